@@ -1,0 +1,29 @@
+# Top-level entry points. `make test` and `make demo` work on a fresh Debian
+# machine: they install what the build needs first (.ci/deps).
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build test demo bench clean
+
+all: build
+
+deps:
+	@sh .ci/deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	sh examples/demo.sh $(BUILD)/bin
+
+bench: deps
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON
+	cmake --build $(BUILD)-bench -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-san $(BUILD)-bench

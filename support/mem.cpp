@@ -1,0 +1,172 @@
+// support/mem.cpp: guarded memory and the internal-error report.
+#include "mem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+#include "platform.h"
+
+namespace {
+
+struct mem_state {
+    int mode = mem_fail_message_exit;
+    mem_failure_handler handler = nullptr;
+    std::int64_t live = 0;
+    std::int64_t sized = 0;
+    bool started = false;
+};
+
+mem_state& state() {
+    static mem_state s;
+    return s;
+}
+
+constexpr char out_of_memory_text[] = "Fatal error: out of memory\n";
+
+// The C++ side of the policy: operator new retries while this returns.
+void new_handler() {
+    if (mem_on_failure() == 0) throw std::bad_alloc();
+}
+
+std::size_t sized_block_size(std::size_t size) {
+    std::size_t s = (size + 1) & ~static_cast<std::size_t>(1);
+    return s < 6 ? 6 : s;
+}
+
+void* allocate(std::size_t size, bool zeroed) {
+    for (;;) {
+        void* p = zeroed ? std::calloc(1, size) : std::malloc(size);
+        if (p != nullptr) return p;
+        if (mem_on_failure() == 0) return nullptr;
+    }
+}
+
+}  // namespace
+
+void mem_start() {
+    mem_state& s = state();
+    if (s.started) return;
+    s.started = true;
+    s.live = 0;
+    std::set_new_handler(new_handler);
+}
+
+void mem_stop() { state().started = false; }
+
+void mem_set_failure_mode(int mode, mem_failure_handler handler) {
+    mem_state& s = state();
+    s.mode = mode;
+    s.handler = mode == mem_fail_ask_handler ? handler : nullptr;
+}
+
+int mem_on_failure() {
+    mem_state& s = state();
+    int mode = s.mode;
+    if (mode == mem_fail_ask_handler) {
+        SUITE_CHECK(s.handler != nullptr, "mem");
+        mode = s.handler();
+    }
+    switch (mode) {
+    case mem_fail_message_exit: {
+        // Straight to the console: not a numbered message, never logged.
+        std::fflush(stdout);
+        ssize_t n = ::write(STDOUT_FILENO, out_of_memory_text, sizeof out_of_memory_text - 1);
+        (void)n;
+        platform_exit(1);
+    }
+    case mem_fail_silent_exit:
+        platform_exit(1);
+    case mem_fail_give_up:
+        return 0;
+    case mem_fail_retry:
+        return 1;
+    default:
+        assert_fail("mode in 0..4", "mem", __LINE__);
+    }
+}
+
+void* mem_alloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* p = allocate(size, false);
+    if (p != nullptr) ++state().live;
+    return p;
+}
+
+void* mem_alloc_zeroed(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* p = allocate(size, true);
+    if (p != nullptr) ++state().live;
+    return p;
+}
+
+void* mem_resize(void* block, std::size_t size) {
+    if (block == nullptr) return mem_alloc(size);
+    if (size == 0) {
+        mem_release(block);
+        return nullptr;
+    }
+    for (;;) {
+        void* p = std::realloc(block, size);
+        if (p != nullptr) return p;
+        if (mem_on_failure() == 0) return nullptr;
+    }
+}
+
+char* mem_dup_string(const char* text) {
+    if (text == nullptr) return nullptr;
+    std::size_t n = std::strlen(text) + 1;
+    char* p = static_cast<char*>(mem_alloc(n));
+    if (p != nullptr) std::memcpy(p, text, n);
+    return p;
+}
+
+void mem_release(void* block) {
+    if (block == nullptr) return;
+    mem_state& s = state();
+    SUITE_CHECK(s.live > 0, "mem");
+    --s.live;
+    std::free(block);
+}
+
+void* mem_alloc_sized(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* p = allocate(sized_block_size(size), true);
+    if (p != nullptr) ++state().sized;
+    return p;
+}
+
+void mem_release_sized(void* block, std::size_t size) {
+    if (block == nullptr) return;
+    (void)sized_block_size(size);
+    mem_state& s = state();
+    SUITE_CHECK(s.sized > 0, "mem");
+    --s.sized;
+    std::free(block);
+}
+
+std::int64_t mem_live_blocks() { return state().live; }
+std::int64_t mem_sized_blocks() { return state().sized; }
+
+#ifdef SUITE_SANITIZE
+// Sanitizer builds: running out of memory must reach the failure mode, not
+// abort inside the allocator.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+void assert_fail(const char* expression, const char* module, int line) {
+    (void)expression;
+    // Unbuffered write: nothing buffered elsewhere is flushed.
+    char buf[256];
+    int n = std::snprintf(buf, sizeof buf, "Internal error: line %d in file '%s'\n", line,
+                          module != nullptr ? module : "");
+    if (n > 0) {
+        std::size_t len = static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n)
+                                                                      : sizeof buf - 1;
+        ssize_t w = ::write(STDERR_FILENO, buf, len);
+        (void)w;
+    }
+    platform_exit_now(2);
+}

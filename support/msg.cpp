@@ -1,0 +1,239 @@
+// support/msg.cpp: numbered messages, progress characters and the error log.
+#include "msg.h"
+
+#include <cstring>
+
+#include "platform.h"
+
+namespace {
+
+msg_state& state() {
+    static msg_state s;
+    return s;
+}
+
+const char* class_prefix(int cls) {
+    switch (cls) {
+    case msg_warning: return "Warning %04d: ";
+    case msg_logical: return "Logical Error %04d: ";
+    case msg_syntax: return "Syntax Error %04d: ";
+    case msg_command_line: return "Command Line Error %04d: ";
+    case msg_device_file: return "Device File Error %04d: ";
+    case msg_fatal: return "Fatal Error %04d: ";
+    case msg_internal: return "Internal Error %04d: ";
+    case msg_note: return "Note %04d: ";
+    default: return nullptr;
+    }
+}
+
+void append_vformat(std::string& out, const char* format, std::va_list args) {
+    std::va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out.append(small, static_cast<std::size_t>(n));
+        return;
+    }
+    // Longer than the fixed buffer: format it whole.
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, args);
+    big.resize(static_cast<std::size_t>(n));
+    out += big;
+}
+
+void write_out(std::FILE* f, const std::string& text) {
+    if (f == nullptr) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    if (state().commit_switch) {
+        platform_commit(f);
+    } else {
+        std::fflush(f);
+    }
+}
+
+void copy_to_log(const std::string& text, int cls) {
+    msg_state& s = state();
+    // Held texts are logged when they are released, under the final mode.
+    if (s.holding) return;
+    if (s.log_switch && s.log != nullptr && cls != msg_plain) {
+        std::fwrite(text.data(), 1, text.size(), s.log);
+        std::fflush(s.log);
+    }
+}
+
+void end_if_fatal() {
+    msg_state& s = state();
+    if (!s.fatal) return;
+    if (!s.held.empty()) msg_release_held();
+    platform_exit(2);
+}
+
+}  // namespace
+
+msg_state& msg_status() { return state(); }
+
+void msg_init(int mode) {
+    msg_state& s = state();
+    s.start_time = platform_now();
+    s.column = 1;
+    s.last_char = '\n';
+    s.commit_switch = false;
+    s.mode = mode;
+    std::FILE* out = stdout;
+    s.log_switch = false;
+    switch (mode) {
+    case 1: out = nullptr; break;
+    case 2: s.log_switch = true; break;
+    case 3: s.log_switch = true; out = nullptr; break;
+    case 6: out = s.log; s.commit_switch = true; break;
+    default: break;  // 0, 4, 5
+    }
+    s.message_stream = s.plain_stream = s.char_stream = out;
+}
+
+void msg_set_log(std::FILE* log) { state().log = log; }
+
+void msg_close() {
+    msg_state& s = state();
+    if (s.log == nullptr) return;
+    if (s.commit_switch) {
+        std::fputs("\nEOF", s.log);
+        platform_commit(s.log);
+        std::fclose(s.log);
+    } else if (s.log_switch) {
+        std::fclose(s.log);
+    } else {
+        return;
+    }
+    if (s.message_stream == s.log) s.message_stream = nullptr;
+    if (s.plain_stream == s.log) s.plain_stream = nullptr;
+    if (s.char_stream == s.log) s.char_stream = nullptr;
+    s.log = nullptr;
+}
+
+std::string msg_vformat(int cls, int number, const char* format, std::va_list args) {
+    msg_state& s = state();
+    std::string text;
+    if (s.last_char != '\n') {
+        text += '\n';
+        s.last_char = '\n';
+        s.column = 1;
+    }
+    if (const char* prefix = class_prefix(cls)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, prefix, number);
+        text += buf;
+    }
+    append_vformat(text, format, args);
+    if (cls == msg_warning) ++s.warning_count;
+    if (cls == msg_logical || cls == msg_syntax) ++s.error_count;
+    if (cls == msg_fatal || cls == msg_internal) s.fatal = true;
+    return text;
+}
+
+void msg_emit(const std::string& text, int cls) {
+    msg_state& s = state();
+    if (s.holding) {
+        s.held.push_back(text);
+    } else {
+        write_out(cls == msg_plain ? s.plain_stream : s.message_stream, text);
+    }
+    end_if_fatal();
+}
+
+void msg_vreport(int cls, int number, const char* format, std::va_list args) {
+    std::string text = msg_vformat(cls, number, format, args);
+    copy_to_log(text, cls);
+    msg_emit(text, cls);
+}
+
+void msg_report(int cls, int number, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    msg_vreport(cls, number, format, args);
+    va_end(args);
+}
+
+void msg_report_to(std::FILE* stream, int cls, int number, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = msg_vformat(cls, number, format, args);
+    va_end(args);
+    msg_state& s = state();
+    if (stream != nullptr && stream != s.message_stream && stream != s.log) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+    }
+    copy_to_log(text, cls);
+    msg_emit(text, cls);
+}
+
+void msg_format_to(std::string* out, int cls, int number, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = msg_vformat(cls, number, format, args);
+    va_end(args);
+    if (out != nullptr) {
+        *out = text;
+        return;
+    }
+    msg_emit(text, cls);
+}
+
+void msg_putc(int c) {
+    msg_state& s = state();
+    s.last_char = c;
+    std::FILE* f = s.char_stream;
+    if (s.column == 72) {
+        if (f != nullptr) std::fputc('\n', f);
+        s.column = 1;
+    }
+    if (f != nullptr) {
+        std::fputc(c, f);
+        if (s.commit_switch) {
+            platform_commit(f);
+        } else {
+            std::fflush(f);
+        }
+    }
+    ++s.column;
+}
+
+std::int64_t msg_start_time() { return state().start_time; }
+
+std::int64_t msg_elapsed_seconds() {
+    std::int64_t e = platform_now() - state().start_time;
+    return e < 1 ? 1 : e;
+}
+
+void msg_set_holding(bool on) {
+    msg_state& s = state();
+    if (on) {
+        s.holding = true;
+    } else {
+        msg_release_held();
+    }
+}
+
+void msg_release_held() {
+    msg_state& s = state();
+    s.holding = false;
+    std::vector<std::string> held;
+    held.swap(s.held);
+    for (const auto& text : held) {
+        copy_to_log(text, msg_text);
+        write_out(s.message_stream, text);
+    }
+    if (s.fatal) platform_exit(2);
+}
+
+void msg_print_list(const std::vector<std::string>& list) {
+    for (const auto& t : list) msg_report(msg_text, 0, "%s", t.c_str());
+}
+
+void msg_reset_for_tests() {
+    state() = msg_state{};  // the log belongs to the test
+}

@@ -1,0 +1,95 @@
+// support/msg.h: numbered messages, progress characters and the error log.
+//
+// Every program reports through this module. A message has a class (the
+// prefix and whether it is counted), a number and a printf format. The
+// output mode decides where messages go: the console, nowhere, the console
+// and the error log, or the log alone. While the command line is parsed the
+// messages are held back, so the mode it chooses applies to them too. A
+// fatal or internal message ends the program with exit code 2 once it (and
+// everything held) has been shown.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+/// Message classes; the numbers are those the programs pass and test.
+enum msg_class : int {
+    msg_plain = 0,         ///< no prefix, plain stream, never logged
+    msg_warning = 1,       ///< "Warning %04d: ", counted as a warning
+    msg_logical = 2,       ///< "Logical Error %04d: ", counted as an error
+    msg_syntax = 3,        ///< "Syntax Error %04d: ", counted as an error
+    msg_command_line = 4,  ///< "Command Line Error %04d: "
+    msg_device_file = 5,   ///< "Device File Error %04d: "
+    msg_fatal = 6,         ///< "Fatal Error %04d: ", ends the program (exit 2)
+    msg_internal = 7,      ///< "Internal Error %04d: ", ends the program (exit 2)
+    msg_text = 8,          ///< no prefix, copied into the log
+    msg_note = 9,          ///< "Note %04d: "
+};
+
+/// The module state. The counts, the column and the last character are
+/// public: programs read the counts for their exit codes, and a program that
+/// writes to the screen by other means keeps column and last character true.
+struct msg_state {
+    std::int64_t warning_count = 0;
+    std::int64_t error_count = 0;
+    bool fatal = false;
+    int column = 1;            ///< column of the next progress character
+    int last_char = '\n';      ///< last character known to be on the screen
+    std::FILE* log = nullptr;  ///< the open error log
+    std::int64_t start_time = 0;
+    bool holding = false;
+    std::vector<std::string> held;
+    bool log_switch = false;   ///< copy every class but 0 into the log
+    bool commit_switch = false;
+    std::FILE* message_stream = stdout;
+    std::FILE* plain_stream = stdout;
+    std::FILE* char_stream = stdout;
+    int mode = 0;
+};
+
+/// The one message state of the program.
+[[nodiscard]] msg_state& msg_status();
+
+/// Records the start time and chooses the streams for output mode 0 to 6.
+void msg_init(int mode);
+/// Makes `log` the error log (opened by the caller; none closes nothing).
+void msg_set_log(std::FILE* log);
+/// Ends the log ("\nEOF" in mode 6) and closes it.
+void msg_close();
+
+/// Formats, counts, logs and emits a message.
+[[gnu::format(printf, 3, 4)]] void msg_report(int cls, int number, const char* format, ...);
+/// As msg_report, and first writes the text to `stream` when that is neither
+/// the message stream nor the log.
+[[gnu::format(printf, 4, 5)]] void msg_report_to(std::FILE* stream, int cls, int number,
+                                                 const char* format, ...);
+/// Formats and counts; with `out` the text is stored there and nothing is
+/// shown, without it the text is emitted but not logged.
+[[gnu::format(printf, 4, 5)]] void msg_format_to(std::string* out, int cls, int number,
+                                                 const char* format, ...);
+/// The va_list form of msg_report.
+void msg_vreport(int cls, int number, const char* format, std::va_list args);
+/// Formats a message (line-end rule, prefix, text) and counts it.
+[[nodiscard]] std::string msg_vformat(int cls, int number, const char* format, std::va_list args);
+
+/// Writes one progress character, breaking the line at column 72.
+void msg_putc(int c);
+/// The start time recorded by msg_init.
+[[nodiscard]] std::int64_t msg_start_time();
+/// Seconds since the start, at least 1 (for completion lines).
+[[nodiscard]] std::int64_t msg_elapsed_seconds();
+/// Starts (true) or ends holding; ending shows every held text once.
+void msg_set_holding(bool on);
+/// Shows each string as a class-8 message, unchanged.
+void msg_print_list(const std::vector<std::string>& list);
+/// Common last step: holds, or writes to the stream of the class; ends the
+/// program after a fatal mark.
+void msg_emit(const std::string& text, int cls);
+/// Releases every held text (each shown once, as class 8).
+void msg_release_held();
+
+/// Back to the initial state (tests only).
+void msg_reset_for_tests();

@@ -1,0 +1,94 @@
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+TEST(platform, search_lists_split_at_both_separators) {
+    EXPECT_EQ(platform_split_search_list("a;b:c;;d"),
+              (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(platform_split_search_list("").empty());
+}
+
+TEST(platform, lines_read_with_either_line_end) {
+    std::istringstream in("one\r\ntwo\nthree");
+    std::string line;
+    std::vector<std::string> got;
+    while (platform_getline(in, line)) got.push_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(platform, source_date_epoch_is_the_clock) {
+    ::setenv("SOURCE_DATE_EPOCH", "4102444800", 1);  // 2100-01-01, past 2038
+    EXPECT_EQ(platform_now(), 4102444800LL);
+    std::tm t = platform_broken_time(platform_now());
+    EXPECT_EQ(t.tm_year, 200);
+    EXPECT_EQ(t.tm_hour, 0);
+    ::setenv("SOURCE_DATE_EPOCH", "946684800", 1);
+}
+
+TEST(platform, names_split_at_either_separator) {
+    EXPECT_EQ(platform_name_start("a\\b/c"), 4u);
+    EXPECT_EQ(platform_native_path("a\\b"), "a/b");
+    EXPECT_EQ(platform_join("dir", "x"), "dir/x");
+    EXPECT_EQ(platform_join("dir\\", "x"), "dir\\x");
+    EXPECT_EQ(platform_join("", "x"), "x");
+}
+
+TEST(output_file, appears_only_when_committed) {
+    std::string dir = ::testing::TempDir();
+    std::string path = platform_join(dir, "out_commit.txt");
+    std::remove(path.c_str());
+    {
+        output_file out(path);
+        ASSERT_TRUE(out.is_open());
+        std::fputs("half", out.stream());
+    }
+    EXPECT_FALSE(platform_file_exists(path));
+    {
+        output_file out(path);
+        std::fputs("whole", out.stream());
+        EXPECT_TRUE(out.commit());
+    }
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "whole");
+    EXPECT_TRUE(platform_same_file(path, path));
+    EXPECT_FALSE(platform_same_file(path, path + ".none"));
+    std::remove(path.c_str());
+}
+
+TEST(output_file, uncommitted_output_is_removed_at_exit) {
+    std::string name = "out_exit_" + std::to_string(::getpid()) + ".txt";
+    std::string path = platform_join(::testing::TempDir(), name);
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+            static output_file* out = new output_file(path);  // never destroyed
+            std::fputs("partial", out->stream());
+            platform_exit(1);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(platform_file_exists(path));
+    // No temporary file is left beside it either.
+    std::string cmd = "ls -a " + ::testing::TempDir() + " | grep -q '^\\." + name + "'";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+TEST(platform_run, reports_exit_codes_and_missing_programs) {
+    auto r = platform_run({"sh", "-c", "exit 3"});
+    EXPECT_EQ(r.ended, platform_child_result::how::exited);
+    EXPECT_EQ(r.code, 3);
+    r = platform_run({"no-such-program-here"});
+    EXPECT_EQ(r.ended, platform_child_result::how::not_found);
+    r = platform_run({"sh", "-c", "kill -9 $$"});
+    EXPECT_EQ(r.ended, platform_child_result::how::signalled);
+}
+
+}  // namespace
