@@ -14,6 +14,11 @@ A case folder holds:
   expected/files/<name>
                files the commands must leave in the working folder, compared
                byte for byte.
+  expected/files/<name>.plain
+               a scrambled PLA file <name> the commands must leave, compared
+               as plain text: the built scramtool descrambles <name> (its
+               header dropped) and the text must equal <name>.plain. Every
+               expected file ending in ".plain" is read this way.
   expected/absent
                names, one per line, that must not exist afterwards.
   anything else: input files, copied into a fresh working folder.
@@ -41,6 +46,16 @@ def build_env(bin_dir, work):
         "PATH": bin_dir + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
     })
     return env
+
+
+def descramble(bin_dir, path, env):
+    """The plain text of scrambled PLA file `path`, and an error or None."""
+    p = subprocess.run([os.path.join(bin_dir, "scramtool"), "-d", path, "-"],
+                       env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=60)
+    if p.returncode != 0:
+        return b"", "scramtool failed: " + p.stderr.decode("latin-1").strip()
+    return p.stdout, None
 
 
 def run_case(bin_dir, case):
@@ -106,11 +121,20 @@ def run_case(bin_dir, case):
                 for name in names:
                     want_path = os.path.join(root, name)
                     rel = os.path.relpath(want_path, files_dir)
+                    plain = rel.endswith(".plain")
+                    if plain:
+                        rel = rel[:-len(".plain")]
                     got_path = os.path.join(work, rel)
                     if not os.path.exists(got_path):
                         failures.append("missing output file " + rel)
                         continue
-                    got_bytes = open(got_path, "rb").read()
+                    if plain:
+                        got_bytes, error = descramble(bin_dir, got_path, env)
+                        if error:
+                            failures.append("file %s: %s" % (rel, error))
+                            continue
+                    else:
+                        got_bytes = open(got_path, "rb").read()
                     if update:
                         open(want_path, "wb").write(got_bytes)
                     elif open(want_path, "rb").read() != got_bytes:

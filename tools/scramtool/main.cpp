@@ -1,0 +1,3 @@
+#include "scramtool.h"
+
+int main(int argc, char** argv) { return scramtool_main(argc, argv); }
