@@ -370,6 +370,10 @@ void flags_process_tokens(flag_set& set, const strlist& tokens, int depth) {
             } else {
                 flag_entry_clear(set, *e);  // arguments behind a clear are dropped
             }
+        } else if (first_char(token) == '@' && !set.command_line_pass) {
+            // Text of a design's FLAG statement never names a file to read.
+            msg_report(msg_warning, 172, "Response file \"%s\" named in a FLAG statement is not read\n",
+                       token.c_str() + 1);
         } else if (first_char(token) == '@') {
             flags_read_response_file(set, token.substr(1), depth + 1);
         } else if (first_char(token) == '\'') {

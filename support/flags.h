@@ -76,7 +76,9 @@ void flags_release();
 /// -Ifile ...), applies the new-style flags at once without overriding the
 /// command line, and returns the new-style text. None, after Warning 169 or
 /// 170, when there is no translation; without the old-style table always
-/// none after Warning 171 (and flags_error becomes 1).
+/// none after Warning 171 (and flags_error becomes 1). An "@name" in the
+/// text is not read as a response file (Warning 172): a design never names
+/// files for the flag parser to open.
 std::optional<std::string> flags_translate_old(std::string_view text);
 
 /// The tokens of a response file's text: separated by white space and ',';

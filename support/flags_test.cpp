@@ -599,6 +599,10 @@ TEST_F(flags_test, old_style_flags_translate_and_apply_after_the_command_line) {
         {{}, {"-M", "-Nx +silent"}, {"-silent", "-device x +silent"}, "", flag_id::silent,
          "given=0 set=0 bare=1"},
         {{"-silent"}, {"-Nx +silent"}, {"-device x +silent"}, "", flag_id::silent, "given=1 set=1 bare=1"},
+        // a design's text never opens a response file
+        {{}, {"-Ifile.mrv,@resp.rsp"}, {"-i file.mrv @resp.rsp"},
+         "Warning 0172: Response file \"resp.rsp\" named in a FLAG statement is not read\n", flag_id::device,
+         "given=0 set=0 bare=0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texts[0]);
@@ -612,6 +616,43 @@ TEST_F(flags_test, old_style_flags_translate_and_apply_after_the_command_line) {
         }
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.messages);
         EXPECT_EQ(describe(c.id), c.state);
+    }
+}
+
+// Any mix of tokens parses without a fault; the marks stay consistent.
+TEST_F(flags_test, random_command_lines_parse_cleanly) {
+    const char* const pieces[] = {"-", "+", "no", "NO", "i", "red", "reduce", "bypin", "x", "'", ",",
+                                  "sil", "dev", "a.mrv", "form", "hex", "-", "--", "tr", "", "q"};
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int run = 0; run < 300; ++run) {
+        args_t args;
+        int count = static_cast<int>(next() % 8);
+        for (int k = 0; k < count; ++k) {
+            std::string token;
+            int parts = 1 + static_cast<int>(next() % 4);
+            for (int p = 0; p < parts; ++p) token += pieces[next() % std::size(pieces)];
+            args.push_back(token);
+        }
+        flags_release();
+        msg_reset_for_tests();
+        (void)parse(args);
+        for (const auto& row : flag_table()) {
+            if (row.kind == flag_kind::end) continue;
+            const strlist* v = flag_values(row.id);
+            EXPECT_TRUE(!flag_is_set(row.id) || flag_given(row.id)) << row.name;
+            EXPECT_TRUE(row.kind != flag_kind::switch_flag || v == nullptr) << row.name;
+            bool single = row.kind == flag_kind::file_name || row.kind == flag_kind::one_keyword;
+            EXPECT_TRUE(!single || v == nullptr || v->size() == 1) << row.name;
+            EXPECT_TRUE(!flag_is_set(row.id) || flag_bare(row.id) == (v == nullptr)) << row.name;
+        }
+        // The response-file reader takes the same text.
+        std::string text;
+        for (const auto& a : args) text += a + (next() % 2 ? " " : ",");
+        for (const auto& token : flags_response_tokens(text)) EXPECT_LE(token.size(), text.size());
     }
 }
 
