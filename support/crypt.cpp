@@ -298,7 +298,8 @@ void crypt_printf(std::FILE* stream, const char* format, ...) {
 
 bool crypt_is_writable(std::string_view text) {
     for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 128) return false;
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 128 && u != 240 && u != 241) return false;
     }
     return true;
 }

@@ -84,9 +84,10 @@ void crypt_putc(int c, std::FILE* stream);
 [[gnu::format(printf, 2, 3)]] void crypt_printf(std::FILE* stream, const char* format, ...);
 
 /// True when every character of `text` can be written through the machine
-/// and read back unchanged (7-bit ASCII). Writers check the texts of a file
-/// before they write anything, so a bad character never leaves a cut-off
-/// file behind.
+/// without ending the program: 7-bit ASCII and the escapes 240 and 241
+/// (which read back as themselves). Writers check the texts of a file before
+/// they write anything, so a bad character never leaves a cut-off file
+/// behind.
 [[nodiscard]] bool crypt_is_writable(std::string_view text);
 
 /// Reads one blank-separated field. `format` is "%s", "%Ns" (at most N

@@ -257,7 +257,7 @@ TEST(crypt_death, a_character_outside_ascii_ends_the_program) {
     EXPECT_EXIT(crypt_putc(0xE9, f.get()), ::testing::ExitedWithCode(1),
                 "\ngetcrypt: input non-ASCII 0xe9\n");
     EXPECT_FALSE(crypt_is_writable("caf\xe9"));
-    EXPECT_TRUE(crypt_is_writable("plain text\n\r\x1a"));
+    EXPECT_TRUE(crypt_is_writable("plain text\n\r\x1a\xf0\xf1"));
 }
 
 TEST(crypt_death, an_unsupported_field_format_ends_the_program) {

@@ -1,0 +1,402 @@
+// support/pla_write.cpp: writing PLA files, merging two PLAs and the term
+// utilities (joining, dropping, counting, applying the phase).
+#include "pla.h"
+
+#include <ctime>
+
+#include "crypt.h"
+#include "mem.h"
+#include "msg.h"
+#include "platform.h"
+
+namespace {
+
+// Every copy of the writer in the suite names itself so in "#$ TOOL".
+constexpr const char* banner = "VY-MORV 4.30";
+
+// ---- Checking the texts before anything is written -----------------------
+
+void check_text(const std::string& text, const char* what) {
+    if (crypt_is_writable(text)) return;
+    for (char c : text) {
+        if (!crypt_is_writable(std::string_view(&c, 1))) {
+            msg_report(msg_fatal, 82, "Character 0x%02x in %s cannot be written to a PLA file\n",
+                       static_cast<unsigned>(static_cast<unsigned char>(c)), what);
+        }
+    }
+}
+
+void check_text(const std::optional<std::string>& text, const char* what) {
+    if (text) check_text(*text, what);
+}
+
+void check_names(const std::vector<pla_signal>& list, const char* what) {
+    for (const auto& s : list) check_text(s.name, what);
+}
+
+void check_records(const pla& p) {
+    check_text(p.date, "the DATE text");
+    check_text(p.title, "the TITLE text");
+    check_text(p.property, "the PROPERTY text");
+    check_text(p.module, "the MODULE text");
+    check_text(p.device, "the DEVICE text");
+    check_text(p.jedecfile, "the JEDECFILE text");
+    check_text(p.fusefile, "the FUSEFILE text");
+    check_text(p.vectorfile, "the VECTORFILE text");
+    check_text(p.auxpla, "the AUXPLA text");
+    check_text(p.onehotpla, "the ONEHOTPLA text");
+    check_text(p.state, "the STATE text");
+    check_names(p.pin_signals, "a pin name");
+    check_names(p.node_signals, "a node name");
+    if (p.ff_signals) check_names(*p.ff_signals, "a flip-flop name");
+    for (const auto& g : p.statebits) {
+        for (const auto& n : g.names) check_text(n, "a state-bit name");
+    }
+}
+
+void check_cover(const pla& p) {
+    if (p.in_signals) check_names(*p.in_signals, "an input name");
+    if (p.out_signals) check_names(*p.out_signals, "an output name");
+    check_text(p.phase, "the phase");
+    for (int t = 0; t < p.terms; ++t) {
+        check_text(p.in_plane[static_cast<std::size_t>(t)], "the input plane");
+        check_text(p.out_plane[static_cast<std::size_t>(t)], "the output plane");
+    }
+}
+
+// The record's lists must be as long as its counts say.
+void check_shape(const pla& p) {
+    SUITE_CHECK(p.pin_signals.size() == static_cast<std::size_t>(p.pins), "pla");
+    SUITE_CHECK(p.node_signals.size() == static_cast<std::size_t>(p.nodes), "pla");
+    SUITE_CHECK((p.ff_signals ? p.ff_signals->size() : 0) == static_cast<std::size_t>(p.flipflops), "pla");
+    SUITE_CHECK(!p.in_signals || p.in_signals->size() == static_cast<std::size_t>(p.inputs), "pla");
+    SUITE_CHECK(!p.out_signals || p.out_signals->size() == static_cast<std::size_t>(p.outputs), "pla");
+    SUITE_CHECK(p.terms >= 0 && p.terms <= p.rows, "pla");
+    SUITE_CHECK(p.in_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
+    SUITE_CHECK(p.out_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
+}
+
+// ---- Writing ---------------------------------------------------------------
+
+// A multi-line text as one record line per line.
+void write_lines(std::FILE* f, const char* keyword, const std::string& text) {
+    crypt_printf(f, "#$ %s ", keyword);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            if (i + 1 < text.size()) crypt_printf(f, "\n#$ %s ", keyword);
+        } else {
+            crypt_putc(static_cast<unsigned char>(c), f);
+        }
+    }
+    crypt_putc('\n', f);
+}
+
+void write_word(std::FILE* f, const char* keyword, const std::optional<std::string>& text) {
+    if (text && !text->empty()) crypt_printf(f, "#$ %s %s\n", keyword, text->c_str());
+}
+
+void write_polarity_and_pin(std::FILE* f, const pla_signal& s) {
+    if (s.polarity == pla_pol_minus) crypt_putc('-', f);
+    else if (s.polarity == pla_pol_plus) crypt_putc('+', f);
+    if (s.pin != 0) crypt_printf(f, ":%d", s.pin);
+}
+
+void write_pin_list(std::FILE* f, const char* keyword, const std::vector<pla_signal>& list) {
+    crypt_printf(f, "#$ %s %d", keyword, static_cast<int>(list.size()));
+    for (const auto& s : list) {
+        crypt_printf(f, " %s%s", s.name.c_str(), pla_ext_text(s.ext));
+        write_polarity_and_pin(f, s);
+    }
+    crypt_putc('\n', f);
+}
+
+void write_signal_line(std::FILE* f, const char* keyword, const std::vector<pla_signal>& list) {
+    crypt_printf(f, "%s", keyword);
+    for (const auto& s : list) {
+        crypt_printf(f, " %s%s", s.name.c_str(), pla_ext_text(s.ext));
+        if (s.xnum != 0) crypt_printf(f, ".X%d", s.xnum);
+        write_polarity_and_pin(f, s);
+    }
+    crypt_putc('\n', f);
+}
+
+std::string date_now() {
+    std::tm tm = platform_broken_time(platform_now());
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", &tm);
+    return buf;
+}
+
+void write_records(std::FILE* f, pla& p) {
+    crypt_printf(f, "#$ TOOL %s\n", banner);
+    if (!p.date) p.date = date_now() + "\n";
+    crypt_printf(f, "#$ DATE %s", p.date->c_str());
+    if (p.title) write_lines(f, "TITLE", *p.title);
+    if (p.property) write_lines(f, "PROPERTY", *p.property);
+    write_word(f, "MODULE", p.module);
+    write_word(f, "DEVICE", p.device);
+    write_word(f, "JEDECFILE", p.jedecfile);
+    write_word(f, "FUSEFILE", p.fusefile);
+    write_word(f, "VECTORFILE", p.vectorfile);
+    write_word(f, "AUXPLA", p.auxpla);
+    write_word(f, "ONEHOTPLA", p.onehotpla);
+    write_word(f, "STATE", p.state);
+    if (p.pins != 0) write_pin_list(f, "PINS", p.pin_signals);
+    if (p.nodes != 0) write_pin_list(f, "NODES", p.node_signals);
+    if (p.flipflops != 0) {
+        crypt_printf(f, "#$ FLIPFLOPS %d", p.flipflops);
+        for (const auto& s : *p.ff_signals) crypt_printf(f, " %s:%s", s.name.c_str(), pla_regtype_word(s.regtype));
+        crypt_putc('\n', f);
+    }
+    for (const auto& g : p.statebits) {
+        crypt_printf(f, "#$ STATEBITS %d", static_cast<int>(g.names.size()));
+        for (const auto& n : g.names) crypt_printf(f, " %s", n.c_str());
+        crypt_putc('\n', f);
+    }
+}
+
+// Deletes term j: the rows after it move up; the freed last row is blank.
+void delete_term(pla& p, int j) {
+    auto first = static_cast<std::size_t>(j);
+    auto last = static_cast<std::size_t>(p.terms - 1);
+    for (std::size_t r = first; r < last; ++r) {
+        p.in_plane[r] = p.in_plane[r + 1];
+        p.out_plane[r] = p.out_plane[r + 1];
+    }
+    p.in_plane[last].assign(static_cast<std::size_t>(p.inputs), '-');
+    p.out_plane[last].assign(static_cast<std::size_t>(p.outputs), '~');
+    --p.terms;
+}
+
+bool is_empty_term(const std::string& out_row) { return out_row.find_first_not_of('~') == std::string::npos; }
+
+// Maps each signal of `b` onto the last signal of `a` that `same` matches,
+// or -1.
+template <typename Match>
+std::vector<int> map_signals(const std::vector<pla_signal>* a, const std::vector<pla_signal>* b, int b_count,
+                             Match same) {
+    std::vector<int> map(static_cast<std::size_t>(b_count), -1);
+    if (a == nullptr || b == nullptr) return map;
+    for (std::size_t j = 0; j < b->size(); ++j) {
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            if (same((*a)[i], (*b)[j])) map[j] = static_cast<int>(i);
+        }
+    }
+    return map;
+}
+
+int unmatched(const std::vector<int>& map) {
+    int n = 0;
+    for (int m : map) n += m < 0 ? 1 : 0;
+    return n;
+}
+
+const std::vector<pla_signal>* list_of(const std::optional<std::vector<pla_signal>>& l) { return l ? &*l : nullptr; }
+
+// Result columns of b's signals: the matched a column, or the next new one.
+std::vector<int> result_columns(const std::vector<int>& map, int a_count) {
+    std::vector<int> cols(map.size());
+    int next = a_count;
+    for (std::size_t j = 0; j < map.size(); ++j) cols[j] = map[j] >= 0 ? map[j] : next++;
+    return cols;
+}
+
+void copy_signal(pla_signal& to, const pla_signal& from, bool full) {
+    to.name = from.name;
+    to.polarity = from.polarity;
+    to.pin = from.pin;
+    if (full) {
+        to.ext = from.ext;
+        to.xnum = from.xnum;
+    }
+}
+
+// Fills the result's list: a's records, then b's unmatched ones.
+void merge_list(std::vector<pla_signal>& to, const std::vector<pla_signal>* a, const std::vector<pla_signal>* b,
+                const std::vector<int>& map, bool full) {
+    std::size_t k = 0;
+    if (a) {
+        for (const auto& s : *a) copy_signal(to[k++], s, full);
+    }
+    if (b) {
+        for (std::size_t j = 0; j < b->size(); ++j) {
+            if (map[j] < 0) copy_signal(to[k++], (*b)[j], full);
+        }
+    }
+}
+
+std::optional<std::string> merged_word(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    if (!a || a->empty()) return std::nullopt;
+    if (!b || b->empty() || *b == *a) return a;
+    return std::nullopt;
+}
+
+char phase_of(const pla& p, std::size_t k) {
+    if (!p.phase || k >= p.phase->size()) return '1';
+    return (*p.phase)[k];
+}
+
+}  // namespace
+
+void pla_write_comments(std::FILE* stream, pla& p) {
+    check_shape(p);
+    check_records(p);
+    write_records(stream, p);
+}
+
+void pla_write(std::FILE* stream, pla& p) {
+    check_shape(p);
+    check_records(p);
+    check_cover(p);
+    crypt_write_header(stream, 0);
+    write_records(stream, p);
+    crypt_printf(stream, ".i %d \n.o %d \n", p.inputs, p.outputs);
+    static const char* const type_lines[] = {".type f\n", ".type fd\n", ".type fr\n", ".type fdr\n"};
+    if (p.type >= pla_type_f && p.type <= pla_type_fdr) crypt_printf(stream, "%s", type_lines[p.type]);
+    if (p.in_signals) write_signal_line(stream, ".ilb", *p.in_signals);
+    if (p.out_signals) write_signal_line(stream, ".ob", *p.out_signals);
+    if (p.phase) crypt_printf(stream, ".phase %s\n", p.phase->c_str());
+    crypt_printf(stream, ".p %d\n", p.terms);
+    bool zeros_as_tilde = p.type == pla_type_f || p.type == pla_type_fd;
+    for (int t = 0; t < p.terms; ++t) {
+        const std::string& in_row = p.in_plane[static_cast<std::size_t>(t)];
+        std::string out_row = p.out_plane[static_cast<std::size_t>(t)];
+        if (zeros_as_tilde) {
+            for (char& c : out_row) {
+                if (c == '~') c = '0';
+            }
+        }
+        crypt_printf(stream, "%s %s\n", in_row.c_str(), out_row.c_str());
+    }
+    crypt_printf(stream, ".e\n");
+}
+
+pla_handle merge_PLA(const pla* first, const pla* second) {
+    if (first == nullptr || second == nullptr) msg_report(msg_internal, 81, "NULL inputs to merge_PLA\n");
+    const pla& a = *first;
+    const pla& b = *second;
+    msg_putc('.');
+
+    auto in_map = map_signals(list_of(a.in_signals), list_of(b.in_signals), b.inputs,
+                              [](const pla_signal& x, const pla_signal& y) { return x.ext == y.ext && x.name == y.name; });
+    auto out_map = map_signals(list_of(a.out_signals), list_of(b.out_signals), b.outputs,
+                               [](const pla_signal& x, const pla_signal& y) {
+                                   return x.ext == y.ext && x.xnum == y.xnum && x.name == y.name;
+                               });
+    auto by_name = [](const pla_signal& x, const pla_signal& y) { return x.name == y.name; };
+    auto pin_map = map_signals(&a.pin_signals, &b.pin_signals, b.pins, by_name);
+    auto node_map = map_signals(&a.node_signals, &b.node_signals, b.nodes, by_name);
+
+    pla_handle r = pla_new(a.inputs + unmatched(in_map), a.outputs + unmatched(out_map), a.pins + unmatched(pin_map),
+                           a.nodes + unmatched(node_map), a.terms + b.terms);
+    r->device = merged_word(a.device, b.device);
+    r->jedecfile = merged_word(a.jedecfile, b.jedecfile);
+    r->fusefile = merged_word(a.fusefile, b.fusefile);
+    r->vectorfile = merged_word(a.vectorfile, b.vectorfile);
+    r->module = merged_word(a.module, b.module);
+    r->auxpla = merged_word(a.auxpla, b.auxpla);
+    r->onehotpla = merged_word(a.onehotpla, b.onehotpla);
+    r->state = merged_word(a.state, b.state);
+    r->title = a.title;
+    r->property = a.property;
+    r->date = a.date;
+    r->type = a.type;
+    msg_putc('.');
+
+    merge_list(*r->in_signals, list_of(a.in_signals), list_of(b.in_signals), in_map, true);
+    merge_list(*r->out_signals, list_of(a.out_signals), list_of(b.out_signals), out_map, true);
+    std::string& phase = *r->phase;
+    for (int k = 0; k < a.outputs; ++k) phase[static_cast<std::size_t>(k)] = phase_of(a, static_cast<std::size_t>(k));
+    auto out_cols = result_columns(out_map, a.outputs);
+    for (std::size_t j = 0; j < out_map.size(); ++j) {
+        if (out_map[j] < 0) phase[static_cast<std::size_t>(out_cols[j])] = phase_of(b, j);
+    }
+    merge_list(r->pin_signals, &a.pin_signals, &b.pin_signals, pin_map, false);
+    merge_list(r->node_signals, &a.node_signals, &b.node_signals, node_map, false);
+    msg_putc('.');
+
+    for (int t = 0; t < a.terms; ++t) {
+        auto row = static_cast<std::size_t>(t);
+        r->in_plane[row].replace(0, a.in_plane[row].size(), a.in_plane[row]);
+        r->out_plane[row].replace(0, a.out_plane[row].size(), a.out_plane[row]);
+    }
+    msg_putc('.');
+
+    auto in_cols = result_columns(in_map, a.inputs);
+    for (int t = 0; t < b.terms; ++t) {
+        const std::string& in_b = b.in_plane[static_cast<std::size_t>(t)];
+        const std::string& out_b = b.out_plane[static_cast<std::size_t>(t)];
+        std::string& in_r = r->in_plane[static_cast<std::size_t>(a.terms + t)];
+        std::string& out_r = r->out_plane[static_cast<std::size_t>(a.terms + t)];
+        for (std::size_t k = 0; k < in_cols.size() && k < in_b.size(); ++k) in_r[static_cast<std::size_t>(in_cols[k])] = in_b[k];
+        for (std::size_t k = 0; k < out_cols.size() && k < out_b.size(); ++k) out_r[static_cast<std::size_t>(out_cols[k])] = out_b[k];
+    }
+    msg_putc('.');
+    pla_count_literals(*r);
+    return r;
+}
+
+void pla_join_terms(pla& p) {
+    for (int i = 0; i < p.terms; ++i) {
+        std::string& out_i = p.out_plane[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < p.terms;) {
+            if (p.in_plane[static_cast<std::size_t>(j)] != p.in_plane[static_cast<std::size_t>(i)]) {
+                ++j;
+                continue;
+            }
+            std::string& out_j = p.out_plane[static_cast<std::size_t>(j)];
+            for (std::size_t k = 0; k < out_j.size() && k < out_i.size(); ++k) {
+                if (out_j[k] != '~') {
+                    out_i[k] = out_j[k];
+                    out_j[k] = '~';
+                }
+            }
+            delete_term(p, j);  // the next term moves into place j
+        }
+    }
+}
+
+void pla_drop_empty_terms(pla& p) {
+    for (int t = 0; t < p.terms;) {
+        if (is_empty_term(p.out_plane[static_cast<std::size_t>(t)])) delete_term(p, t);
+        else ++t;
+    }
+}
+
+void pla_count_literals(pla& p) {
+    if (p.in_signals) {
+        for (auto& s : *p.in_signals) s.usage = 0;
+    }
+    if (p.out_signals) {
+        for (auto& s : *p.out_signals) s.usage = s.usage_zero = 0;
+    }
+    if (p.in_signals) {
+        for (std::size_t k = 0; k < p.in_signals->size(); ++k) {
+            for (int t = 0; t < p.terms; ++t) {
+                const std::string& row = p.in_plane[static_cast<std::size_t>(t)];
+                if (k < row.size() && (row[k] == '1' || row[k] == '0')) ++(*p.in_signals)[k].usage;
+            }
+        }
+    }
+    msg_putc('.');
+    if (p.out_signals) {
+        for (std::size_t k = 0; k < p.out_signals->size(); ++k) {
+            for (int t = 0; t < p.terms; ++t) {
+                const std::string& row = p.out_plane[static_cast<std::size_t>(t)];
+                char c = k < row.size() ? row[k] : '~';
+                if (c == '1' || c == '4') ++(*p.out_signals)[k].usage;
+                else if (c == '0') ++(*p.out_signals)[k].usage_zero;
+            }
+        }
+    }
+}
+
+void pla_apply_phase(pla& p) {
+    if (!p.hash_phase || !p.out_signals) return;
+    for (std::size_t k = 0; k < p.out_signals->size() && k < p.hash_phase->size(); ++k) {
+        if ((*p.hash_phase)[k] != '0') continue;
+        int& pol = (*p.out_signals)[k].polarity;
+        pol = pol == pla_pol_minus ? pla_pol_none : pla_pol_minus;
+    }
+}
