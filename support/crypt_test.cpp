@@ -76,6 +76,7 @@ TEST(crypt, rotors_are_a_permutation_its_inverse_and_a_pairing) {
 
 TEST(crypt, round_trip_across_turnovers_never_writes_13_or_26) {
     std::string text = long_text();
+    text += "\xf0\xf1";
     text += '\r';
     text += '\x1a';
     ASSERT_GT(text.size(), 3u * 128u);
@@ -85,7 +86,8 @@ TEST(crypt, round_trip_across_turnovers_never_writes_13_or_26) {
     EXPECT_EQ(bytes.find('\x1a'), std::string::npos);
     for (char c : bytes) EXPECT_TRUE(static_cast<unsigned char>(c) < 128 || c == '\xf0' || c == '\xf1');
     std::string back = descramble("Vk7rMq9876543", bytes);
-    // Plain 13 and 26 come back as their escapes 241 and 240.
+    // Plain 13 and 26 come back as their escapes 241 and 240; the escapes
+    // themselves come back unchanged.
     std::string want = text.substr(0, text.size() - 2) + "\xf1\xf0";
     EXPECT_EQ(back, want);
     EXPECT_NE(descramble("Vk7rMq9876542", bytes), want);

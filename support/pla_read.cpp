@@ -15,8 +15,6 @@
 #include "pla.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <cstring>
 
 #include "crypt.h"
 #include "msg.h"
