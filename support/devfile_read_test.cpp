@@ -1,0 +1,651 @@
+#include "devfile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// Reads `text` as plain characters.
+std::optional<devfile_fault> read_text(const std::string& text, device_desc& d, bool own_file = true) {
+    std::size_t i = 0;
+    return devfile_read(
+        [&]() -> int { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; }, own_file, d);
+}
+
+// A device of 4096 fuses with one 64 x 64 array, then `rest` (attributes,
+// counts, records, optional parts).
+std::string device_text(const std::string& rest) {
+    return "'T' 2 PAL 4096\n1 0 4095 64 64 P\n" + rest + "\n";
+}
+
+std::string one_pin(const std::string& record) { return device_text("0 1 0 0\n" + record); }
+
+device_desc read_ok(const std::string& text, bool own_file = true) {
+    device_desc d;
+    auto fault = read_text(text, d, own_file);
+    EXPECT_FALSE(fault) << "Device File Error " << fault->code << " at " << fault->line << ":" << fault->column;
+    return d;
+}
+
+TEST(devfile_read, header_with_revision_and_marker) {
+    device_desc d = read_ok(
+        "\" $Header: p22v10.dev,v 1.5 1991/02/03 12:00:00 xy Exp $\"\n"
+        "\"%%A2\n"
+        "'P22V10' PAL 5828\n0\n0\n0 0 0\n");
+    EXPECT_EQ(d.revision, "1.5");
+    EXPECT_EQ(d.version, 1);
+    EXPECT_EQ(d.title, "P22V10");
+    EXPECT_EQ(d.kind, 'P');
+    EXPECT_EQ(d.fuses, 5828);
+}
+
+TEST(devfile_read, header_variants) {
+    const struct {
+        std::string text;
+        std::string revision;
+        int version;
+    } cases[] = {
+        // No revision line: nothing is passed over.
+        {"'T' 2 FPLA 10 0 0 0 0 0", "", 2},
+        {"\n\t 'T' 1 PROM 10 0 0 0 0 0", "", 1},
+        // The revision is cut at 8 characters.
+        {"\" $Header: a.dev,v 1.2.3.4.5 x\"\n'T' 2 PAL 10 0 0 0 0 0", "1.2.3.4.", 2},
+        // A first line that is not a revision line is passed over whole.
+        {"\"%%A2 is not seen here\n'T' 2 PAL 10 0 0 0 0 0", "", 2},
+        // A line that starts like the marker is a comment.
+        {"\" $Header: b,v 7 $\"\n\"%%B junk ' text\n'T' 2 PAL 10 0 0 0 0 0", "7", 2},
+        {"\" $Header: b,v 7 $\"\n\"%%A2\"\n'T' PAL 10 0 0 0 0 0", "7", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        device_desc d = read_ok(c.text + "\n");
+        EXPECT_EQ(d.revision, c.revision);
+        EXPECT_EQ(d.version, c.version);
+        EXPECT_EQ(d.title, "T");
+    }
+}
+
+TEST(devfile_read, version_other_than_1_or_2_is_an_obsolete_format) {
+    device_desc d;
+    auto fault = read_text("'T' X PAL 10 0 0 0 0 0\n", d);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->kind, devfile_fault::what::obsolete_format);
+}
+
+TEST(devfile_read, title_length) {
+    std::string t127(127, 'x');
+    EXPECT_EQ(read_ok("'" + t127 + "' 2 PAL 10 0 0 0 0 0\n").title, t127);
+    device_desc d;
+    auto fault = read_text("'" + t127 + "x' 2 PAL 10 0 0 0 0 0\n", d);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->code, 1);
+}
+
+TEST(devfile_read, end_of_a_member_is_error_14_end_of_an_own_file_the_record_s_error) {
+    device_desc d;
+    auto own = read_text("'unfinished title", d, true);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->code, 2);
+    auto member = read_text("'unfinished title", d, false);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->code, 14);
+    // A member ends where its grammar ends: one character after its last
+    // number is read, nothing beyond.
+    EXPECT_FALSE(read_text("'T' 2 PAL 10 0 0 0 0 0\n\x01\x02", d, false));
+    auto lookahead = read_text("'T' 2 PAL 10 0 0 0 0 0\x01", d, false);
+    ASSERT_TRUE(lookahead);
+    EXPECT_EQ(lookahead->code, 13);
+}
+
+TEST(devfile_read, arrays) {
+    device_desc d = read_ok(
+        "'T' 2 FPLA 8192\n"
+        "3\n"
+        "0 2047 64 32 P\n"
+        "2048 2111 2 32 I 16\n"
+        "&10100 4259 10 10 W 3\n"
+        "0\n0 0 0\n");
+    ASSERT_EQ(d.array_count, 3);
+    ASSERT_EQ(d.arrays.size(), 3u);
+    EXPECT_EQ(d.arrays[0].stfuse, 0);
+    EXPECT_EQ(d.arrays[0].endfuse, 2047);
+    EXPECT_EQ(d.arrays[0].numPT, 64);
+    EXPECT_EQ(d.arrays[0].inc, 32);
+    EXPECT_EQ(d.arrays[0].artyp, 2);
+    EXPECT_EQ(d.arrays[0].andinc, 32);
+    EXPECT_EQ(d.arrays[1].artyp, 3);
+    EXPECT_EQ(d.arrays[1].andinc, 16);
+    EXPECT_EQ(d.arrays[2].stfuse, 010100);
+    EXPECT_EQ(d.arrays[2].artyp, 4);
+    EXPECT_EQ(d.arrays[2].andinc, 3);
+    const char* letters = "SRPIWABTM";
+    for (int t = 0; t < 9; ++t) {
+        std::string text = std::string("'T' 2 PAL 100 1 0 9 1 10 ") + letters[t] +
+                           (t == 3 || t == 4 ? " 5" : "") + " 0 0 0 0\n";
+        EXPECT_EQ(read_ok(text).arrays.at(0).artyp, t) << text;
+    }
+}
+
+TEST(devfile_read, numbers) {
+    // &17 is octal 15; -0 and negative fuse numbers below the fuse count pass.
+    device_desc d = read_ok(one_pin("S &17 -4095 1 -2 3 4 5"));
+    ASSERT_EQ(d.pins.size(), 1u);
+    EXPECT_EQ(d.pins[0].t_fuse1, 15);
+    EXPECT_EQ(d.pins[0].t_fuse2, -4095);
+    EXPECT_EQ(d.pins[0].t2, -2);
+    // Attributes are not range-checked.
+    EXPECT_EQ(read_ok("'T' 2 PAL 10 0 4294967295 0 0 0 B 0 '' '' '' N 0 A 0\n").attributes, 0xFFFFFFFFu);
+}
+
+TEST(devfile_read, fuse_number_equal_to_the_fuse_count_is_error_30) {
+    device_desc d;
+    auto fault = read_text(one_pin("S 4096 0 1 2 3 4 5"), d);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->code, 30);
+    ASSERT_TRUE(fault->fuse_number);
+    EXPECT_EQ(*fault->fuse_number, 4096);
+    fault = read_text(one_pin("S -4096 0 1 2 3 4 5"), d);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->code, 30);
+    EXPECT_EQ(*fault->fuse_number, -4096);
+}
+
+TEST(devfile_read, pins_first_then_nodes) {
+    device_desc d = read_ok(device_text("0 2 1 4\nI 1 2 N\nC 3\nE"));
+    EXPECT_EQ(d.pin_count, 2);
+    EXPECT_EQ(d.node_count, 1);
+    EXPECT_EQ(d.third_count, 4);
+    ASSERT_EQ(d.pins.size(), 3u);
+    EXPECT_EQ(d.pins[0].pin_class, 0);
+    EXPECT_EQ(d.pins[1].pin_class, 0);
+    EXPECT_EQ(d.pins[2].pin_class, 2);
+    EXPECT_EQ(d.pins[2].kind, 7);
+}
+
+// One pin record per case and what it must leave in the record.
+TEST(devfile_read, every_record_letter) {
+    using check = std::function<void(const device_pin&)>;
+    const struct {
+        const char* text;
+        int kind;
+        check fields;
+    } cases[] = {
+        {"I 3 4 N", 1, [](const device_pin& p) {
+             EXPECT_EQ(p.i1, 3);
+             EXPECT_EQ(p.i2, 4);
+             EXPECT_EQ(p.i3, -1);
+             EXPECT_EQ(p.conn1.type, 0);
+         }},
+        {"B 1 2 N 7", 10, [](const device_pin& p) { EXPECT_EQ(p.t5, 7); }},
+        {"C 9", 4, [](const device_pin& p) { EXPECT_EQ(p.t5, 9); }},
+        {"E", 7, nullptr},
+        {"G", 5, nullptr},
+        {"V", 6, nullptr},
+        {"X", 8, nullptr},
+        {"K 5", 9, [](const device_pin& p) { EXPECT_EQ(p.t5, 5); }},
+        {"O F 100 Y N 2 N N", 2, [](const device_pin& p) {
+             EXPECT_EQ(p.out_src_kind, 1);
+             EXPECT_EQ(p.out_src_fuse, 100);
+             EXPECT_EQ(p.option.mode, 1);
+             EXPECT_EQ(p.out_type, 0);
+             EXPECT_EQ(p.o1, 2);
+             EXPECT_EQ(p.control.mode, 0);
+             EXPECT_EQ(p.conn2.type, 0);
+         }},
+        {"D 1 2 N O 0 N X 3 4 N N", 15, [](const device_pin& p) {
+             EXPECT_EQ(p.out_src_kind, 2);
+             EXPECT_EQ(p.option.mode, 0);
+             EXPECT_EQ(p.out_type, 1);
+             EXPECT_EQ(p.o1, 3);
+             EXPECT_EQ(p.o2, 4);
+         }},
+        {"P 1 2 N T 64 P 3 I S 5 10 6 7 N N", 3, [](const device_pin& p) {
+             EXPECT_EQ(p.out_src_kind, 0);
+             EXPECT_EQ(p.out_src_fuse, 64);
+             EXPECT_EQ(p.option.mode, 2);
+             EXPECT_EQ(p.option.fuse, 3);
+             EXPECT_EQ(p.option.flag, 0);
+             EXPECT_EQ(p.out_type, 3);
+             EXPECT_EQ(p.o1, 5);
+             EXPECT_EQ(p.f1, 10);
+             EXPECT_EQ(p.o3, 6);
+             EXPECT_EQ(p.o2, 7);
+         }},
+        {"R 1 2 N T 64 B 3 N P 1 2 10 3 N N", 17, [](const device_pin& p) {
+             EXPECT_EQ(p.option.mode, 3);
+             EXPECT_EQ(p.option.flag, 1);
+             EXPECT_EQ(p.out_type, 4);
+             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.o2, 2);
+             EXPECT_EQ(p.f1, 10);
+             EXPECT_EQ(p.o3, 3);
+         }},
+        {"F 1 2 N T 0 A 3 N C 1 2 10 3 N N 10 11 12 .", 12, [](const device_pin& p) {
+             EXPECT_EQ(p.option.mode, 4);
+             EXPECT_EQ(p.out_type, 5);
+             EXPECT_EQ(p.t_fuse1, 10);
+             EXPECT_EQ(p.t_fuse2, 11);
+             EXPECT_EQ(p.t_fuse3, 12);
+         }},
+        {"H T 5 E 9 J 1 2 10 3 N N 42", 22, [](const device_pin& p) {
+             EXPECT_EQ(p.option.mode, 5);
+             EXPECT_EQ(p.option.fuse, 9);
+             EXPECT_EQ(p.out_type, 6);
+             EXPECT_EQ(p.h_value, 42);
+         }},
+        {"J T 5 N B 1 2 10 3 N N 77 R", 23, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 11);
+             EXPECT_EQ(p.t_fuse2, 77);
+             EXPECT_EQ(p.t3, 0);
+         }},
+        {"L 1 2 N T 5 N A 1 10 2 11 12 3 13 4 14 N N 78 N", 16, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 7);
+             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.f1, 10);
+             EXPECT_EQ(p.o3, 2);
+             EXPECT_EQ(p.f4, 11);
+             EXPECT_EQ(p.f0, 12);
+             EXPECT_EQ(p.o2, 3);
+             EXPECT_EQ(p.f2, 13);
+             EXPECT_EQ(p.o4, 4);
+             EXPECT_EQ(p.f3, 14);
+             EXPECT_EQ(p.t_fuse2, 78);
+             EXPECT_EQ(p.t3, 1);
+         }},
+        {"M 1 2 N T 5 N E 1 2 10 120N 3 N N 79 R", 18, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 8);
+             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.o2, 2);
+             EXPECT_EQ(p.f0, 10);
+             EXPECT_EQ(p.f1, 120);
+             EXPECT_EQ(p.o4, 1);
+             EXPECT_EQ(p.o3, 3);
+         }},
+        {"Q 1 2 N T 5 N E 1 2 10 120 3 N N 79 R", 19, [](const device_pin& p) {
+             EXPECT_EQ(p.f1, 120);
+             EXPECT_EQ(p.o4, 0);
+             EXPECT_EQ(p.o3, 3);
+         }},
+        {"P 1 2 N T 5 N R 1 3 N N", 3, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 9);
+             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.o3, 3);
+         }},
+        {"P 1 2 N T 5 N H 3 N N", 3, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 10);
+             EXPECT_EQ(p.o3, 3);
+         }},
+        {"P 1 2 N T 5 N D 10 1 2 11 12 3 4 N N", 3, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 12);
+             EXPECT_EQ(p.f0, 10);
+             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.o2, 2);
+             EXPECT_EQ(p.f1, 11);
+             EXPECT_EQ(p.f2, 12);
+             EXPECT_EQ(p.o3, 3);
+             EXPECT_EQ(p.o4, 4);
+         }},
+        {"P 1 2 N T 5 N F 10 1 2 N N", 3, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 13);
+             EXPECT_EQ(p.f0, 10);
+             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.o2, 2);
+         }},
+        {"P 1 2 N T 5 N M 1 2 10 11 3 4 5 6 7 N N", 3, [](const device_pin& p) {
+             EXPECT_EQ(p.out_type, 14);
+             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.o2, 2);
+             EXPECT_EQ(p.f1, 10);
+             EXPECT_EQ(p.f2, 11);
+             EXPECT_EQ(p.o3, 3);
+             EXPECT_EQ(p.o4, 4);
+             EXPECT_EQ(p.f0, 5);
+             EXPECT_EQ(p.f3, 6);
+             EXPECT_EQ(p.f4, 7);
+         }},
+        {"O T 0 N N 1 Y I F 20 N", 2, [](const device_pin& p) {
+             EXPECT_EQ(p.control.mode, 1);
+             EXPECT_EQ(p.control.invert, 1);
+             EXPECT_EQ(p.control.src_kind, 1);
+             EXPECT_EQ(p.control.src_fuse, 20);
+         }},
+        {"O T 0 N N 1 E N 7 N", 2, [](const device_pin& p) {
+             EXPECT_EQ(p.control.mode, 2);
+             EXPECT_EQ(p.control.invert, 0);
+             EXPECT_EQ(p.control.value, 7);
+         }},
+        {"O T 0 N N 1 A I 8 O 21 N", 2, [](const device_pin& p) {
+             EXPECT_EQ(p.control.mode, 4);
+             EXPECT_EQ(p.control.invert, 1);
+             EXPECT_EQ(p.control.value, 8);
+             EXPECT_EQ(p.control.src_kind, 2);
+             EXPECT_EQ(p.control.src_fuse, 21);
+         }},
+        {"S 10 20 1 2 3 4 5", 13, [](const device_pin& p) {
+             EXPECT_EQ(p.t_fuse1, 10);
+             EXPECT_EQ(p.t_fuse2, 20);
+             EXPECT_EQ(p.t1, 1);
+             EXPECT_EQ(p.t2, 2);
+             EXPECT_EQ(p.t3, 3);
+             EXPECT_EQ(p.t4, 4);
+             EXPECT_EQ(p.t5, 5);
+         }},
+        {"T 1 2 3 Y R 1 2 3 4 5 6 A 7 S N T 0 N N 1 N N", 21, [](const device_pin& p) {
+             EXPECT_EQ(p.i3, 3);
+             EXPECT_EQ(p.conn1.type, 1);
+             EXPECT_EQ(p.conn1.term_code, 1);
+             EXPECT_EQ(p.conn1.c1, 1);
+             EXPECT_EQ(p.conn1.c2, 2);
+             EXPECT_EQ(p.conn1.c3, -1);
+             EXPECT_EQ(p.conn1.c4, 3);
+             EXPECT_EQ(p.conn1.c5, 4);
+             EXPECT_EQ(p.conn1.c6, 5);
+             EXPECT_EQ(p.conn1.pair1_value, 6);
+             EXPECT_EQ(p.conn1.pair1_side, 1);
+             EXPECT_EQ(p.conn1.pair2_value, 7);
+             EXPECT_EQ(p.conn1.pair2_side, 0);
+             EXPECT_EQ(p.conn1.tail_mode, 0);
+             EXPECT_EQ(p.conn1.tail_value, -1);
+             EXPECT_EQ(p.o1, 1);
+         }},
+        {"A 1 2 3 4 5 6 P J 1 2 3 4 5 6 E 7 E T 8 A 30 R", 20, [](const device_pin& p) {
+             EXPECT_EQ(p.i1, 1);
+             EXPECT_EQ(p.i2, 2);
+             EXPECT_EQ(p.i3, 3);
+             EXPECT_EQ(p.conn1.type, 0);
+             EXPECT_EQ(p.out_type, 4);
+             EXPECT_EQ(p.o1, 5);
+             EXPECT_EQ(p.o2, 6);
+             EXPECT_EQ(p.conn2.type, 2);
+             EXPECT_EQ(p.conn2.term_code, 2);
+             EXPECT_EQ(p.conn2.pair1_side, 2);
+             EXPECT_EQ(p.conn2.pair2_side, 2);
+             EXPECT_EQ(p.conn2.tail_mode, 1);
+             EXPECT_EQ(p.conn2.tail_value, 8);
+             EXPECT_EQ(p.conn2.tail_side, 1);
+             EXPECT_EQ(p.conn2.select, 30);
+             EXPECT_EQ(p.conn2.flag, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        device_desc d = read_ok(one_pin(c.text));
+        ASSERT_EQ(d.pins.size(), 1u);
+        EXPECT_EQ(d.pins[0].kind, c.kind);
+        EXPECT_EQ(d.pins[0].pin_class, 0);
+        if (c.fields) c.fields(d.pins[0]);
+    }
+}
+
+// One connection per case, as the first connection of an I record.
+TEST(devfile_read, every_connection_type) {
+    using check = std::function<void(const device_conn&)>;
+    const struct {
+        const char* text;
+        int type;
+        check fields;
+    } cases[] = {
+        {"E T 1 2 3 4 5 6 S 7 A E 9 31 N", 3, [](const device_conn& k) {
+             EXPECT_EQ(k.term_code, 3);
+             EXPECT_EQ(k.pair1_side, 0);
+             EXPECT_EQ(k.pair2_side, 1);
+             EXPECT_EQ(k.tail_mode, 2);
+             EXPECT_EQ(k.tail_value, 9);
+             EXPECT_EQ(k.select, 31);
+             EXPECT_EQ(k.flag, 1);
+         }},
+        // Term code 4 (M): c3 takes c4, a negative c5 moves into c4.
+        {"A M 1 2 5 -3 6 0 S 0 S N 32 R 33 G", 4, [](const device_conn& k) {
+             EXPECT_EQ(k.term_code, 4);
+             EXPECT_EQ(k.c3, 5);
+             EXPECT_EQ(k.c4, 3);
+             EXPECT_EQ(k.c5, -1);
+             EXPECT_EQ(k.select, 32);
+             EXPECT_EQ(k.flag, 0);
+             EXPECT_EQ(k.fuse, 33);
+             EXPECT_EQ(k.second_code, 6);
+         }},
+        {"B L 1 2 5 3 6 0 S 0 S N 34 X", 5, [](const device_conn& k) {
+             EXPECT_EQ(k.term_code, 5);
+             EXPECT_EQ(k.c3, -1);
+             EXPECT_EQ(k.c4, 5);
+             EXPECT_EQ(k.c5, 3);
+             EXPECT_EQ(k.fuse, 34);
+             EXPECT_EQ(k.second_code, 7);
+         }},
+        // Term code 7 (X) with a positive c5: c4 becomes -1.
+        {"D X 1 2 5 3 6 0 S 0 S N 35 N", 6, [](const device_conn& k) {
+             EXPECT_EQ(k.term_code, 7);
+             EXPECT_EQ(k.c3, 5);
+             EXPECT_EQ(k.c4, -1);
+             EXPECT_EQ(k.c5, 3);
+             EXPECT_EQ(k.c6, 6);
+             EXPECT_EQ(k.select, 35);
+             EXPECT_EQ(k.flag, 1);
+         }},
+        {"R 12", 7, [](const device_conn& k) { EXPECT_EQ(k.term_code, 12); }},
+        {"M 2 40 41 1 A B H D 1 2 3 4 5 6 S 7 S N", 8, [](const device_conn& k) {
+             EXPECT_EQ(k.select, 2);
+             EXPECT_EQ(k.select_fuses, (std::vector<std::int32_t>{40, 41}));
+             EXPECT_EQ(k.flag, 1);
+             EXPECT_EQ(k.term_code, 11);
+             EXPECT_EQ(k.select_table, (std::vector<std::uint8_t>{8, 9, 10, 11}));
+             EXPECT_EQ(k.c1, 1);
+             EXPECT_EQ(k.c6, 5);
+         }},
+        {"I 1 42 0 C V 1 2 3 4 5 6 S 7 S N 43I 9", 9, [](const device_conn& k) {
+             EXPECT_EQ(k.select, 1);
+             EXPECT_EQ(k.select_fuses, (std::vector<std::int32_t>{42}));
+             EXPECT_EQ(k.flag, 0);
+             EXPECT_EQ(k.select_table, (std::vector<std::uint8_t>{12, 13}));
+             EXPECT_EQ(k.fuse, 43);
+             EXPECT_EQ(k.second_code, 2);
+             EXPECT_EQ(k.c3, 9);
+         }},
+        {"I 0 5 E 1 2 3 4 5 6 S 7 S N 44B -2", 9, [](const device_conn& k) {
+             EXPECT_EQ(k.select_table, (std::vector<std::uint8_t>{11}));
+             EXPECT_EQ(k.second_code, 1);
+             EXPECT_EQ(k.c3, -2);
+         }},
+        {"Y G 1 2 3 4 5 6 S 7 S T 9 S", 1, [](const device_conn& k) {
+             EXPECT_EQ(k.term_code, 6);
+             EXPECT_EQ(k.tail_mode, 1);
+             EXPECT_EQ(k.tail_value, 9);
+             EXPECT_EQ(k.tail_side, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        device_desc d = read_ok(one_pin(std::string("I 0 0 ") + c.text));
+        ASSERT_EQ(d.pins.size(), 1u);
+        EXPECT_EQ(d.pins[0].conn1.type, c.type);
+        c.fields(d.pins[0].conn1);
+    }
+    const char* letters = "RJTMLGXABHDECV";
+    const int codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 13};
+    for (int i = 0; i < 14; ++i) {
+        std::string text = std::string("I 0 0 Y ") + letters[i] + " 1 2 3 4 5 6 S 7 S N";
+        EXPECT_EQ(read_ok(one_pin(text)).pins.at(0).conn1.term_code, codes[i]) << text;
+    }
+}
+
+TEST(devfile_read, optional_parts) {
+    // Strings 1 to 3, groups, pin names and marked pins (0x2001F).
+    device_desc d = read_ok(device_text(
+        "131103\n"
+        "2 1 0\n"
+        "I 0 0 N\nI 0 0 N\nE\n"
+        "B 1 2  1 10 5 1 2 3  2 11 12 6 1 2 3 4 7\n"
+        "'fuselib' 'simdev' 'third'\n"
+        "N 2 1 'CLK' 3 'NODE'\n"
+        "A 1 2\n"));
+    EXPECT_EQ(d.attributes, 0x2001Fu);
+    EXPECT_EQ(d.string1, "fuselib");
+    EXPECT_EQ(d.string2, "simdev");
+    EXPECT_EQ(d.string3, "third");
+    ASSERT_EQ(d.group_count, 1);
+    ASSERT_EQ(d.groups.size(), 1u);
+    const device_group& g = d.groups[0];
+    ASSERT_EQ(g.item_count, 2);
+    ASSERT_EQ(g.items.size(), 2u);
+    EXPECT_EQ(g.items[0].count, 1);
+    EXPECT_EQ(g.items[0].fuses, (std::vector<std::int32_t>{10}));
+    EXPECT_EQ(g.items[0].w, 5);
+    EXPECT_EQ(g.items[0].values, (std::vector<std::int16_t>{1, 2}));
+    EXPECT_EQ(g.items[0].d, 3);
+    EXPECT_EQ(g.items[1].fuses, (std::vector<std::int32_t>{11, 12}));
+    EXPECT_EQ(g.items[1].values, (std::vector<std::int16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(g.items[1].d, 7);
+    EXPECT_EQ(d.pins[0].name, "CLK");
+    EXPECT_FALSE(d.pins[1].name);
+    EXPECT_EQ(d.pins[2].name, "NODE");
+    EXPECT_EQ(d.pins[0].pin_class, 0);
+    EXPECT_EQ(d.pins[1].pin_class, 1);
+    EXPECT_EQ(d.pins[2].pin_class, 2);
+
+    // Each string alone; without its bit a string is none.
+    EXPECT_EQ(read_ok(device_text("2 1 0 0 E 'only two'")).string2, "only two");
+    EXPECT_FALSE(read_ok(device_text("2 1 0 0 E 'only two'")).string1);
+    EXPECT_EQ(read_ok(device_text("8 1 0 0 E 'three'")).string3, "three");
+    // A group table alone after the pins, in a file of its own: no Error 31.
+    device_desc groups_only = read_ok(device_text("16 1 0 0 E B 1 1 0 9 4 5"));
+    EXPECT_EQ(groups_only.groups.at(0).items.at(0).values, (std::vector<std::int16_t>{4}));
+    // A string of 63 characters is accepted.
+    EXPECT_EQ(read_ok(device_text("1 1 0 0 E '" + std::string(63, 's') + "'")).string1->size(), 63u);
+}
+
+TEST(devfile_read, nothing_may_follow_an_own_file_without_optional_parts) {
+    device_desc d;
+    auto fault = read_text(one_pin("E \"a comment\" \n X"), d);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->code, 31);
+    // Comments and blanks are fine; a member is not checked.
+    EXPECT_FALSE(read_text(one_pin("E \"a comment\" \n \"another\"\n"), d));
+    EXPECT_FALSE(read_text(one_pin("E X\n"), d, false));
+}
+
+TEST(devfile_read, device_file_errors) {
+    const struct {
+        std::string text;
+        int code;
+    } cases[] = {
+        {"T' 2 PAL 10 0 0 0 0 0", 0},
+        {"'T' 2 PLA 10 0 0 0 0 0", 3},
+        {"'T' 2 pal 10 0 0 0 0 0", 3},
+        {"'T' 2 PROX 10 0 0 0 0 0", 3},
+        {"'T' 2 FPLA 10 0 0 \x01 0 0 0", 13},
+        {"'T' 2 FPLA 10 0 0 \xe9 0 0 0", 13},
+        {"'T' 2 FPLA x", 15},
+        {"'T' 2 FPLA &-x", 15},
+        {"'T' 2 PAL 4096 1 0 4095 64 64 Z", 16},
+        {"'T' 2 PAL 4096 1 100 50 1 1 P", 28},
+        {"'T' 2 PAL 4096 1 0 4095 64 63 P", 29},
+        {one_pin("Z"), 4},
+        {device_text("0 1 0 0"), 2},
+        {one_pin("I 0 0 Z"), 5},
+        {one_pin("I 0 0 Y Z 1 2 3 4 5 6 S 7 S N"), 6},
+        {one_pin("O Z 0 N N 1 N N"), 7},
+        {one_pin("O T 0 P 1 Z N 1 N N"), 8},
+        {one_pin("O T 0 Z N 1 N N"), 9},
+        {one_pin("O T 0 N N 1 Y Z T 0 N"), 10},
+        {one_pin("O T 0 N N 1 Z N"), 11},
+        {one_pin("J T 0 N N 1 N N 5 Z"), 12},
+        {one_pin("I 0 0 P R 1 2 3 4 5 6 S 7 S N 5 Z"), 12},
+        {one_pin("I 0 0 Y R 1 2 3 4 5 6 Z 7 S N"), 17},
+        {one_pin("O T 0 N Z 1 N N"), 18},
+        {one_pin("I 0 0 Y R 1 2 3 4 5 6 S 7 S T 1 Z"), 19},
+        {one_pin("I 0 0 Y R 1 2 3 4 5 6 S 7 S Z"), 20},
+        {one_pin("F 1 2 N T 0 N N 1 N N 10 11 12"), 23},
+        {one_pin("F 1 2 N T 0 N N 1 N N 10 11 12 ,"), 23},
+        {one_pin("I 0 0 I 0 5 E 1 2 3 4 5 6 S 7 S N 44X 1"), devfile_bad_i_pair},
+        {one_pin("I 0 0 I 0 5 E 1 2 3 4 5 6 S 7 S N 44 I 1"), devfile_bad_i_pair},
+        {device_text("1 1 0 0 E '" + std::string(64, 's') + "'"), 25},
+        {device_text("1 1 0 0 E \"comment\" 'open"), 2},
+        {device_text("1 1 0 0 E \"fuselib\""), 0},
+        {device_text("16 1 0 0 E X"), 0},
+        {device_text("131072 1 0 0 E X"), 99},
+        {device_text("131072 1 0 0 E N 1 2 'x'"), 32},
+        {device_text("4 1 0 0 E Z"), 100},
+        {device_text("4 2 1 0 E E E A 1 0"), 32},
+        {device_text("4 2 1 0 E E E A 1 4"), 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        device_desc d;
+        auto fault = read_text(c.text + "\n", d);
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->kind, devfile_fault::what::device_file_error);
+        EXPECT_EQ(fault->code, c.code);
+    }
+}
+
+TEST(devfile_read, errors_give_line_and_column_of_the_current_character) {
+    const struct {
+        std::string text;
+        int code, line, column;
+    } cases[] = {
+        {"'T' 2\nPAL 4096\n1 0 4095 64 64 Z\n", 16, 3, 16},
+        {"'T' 2\nZAP", 3, 2, 1},
+        {"'T' 2\nPAL 4096\n0\n0 1 0 0\n  Z", 4, 5, 3},
+        {"'T' 2\nPAL\n\x02", 13, 3, 1},
+        {std::string("'T' 2\nPAL 10 \x7f\x7f\r\0x", 18), 15, 2, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        device_desc d;
+        auto fault = read_text(c.text, d);
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->code, c.code);
+        EXPECT_EQ(fault->line, c.line);
+        EXPECT_EQ(fault->column, c.column);
+    }
+}
+
+// Counts that the record cannot hold end the reading with an error; none of
+// them may reach an allocation or an index.
+TEST(devfile_read, bad_counts_are_device_file_errors) {
+    const std::string cases[] = {
+        device_text("0 -1 0 0"),
+        device_text("0 0 -1 0"),
+        device_text("0 0 0 -1"),
+        device_text("0 20000 12768 0"),
+        device_text("0 30000 0 2768"),
+        "'T' 2 PAL 4096 -1 0 0 0 0",
+        "'T' 2 PAL 4096 1 0 4095 -64 -64 P 0 0 0 0",
+        device_text("16 1 0 0 E B -1"),
+        device_text("16 1 0 0 E B 1 -1"),
+        device_text("16 1 0 0 E B 1 1 -1"),
+        device_text("16 1 0 0 E B 1 1 15"),
+        one_pin("I 0 0 M 15"),
+        one_pin("I 0 0 I -1"),
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text);
+        device_desc d;
+        auto fault = read_text(text + "\n", d);
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->code, devfile_bad_count);
+    }
+    // The largest tables are read.
+    std::string letters;
+    for (int i = 0; i < 16384; ++i) letters += "A ";
+    device_desc d = read_ok(one_pin("I 0 0 M 14 0 1 2 3 4 5 6 7 8 9 10 11 12 13 0 " + letters +
+                                    " 1 2 3 4 5 6 S 7 S N"));
+    EXPECT_EQ(d.pins.at(0).conn1.select_table.size(), 16384u);
+    std::string pins;
+    for (int i = 0; i < 32767; ++i) pins += "E ";
+    EXPECT_EQ(read_ok(device_text("0 32000 767 0 " + pins)).pins.size(), 32767u);
+}
+
+TEST(devfile_read, int_power_is_16_bit) {
+    EXPECT_EQ(int_power(2, 0), 1);
+    EXPECT_EQ(int_power(2, -3), 1);
+    EXPECT_EQ(int_power(2, 14), 16384);
+    EXPECT_EQ(int_power(2, 15), -32768);
+    EXPECT_EQ(int_power(2, 16), 0);
+    EXPECT_EQ(int_power(3, 4), 81);
+}
+
+}  // namespace
