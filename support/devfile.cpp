@@ -8,6 +8,7 @@
 #include "devfile.h"
 
 #include "crypt.h"
+#include "devfile_int.h"
 #include "msg.h"
 #include "platform.h"
 
@@ -61,6 +62,7 @@ int device_open(std::string_view name, const char* search_path) {
     auto fault = devfile_read([stream] { return crypt_getc(stream); }, found.own_file, fresh);
     if (fault) devfile_report(*fault);
     record() = std::move(fresh);
+    devfile_search_state().stream = nullptr;
     if (std::fclose(stream) != 0) msg_report(msg_internal, 33, "DV0\n");
     return 0;
 }

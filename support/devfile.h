@@ -50,7 +50,8 @@ int device_locate(std::string_view library_base, std::string_view item,
                   std::string_view extension, const char* search_path);
 
 /// The result of the last device_locate that returned 0. The stream belongs
-/// to the caller, who closes it before the next search.
+/// to the caller, who closes it before the next search (device_open closes
+/// the one it reads and clears it here).
 [[nodiscard]] const device_found& device_search_result();
 
 /// Longest directory or full name the search builds (the platform's limit).

@@ -8,6 +8,7 @@
 // case; the first match wins. A library file that cannot be parsed is passed
 // over like a missing one.
 #include "devfile.h"
+#include "devfile_int.h"
 
 #include <cctype>
 #include <climits>
@@ -111,6 +112,8 @@ bool find_member(std::FILE* f, const std::string& key) {
 int device_path_limit() { return path_limit; }
 
 const device_found& device_search_result() { return found(); }
+
+device_found& devfile_search_state() { return found(); }
 
 int device_locate(std::string_view library_base, std::string_view item, std::string_view extension,
                   const char* search_path) {

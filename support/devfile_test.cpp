@@ -123,6 +123,7 @@ TEST_F(devfile_test, own_file_is_descrambled_and_closed) {
                                             "'TEST DEVICE' FPLA 64\n1 0 63 8 8 I 4\n1\n"
                                             "1 0 0 I 1 2 N 'fusel'\n"));
     ASSERT_EQ(device_open("TDEV", nullptr), 0);
+    EXPECT_EQ(device_search_result().stream, nullptr);
     const device_desc& d = device_record();
     EXPECT_EQ(d.title, "TEST DEVICE");
     EXPECT_EQ(d.revision, "2.0");
