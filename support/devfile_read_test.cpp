@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -637,6 +640,35 @@ TEST(devfile_read, bad_counts_are_device_file_errors) {
     std::string pins;
     for (int i = 0; i < 32767; ++i) pins += "E ";
     EXPECT_EQ(read_ok(device_text("0 32000 767 0 " + pins)).pins.size(), 32767u);
+}
+
+// Damaged copies of the test devices: the reader stops with a fault or reads
+// them, and never crashes (the sanitizer build checks the rest).
+TEST(devfile_read, damaged_descriptions_never_crash) {
+    std::mt19937 random(20240611);
+    const char noise[] = " \n\"'&-.0123456789ABEINPRSTXYZ\x01\x7f";
+    for (const char* name : {"tpal20", "tfpla", "tprom", "tmulti"}) {
+        std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string original = ss.str();
+        ASSERT_FALSE(original.empty()) << name;
+        for (int round = 0; round < 500; ++round) {
+            std::string text = original;
+            int edits = 1 + static_cast<int>(random() % 4);
+            for (int e = 0; e < edits; ++e) {
+                std::size_t at = random() % text.size();
+                switch (random() % 3) {
+                case 0: text[at] = noise[random() % (sizeof noise - 1)]; break;
+                case 1: text.erase(at, 1 + random() % 8); break;
+                default: text.insert(at, 1, noise[random() % (sizeof noise - 1)]); break;
+                }
+                if (text.empty()) text = "x";
+            }
+            device_desc d;
+            (void)read_text(text, d, round % 2 == 0);
+        }
+    }
 }
 
 TEST(devfile_read, int_power_is_16_bit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -199,6 +200,12 @@ TEST_F(mkdevlib_test, shipped_device_library) {
     std::string fuse_library = *device_record().string1;
     ASSERT_EQ(device_locate("morv4lib", fuse_library, ".pat", SUITE_DATA_DIR), 0);
     EXPECT_NE(located_text().find("#$ FUSES 2048, 2049 : 2;"), std::string::npos);
+}
+
+TEST_F(mkdevlib_test, programs_find_the_installed_library_without_set_up) {
+    ::unsetenv("MORV4DEV");
+    ASSERT_EQ(device_open("TPROM", nullptr), 0);
+    EXPECT_EQ(device_record().fuses, 256);
 }
 
 }  // namespace
