@@ -1,0 +1,209 @@
+// crelo1/cubelist.cpp: cube lists, cofactors and the splitting variable.
+#include "cubelist.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "options.h"
+#include "plawrite.h"
+
+cube_list::cube_list(std::int32_t reserve) : cof_(new_cube()) {
+    refs_.reserve(static_cast<std::size_t>(reserve));
+}
+
+cube_list::~cube_list() { set_free(cof_); }
+
+void cube_list::append_all(set_family* family) {
+    for (std::int32_t i = 0; i < family->count; ++i) refs_.push_back({family, i});
+}
+
+cube_list list_of_cover(set_family* A) {
+    cube_list T(A->count);
+    T.append_all(A);
+    return T;
+}
+
+cube_list list_of_covers2(set_family* A, set_family* B) {
+    cube_list T(A->count + B->count);
+    T.append_all(A);
+    T.append_all(B);
+    return T;
+}
+
+cube_list list_of_covers3(set_family* A, set_family* B, set_family* C) {
+    cube_list T(A->count + B->count + C->count);
+    T.append_all(A);
+    T.append_all(B);
+    T.append_all(C);
+    return T;
+}
+
+cube_list cofactor(const cube_list& T, const_set k) {
+    const cube_desc& cd = cube_desc_state();
+    cube_list R(T.count());
+    set temp = cd.scratch_cubes[0];
+    set_minus(temp, cd.full_cube, k);
+    set_unite(R.cof(), T.cof(), temp);
+    for (const cube_ref& r : T.refs()) {
+        set p = cube_at(r);
+        if (p != k && cubes_intersect(p, k)) R.append(r);
+    }
+    return R;
+}
+
+cube_list cofactor_var(const cube_list& T, const_set k, std::int32_t var) {
+    const cube_desc& cd = cube_desc_state();
+    cube_list R(T.count());
+    set mask = cd.scratch_cubes[1];
+    set_minus(mask, cd.full_cube, k);
+    set_unite(R.cof(), T.cof(), mask);
+    set_intersect(mask, cd.var_part_sets[static_cast<std::size_t>(var)], k);
+    const std::int32_t first = cd.var_first_word[static_cast<std::size_t>(var)];
+    const std::int32_t last = cd.var_last_word[static_cast<std::size_t>(var)];
+    for (const cube_ref& r : T.refs()) {
+        set p = cube_at(r);
+        if (p == k) continue;
+        for (std::int32_t w = first; w <= last; ++w) {
+            if ((p[w] & mask[w]) != 0) {
+                R.append(r);
+                break;
+            }
+        }
+    }
+    return R;
+}
+
+set_family* cover_of_list(const cube_list& T) {
+    const cube_desc& cd = cube_desc_state();
+    set_family* A = sf_create(T.count(), cd.size);
+    for (std::int32_t i = 0; i < T.count(); ++i) {
+        set p = set_zero(sf_set(A, i), cd.size);
+        set_unite(p, T[i], T.cof());
+    }
+    A->count = T.count();
+    return A;
+}
+
+void count_parts(const cube_list& T) {
+    const cube_desc& cd = cube_desc_state();
+    cube_counts& cc = cube_counts_state();
+    std::int32_t* zero = cc.part_zero_count.data();
+    std::fill(cc.part_zero_count.begin(), cc.part_zero_count.end(), 0);
+    const_set full = cd.full_cube;
+    const_set cof = T.cof();
+    const std::int32_t words = set_word_count(full);
+    for (const cube_ref& r : T.refs()) {
+        const_set p = cube_at(r);
+        for (std::int32_t w = words; w > 0; --w) {
+            for (set_word bits = full[w] & ~(p[w] | cof[w]); bits != 0; bits &= bits - 1)
+                ++zero[(w - 1) * set_word_bits + std::countr_zero(bits)];
+        }
+    }
+    cc.active_var_count = 0;
+    cc.unate_var_count = 0;
+    std::int32_t best = -1;
+    std::int32_t most_active = 0;
+    std::int32_t most_zero = 0;
+    std::int32_t most_balanced = 32000;
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        const auto vi = static_cast<std::size_t>(v);
+        std::int32_t active;
+        std::int32_t balance;
+        if (v < cd.num_binary_vars) {
+            std::int32_t i = zero[2 * v];
+            std::int32_t j = zero[2 * v + 1];
+            active = (i > 0) + (j > 0);
+            cc.var_zero_count[vi] = i + j;
+            balance = i > j ? i : j;
+        } else {
+            std::int32_t sum = 0;
+            active = 0;
+            for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
+                sum += zero[i];
+                if (zero[i] > 0) ++active;
+            }
+            cc.var_zero_count[vi] = sum;
+            balance = active;
+        }
+        if (active > most_active) {
+            best = v;
+            most_active = active;
+            most_zero = cc.var_zero_count[vi];
+            most_balanced = balance;
+        } else if (active == most_active && cc.var_zero_count[vi] > most_zero) {
+            best = v;
+            most_zero = cc.var_zero_count[vi];
+            most_balanced = balance;
+        } else if (active == most_active && cc.var_zero_count[vi] == most_zero &&
+                   balance < most_balanced) {
+            best = v;
+            most_balanced = balance;
+        }
+        cc.var_parts_active[vi] = active;
+        cc.var_is_unate[vi] = active == 1 ? 1 : 0;
+        if (active > 0) ++cc.active_var_count;
+        if (active == 1) ++cc.unate_var_count;
+    }
+    cc.split_var = best;
+}
+
+std::int32_t binate_split_select(const cube_list& T, set cleft, set cright, std::uint32_t flag) {
+    const cube_desc& cd = cube_desc_state();
+    const std::int32_t var = cube_counts_state().split_var;
+    const auto vi = static_cast<std::size_t>(var);
+    set_minus(cleft, cd.full_cube, cd.var_part_sets[vi]);
+    set_minus(cright, cd.full_cube, cd.var_part_sets[vi]);
+    std::int32_t free_parts = 0;
+    for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i)
+        if (!set_contains(T.cof(), i)) ++free_parts;
+    std::int32_t h = free_parts / 2;
+    for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
+        if (set_contains(T.cof(), i)) continue;
+        if (h > 0) {
+            set_insert(cleft, i);
+            --h;
+        } else {
+            set_insert(cright, i);
+        }
+    }
+    if (debug_on(flag)) {
+        std::printf("BINATE_SPLIT_SELECT: split against %d\n", var);
+        if (crelo1_options().verbose_trace)
+            std::printf("cl=%s\ncr=%s\n", cube_text1(cleft).c_str(), cube_text2(cright).c_str());
+    }
+    return var;
+}
+
+std::int32_t list_partition(const cube_list& T, cube_list& A, cube_list& B) {
+    const std::int32_t n = T.count();
+    for (const cube_ref& r : T.refs()) set_flag_off(cube_at(r), COVERED);
+    set seed = set_clone(T[0], cube_desc_state().size);
+    set_flag_on(T[0], COVERED);
+    std::int32_t count = 1;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const cube_ref& r : T.refs()) {
+            set p = cube_at(r);
+            if (set_has_flag(p, COVERED) || !common_active_var(p, seed, T.cof())) continue;
+            set_intersect(seed, seed, p);
+            set_flag_on(p, COVERED);
+            ++count;
+            changed = true;
+        }
+    }
+    set_free(seed);
+    if (count != n) {
+        A = cube_list(n);
+        B = cube_list(n);
+        set_assign(A.cof(), T.cof());
+        set_assign(B.cof(), T.cof());
+        for (const cube_ref& r : T.refs()) {
+            if (set_has_flag(cube_at(r), COVERED)) {
+                A.append(r);
+            } else {
+                B.append(r);
+            }
+        }
+    }
+    return n - count;
+}

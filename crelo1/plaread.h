@@ -1,0 +1,59 @@
+// crelo1/plaread.h: the minimiser's PLA record and its reader.
+//
+// The minimiser reads PLA text straight into its covers: the size lines set
+// up the cube description, the cube lines fill the ON-set, DC-set and
+// OFF-set, and the names and the few "#$" records the minimiser needs are
+// kept here. Every other comment and "#$" line is copied into the output
+// file while the file is read, so the design's records survive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "set.h"
+
+/// Names of one "#$ STATEBITS" record.
+struct statebits_group {
+    std::vector<std::string> names;
+};
+
+/// The minimiser's PLA. It owns its covers and sets and releases them when
+/// destroyed.
+struct minimiser_pla {
+    set_family* F = nullptr;  ///< ON-set
+    set_family* D = nullptr;  ///< DC-set
+    set_family* R = nullptr;  ///< OFF-set
+    std::string source_name;  ///< shown name of the input
+    std::optional<std::string> device;  ///< "#$ DEVICE"
+    int type_bits = 0;        ///< output characters that enter a cover: f 1, d 2, r 4
+    set phase = nullptr;      ///< a cleared output part: output in negative phase
+    set sof_mask = nullptr;   ///< ".sof"
+    set sor_mask = nullptr;   ///< ".sor"
+    std::vector<std::string> node_names;  ///< "#$ NODES"
+    std::vector<std::string> pin_names;   ///< "#$ PINS"
+    /// One slot per part of the cube (empty: no name), or no slots at all.
+    std::vector<std::string> part_names;
+    std::int32_t pin_count = 0;
+    std::int32_t node_count = 0;
+    std::int32_t input_name_count = 0;   ///< set by ".ilb"
+    std::int32_t output_name_count = 0;  ///< set by ".ob"
+    /// State-bit groups, the group read last first.
+    std::vector<statebits_group> statebits;
+
+    minimiser_pla() = default;
+    ~minimiser_pla();
+    minimiser_pla(const minimiser_pla&) = delete;
+    minimiser_pla& operator=(const minimiser_pla&) = delete;
+};
+
+using minimiser_pla_ptr = std::unique_ptr<minimiser_pla>;
+
+/// A new empty record.
+[[nodiscard]] minimiser_pla_ptr new_minimiser_pla();
+/// Releases the covers and sets of the record and empties it.
+void minimiser_pla_free(minimiser_pla& pla);
+/// Empty name slots for every part of the cube (when there are none yet).
+void alloc_part_names(minimiser_pla& pla);

@@ -1,0 +1,107 @@
+// crelo1/test_support.h: helpers for the minimiser's unit tests: setting up
+// a cube description, writing covers as text and reading them back.
+#pragma once
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cube.h"
+#include "plawrite.h"
+#include "set.h"
+
+namespace test {
+
+/// A cube description of `binary` binary variables followed by
+/// multiple-valued variables of the given sizes (the last one the output).
+inline void setup_cube(int binary, std::vector<int> mv_sizes) {
+    cube_desc& cd = cube_desc_state();
+    cube_desc_release();
+    cd.num_binary_vars = binary;
+    cd.num_vars = binary + static_cast<int>(mv_sizes.size());
+    cd.var_size.assign(static_cast<std::size_t>(cd.num_vars), 0);
+    for (std::size_t i = 0; i < mv_sizes.size(); ++i)
+        cd.var_size[static_cast<std::size_t>(binary) + i] = mv_sizes[i];
+    cube_desc_setup();
+}
+
+/// A cube from its text: the binary variables as "01-?" characters, then
+/// one word of '0'/'1' per multiple-valued variable, separated by blanks.
+inline void parse_cube(set p, const std::string& text) {
+    const cube_desc& cd = cube_desc_state();
+    set_zero(p, cd.size);
+    std::istringstream in(text);
+    std::string word;
+    int v = 0;
+    if (cd.num_binary_vars > 0) {
+        in >> word;
+        for (int i = 0; i < cd.num_binary_vars; ++i) {
+            char c = word.at(static_cast<std::size_t>(i));
+            if (c == '0' || c == '-') set_insert(p, 2 * i);
+            if (c == '1' || c == '-') set_insert(p, 2 * i + 1);
+        }
+        v = cd.num_binary_vars;
+    }
+    for (; v < cd.num_vars; ++v) {
+        in >> word;
+        const auto vi = static_cast<std::size_t>(v);
+        for (int i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i)
+            if (word.at(static_cast<std::size_t>(i - cd.var_first[vi])) == '1') set_insert(p, i);
+    }
+}
+
+/// A new cover of the given cubes.
+inline set_family* cover(std::initializer_list<const char*> cubes) {
+    const cube_desc& cd = cube_desc_state();
+    set_family* F = sf_create(static_cast<int>(cubes.size()), cd.size);
+    set p = set_create(cd.size);
+    for (const char* c : cubes) {
+        parse_cube(p, c);
+        sf_add(F, p);
+    }
+    set_free(p);
+    return F;
+}
+
+/// The cubes of a cover as texts (map "01").
+inline std::vector<std::string> texts(const set_family* F) {
+    std::vector<std::string> out;
+    for (set p : sf_sets(F)) out.push_back(cube_text1(p));
+    return out;
+}
+
+/// A set of n elements holding the given elements.
+inline set make_set(int n, std::initializer_list<int> elements) {
+    set s = set_create(n);
+    for (int e : elements) set_insert(s, e);
+    return s;
+}
+
+/// The elements of a set.
+inline std::vector<int> elements(const_set s) {
+    std::vector<int> out;
+    set_for_each(s, [&](int i) { out.push_back(i); });
+    return out;
+}
+
+/// A family of n-element sets holding the given elements.
+inline set_family* family(int n, std::initializer_list<std::initializer_list<int>> sets) {
+    set_family* A = sf_create(static_cast<int>(sets.size()), n);
+    set s = set_create(n);
+    for (auto elems : sets) {
+        set_zero(s, n);
+        for (int e : elems) set_insert(s, e);
+        sf_add(A, s);
+    }
+    set_free(s);
+    return A;
+}
+
+inline std::vector<std::vector<int>> rows(const set_family* A) {
+    std::vector<std::vector<int>> out;
+    for (set p : sf_sets(A)) out.push_back(elements(p));
+    return out;
+}
+
+}  // namespace test
