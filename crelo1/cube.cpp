@@ -13,6 +13,7 @@ constexpr set_word lower_bits = 0x5555555555555555ULL;
 struct cube_module {
     cube_desc desc;
     cube_counts counts;
+    ~cube_module();
 };
 
 cube_module& module() {
@@ -76,6 +77,8 @@ inline int compare_masked_descending(const_set a, const_set b, const_set mask) {
 inline const_set at(const void* x) { return *static_cast<const const_set*>(x); }
 
 }  // namespace
+
+cube_module::~cube_module() { cube_desc_release(); }
 
 cube_desc& cube_desc_state() { return module().desc; }
 cube_counts& cube_counts_state() { return module().counts; }

@@ -23,7 +23,9 @@ TEST(output_cofactor, takes_the_cubes_of_one_output) {
     EXPECT_EQ(texts(C), (std::vector<std::string>{"1- 001", "00 001"}));
     set_family* N = output_cofactor(F, 4 + 0);
     sf_release(N);
-    set_family* none = output_cofactor(cover({"01 010"}), 4);
+    set_family* G = cover({"01 010"});
+    set_family* none = output_cofactor(G, 4);
+    sf_release(G);
     EXPECT_EQ(none->count, 0);
     EXPECT_EQ(output_uncofactor(nullptr, 4), nullptr);
     for (set_family* f : {F, C, none}) sf_release(f);

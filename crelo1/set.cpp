@@ -11,6 +11,7 @@ namespace {
 // Family records waiting to be reused.
 struct family_pool {
     set_family* free_list = nullptr;
+    ~family_pool() { sf_release_pool(); }
 };
 
 family_pool& pool() {
