@@ -1,0 +1,47 @@
+// morvc/error.h: the compiler's messages.
+//
+// Every diagnostic of the compiler is one of the numbered messages 1000 to
+// 1144, each with a fixed kind (a message class of msg.h). One routine
+// reports them: it echoes the offending line with a caret, prints the
+// message with its class prefix (into the listing as well when one is open),
+// counts it, and enforces the error limit: the 11th error abandons the rest
+// of the input, and any message after it ends the program.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+struct morvc_run;
+
+/// Errors tolerated before the rest of the input is skipped.
+inline constexpr int error_limit = 10;
+
+/// Message 1141 (a source nested too deeply) is this program's own.
+inline constexpr int msg_nesting_too_deep = 1141;
+
+/// One argument of a message: a text or a number. Either prints under %s
+/// and %d alike, so a message can never be given the wrong kind of value.
+struct msg_arg {
+    std::string text;
+    msg_arg(const char* t) : text(t != nullptr ? t : "") {}
+    msg_arg(std::string t) : text(std::move(t)) {}
+    msg_arg(std::string_view t) : text(t) {}
+    msg_arg(int n) : text(std::to_string(n)) {}
+    msg_arg(long n) : text(std::to_string(n)) {}
+    msg_arg(long long n) : text(std::to_string(n)) {}
+    msg_arg(unsigned n) : text(std::to_string(n)) {}
+};
+
+/// Reports message `number` (1000..1144) with its arguments. Ends the
+/// program when the error limit was already passed (exit 1, nothing
+/// printed) and after a fatal message (exit 2); after the 11th error the
+/// rest of the input is fetched and dropped.
+void compiler_message(morvc_run& run, int number, std::initializer_list<msg_arg> args = {});
+
+/// The kind (message class) of a message number, or -1 when there is none.
+[[nodiscard]] int compiler_message_kind(int number);
+/// The format of a message number, or none.
+[[nodiscard]] const char* compiler_message_format(int number);
+/// The message text with its arguments, without prefix.
+[[nodiscard]] std::string compiler_message_text(int number, std::initializer_list<msg_arg> args);

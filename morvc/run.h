@@ -1,0 +1,34 @@
+// morvc/run.h: the state of one compiler run.
+//
+// Every module of the compiler keeps its state in one field of morvc_run,
+// which the driver creates and passes by reference: the listing and the
+// expanded listing (file.h), the symbol table (symbol.h), the current token
+// (token.h) and the input-source stack (stack.h), plus the counts of the
+// compiler's messages (error.h).
+#pragma once
+
+#include "file.h"
+#include "stack.h"
+#include "symbol.h"
+#include "token.h"
+
+struct morvc_run;
+
+/// Carries out the directive the tokenizer just read (run.tok.directive). It
+/// does not fetch the token after the directive: the tokenizer does that.
+using directive_handler = void (*)(morvc_run& run);
+
+struct morvc_run {
+    listing_state listing;
+    symbol_table symbols;
+    token_state tok;
+    source_stack stack;
+    int error_count = 0;    ///< every counted message but warnings
+    int warning_count = 0;
+    /// The directive handler; without one a directive is read and dropped.
+    directive_handler run_directive = nullptr;
+
+    morvc_run() = default;
+    morvc_run(const morvc_run&) = delete;
+    morvc_run& operator=(const morvc_run&) = delete;
+};
