@@ -1,0 +1,80 @@
+// morvc/test_fixture.h: a compiler run over a text, for the unit tests.
+//
+// The fixture gives each test a fresh morvc_run, sends the console to a
+// memory file, and reads a design text from a temporary file as the design
+// source, the way the driver starts a run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "msg.h"
+#include "run.h"
+#include "stack.h"
+#include "token.h"
+
+class front_test : public ::testing::Test {
+protected:
+    morvc_run run;
+    std::FILE* screen = nullptr;
+
+    void SetUp() override {
+        msg_reset_for_tests();
+        screen = std::tmpfile();
+        msg_init(0);
+        msg_state& s = msg_status();
+        s.message_stream = s.plain_stream = s.char_stream = screen;
+    }
+    void TearDown() override {
+        msg_reset_for_tests();
+        if (screen != nullptr) std::fclose(screen);
+    }
+
+    static std::FILE* file_with(const std::string& text) {
+        std::FILE* f = std::tmpfile();
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        return f;
+    }
+    static std::string read_all(std::FILE* f) {
+        std::fflush(f);
+        std::rewind(f);
+        std::string out;
+        int c;
+        while ((c = std::fgetc(f)) != EOF) out += static_cast<char>(c);
+        return out;
+    }
+
+    /// A fresh run and console, for tests that loop over cases.
+    void restart() {
+        TearDown();
+        run.~morvc_run();
+        new (&run) morvc_run;
+        SetUp();
+    }
+    /// Starts reading `text` as the design file and fetches the first
+    /// character.
+    void start(const std::string& text, strlist args = {}) {
+        run.stack.design_stream = file_with(text);
+        push_source(run, source_kind::design_file, "", std::move(args));
+        next_char(run);
+    }
+    /// Opens a listing in a memory file.
+    std::FILE* open_listing(bool expand = false) {
+        run.listing.stream = std::tmpfile();
+        run.listing.expand = expand;
+        return run.listing.stream;
+    }
+    std::string screen_text() { return read_all(screen); }
+
+    /// Every character that next_char hands out until the end.
+    std::string all_chars() {
+        std::string out;
+        for (int c = run.tok.lookahead; c != 0; c = next_char(run)) out += static_cast<char>(c);
+        return out;
+    }
+};
