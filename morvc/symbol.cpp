@@ -3,6 +3,7 @@
 
 #include "error.h"
 #include "mem.h"
+#include "pla.h"
 #include "run.h"
 #include "token.h"
 
@@ -42,16 +43,15 @@ void symbol_give_serial(morvc_run& run, symbol& sym) { sym.serial = run.symbols.
 symbol* derived_symbol(morvc_run& run, const value_node& node, int extension) {
     SUITE_CHECK(node.sym != nullptr, "symbol");
     const symbol& base = *node.sym;
-    symbol* derived = symbol_find_or_create(run, base.name + extension_text(extension));
+    symbol* derived = symbol_find_or_create(run, base.name + pla_ext_text(extension));
     if (derived->kind != symbol_kind::undeclared) return derived;
     symbol_give_serial(run, *derived);
     derived->kind = symbol_kind::label;
     derived->value->kind = node.kind;
     derived->attributes = std::make_unique<signal_attributes>();
     // The detailed feedback and register forms keep the signal's attributes.
-    constexpr int ext_d = 13, ext_pin = 21, ext_reg = 23, ext_x1 = 25;
-    if (base.attributes != nullptr &&
-        (extension == ext_d || extension == ext_pin || extension == ext_reg || extension == ext_x1)) {
+    if (base.attributes != nullptr && (extension == pla_ext_d || extension == pla_ext_pin ||
+                                       extension == pla_ext_reg || extension == pla_ext_x1)) {
         derived->attributes->attribute_word = base.attributes->attribute_word;
     }
     derived->device = base.device;

@@ -114,7 +114,8 @@ symbol* symbol_find_or_create(morvc_run& run, std::string_view name);
 [[nodiscard]] symbol* symbol_lookup(const morvc_run& run, std::string_view name);
 /// Gives `sym` the next serial number.
 void symbol_give_serial(morvc_run& run, symbol& sym);
-/// The symbol named by the node's symbol and the extension's text (Q1.OE).
+/// The symbol named by the node's symbol and the text of the extension
+/// (a pla_ext code, pla.h): Q1 and .OE give Q1.OE.
 /// A new one is a label with the next serial, a value node of the base
 /// node's kind, its own attributes (the attribute word copied for .D, .PIN,
 /// .REG and .X1) and the base signal's device link.

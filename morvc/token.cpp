@@ -4,6 +4,7 @@
 
 #include "block.h"
 #include "error.h"
+#include "pla.h"
 #include "run.h"
 #include "stack.h"
 #include "symbol.h"
@@ -32,24 +33,19 @@ const char* const specials[special_constant_count] = {
     "U", "X", "Z",
 };
 
-// The written texts of the dot-extension codes 0 to 30.
-const char* const extension_texts[] = {
-    "",     ".OE", ".RE", ".PR",  ".AR", ".AP", ".SR",    ".SP",    ".C",    ".S",    ".R",
-    ".J",   ".K",  ".D",  ".T",   ".Q",  ".FC", ".LD",    ".CE",    ".LE",   ".LH",   ".PIN",
-    ".FB",  ".REG", ".CP", ".X1", ".X2", ".STATE", ".ASYNC", ".SYNC", ".BLIF",
-};
-constexpr int extension_text_count = static_cast<int>(sizeof extension_texts / sizeof extension_texts[0]);
-
 // Source forms of the dot extensions (.CP, .X1, .X2 and .BLIF have none).
 const struct {
     const char* form;
     int code;
 } extension_forms[] = {
-    {"OE", 1}, {"E", 1},   {"EN", 1},  {"RE", 2},  {"PR", 3},     {"AR", 4},     {"AP", 5},
-    {"SR", 6}, {"SP", 7},  {"C", 8},   {"CK", 8},  {"CLK", 8},    {"S", 9},      {"R", 10},
-    {"J", 11}, {"K", 12},  {"D", 13},  {"T", 14},  {"Q", 15},     {"FC", 16},    {"L", 17},
-    {"LD", 17}, {"CE", 18}, {"LE", 19}, {"LH", 20}, {"PIN", 21},  {"FB", 22},    {"REG", 23},
-    {"STATE", 27}, {"ASYNC", 28}, {"SYNC", 29},
+    {"OE", pla_ext_oe},   {"E", pla_ext_oe},       {"EN", pla_ext_oe},    {"RE", pla_ext_re},
+    {"PR", pla_ext_pr},   {"AR", pla_ext_ar},      {"AP", pla_ext_ap},    {"SR", pla_ext_sr},
+    {"SP", pla_ext_sp},   {"C", pla_ext_c},        {"CK", pla_ext_c},     {"CLK", pla_ext_c},
+    {"S", pla_ext_s},     {"R", pla_ext_r},        {"J", pla_ext_j},      {"K", pla_ext_k},
+    {"D", pla_ext_d},     {"T", pla_ext_t},        {"Q", pla_ext_q},      {"FC", pla_ext_fc},
+    {"L", pla_ext_ld},    {"LD", pla_ext_ld},      {"CE", pla_ext_ce},    {"LE", pla_ext_le},
+    {"LH", pla_ext_lh},   {"PIN", pla_ext_pin},    {"FB", pla_ext_fb},    {"REG", pla_ext_reg},
+    {"STATE", pla_ext_state}, {"ASYNC", pla_ext_async}, {"SYNC", pla_ext_sync},
 };
 
 const struct {
@@ -198,10 +194,6 @@ const char* directive_text(directive_id id) {
 
 const char* special_constant_text(int index) {
     return index >= 0 && index < special_constant_count ? specials[index] : "";
-}
-
-const char* extension_text(int code) {
-    return code >= 0 && code < extension_text_count ? extension_texts[code] : "";
 }
 
 void token_reset(morvc_run& run) {

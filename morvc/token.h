@@ -108,7 +108,7 @@ struct token_state {
     keyword_id keyword = keyword_id::none;
     directive_id directive = directive_id::none;
     int special = 0;
-    int extension = 0;            ///< dot-extension code (0 none)
+    int extension = 0;            ///< dot-extension code (pla_ext, pla.h; 0 none)
     std::string ident;            ///< identifier text, at most 31 characters
     std::string string;           ///< string text, at most 324 characters
     num32 number;
@@ -125,9 +125,6 @@ struct token_state {
 [[nodiscard]] const char* keyword_text(keyword_id id);
 [[nodiscard]] const char* directive_text(directive_id id);
 [[nodiscard]] const char* special_constant_text(int index);
-/// The written text of a dot-extension code (".OE" ... ".BLIF"); "" for 0
-/// and for codes outside the table.
-[[nodiscard]] const char* extension_text(int code);
 
 /// Back to radix 10 and the standard operator set; the block text is
 /// forgotten (the per-module reset).
@@ -152,7 +149,7 @@ void accept_token(morvc_run& run, token_code code);
 /// True when the current token is the keyword `id`.
 [[nodiscard]] bool is_keyword(const morvc_run& run, keyword_id id);
 
-/// The dot-extension code of a source form (OE, E, EN, Q, CLK, ...); the name
+/// The dot-extension code (pla_ext) of a source form (OE, E, EN, Q, CLK, ...); the name
 /// is turned to upper case in place. Unknown names report 1104 and give 0.
 int extension_code(morvc_run& run, std::string& name);
 /// Up to 4 characters as one number, the first most significant; a longer

@@ -239,11 +239,6 @@ TEST(token_tables, are_sorted_and_complete) {
     EXPECT_STREQ(directive_text(directive_id::standard), "STANDARD");
     EXPECT_STREQ(directive_text(directive_id::include), "INCLUDE");
     EXPECT_STREQ(special_constant_text(special_x), "X");
-    EXPECT_STREQ(extension_text(1), ".OE");
-    EXPECT_STREQ(extension_text(21), ".PIN");
-    EXPECT_STREQ(extension_text(30), ".BLIF");
-    EXPECT_STREQ(extension_text(0), "");
-    EXPECT_STREQ(extension_text(31), "");
 }
 
 }  // namespace
