@@ -34,8 +34,10 @@ TEST_F(block_test, unterminated_block_is_empty) {
     EXPECT_EQ(next_token(run), token_code::block);
     EXPECT_EQ(run.tok.block, "");
     std::string out = screen_text();
-    EXPECT_NE(out.find("Syntax Error 1069: A terminating '}' delimiter was not found in the source file.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find(
+            "Syntax Error 1069: A terminating '}' delimiter was not found in the source file.\n"),
+        std::string::npos);
     EXPECT_NE(out.find("Logical Error 1042: END expected.\n"), std::string::npos);
 }
 

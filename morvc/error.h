@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 struct morvc_run;
 
@@ -27,10 +28,9 @@ struct msg_arg {
     msg_arg(const char* t) : text(t != nullptr ? t : "") {}
     msg_arg(std::string t) : text(std::move(t)) {}
     msg_arg(std::string_view t) : text(t) {}
-    msg_arg(int n) : text(std::to_string(n)) {}
-    msg_arg(long n) : text(std::to_string(n)) {}
-    msg_arg(long long n) : text(std::to_string(n)) {}
-    msg_arg(unsigned n) : text(std::to_string(n)) {}
+    /// Any integer but a character prints in decimal.
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char>, int> = 0>
+    msg_arg(T n) : text(std::to_string(n)) {}
 };
 
 /// Reports message `number` (1000..1144) with its arguments. Ends the

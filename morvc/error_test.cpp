@@ -21,9 +21,18 @@ TEST(compiler_messages, table_kinds_and_formats) {
     const struct {
         int number, kind;
     } kinds[] = {
-        {1000, msg_command_line}, {1001, msg_syntax}, {1002, msg_logical}, {1003, msg_fatal},
-        {1004, msg_warning},      {1042, msg_logical}, {1136, msg_fatal},  {1143, msg_syntax},
-        {1144, msg_fatal},        {1141, msg_logical}, {1142, -1},         {999, -1},
+        {1000, msg_command_line},
+        {1001, msg_syntax},
+        {1002, msg_logical},
+        {1003, msg_fatal},
+        {1004, msg_warning},
+        {1042, msg_logical},
+        {1136, msg_fatal},
+        {1143, msg_syntax},
+        {1144, msg_fatal},
+        {1141, msg_logical},
+        {1142, -1},
+        {999, -1},
         {1145, -1},
     };
     for (const auto& k : kinds) EXPECT_EQ(compiler_message_kind(k.number), k.kind) << k.number;
@@ -36,11 +45,16 @@ TEST(compiler_messages, table_kinds_and_formats) {
         }
         EXPECT_EQ(f[std::strlen(f) - 1], '\n') << n;
     }
-    EXPECT_EQ(compiler_message_text(1036, {3, "4"}), "Cannot compare set with 3 members to one with 4 members.\n");
+    EXPECT_EQ(compiler_message_text(1036, {3, "4"}),
+              "Cannot compare set with 3 members to one with 4 members.\n");
     EXPECT_EQ(compiler_message_text(1122, {"name", "mrv"}), "File name 'name.mrv' is too long.\n");
-    EXPECT_EQ(compiler_message_text(1012, {5}),
-              "Macro or Module called with too many actual arguments. Only 5\narguments are declared.\n");
+    EXPECT_EQ(
+        compiler_message_text(1012, {5}),
+        "Macro or Module called with too many actual arguments. Only 5\narguments are declared.\n");
     EXPECT_EQ(compiler_message_text(1031, {}), "Undefined label ''.\n");
+    EXPECT_EQ(compiler_message_text(1091, {std::size_t{3}}),
+              "3 actual arguments specified on command line.\n");
+    EXPECT_EQ(compiler_message_text(1002, {"150"}), "Source line length exceeds 150 characters.\n");
 }
 
 TEST_F(error_test, counts_warnings_and_errors) {
@@ -52,20 +66,25 @@ TEST_F(error_test, counts_warnings_and_errors) {
     std::string out = screen_text();
     EXPECT_EQ(count_of(out, "Syntax Error 1020: Identifier expected.\n"), 5);
     EXPECT_EQ(count_of(out, "Warning 1053: Signal 'q' is combinational.\n"), 3);
-    EXPECT_EQ(count_of(out, "Command Line Error 1000: MORV needs an MORV-HDL source file to be specified.\n"), 1);
+    EXPECT_EQ(
+        count_of(out,
+                 "Command Line Error 1000: MORV needs an MORV-HDL source file to be specified.\n"),
+        1);
 }
 
 TEST_F(error_test, eleventh_error_abandons_the_input) {
     start(std::string(11, '\x80') + " a b c;");
     EXPECT_EQ(next_token(run), token_code::end_of_input);
     EXPECT_EQ(run.error_count, 11);
-    EXPECT_EQ(count_of(screen_text(), "Syntax Error 1006: Undefined sequence of characters encountered.\n"), 11);
+    EXPECT_EQ(count_of(screen_text(),
+                       "Syntax Error 1006: Undefined sequence of characters encountered.\n"),
+              11);
 }
 
 TEST_F(error_test, thirty_errors_print_eleven_and_end_with_1) {
     start(std::string(30, '\x80') + "\n");
-    EXPECT_EXIT(
-        while (next_token(run) != token_code::end_of_input) {}, testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(while (next_token(run) != token_code::end_of_input){}, testing::ExitedWithCode(1),
+                "");
     EXPECT_EQ(count_of(screen_text(), "Syntax Error 1006"), 11);
 }
 

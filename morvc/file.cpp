@@ -14,7 +14,8 @@ bool ends_with_line_end(const std::string& text) { return !text.empty() && text.
 // Writes a source line into the listing; a line that has no line end of
 // its own (cut at 150 characters, or the last line of a file) gets one, so
 // the next listing line starts on a line of its own.
-void list_line(std::FILE* listing, const char* prefix_format, unsigned number, const std::string& text) {
+void list_line(std::FILE* listing, const char* prefix_format, unsigned number,
+               const std::string& text) {
     std::fprintf(listing, prefix_format, number);
     std::fwrite(text.data(), 1, text.size(), listing);
     if (!ends_with_line_end(text)) std::fputc('\n', listing);
@@ -113,7 +114,8 @@ bool source_read_line(source_file& file) {
     }
     if (!ends_with_line_end(file.line) && file.line.size() >= source_line_max) file.overlong = true;
     // A carriage return just before the line end reads as a blank.
-    if (file.line.size() >= 2 && file.line.back() == '\n' && file.line[file.line.size() - 2] == '\r') {
+    if (file.line.size() >= 2 && file.line.back() == '\n' &&
+        file.line[file.line.size() - 2] == '\r') {
         file.line[file.line.size() - 2] = ' ';
     }
     if (limited) file.remaining -= consumed;

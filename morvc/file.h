@@ -21,13 +21,13 @@ struct morvc_run;
 inline constexpr std::size_t source_line_max = 150;
 
 struct source_file {
-    std::FILE* stream = nullptr;   ///< owned; closed at the end of the source
-    std::string line;              ///< the current line, with its line end when it had one
-    std::size_t pos = 0;           ///< next character of `line` to hand out
-    std::uint16_t line_number = 0; ///< 1 for the first line
+    std::FILE* stream = nullptr;    ///< owned; closed at the end of the source
+    std::string line;               ///< the current line, with its line end when it had one
+    std::size_t pos = 0;            ///< next character of `line` to hand out
+    std::uint16_t line_number = 0;  ///< 1 for the first line
     /// Bytes still belonging to this source; -1 for a whole file.
     std::int64_t remaining = -1;
-    bool overlong = false;         ///< the current line was cut at 150 characters
+    bool overlong = false;  ///< the current line was cut at 150 characters
 
     source_file() = default;
     source_file(const source_file&) = delete;
@@ -37,11 +37,11 @@ struct source_file {
 
 /// Listing and expanded-listing state.
 struct listing_state {
-    std::FILE* stream = nullptr;    ///< the open listing, or none (owned by the driver)
-    bool expand = false;            ///< -list expand
-    std::string expanded;           ///< the expanded line being collected
-    std::uint16_t expanded_line = 1;///< number of the next "%04de|" line, for the whole run
-    std::int32_t echo_depth = 0;    ///< 0: delivered characters are echoed
+    std::FILE* stream = nullptr;      ///< the open listing, or none (owned by the driver)
+    bool expand = false;              ///< -list expand
+    std::string expanded;             ///< the expanded line being collected
+    std::uint16_t expanded_line = 1;  ///< number of the next "%04de|" line, for the whole run
+    std::int32_t echo_depth = 0;      ///< 0: delivered characters are echoed
 };
 
 /// Opens `name` for reading; without a name the record takes `stream`

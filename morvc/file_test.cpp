@@ -26,12 +26,14 @@ TEST_F(file_test, long_line_is_reported_and_read_on) {
     std::string caret = std::string(156, ' ') + "^\n";
     // The line stands in the listing, then the caret where it was cut and
     // the message; its line end follows as an empty line of its own.
-    EXPECT_EQ(read_all(listing), "0001 |" + long_line + "\n" + caret +
-                                     "Logical Error 1002: Source line length exceeds 150 characters.\n"
-                                     "0002 |\n"
-                                     "0003 |b\n");
-    EXPECT_EQ(screen_text(), "\n0001 |" + long_line + "\n" + caret +
-                                 "Logical Error 1002: Source line length exceeds 150 characters.\n");
+    EXPECT_EQ(read_all(listing),
+              "0001 |" + long_line + "\n" + caret +
+                  "Logical Error 1002: Source line length exceeds 150 characters.\n"
+                  "0002 |\n"
+                  "0003 |b\n");
+    EXPECT_EQ(screen_text(),
+              "\n0001 |" + long_line + "\n" + caret +
+                  "Logical Error 1002: Source line length exceeds 150 characters.\n");
     EXPECT_EQ(run.error_count, 1);
     std::fclose(listing);
 }
@@ -53,10 +55,10 @@ TEST_F(file_test, line_ends) {
         const char* text;
         const char* chars;
     } cases[] = {
-        {"a\nlast", "a\nlast"},         // last line without a line end
-        {"a\r\nb\r\n", "a\nb\n"},       // CR LF
-        {"a\r\r\nb", "a \nb"},          // a CR before the line end
-        {"a\rb\n", "a\rb\n"},           // a lone CR stays
+        {"a\nlast", "a\nlast"},    // last line without a line end
+        {"a\r\nb\r\n", "a\nb\n"},  // CR LF
+        {"a\r\r\nb", "a \nb"},     // a CR before the line end
+        {"a\rb\n", "a\rb\n"},      // a lone CR stays
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -65,7 +67,8 @@ TEST_F(file_test, line_ends) {
         fresh.stack.design_stream = file_with(c.text);
         push_source(fresh, source_kind::design_file, "");
         std::string out;
-        for (int ch = next_char(fresh); ch != 0; ch = next_char(fresh)) out += static_cast<char>(ch);
+        for (int ch = next_char(fresh); ch != 0; ch = next_char(fresh))
+            out += static_cast<char>(ch);
         EXPECT_EQ(out, c.chars);
     }
 }
@@ -77,7 +80,8 @@ TEST_F(file_test, caret_stands_under_the_next_character) {
     start(text);
     advance_to(run, 12, 3);
     compiler_message(run, 1020);
-    EXPECT_EQ(screen_text(), "\n0012 |abcdef\n         ^\nSyntax Error 1020: Identifier expected.\n");
+    EXPECT_EQ(screen_text(),
+              "\n0012 |abcdef\n         ^\nSyntax Error 1020: Identifier expected.\n");
 }
 
 TEST_F(file_test, listing_holds_lines_carets_and_messages) {
@@ -94,7 +98,8 @@ TEST_F(file_test, listing_holds_lines_carets_and_messages) {
               "0003 |last\n");
     // On the console the line is echoed before the caret.
     EXPECT_EQ(screen_text(),
-              "\n0002 |cd\n       ^\nWarning 1061: No output type specified for 'cd' - please use ISTYPE.\n");
+              "\n0002 |cd\n       ^\nWarning 1061: No output type specified for 'cd' - please use "
+              "ISTYPE.\n");
     EXPECT_EQ(run.warning_count, 1);
     EXPECT_EQ(run.error_count, 0);
     std::fclose(listing);
@@ -140,7 +145,8 @@ TEST_F(file_test, missing_file_is_fatal) {
             msg_status().message_stream = stderr;
             source_file_open(run, f, "/nonexistent/x.mrv");
         },
-        testing::ExitedWithCode(2), "Fatal Error 1003: Unable to open input file '/nonexistent/x.mrv'");
+        testing::ExitedWithCode(2),
+        "Fatal Error 1003: Unable to open input file '/nonexistent/x.mrv'");
 }
 
 TEST_F(file_test, expanded_listing_numbers_lines_for_the_run) {

@@ -23,7 +23,7 @@ struct morvc_run {
     symbol_table symbols;
     token_state tok;
     source_stack stack;
-    int error_count = 0;    ///< every counted message but warnings
+    int error_count = 0;  ///< every counted message but warnings
     int warning_count = 0;
     /// The directive handler; without one a directive is read and dropped.
     directive_handler run_directive = nullptr;

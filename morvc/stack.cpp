@@ -14,12 +14,18 @@ namespace {
 // What a refused push names in message 1141.
 std::string source_label(source_kind kind, const std::string& text) {
     switch (kind) {
-    case source_kind::macro_body: return "macro body";
-    case source_kind::include_file: return "include file '" + text + "'";
-    case source_kind::library_member: return "library member '" + text + "'";
-    case source_kind::argument_text: return "argument text";
-    case source_kind::design_file: return "source file";
-    default: return "block";
+        case source_kind::macro_body:
+            return "macro body";
+        case source_kind::include_file:
+            return "include file '" + text + "'";
+        case source_kind::library_member:
+            return "library member '" + text + "'";
+        case source_kind::argument_text:
+            return "argument text";
+        case source_kind::design_file:
+            return "source file";
+        default:
+            return "block";
     }
 }
 
@@ -37,8 +43,8 @@ std::optional<library_member> open_library_member(const morvc_run& run, std::str
 }
 
 // Pushes a source at nesting level `depth`; `label` names it in 1141.
-bool push_at(morvc_run& run, int depth, const std::string& label, source_kind kind, std::string text,
-             strlist actuals, strlist dummies, int repeat_count) {
+bool push_at(morvc_run& run, int depth, const std::string& label, source_kind kind,
+             std::string text, strlist actuals, strlist dummies, int repeat_count) {
     if (depth > source_depth_max) {
         compiler_message(run, msg_nesting_too_deep, {source_depth_max, label});
         return false;
@@ -47,65 +53,65 @@ bool push_at(morvc_run& run, int depth, const std::string& label, source_kind ki
     src->kind = kind;
     src->depth = depth;
     switch (kind) {
-    case source_kind::design_file:
-    case source_kind::include_file: {
-        src->file = std::make_unique<source_file>();
-        std::FILE* given = nullptr;
-        if (kind == source_kind::design_file && text.empty()) {
-            given = run.stack.design_stream;
-            run.stack.design_stream = nullptr;
+        case source_kind::design_file:
+        case source_kind::include_file: {
+            src->file = std::make_unique<source_file>();
+            std::FILE* given = nullptr;
+            if (kind == source_kind::design_file && text.empty()) {
+                given = run.stack.design_stream;
+                run.stack.design_stream = nullptr;
+            }
+            source_file_open(run, *src->file, text, given);
+            src->actuals = std::move(actuals);
+            src->dummies = std::move(dummies);
+            break;
         }
-        source_file_open(run, *src->file, text, given);
-        src->actuals = std::move(actuals);
-        src->dummies = std::move(dummies);
-        break;
-    }
-    case source_kind::library_member: {
-        std::optional<library_member> member = open_library_member(run, text);
-        if (!member) {
-            compiler_message(run, 1003, {"morv4lib.inc"});
-            return false;  // not reached: 1003 is fatal
+        case source_kind::library_member: {
+            std::optional<library_member> member = open_library_member(run, text);
+            if (!member) {
+                compiler_message(run, 1003, {"morv4lib.inc"});
+                return false;  // not reached: 1003 is fatal
+            }
+            src->file = std::make_unique<source_file>();
+            source_file_take(*src->file, member->stream, member->length);
+            src->actuals = std::move(actuals);
+            src->dummies = std::move(dummies);
+            break;
         }
-        src->file = std::make_unique<source_file>();
-        source_file_take(*src->file, member->stream, member->length);
-        src->actuals = std::move(actuals);
-        src->dummies = std::move(dummies);
-        break;
-    }
-    case source_kind::macro_body:
-        src->text = std::move(text);
-        src->actuals = std::move(actuals);
-        src->dummies = std::move(dummies);
-        break;
-    case source_kind::irp_block:
-        src->text = std::move(text);
-        src->dummies = std::move(dummies);
-        if (!actuals.empty()) {
-            src->actuals.push_back(std::move(actuals.front()));
-            src->remaining_values.assign(std::make_move_iterator(actuals.begin() + 1),
-                                         std::make_move_iterator(actuals.end()));
-        }
-        break;
-    case source_kind::irpc_block:
-        // The characters to step through come as the only actual argument.
-        if (actuals.empty() || actuals.front().empty()) return false;
-        src->text = std::move(text);
-        src->dummies = std::move(dummies);
-        src->irpc_text = std::move(actuals.front());
-        src->actuals.push_back(src->irpc_text.substr(0, 1));
-        src->irpc_next = 1;
-        break;
-    case source_kind::repeat_block:
-        SUITE_CHECK(repeat_count > 0, "stack");
-        src->text = std::move(text);
-        src->repeat_count = repeat_count;
-        break;
-    case source_kind::conditional_block:
-    case source_kind::argument_text:
-        src->text = std::move(text);
-        break;
-    default:
-        assert_fail("source kind", "stack", __LINE__);
+        case source_kind::macro_body:
+            src->text = std::move(text);
+            src->actuals = std::move(actuals);
+            src->dummies = std::move(dummies);
+            break;
+        case source_kind::irp_block:
+            src->text = std::move(text);
+            src->dummies = std::move(dummies);
+            if (!actuals.empty()) {
+                src->actuals.push_back(std::move(actuals.front()));
+                src->remaining_values.assign(std::make_move_iterator(actuals.begin() + 1),
+                                             std::make_move_iterator(actuals.end()));
+            }
+            break;
+        case source_kind::irpc_block:
+            // The characters to step through come as the only actual argument.
+            if (actuals.empty() || actuals.front().empty()) return false;
+            src->text = std::move(text);
+            src->dummies = std::move(dummies);
+            src->irpc_text = std::move(actuals.front());
+            src->actuals.push_back(src->irpc_text.substr(0, 1));
+            src->irpc_next = 1;
+            break;
+        case source_kind::repeat_block:
+            SUITE_CHECK(repeat_count > 0, "stack");
+            src->text = std::move(text);
+            src->repeat_count = repeat_count;
+            break;
+        case source_kind::conditional_block:
+        case source_kind::argument_text:
+            src->text = std::move(text);
+            break;
+        default:
+            assert_fail("source kind", "stack", __LINE__);
     }
     run.stack.sources.push_back(std::move(src));
     return true;
@@ -115,21 +121,21 @@ bool push_at(morvc_run& run, int depth, const std::string& label, source_kind ki
 // are left. False when the source is used up.
 bool start_next_pass(input_source& src) {
     switch (src.kind) {
-    case source_kind::irp_block:
-        if (src.remaining_values.empty()) return false;
-        src.actuals.assign(1, std::move(src.remaining_values.front()));
-        src.remaining_values.erase(src.remaining_values.begin());
-        break;
-    case source_kind::irpc_block:
-        if (src.irpc_next >= src.irpc_text.size()) return false;
-        src.actuals.assign(1, src.irpc_text.substr(src.irpc_next, 1));
-        ++src.irpc_next;
-        break;
-    case source_kind::repeat_block:
-        if (--src.repeat_count <= 0) return false;
-        break;
-    default:
-        return false;
+        case source_kind::irp_block:
+            if (src.remaining_values.empty()) return false;
+            src.actuals.assign(1, std::move(src.remaining_values.front()));
+            src.remaining_values.erase(src.remaining_values.begin());
+            break;
+        case source_kind::irpc_block:
+            if (src.irpc_next >= src.irpc_text.size()) return false;
+            src.actuals.assign(1, src.irpc_text.substr(src.irpc_next, 1));
+            ++src.irpc_next;
+            break;
+        case source_kind::repeat_block:
+            if (--src.repeat_count <= 0) return false;
+            break;
+        default:
+            return false;
     }
     src.pos = 0;
     return true;
@@ -141,8 +147,8 @@ source_stack::~source_stack() {
     if (design_stream != nullptr) std::fclose(design_stream);
 }
 
-bool push_source(morvc_run& run, source_kind kind, std::string text, strlist actuals, strlist dummies,
-                 int repeat_count) {
+bool push_source(morvc_run& run, source_kind kind, std::string text, strlist actuals,
+                 strlist dummies, int repeat_count) {
     int depth = kind == source_kind::design_file ? 0 : run.stack.lookahead_depth + 1;
     std::string label = source_label(kind, text);
     return push_at(run, depth, label, kind, std::move(text), std::move(actuals), std::move(dummies),
@@ -191,7 +197,8 @@ int next_char(morvc_run& run) {
         bool matched = false;
         while (name.size() < dummy_name_max) {
             stop = raw_next_char(run);
-            bool fits = name.empty() ? is_identifier_start(stop) : (is_identifier_char(stop) || stop == '.');
+            bool fits = name.empty() ? is_identifier_start(stop)
+                                     : (is_identifier_char(stop) || stop == '.');
             if (!fits) break;
             name += static_cast<char>(stop);
             stop = 0;
@@ -208,8 +215,8 @@ int next_char(morvc_run& run) {
         std::string again = std::move(name);
         if (stop != 0) again += static_cast<char>(stop);
         if (!again.empty()) {
-            push_at(run, run.stack.raw_depth, "argument text", source_kind::argument_text, std::move(again),
-                    {}, {}, 0);
+            push_at(run, run.stack.raw_depth, "argument text", source_kind::argument_text,
+                    std::move(again), {}, {}, 0);
         }
         break;
     }
@@ -256,7 +263,8 @@ std::optional<std::string> find_dummy(const morvc_run& run, std::string_view nam
     for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
         const input_source& src = **it;
         for (std::size_t i = 0; i < src.dummies.size(); ++i) {
-            if (src.dummies[i] == name) return i < src.actuals.size() ? src.actuals[i] : std::string();
+            if (src.dummies[i] == name)
+                return i < src.actuals.size() ? src.actuals[i] : std::string();
         }
     }
     return std::nullopt;
@@ -267,7 +275,8 @@ void macro_call(morvc_run& run, const symbol& macro) {
     // began, so a macro that calls itself at the end of its own body still
     // nests deeper with every call.
     int depth = run.stack.identifier_depth + 1;
-    std::optional<strlist> args = read_actual_arguments(run, static_cast<int>(macro.dummies.size()));
+    std::optional<strlist> args =
+        read_actual_arguments(run, static_cast<int>(macro.dummies.size()));
     if (!macro.macro_body) return;
     push_at(run, depth, "macro '" + macro.name + "'", source_kind::macro_body, *macro.macro_body,
             args ? std::move(*args) : strlist{}, macro.dummies, 0);

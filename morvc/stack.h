@@ -36,7 +36,7 @@ enum class source_kind : int {
     conditional_block = 4,
     repeat_block = 5,
     design_file = 6,
-    argument_text = 7,   ///< a dummy's value, EXPR text, or text read again
+    argument_text = 7,  ///< a dummy's value, EXPR text, or text read again
     include_file = 8,
     library_member = 9,
 };
@@ -48,17 +48,17 @@ inline constexpr std::size_t dummy_name_max = 40;
 
 struct input_source {
     source_kind kind = source_kind::design_file;
-    strlist actuals;             ///< values of the dummies, in order
-    strlist dummies;             ///< dummy names
-    std::string text;            ///< kinds 1-5 and 7
+    strlist actuals;   ///< values of the dummies, in order
+    strlist dummies;   ///< dummy names
+    std::string text;  ///< kinds 1-5 and 7
     std::size_t pos = 0;
-    std::string pushed_back;     ///< characters put back, the last one read first
-    strlist remaining_values;    ///< IRP: values not yet used
-    std::size_t irpc_next = 0;   ///< IRPC: next character of irpc_text
+    std::string pushed_back;    ///< characters put back, the last one read first
+    strlist remaining_values;   ///< IRP: values not yet used
+    std::size_t irpc_next = 0;  ///< IRPC: next character of irpc_text
     std::string irpc_text;
-    int repeat_count = 0;        ///< REPEAT: passes left
+    int repeat_count = 0;               ///< REPEAT: passes left
     std::unique_ptr<source_file> file;  ///< kinds 6, 8, 9
-    int depth = 0;               ///< nesting level (0 for the design file)
+    int depth = 0;                      ///< nesting level (0 for the design file)
 
     [[nodiscard]] bool reads_file() const { return file != nullptr; }
 };
@@ -69,9 +69,9 @@ struct source_stack {
     std::FILE* design_stream = nullptr;
     /// Search path of the library search (-lib), or none.
     std::optional<std::string> lib_path;
-    int raw_depth = 0;        ///< level of the source of the last raw character
-    int lookahead_depth = 0;  ///< level of the source of the lookahead character
-    int identifier_depth = 0; ///< level of the source of the current identifier's first character
+    int raw_depth = 0;         ///< level of the source of the last raw character
+    int lookahead_depth = 0;   ///< level of the source of the lookahead character
+    int identifier_depth = 0;  ///< level of the source of the current identifier's first character
 
     source_stack() = default;
     source_stack(const source_stack&) = delete;

@@ -26,11 +26,21 @@ protected:
         for (token_code c = next_token(run); c != token_code::end_of_input; c = next_token(run)) {
             if (!out.empty()) out += ' ';
             switch (c) {
-            case token_code::identifier: out += run.tok.sym->name; break;
-            case token_code::number: out += std::to_string(run.tok.number.value); break;
-            case token_code::semicolon: out += ';'; break;
-            case token_code::comma: out += ','; break;
-            default: out += "t" + std::to_string(static_cast<int>(c)); break;
+                case token_code::identifier:
+                    out += run.tok.sym->name;
+                    break;
+                case token_code::number:
+                    out += std::to_string(run.tok.number.value);
+                    break;
+                case token_code::semicolon:
+                    out += ';';
+                    break;
+                case token_code::comma:
+                    out += ',';
+                    break;
+                default:
+                    out += "t" + std::to_string(static_cast<int>(c));
+                    break;
             }
         }
         return out;
@@ -53,8 +63,10 @@ TEST_F(stack_test, unknown_dummy_reads_as_question_mark) {
     macro("m", "?x ?", {"a"});
     start("m(1);");
     EXPECT_EQ(words(), ";");
-    EXPECT_NE(screen_text().find("Syntax Error 1063: Dummy argument 'x' not recognized.\n"), std::string::npos);
-    EXPECT_NE(screen_text().find("Syntax Error 1063: Dummy argument '' not recognized.\n"), std::string::npos);
+    EXPECT_NE(screen_text().find("Syntax Error 1063: Dummy argument 'x' not recognized.\n"),
+              std::string::npos);
+    EXPECT_NE(screen_text().find("Syntax Error 1063: Dummy argument '' not recognized.\n"),
+              std::string::npos);
 }
 
 TEST_F(stack_test, call_without_parentheses) {
@@ -179,8 +191,8 @@ TEST_F(stack_test, irpc_with_empty_text_pushes_nothing) {
 
 TEST_F(stack_test, repeat_count_zero_is_an_internal_error) {
     start("");
-    EXPECT_EXIT(push_source(run, source_kind::repeat_block, "x", {}, {}, 0), testing::ExitedWithCode(2),
-                "Internal error");
+    EXPECT_EXIT(push_source(run, source_kind::repeat_block, "x", {}, {}, 0),
+                testing::ExitedWithCode(2), "Internal error");
 }
 
 TEST_F(stack_test, module_dummies_and_command_arguments) {
@@ -188,8 +200,9 @@ TEST_F(stack_test, module_dummies_and_command_arguments) {
     start("x ?p ?q", {"1", "2", "3"});
     set_module_dummies(run, {"p", "q"});
     EXPECT_EQ(run.error_count, 1);
-    EXPECT_NE(screen_text().find("Logical Error 1091: 3 actual arguments specified on command line.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        screen_text().find("Logical Error 1091: 3 actual arguments specified on command line.\n"),
+        std::string::npos);
     EXPECT_EQ(words(), "x 1 2");
     clear_module_dummies(run);
     EXPECT_FALSE(find_dummy(run, "p").has_value());
@@ -211,8 +224,9 @@ TEST_F(stack_test, macro_calling_itself_ends_with_an_error) {
         start("m;");
         std::string w = words();
         EXPECT_EQ(run.error_count, 1) << screen_text();
-        EXPECT_NE(screen_text().find("Logical Error 1141: Input sources nested more than 128 deep - macro 'm' "
-                                     "not read.\n"),
+        EXPECT_NE(screen_text().find(
+                      "Logical Error 1141: Input sources nested more than 128 deep - macro 'm' "
+                      "not read.\n"),
                   std::string::npos);
         EXPECT_EQ(w.back(), ';');
     }
@@ -265,8 +279,9 @@ TEST_F(stack_test, include_files) {
     start("@include '" + self + "' ;");
     std::string w = words();
     EXPECT_EQ(run.error_count, 1);
-    EXPECT_NE(screen_text().find("nested more than 128 deep - include file '" + self + "' not read."),
-              std::string::npos);
+    EXPECT_NE(
+        screen_text().find("nested more than 128 deep - include file '" + self + "' not read."),
+        std::string::npos);
     EXPECT_EQ(w.back(), ';');
 
     std::remove(self.c_str());
@@ -276,8 +291,8 @@ TEST_F(stack_test, include_files) {
 
 TEST_F(stack_test, missing_include_is_fatal) {
     start("x");
-    EXPECT_EXIT(push_source(run, source_kind::include_file, "/nonexistent/defs.inc"), testing::ExitedWithCode(2),
-                "");
+    EXPECT_EXIT(push_source(run, source_kind::include_file, "/nonexistent/defs.inc"),
+                testing::ExitedWithCode(2), "");
 }
 
 TEST_F(stack_test, expanded_listing_shows_the_expansion) {

@@ -28,7 +28,7 @@ enum class symbol_kind : std::uint8_t {
     module = 1,
     device = 2,
     macro = 3,
-    label = 4,      ///< signal, constant, state, state register, derived name
+    label = 4,  ///< signal, constant, state, state register, derived name
     property = 5,
     instance = 6,
     partition = 7,
@@ -71,12 +71,12 @@ struct symbol {
     /// Pin or node number of a signal, value of a state; for an undeclared
     /// name 1 once it was reported as undefined.
     std::int32_t number = 0;
-    std::int32_t serial = 0;     ///< 0 for none
+    std::int32_t serial = 0;  ///< 0 for none
     /// Macro body (kind macro); none after a failed definition.
     std::optional<std::string> macro_body;
     /// Owned value node; its `sym` names this symbol.
     value_node* value = nullptr;
-    std::uint8_t negated = 0;    ///< written with '!' in a declaration list
+    std::uint8_t negated = 0;  ///< written with '!' in a declaration list
     std::unique_ptr<signal_attributes> attributes;
     // The link, by kind:
     strlist dummies;                        ///< macro: dummy argument names

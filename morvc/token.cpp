@@ -14,23 +14,58 @@ namespace {
 
 // Sorted tables: the index is the position.
 const char* const keywords[keyword_count] = {
-    "ASYNC_RESET", "CASE", "DECLARATIONS", "DEVICE", "ELSE", "ENABLE", "END", "ENDCASE",
-    "ENDWITH", "EQUATIONS", "FLAG", "FUSES", "GOTO", "GROUP", "IF", "IN", "ISTYPE", "LIBRARY",
-    "MACRO", "MODULE", "NODE", "OPTIONS", "PARTITION", "PIN", "PLACE", "PLACE_INPUT",
-    "PROPERTY", "SIGNAL", "STATE", "STATE_DIAGRAM", "STATE_REGISTER", "SYNC_RESET",
-    "TEST_VECTORS", "THEN", "TITLE", "TRACE", "TRUTH_TABLE", "WHEN", "WITH", "XOR_FACTOR",
+    "ASYNC_RESET",
+    "CASE",
+    "DECLARATIONS",
+    "DEVICE",
+    "ELSE",
+    "ENABLE",
+    "END",
+    "ENDCASE",
+    "ENDWITH",
+    "EQUATIONS",
+    "FLAG",
+    "FUSES",
+    "GOTO",
+    "GROUP",
+    "IF",
+    "IN",
+    "ISTYPE",
+    "LIBRARY",
+    "MACRO",
+    "MODULE",
+    "NODE",
+    "OPTIONS",
+    "PARTITION",
+    "PIN",
+    "PLACE",
+    "PLACE_INPUT",
+    "PROPERTY",
+    "SIGNAL",
+    "STATE",
+    "STATE_DIAGRAM",
+    "STATE_REGISTER",
+    "SYNC_RESET",
+    "TEST_VECTORS",
+    "THEN",
+    "TITLE",
+    "TRACE",
+    "TRUTH_TABLE",
+    "WHEN",
+    "WITH",
+    "XOR_FACTOR",
     "XOR_FACTORS",
 };
 
 const char* const directives[directive_count] = {
-    "ALTERNATE", "CONST", "DCSET", "EXIT", "EXPR", "IF", "IFB", "IFDEF", "IFIDEN", "IFNB",
-    "IFNDEF", "IFNIDEN", "INCLUDE", "IRP", "IRPC", "MESSAGE", "ONSET", "PAGE", "RADIX",
-    "REPEAT", "STANDARD",
+    "ALTERNATE", "CONST",   "DCSET", "EXIT",   "EXPR",    "IF",      "IFB",
+    "IFDEF",     "IFIDEN",  "IFNB",  "IFNDEF", "IFNIDEN", "INCLUDE", "IRP",
+    "IRPC",      "MESSAGE", "ONSET", "PAGE",   "RADIX",   "REPEAT",  "STANDARD",
 };
 
 const char* const specials[special_constant_count] = {
-    "B", "C", "D", "F", "K", "P", "SV2", "SV3", "SV4", "SV5", "SV6", "SV7", "SV8", "SV9",
-    "U", "X", "Z",
+    "B",   "C",   "D",   "F",   "K",   "P", "SV2", "SV3", "SV4",
+    "SV5", "SV6", "SV7", "SV8", "SV9", "U", "X",   "Z",
 };
 
 // Source forms of the dot extensions (.CP, .X1, .X2 and .BLIF have none).
@@ -38,14 +73,17 @@ const struct {
     const char* form;
     int code;
 } extension_forms[] = {
-    {"OE", pla_ext_oe},   {"E", pla_ext_oe},       {"EN", pla_ext_oe},    {"RE", pla_ext_re},
-    {"PR", pla_ext_pr},   {"AR", pla_ext_ar},      {"AP", pla_ext_ap},    {"SR", pla_ext_sr},
-    {"SP", pla_ext_sp},   {"C", pla_ext_c},        {"CK", pla_ext_c},     {"CLK", pla_ext_c},
-    {"S", pla_ext_s},     {"R", pla_ext_r},        {"J", pla_ext_j},      {"K", pla_ext_k},
-    {"D", pla_ext_d},     {"T", pla_ext_t},        {"Q", pla_ext_q},      {"FC", pla_ext_fc},
-    {"L", pla_ext_ld},    {"LD", pla_ext_ld},      {"CE", pla_ext_ce},    {"LE", pla_ext_le},
-    {"LH", pla_ext_lh},   {"PIN", pla_ext_pin},    {"FB", pla_ext_fb},    {"REG", pla_ext_reg},
-    {"STATE", pla_ext_state}, {"ASYNC", pla_ext_async}, {"SYNC", pla_ext_sync},
+    {"OE", pla_ext_oe},     {"E", pla_ext_oe},        {"EN", pla_ext_oe},
+    {"RE", pla_ext_re},     {"PR", pla_ext_pr},       {"AR", pla_ext_ar},
+    {"AP", pla_ext_ap},     {"SR", pla_ext_sr},       {"SP", pla_ext_sp},
+    {"C", pla_ext_c},       {"CK", pla_ext_c},        {"CLK", pla_ext_c},
+    {"S", pla_ext_s},       {"R", pla_ext_r},         {"J", pla_ext_j},
+    {"K", pla_ext_k},       {"D", pla_ext_d},         {"T", pla_ext_t},
+    {"Q", pla_ext_q},       {"FC", pla_ext_fc},       {"L", pla_ext_ld},
+    {"LD", pla_ext_ld},     {"CE", pla_ext_ce},       {"LE", pla_ext_le},
+    {"LH", pla_ext_lh},     {"PIN", pla_ext_pin},     {"FB", pla_ext_fb},
+    {"REG", pla_ext_reg},   {"STATE", pla_ext_state}, {"ASYNC", pla_ext_async},
+    {"SYNC", pla_ext_sync},
 };
 
 const struct {
@@ -53,10 +91,12 @@ const struct {
     token_code code;
     int op;
 } single_tokens[] = {
-    {'&', token_code::op, op_and},   {'#', token_code::op, op_or},       {'(', token_code::lparen, 0},
-    {')', token_code::rparen, 0},    {';', token_code::semicolon, 0},    {'[', token_code::lbracket, 0},
-    {']', token_code::rbracket, 0},  {',', token_code::comma, 0},        {'$', token_code::op, op_xor},
-    {'+', token_code::op, op_plus},  {'*', token_code::op, op_times},    {'/', token_code::op, op_divide},
+    {'&', token_code::op, op_and},    {'#', token_code::op, op_or},
+    {'(', token_code::lparen, 0},     {')', token_code::rparen, 0},
+    {';', token_code::semicolon, 0},  {'[', token_code::lbracket, 0},
+    {']', token_code::rbracket, 0},   {',', token_code::comma, 0},
+    {'$', token_code::op, op_xor},    {'+', token_code::op, op_plus},
+    {'*', token_code::op, op_times},  {'/', token_code::op, op_divide},
     {'%', token_code::op, op_modulo},
 };
 
@@ -88,10 +128,14 @@ std::string read_identifier(morvc_run& run) {
 
 bool is_radix_digit(int c, int radix) {
     switch (radix) {
-    case 2: return c == '0' || c == '1';
-    case 8: return c >= '0' && c <= '7';
-    case 16: return is_decimal_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    default: return is_decimal_digit(c);
+        case 2:
+            return c == '0' || c == '1';
+        case 8:
+            return c >= '0' && c <= '7';
+        case 16:
+            return is_decimal_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        default:
+            return is_decimal_digit(c);
     }
 }
 
@@ -125,11 +169,21 @@ void read_number(morvc_run& run, int radix) {
 void read_radix_number(morvc_run& run) {
     int radix = 16;
     switch (to_upper(run.tok.lookahead)) {
-    case 'B': radix = 2; break;
-    case 'O': radix = 8; break;
-    case 'D': radix = 10; break;
-    case 'H': radix = 16; break;
-    default: compiler_message(run, 1008); break;
+        case 'B':
+            radix = 2;
+            break;
+        case 'O':
+            radix = 8;
+            break;
+        case 'D':
+            radix = 10;
+            break;
+        case 'H':
+            radix = 16;
+            break;
+        default:
+            compiler_message(run, 1008);
+            break;
     }
     if (run.tok.lookahead != 0) next_char(run);
     while (is_blank(run.tok.lookahead)) next_char(run);
@@ -226,133 +280,133 @@ token_code scan_token(morvc_run& run) {
         next_char(run);
         const int next = t.lookahead;
         switch (c) {
-        case '!':
-            if (next == '=') {
-                next_char(run);
-                return give(run, token_code::op, op_not_equal);
-            }
-            if (next == '$') {
-                next_char(run);
-                return give(run, token_code::op, op_xnor);
-            }
-            return give(run, token_code::op, op_not);
-        case ':':
-            if (next == '=') {
-                next_char(run);
-                return give(run, token_code::assign_reg);
-            }
-            if (next == '>') {
-                next_char(run);
-                return give(run, token_code::colon_gt);
-            }
-            if (t.alternate && (next == '+' || next == '*')) {
-                next_char(run);
-                if (t.lookahead == ':') {
+            case '!':
+                if (next == '=') {
                     next_char(run);
-                    return give(run, token_code::op, next == '+' ? op_xor : op_xnor);
+                    return give(run, token_code::op, op_not_equal);
                 }
-                compiler_message(run, 1072);
+                if (next == '$') {
+                    next_char(run);
+                    return give(run, token_code::op, op_xnor);
+                }
+                return give(run, token_code::op, op_not);
+            case ':':
+                if (next == '=') {
+                    next_char(run);
+                    return give(run, token_code::assign_reg);
+                }
+                if (next == '>') {
+                    next_char(run);
+                    return give(run, token_code::colon_gt);
+                }
+                if (t.alternate && (next == '+' || next == '*')) {
+                    next_char(run);
+                    if (t.lookahead == ':') {
+                        next_char(run);
+                        return give(run, token_code::op, next == '+' ? op_xor : op_xnor);
+                    }
+                    compiler_message(run, 1072);
+                    continue;
+                }
+                return give(run, token_code::colon);
+            case '"':
+                skip_comment(run);
                 continue;
+            case '`':
+            case '\'':
+                read_string(run);
+                return give(run, token_code::string);
+            case '^':
+                read_radix_number(run);
+                return give(run, token_code::number);
+            case '{':
+                block_read(run);
+                return give(run, token_code::block);
+            case '<':
+                if (next == '<') {
+                    next_char(run);
+                    return give(run, token_code::op, op_shift_left);
+                }
+                if (next == '=') {
+                    next_char(run);
+                    return give(run, token_code::op, op_less_equal);
+                }
+                return give(run, token_code::op, op_less);
+            case '>':
+                if (next == '>') {
+                    next_char(run);
+                    return give(run, token_code::op, op_shift_right);
+                }
+                if (next == '=') {
+                    next_char(run);
+                    return give(run, token_code::op, op_greater_equal);
+                }
+                return give(run, token_code::op, op_greater);
+            case '-':
+                if (next == '>') {
+                    next_char(run);
+                    return give(run, token_code::arrow);
+                }
+                return give(run, token_code::op, op_minus);
+            case '|':
+                compiler_message(run, 1092);
+                return give(run, token_code::op, op_or);
+            case '=':
+                if (next == '=') {
+                    next_char(run);
+                    return give(run, token_code::op, op_equal);
+                }
+                return give(run, token_code::equals);
+            case '.': {
+                if (next == '.') {
+                    next_char(run);
+                    return give(run, token_code::range);
+                }
+                if (!is_identifier_start(next)) {
+                    compiler_message(run, 1020);
+                    continue;
+                }
+                std::string name = read_identifier(run);
+                t.ident = name;
+                if (t.lookahead == '.') {
+                    next_char(run);
+                    text_to_upper(name);
+                    int index = keyword_lookup(name, specials, special_constant_count);
+                    if (index < 0) {
+                        compiler_message(run, 1023, {name});
+                        index = special_x;
+                    }
+                    t.special = index;
+                    return give(run, token_code::special_constant);
+                }
+                t.extension = extension_code(run, name);
+                return give(run, token_code::dot_extension);
             }
-            return give(run, token_code::colon);
-        case '"':
-            skip_comment(run);
-            continue;
-        case '`':
-        case '\'':
-            read_string(run);
-            return give(run, token_code::string);
-        case '^':
-            read_radix_number(run);
-            return give(run, token_code::number);
-        case '{':
-            block_read(run);
-            return give(run, token_code::block);
-        case '<':
-            if (next == '<') {
-                next_char(run);
-                return give(run, token_code::op, op_shift_left);
-            }
-            if (next == '=') {
-                next_char(run);
-                return give(run, token_code::op, op_less_equal);
-            }
-            return give(run, token_code::op, op_less);
-        case '>':
-            if (next == '>') {
-                next_char(run);
-                return give(run, token_code::op, op_shift_right);
-            }
-            if (next == '=') {
-                next_char(run);
-                return give(run, token_code::op, op_greater_equal);
-            }
-            return give(run, token_code::op, op_greater);
-        case '-':
-            if (next == '>') {
-                next_char(run);
-                return give(run, token_code::arrow);
-            }
-            return give(run, token_code::op, op_minus);
-        case '|':
-            compiler_message(run, 1092);
-            return give(run, token_code::op, op_or);
-        case '=':
-            if (next == '=') {
-                next_char(run);
-                return give(run, token_code::op, op_equal);
-            }
-            return give(run, token_code::equals);
-        case '.': {
-            if (next == '.') {
-                next_char(run);
-                return give(run, token_code::range);
-            }
-            if (!is_identifier_start(next)) {
-                compiler_message(run, 1020);
-                continue;
-            }
-            std::string name = read_identifier(run);
-            t.ident = name;
-            if (t.lookahead == '.') {
-                next_char(run);
+            case '@': {
+                if (!is_identifier_start(next)) {
+                    compiler_message(run, 1020);
+                    continue;
+                }
+                std::string name = read_identifier(run);
                 text_to_upper(name);
-                int index = keyword_lookup(name, specials, special_constant_count);
+                int index = keyword_lookup(name, directives, directive_count);
                 if (index < 0) {
-                    compiler_message(run, 1023, {name});
-                    index = special_x;
+                    compiler_message(run, 1021, {name});
+                    continue;
                 }
-                t.special = index;
-                return give(run, token_code::special_constant);
+                t.directive = static_cast<directive_id>(index);
+                return give(run, token_code::directive);
             }
-            t.extension = extension_code(run, name);
-            return give(run, token_code::dot_extension);
-        }
-        case '@': {
-            if (!is_identifier_start(next)) {
-                compiler_message(run, 1020);
+            case '?': {
+                // next_char hands out '?' only when no dummy of the name exists.
+                std::string name = is_identifier_start(next) ? read_identifier(run) : std::string();
+                compiler_message(run, 1063, {name});
                 continue;
             }
-            std::string name = read_identifier(run);
-            text_to_upper(name);
-            int index = keyword_lookup(name, directives, directive_count);
-            if (index < 0) {
-                compiler_message(run, 1021, {name});
-                continue;
-            }
-            t.directive = static_cast<directive_id>(index);
-            return give(run, token_code::directive);
-        }
-        case '?': {
-            // next_char hands out '?' only when no dummy of the name exists.
-            std::string name = is_identifier_start(next) ? read_identifier(run) : std::string();
-            compiler_message(run, 1063, {name});
-            continue;
-        }
-        case 0:
-            return give(run, token_code::end_of_input);
-        default:
-            break;
+            case 0:
+                return give(run, token_code::end_of_input);
+            default:
+                break;
         }
         if (t.alternate) {
             if (c == '/') return give(run, token_code::op, op_not);

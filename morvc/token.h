@@ -25,16 +25,16 @@ struct symbol;
 /// Token codes.
 enum class token_code : int {
     none = 0,
-    lparen = 30,            ///< (
-    rparen = 31,            ///< )
-    lbracket = 32,          ///< [
-    rbracket = 33,          ///< ]
-    block = 34,             ///< {...}; the text is in token_state::block
-    assign_reg = 35,        ///< :=
-    equals = 38,            ///< =
-    arrow = 39,             ///< ->
-    semicolon = 40,         ///< ;
-    comma = 41,             ///< ,
+    lparen = 30,      ///< (
+    rparen = 31,      ///< )
+    lbracket = 32,    ///< [
+    rbracket = 33,    ///< ]
+    block = 34,       ///< {...}; the text is in token_state::block
+    assign_reg = 35,  ///< :=
+    equals = 38,      ///< =
+    arrow = 39,       ///< ->
+    semicolon = 40,   ///< ;
+    comma = 41,       ///< ,
     end_of_input = 42,
     identifier = 43,        ///< token_state::sym is set
     colon = 44,             ///< :
@@ -77,19 +77,74 @@ enum op_code : int {
 /// Keyword indexes (positions in the sorted keyword table).
 enum class keyword_id : int {
     none = -1,
-    async_reset, case_, declarations, device, else_, enable, end, endcase, endwith,
-    equations, flag, fuses, goto_, group, if_, in, istype, library, macro, module,
-    node, options, partition, pin, place, place_input, property, signal, state,
-    state_diagram, state_register, sync_reset, test_vectors, then, title, trace,
-    truth_table, when, with, xor_factor, xor_factors,
+    async_reset,
+    case_,
+    declarations,
+    device,
+    else_,
+    enable,
+    end,
+    endcase,
+    endwith,
+    equations,
+    flag,
+    fuses,
+    goto_,
+    group,
+    if_,
+    in,
+    istype,
+    library,
+    macro,
+    module,
+    node,
+    options,
+    partition,
+    pin,
+    place,
+    place_input,
+    property,
+    signal,
+    state,
+    state_diagram,
+    state_register,
+    sync_reset,
+    test_vectors,
+    then,
+    title,
+    trace,
+    truth_table,
+    when,
+    with,
+    xor_factor,
+    xor_factors,
 };
 inline constexpr int keyword_count = 41;
 
 /// Directive indexes (positions in the sorted directive table).
 enum class directive_id : int {
     none = -1,
-    alternate, const_, dcset, exit, expr, if_, ifb, ifdef, ifiden, ifnb, ifndef,
-    ifniden, include, irp, irpc, message, onset, page, radix, repeat, standard,
+    alternate,
+    const_,
+    dcset,
+    exit,
+    expr,
+    if_,
+    ifb,
+    ifdef,
+    ifiden,
+    ifnb,
+    ifndef,
+    ifniden,
+    include,
+    irp,
+    irpc,
+    message,
+    onset,
+    page,
+    radix,
+    repeat,
+    standard,
 };
 inline constexpr int directive_count = 21;
 
@@ -108,17 +163,17 @@ struct token_state {
     keyword_id keyword = keyword_id::none;
     directive_id directive = directive_id::none;
     int special = 0;
-    int extension = 0;            ///< dot-extension code (pla_ext, pla.h; 0 none)
-    std::string ident;            ///< identifier text, at most 31 characters
-    std::string string;           ///< string text, at most 324 characters
+    int extension = 0;   ///< dot-extension code (pla_ext, pla.h; 0 none)
+    std::string ident;   ///< identifier text, at most 31 characters
+    std::string string;  ///< string text, at most 324 characters
     num32 number;
-    symbol* sym = nullptr;        ///< symbol of an identifier token
+    symbol* sym = nullptr;  ///< symbol of an identifier token
     /// Text of the last block read; a new block replaces it, and a statement
     /// that keeps the text takes it over (std::move plus reset).
     std::optional<std::string> block;
-    int radix = 10;               ///< 2, 8, 10 or 16
-    bool alternate = false;       ///< operator set: false standard, true alternate
-    int lookahead = 0;            ///< the character already taken from the source
+    int radix = 10;          ///< 2, 8, 10 or 16
+    bool alternate = false;  ///< operator set: false standard, true alternate
+    int lookahead = 0;       ///< the character already taken from the source
 };
 
 /// The text of a keyword, directive or special constant by index.

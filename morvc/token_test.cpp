@@ -15,7 +15,8 @@ protected:
     // messages raised on the way.
     std::string tokens() {
         std::string out;
-        for (token_code code = next_token(run); code != token_code::end_of_input; code = next_token(run)) {
+        for (token_code code = next_token(run); code != token_code::end_of_input;
+             code = next_token(run)) {
             if (!out.empty()) out += ' ';
             out += describe();
         }
@@ -24,22 +25,32 @@ protected:
     std::string describe() const {
         const token_state& t = run.tok;
         switch (t.code) {
-        case token_code::identifier: return "id:" + t.sym->name;
-        case token_code::keyword: return std::string("kw:") + keyword_text(t.keyword);
-        case token_code::number: return "num:" + std::to_string(t.number.value);
-        case token_code::string: return "str:" + t.string;
-        case token_code::op: return "op:" + std::to_string(t.op);
-        case token_code::block: return "block:" + t.block.value_or("?");
-        case token_code::special_constant: return "spec:" + std::to_string(t.special);
-        case token_code::dot_extension: return "ext:" + std::to_string(t.extension);
-        default: return "t" + std::to_string(static_cast<int>(t.code));
+            case token_code::identifier:
+                return "id:" + t.sym->name;
+            case token_code::keyword:
+                return std::string("kw:") + keyword_text(t.keyword);
+            case token_code::number:
+                return "num:" + std::to_string(t.number.value);
+            case token_code::string:
+                return "str:" + t.string;
+            case token_code::op:
+                return "op:" + std::to_string(t.op);
+            case token_code::block:
+                return "block:" + t.block.value_or("?");
+            case token_code::special_constant:
+                return "spec:" + std::to_string(t.special);
+            case token_code::dot_extension:
+                return "ext:" + std::to_string(t.extension);
+            default:
+                return "t" + std::to_string(static_cast<int>(t.code));
         }
     }
     std::string messages() {
         std::string text = screen_text();
         std::string out;
         static const std::regex number(R"((Warning|Error) (\d{4}):)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+             it != std::sregex_iterator(); ++it) {
             if (!out.empty()) out += ' ';
             out += (*it)[2].str();
         }
@@ -78,13 +89,16 @@ TEST_F(token_test, token_table) {
         {"{abc", false, 10, "block:", "1069 1042"},
         {".x. .q. .Q", false, 10, "spec:15 spec:15 ext:15", "1023"},
         {".sv2. .B. .z.", false, 10, "spec:6 spec:0 spec:16", ""},
-        {".oe .E .En .clk .ck .l .pin .fb .T", false, 10, "ext:1 ext:1 ext:1 ext:8 ext:8 ext:17 ext:21 ext:22 ext:14", ""},
+        {".oe .E .En .clk .ck .l .pin .fb .T", false, 10,
+         "ext:1 ext:1 ext:1 ext:8 ext:8 ext:17 ext:21 ext:22 ext:14", ""},
         {".foo .cp", false, 10, "ext:0 ext:0", "1104 1104"},
         {"a..b", false, 10, "id:a t57 id:b", ""},
         {". 1", false, 10, "num:1", "1020"},
         {"a | b", false, 10, "id:a op:86 id:b", "1092"},
-        {"! != !$ < << <= > >> >= - ->", false, 10, "op:81 op:96 op:97 op:91 op:89 op:92 op:93 op:90 op:94 op:80 t39", ""},
-        {"= == := :> : ; , ( ) [ ]", false, 10, "t38 op:95 t35 t45 t44 t40 t41 t30 t31 t32 t33", ""},
+        {"! != !$ < << <= > >> >= - ->", false, 10,
+         "op:81 op:96 op:97 op:91 op:89 op:92 op:93 op:90 op:94 op:80 t39", ""},
+        {"= == := :> : ; , ( ) [ ]", false, 10, "t38 op:95 t35 t45 t44 t40 t41 t30 t31 t32 t33",
+         ""},
         {"& # $ + * / %", false, 10, "op:87 op:86 op:88 op:82 op:83 op:84 op:85", ""},
         {"a \"comment\" b \"to the line end\nc", false, 10, "id:a id:b id:c", ""},
         {"end End MODULE equations", false, 10, "kw:END kw:END kw:MODULE kw:EQUATIONS", ""},
@@ -112,12 +126,16 @@ TEST_F(token_test, message_arguments) {
     tokens();
     std::string out = screen_text();
     EXPECT_NE(out.find("Syntax Error 1082: Digit not in radix 8.\n"), std::string::npos);
-    EXPECT_NE(out.find("Syntax Error 1023: Undefined special constant '.Q.'.\n"), std::string::npos);
-    EXPECT_NE(out.find("Syntax Error 1021: Undefined compiler directive '@WHAT'.\n"), std::string::npos);
-    EXPECT_NE(out.find("Syntax Error 1063: Dummy argument 'dum' not recognized.\n"), std::string::npos);
+    EXPECT_NE(out.find("Syntax Error 1023: Undefined special constant '.Q.'.\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("Syntax Error 1021: Undefined compiler directive '@WHAT'.\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("Syntax Error 1063: Dummy argument 'dum' not recognized.\n"),
+              std::string::npos);
     EXPECT_NE(out.find("Syntax Error 1104: Dot extension '.BAD' is not legal in this context.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("Syntax Error 1005: Identifier length exceeds 31 characters.\n"), std::string::npos);
+    EXPECT_NE(out.find("Syntax Error 1005: Identifier length exceeds 31 characters.\n"),
+              std::string::npos);
     EXPECT_EQ(run.tok.sym, nullptr);
 }
 
@@ -159,7 +177,9 @@ TEST_F(token_test, raw_identifiers_are_not_looked_up) {
 TEST_F(token_test, directives_go_to_the_handler) {
     static std::string seen;
     seen.clear();
-    run.run_directive = [](morvc_run& r) { seen += std::string(directive_text(r.tok.directive)) + ";"; };
+    run.run_directive = [](morvc_run& r) {
+        seen += std::string(directive_text(r.tok.directive)) + ";";
+    };
     start("a @include @Alternate @STANDARD b");
     EXPECT_EQ(tokens(), "id:a id:b");
     EXPECT_EQ(seen, "INCLUDE;ALTERNATE;STANDARD;");

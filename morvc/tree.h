@@ -19,22 +19,23 @@ struct symbol;
 enum class node_kind : std::uint8_t {
     undefined = 0,
     set = 6,
-    signal = 7,          ///< a signal leaf, or an operator node over signals
+    signal = 7,  ///< a signal leaf, or an operator node over signals
     number = 8,
-    special = 9,         ///< special constant
+    special = 9,  ///< special constant
     state = 11,
     state_register = 12,
-    released = 33,       ///< given to a node just before it is freed
+    released = 33,  ///< given to a node just before it is freed
 };
 
 struct value_node {
     node_kind kind = node_kind::undefined;
-    std::uint8_t expanded = 0;   ///< 1 once the expansion has processed the node
-    std::uint8_t op = 0;         ///< operator or assignment code; 0 for a leaf
-    std::int32_t refs = 0;       ///< holders beyond the first
-    symbol* sym = nullptr;       ///< signal, state, state-register leaf; back link of a symbol's own node
-    num32 number;                ///< number leaf
-    int special = 0;             ///< special-constant index
+    std::uint8_t expanded = 0;  ///< 1 once the expansion has processed the node
+    std::uint8_t op = 0;        ///< operator or assignment code; 0 for a leaf
+    std::int32_t refs = 0;      ///< holders beyond the first
+    symbol* sym =
+        nullptr;      ///< signal, state, state-register leaf; back link of a symbol's own node
+    num32 number;     ///< number leaf
+    int special = 0;  ///< special-constant index
     /// Set elements (at most 32; element 0 is the last one written). The
     /// node owns one reference to each.
     std::vector<value_node*> elements;
