@@ -34,10 +34,9 @@ constexpr message_entry messages[] = {
     {msg_syntax, "Cannot have letters imbedded in a number.\n"},                         // 1009
     {msg_logical, "Numeric overflow.\n"},                                                // 1010
     {msg_syntax, "Actual argument length exceeds %s chars.\n"},                          // 1011
-    {
-        msg_syntax,
-        "Macro or Module called with too many actual arguments. Only %s\narguments are "
-        "declared.\n"},                                                                  // 1012
+    {msg_syntax,
+     "Macro or Module called with too many actual arguments. Only %s\narguments are "
+     "declared.\n"},                                                                     // 1012
     {msg_warning, "Attribute 'FEED_OR' is obsolete - substituting '.D' instead.\n"},     // 1013
     {msg_warning, "Attribute 'FEED_PIN' is obsolete - substituting '.PIN' instead.\n"},  // 1014
     {msg_warning, "Attribute 'FEED_REG' is obsolete - substituting '.FB' instead.\n"},   // 1015

@@ -2,6 +2,9 @@
 // calls.
 #include "stack.h"
 
+#include <algorithm>
+
+#include "devfile.h"
 #include "error.h"
 #include "mem.h"
 #include "platform.h"
@@ -35,11 +38,16 @@ struct library_member {
 };
 
 // The library search for a LIBRARY item: the file <name>.inc or the member
-// of morv4lib.inc along the -lib path. The one place that knows the search.
+// of morv4lib.inc along the -lib path. An item found nowhere ends the
+// program inside the search (Fatal Error 34).
 std::optional<library_member> open_library_member(const morvc_run& run, std::string_view name) {
-    (void)run;
-    (void)name;
-    return std::nullopt;
+    const char* path = run.stack.lib_path ? run.stack.lib_path->c_str() : nullptr;
+    if (device_locate("morv4lib", name, ".inc", path) != 0) return std::nullopt;
+    const device_found& found = device_search_result();
+    // A member ends at its length; a negative length in a damaged index
+    // makes it empty rather than unbounded.
+    std::int64_t length = found.own_file ? -1 : std::max<std::int64_t>(found.member_length, 0);
+    return library_member{found.stream, length};
 }
 
 // Pushes a source at nesting level `depth`; `label` names it in 1141.

@@ -289,6 +289,39 @@ TEST_F(stack_test, include_files) {
     ::rmdir(dir.c_str());
 }
 
+TEST_F(stack_test, library_members_end_at_their_length) {
+    char dir_template[] = "/tmp/morvc-lib-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir_template), nullptr);
+    std::string dir = dir_template;
+    // Two members; the first one's length ends inside its second line.
+    std::string body = "frontone text\nmore;\nfronttwo\n";
+    std::string index = "2\nFRONTONE.inc 11 18\nfronttwo.inc 31 9\n";
+    char head[12];
+    std::snprintf(head, sizeof head, "%10zu\n", 11 + body.size());
+    std::ofstream(dir + "/morv4lib.inc") << head << body << index;
+    run.stack.lib_path = dir;
+
+    start(" a b");
+    push_back_char(run, run.tok.lookahead);
+    ASSERT_TRUE(push_source(run, source_kind::library_member, "frontone"));
+    next_char(run);
+    EXPECT_EQ(words(), "frontone text more a b");
+
+    std::remove((dir + "/morv4lib.inc").c_str());
+    ::rmdir(dir.c_str());
+}
+
+TEST_F(stack_test, missing_library_member_is_fatal) {
+    start("x");
+    run.stack.lib_path = "/nonexistent";
+    EXPECT_EXIT(
+        {
+            msg_status().message_stream = stderr;
+            push_source(run, source_kind::library_member, "no_such_member");
+        },
+        testing::ExitedWithCode(2), "Fatal Error 0034: Can't open .inc file 'no_such_member.inc'");
+}
+
 TEST_F(stack_test, missing_include_is_fatal) {
     start("x");
     EXPECT_EXIT(push_source(run, source_kind::include_file, "/nonexistent/defs.inc"),
