@@ -232,6 +232,14 @@ TEST_F(stack_test, macro_calling_itself_ends_with_an_error) {
     }
 }
 
+TEST_F(stack_test, branching_self_call_ends_at_the_error_limit) {
+    // Each call of m calls m twice: the refusals count as errors, and the
+    // error limit ends the run long before the 2^128 expansions.
+    macro("m", "m;m");
+    start("m;");
+    EXPECT_EXIT(words(), testing::ExitedWithCode(1), "");
+}
+
 TEST_F(stack_test, dummy_standing_for_itself_ends_with_an_error) {
     start("x ?a;", {"?a"});
     set_module_dummies(run, {"a"});

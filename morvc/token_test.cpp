@@ -262,3 +262,47 @@ TEST(token_tables, are_sorted_and_complete) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random texts over the characters the scanner treats specially, with a
+// macro and dummies in play: every run must end, and the sanitizer build
+// checks the memory. The error count is cleared per token so the limit
+// never stops a run early.
+TEST_F(token_test, random_texts_end_cleanly) {
+    const std::string alphabet =
+        "?{}()[],;:=<>!$+*/|'`\\\"@.^~_ \n\t\x80\x01"
+        "abmxyzFH019";
+    std::uint32_t seed = 12345;
+    auto next_random = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    auto random_text = [&](std::size_t n, bool with_m) {
+        std::string t;
+        while (t.size() < n) {
+            char c = alphabet[next_random() % alphabet.size()];
+            if (c != 'm' || with_m) t += c;
+        }
+        return t;
+    };
+    for (int round = 0; round < 150; ++round) {
+        restart();
+        symbol* m = symbol_find_or_create(run, "m");
+        m->kind = symbol_kind::macro;
+        // A body that called m itself twice would expand 2^128 times; a run
+        // ends that through the error limit, which this loop keeps off.
+        m->macro_body = random_text(40, false);
+        m->dummies = {"a", "ab"};
+        run.tok.alternate = (round & 1) != 0;
+        start("x" + random_text(300, true), {"?a", "m"});
+        set_module_dummies(run, {"a", "x"});
+        int tokens = 0;
+        while (next_token(run) != token_code::end_of_input || top_source(run) != nullptr) {
+            run.error_count = 0;
+            ASSERT_LT(++tokens, 200000) << "round " << round;
+        }
+    }
+}
+
+}  // namespace
