@@ -152,7 +152,7 @@ inline constexpr int directive_count = 21;
 inline constexpr int special_constant_count = 17;
 inline constexpr int special_x = 15;
 
-/// Identifier, string and digit limits.
+/// Longest identifier and string texts kept.
 inline constexpr std::size_t identifier_max = 31;
 inline constexpr std::size_t string_max = 324;
 
@@ -169,7 +169,7 @@ struct token_state {
     num32 number;
     symbol* sym = nullptr;  ///< symbol of an identifier token
     /// Text of the last block read; a new block replaces it, and a statement
-    /// that keeps the text takes it over (std::move plus reset).
+    /// that keeps the text takes it over (block_take, block.h).
     std::optional<std::string> block;
     int radix = 10;          ///< 2, 8, 10 or 16
     bool alternate = false;  ///< operator set: false standard, true alternate
