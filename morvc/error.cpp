@@ -19,8 +19,8 @@ struct message_entry {
 
 constexpr int first_number = 1000;
 
-// Indexed by number - 1000. 1142 is unused; 1141 reports a nesting that
-// went too deep.
+// Indexed by number - 1000. 1141 (a nesting that went too deep) and 1142
+// (an output that would replace the design file) are this program's own.
 constexpr message_entry messages[] = {
     {msg_command_line, "MORV needs an MORV-HDL source file to be specified.\n"},         // 1000
     {msg_syntax, "String expected.\n"},                                                  // 1001
@@ -173,7 +173,7 @@ constexpr message_entry messages[] = {
      "State machine reset syntax not supported for non-symbolic\n                  state "
      "diagram.\n"},                                                            // 1140
     {msg_logical, "Input sources nested more than %s deep - %s not read.\n"},  // 1141
-    {-1, nullptr},                                                             // 1142
+    {msg_fatal, "Output file '%s' is the input file.\n"},                        // 1142
     {msg_syntax,
      "Symbolic state register names are not supported\n                   in equations. To decode "
      "the current state,\n                   specify the symbolic state name only.\n"},  // 1143

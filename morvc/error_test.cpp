@@ -31,7 +31,7 @@ TEST(compiler_messages, table_kinds_and_formats) {
         {1143, msg_syntax},
         {1144, msg_fatal},
         {1141, msg_logical},
-        {1142, -1},
+        {1142, msg_fatal},
         {999, -1},
         {1145, -1},
     };
@@ -100,7 +100,7 @@ TEST_F(error_test, fatal_message_ends_with_2) {
 }
 
 TEST_F(error_test, unknown_number_is_an_internal_error) {
-    EXPECT_EXIT(compiler_message(run, 1142), testing::ExitedWithCode(2), "Internal error: line");
+    EXPECT_EXIT(compiler_message(run, 1145), testing::ExitedWithCode(2), "Internal error: line");
 }
 
 }  // namespace

@@ -4,10 +4,17 @@
 // which the driver creates and passes by reference: the listing and the
 // expanded listing (file.h), the symbol table (symbol.h), the current token
 // (token.h) and the input-source stack (stack.h), plus the counts of the
-// compiler's messages (error.h).
+// compiler's messages (error.h), the driver's options, files and module
+// record (parse.h) and the words the expression parser and the equation
+// store read.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "file.h"
+#include "parse.h"
+#include "pla.h"
 #include "stack.h"
 #include "symbol.h"
 #include "token.h"
@@ -27,6 +34,16 @@ struct morvc_run {
     int warning_count = 0;
     /// The directive handler; without one a directive is read and dropped.
     directive_handler run_directive = nullptr;
+    driver_state driver;
+    /// The expression context word (expr_context_value, tree.h).
+    int expr_context = ctx_default;
+    /// The name of the constant whose expression is being parsed, or empty.
+    std::string recursion_guard;
+    /// The don't-care mode word: 1 after @DCSET, 0 after @ONSET.
+    int dcset_mode = 0;
+    /// The state-bit groups of the module's state diagrams (emptied by
+    /// module_reset).
+    std::vector<pla_statebits> state_bits;
 
     morvc_run() = default;
     morvc_run(const morvc_run&) = delete;

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "declar.h"
 #include "strutil.h"
 #include "tree.h"
 
 struct morvc_run;
-struct partition_record;
 
 /// Symbol kinds; the numbers are those the declarations test.
 enum class symbol_kind : std::uint8_t {
@@ -33,36 +33,6 @@ enum class symbol_kind : std::uint8_t {
     instance = 6,
     partition = 7,
     group = 8,
-};
-
-/// Attributes of a declared signal (created zero-filled by the declarations).
-struct signal_attributes {
-    std::uint16_t attribute_word = 0;
-    std::uint8_t declaration_kind = 0;  ///< 4 pin, 5 node or state, 0 state register
-    std::uint8_t equation_mark = 0;     ///< an equation for the signal was stored
-    std::uint8_t input_mark = 0;        ///< the signal became a PLA input
-};
-
-/// One device pin or node as the device declaration describes it.
-struct pin_entry {
-    int kind_code = 0;
-    int polarity_code = 0;
-    int register_code = 0;
-    int register_type_code = 0;
-    int xor_code = 0;
-    int paired_pin = 0;
-    int linked_number = 0;
-    symbol* declared = nullptr;  ///< the signal declared on this pin, or none
-};
-
-/// The pins and nodes of the module's device (the device symbol's link).
-struct pin_table {
-    std::string device_name;
-    std::uint32_t device_attributes = 0;
-    int pin_count = 0;
-    int second_count = 0;
-    int third_count = 0;
-    std::vector<pin_entry> entries;  ///< entry i describes number i + 1
 };
 
 struct symbol {

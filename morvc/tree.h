@@ -1,5 +1,5 @@
 // morvc/tree.h: the value node, the one data type of the compiler's values
-// and expression trees.
+// and expression trees, and the equation store.
 //
 // A node is a leaf (a signal, state or state register naming its symbol, a
 // number, a special constant, a set of elements) or an operator over a left
@@ -7,6 +7,11 @@
 // holders beyond the first, and value_node_release (symbol.h) only
 // decrements it while it is above 0. The numeric kinds are used in tests
 // and tables of other modules and cannot change.
+//
+// An equation is a node whose operator is an assignment code, with the
+// target as left child and the expression as right child. Every equation a
+// section parser builds goes through submit_equation, which expands it and
+// files it into one of the module's three equation lists.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 
 #include "num.h"
 
+struct morvc_run;
 struct symbol;
 
 enum class node_kind : std::uint8_t {
@@ -42,3 +48,66 @@ struct value_node {
     value_node* right = nullptr;
     value_node* left = nullptr;  ///< a node with a left child is an operator node
 };
+
+/// The values of the expression context word (morvc_run::expr_context),
+/// set by the callers of the expression parser.
+enum expr_context_value : int {
+    ctx_default = 0,           ///< the recursion guard is active
+    ctx_signal_only = 1,       ///< headers: signals (and .X.) only
+    ctx_evaluate = 2,          ///< directives, values: computed at once, no signals
+    ctx_equation = 3,          ///< equations: no special constants but .X.
+    ctx_vector_values = 4,     ///< test-vector values: computed at once, no signals
+    ctx_constant = 5,          ///< constant declarations; the recursion guard is active
+    ctx_declaration_list = 6,  ///< declaration name lists
+};
+
+/// Assignment codes of an equation node.
+inline constexpr int assign_plain = 2;       ///< =
+inline constexpr int assign_registered = 3;  ///< :=
+inline constexpr int assign_further = 6;     ///< the further form the expansion accepts
+
+/// True for a node without a left child (a node with one is an operator node).
+[[nodiscard]] inline bool node_is_leaf(const value_node& node) { return node.left == nullptr; }
+/// Another hold on the node (its reference count goes up); none stays none.
+value_node* node_hold(value_node* node);
+/// The node reached by following left children from `node`.
+[[nodiscard]] value_node* leftmost_leaf(value_node* node);
+
+/// A new node over `left` and `right` (or none) with operator `op`. Its kind
+/// is the left's, or the right's when the left is a number and a right is
+/// given; a set or special-constant kind becomes signal. Both children get
+/// one more hold.
+value_node* value_node_new(value_node* left, value_node* right, int op);
+/// A deep copy (none is an internal error): sets copy their elements,
+/// operator nodes their children; leaves keep their symbol, number or
+/// index. The copy has no other holders and no expanded mark.
+value_node* tree_copy(const value_node* node);
+/// New leaves.
+value_node* number_node(num32 value);
+value_node* special_node(int index);
+value_node* undefined_node();
+/// A set owning the given elements (element 0 first).
+value_node* set_node(std::vector<value_node*> elements);
+
+/// One stored equation.
+struct equation_record {
+    symbol* target = nullptr;        ///< none when the target is not a signal, state or state register
+    value_node* positive = nullptr;  ///< the equation
+    value_node* negative = nullptr;  ///< filled by the sum-of-products stage for inverted targets
+    value_node* xor_factor = nullptr;  ///< an equation of an XOR_FACTORS section
+};
+
+/// One of the module's equation lists, in the order stored.
+struct equation_list {
+    std::vector<equation_record> records;
+};
+
+/// The hand-off of every parsed equation (takes the node over): dropped
+/// under -syntax or once an error was counted; otherwise expanded in
+/// context 3 and stored. A node without both children is an internal error.
+void submit_equation(morvc_run& run, value_node* node);
+/// Files an (expanded) equation into its list; a set of equations is
+/// stored element by element from the last to the first.
+void store_equation(morvc_run& run, value_node* node);
+/// Releases every record (from the last to the first) with its trees.
+void release_equation_list(equation_list& list);

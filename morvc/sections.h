@@ -1,0 +1,42 @@
+// morvc/sections.h: the entry points that the driver and the equation store
+// call in the parsers of a module's parts and in its end-of-module steps.
+//
+// Each is called with the section's keyword as the current token and
+// returns with the token after the section current (a keyword or the end
+// of input). Where a part is not built yet a stand-in in one of the
+// pending_*.cpp files passes over its text, so that the module loop runs
+// whole; a module that builds a part defines its entry point and removes
+// the stand-in:
+//   pending_declar.cpp    parse_declarations
+//   pending_logic.cpp     parse_equations_section, expand_node, write_module_files
+//   pending_sections.cpp  parse_state_diagram, parse_truth_table,
+//                         parse_fuses_section, parse_test_vectors
+#pragma once
+
+#include <string>
+
+struct morvc_run;
+struct value_node;
+
+/// The declarations (after the module header, and after DECLARATIONS);
+/// returns at the first keyword that does not begin a declaration.
+void parse_declarations(morvc_run& run);
+/// EQUATIONS, and XOR_FACTOR(S) with driver.in_xor_factors set.
+void parse_equations_section(morvc_run& run);
+/// STATE_DIAGRAM.
+void parse_state_diagram(morvc_run& run);
+/// TRUTH_TABLE.
+void parse_truth_table(morvc_run& run);
+/// FUSES (sets the module's fuse_written mark).
+void parse_fuses_section(morvc_run& run);
+/// TEST_VECTORS (mode 0) and TRACE (mode 1).
+void parse_test_vectors(morvc_run& run, int mode);
+
+/// Expands the equation tree held in `place` (it may put another node
+/// there); called by submit_equation in expression context 3.
+void expand_node(morvc_run& run, value_node*& place);
+
+/// The end of a module (neither -syntax nor -vectors): the catalogue
+/// records, the batch line, the partition file, the fuse file's fate and,
+/// without errors, the PLA and the other generated files.
+void write_module_files(morvc_run& run, const std::string& base);

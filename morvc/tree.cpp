@@ -1,0 +1,186 @@
+// morvc/tree.cpp: value-node constructors and the equation store.
+#include "tree.h"
+
+#include "error.h"
+#include "mem.h"
+#include "run.h"
+#include "sections.h"
+#include "symbol.h"
+#include "token.h"
+
+value_node* node_hold(value_node* node) {
+    if (node != nullptr) ++node->refs;
+    return node;
+}
+
+value_node* leftmost_leaf(value_node* node) {
+    while (node != nullptr && node->left != nullptr) node = node->left;
+    return node;
+}
+
+value_node* value_node_new(value_node* left, value_node* right, int op) {
+    SUITE_CHECK(left != nullptr, "tree");
+    auto* node = new value_node;
+    node->kind = left->kind;
+    if (left->kind == node_kind::number && right != nullptr) node->kind = right->kind;
+    if (node->kind == node_kind::set || node->kind == node_kind::special) {
+        node->kind = node_kind::signal;
+    }
+    node->op = static_cast<std::uint8_t>(op);
+    node->left = node_hold(left);
+    node->right = node_hold(right);
+    return node;
+}
+
+value_node* tree_copy(const value_node* node) {
+    SUITE_CHECK(node != nullptr, "tree");
+    auto* copy = new value_node;
+    copy->kind = node->kind;
+    copy->op = node->op;
+    if (node->kind == node_kind::set && node->left == nullptr && node->right == nullptr) {
+        copy->elements.reserve(node->elements.size());
+        for (const value_node* e : node->elements) copy->elements.push_back(tree_copy(e));
+        return copy;
+    }
+    if (node_is_leaf(*node)) {
+        switch (node->kind) {
+            case node_kind::signal:
+            case node_kind::state:
+            case node_kind::state_register:
+                copy->sym = node->sym;
+                copy->number = node->number;  // a state-register stand-in holds 1
+                return copy;
+            case node_kind::number:
+                copy->number = node->number;
+                return copy;
+            case node_kind::special:
+                copy->special = node->special;
+                return copy;
+            default:
+                break;
+        }
+    }
+    if (node->left != nullptr) copy->left = tree_copy(node->left);
+    if (node->right != nullptr) copy->right = tree_copy(node->right);
+    return copy;
+}
+
+value_node* number_node(num32 value) {
+    auto* node = new value_node;
+    node->kind = node_kind::number;
+    node->number = value;
+    return node;
+}
+
+value_node* special_node(int index) {
+    auto* node = new value_node;
+    node->kind = node_kind::special;
+    node->special = index;
+    return node;
+}
+
+value_node* undefined_node() { return new value_node; }
+
+value_node* set_node(std::vector<value_node*> elements) {
+    SUITE_CHECK(elements.size() <= 32, "tree");
+    auto* node = new value_node;
+    node->kind = node_kind::set;
+    node->elements = std::move(elements);
+    return node;
+}
+
+void submit_equation(morvc_run& run, value_node* node) {
+    SUITE_CHECK(node != nullptr && node->left != nullptr && node->right != nullptr, "tree");
+    if (run.driver.options.syntax_only != 0 || run.error_count != 0) {
+        value_node_release(node);
+        return;
+    }
+    run.expr_context = ctx_equation;
+    expand_node(run, node);
+    store_equation(run, node);
+}
+
+namespace {
+
+bool is_symbol_leaf(const value_node& node) {
+    return node_is_leaf(node) && node.sym != nullptr &&
+           (node.kind == node_kind::signal || node.kind == node_kind::state ||
+            node.kind == node_kind::state_register);
+}
+
+// The text of a name from its first '.' on ("" when it has none).
+std::string_view extension_of(std::string_view name) {
+    std::size_t dot = name.find('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+equation_list& list_for(morvc_run& run, const value_node& target) {
+    module_record& m = *run.driver.module;
+    if (target.kind == node_kind::state || target.kind == node_kind::state_register) {
+        return m.transitions;
+    }
+    return run.dcset_mode == 0 ? m.onset : m.onoffset;
+}
+
+}  // namespace
+
+void store_equation(morvc_run& run, value_node* node) {
+    SUITE_CHECK(node != nullptr && run.driver.module != nullptr, "tree");
+    if (node->kind == node_kind::set && node->left == nullptr && node->right == nullptr) {
+        for (auto it = node->elements.rbegin(); it != node->elements.rend(); ++it) {
+            store_equation(run, node_hold(*it));
+        }
+        value_node_release(node);
+        return;
+    }
+    SUITE_CHECK(node->left != nullptr, "tree");
+    int nots = 0;
+    value_node* target = node;
+    while (target->left != nullptr) {
+        if (target->op == op_not) ++nots;
+        target = target->left;
+    }
+    if (target->kind == node_kind::special) {
+        value_node_release(node);
+        return;
+    }
+    equation_list& list = list_for(run, *target);
+    equation_record record;
+    if (run.driver.in_xor_factors != 0) {
+        record.xor_factor = node;
+    } else {
+        record.positive = node;
+    }
+    if (is_symbol_leaf(*target)) record.target = target->sym;
+    list.records.push_back(record);
+    if (record.target == nullptr) return;
+
+    symbol& sym = *record.target;
+    const bool plain = sym.name.find('.') == std::string::npos;
+    signal_attributes* attributes = sym.attributes.get();
+    if (attributes != nullptr) {
+        int type = attr_register_type(attributes->attribute_word);
+        if (plain && type != reg_unset && type != reg_com) compiler_message(run, 1083, {sym.name});
+        if (nots % 2 == 1 && attr_level(attributes->attribute_word) == level_unset &&
+            (plain || extension_of(sym.name) == ".REG")) {
+            set_attr_level(attributes->attribute_word, level_neg);
+        }
+    }
+    if (plain) {
+        if (attributes != nullptr) attributes->equation_mark = 1;
+        return;
+    }
+    symbol* base = symbol_lookup(run, sym.name.substr(0, sym.name.find('.')));
+    if (base != nullptr && base->kind != symbol_kind::undeclared && base->attributes != nullptr) {
+        base->attributes->equation_mark = 1;
+    }
+}
+
+void release_equation_list(equation_list& list) {
+    for (auto it = list.records.rbegin(); it != list.records.rend(); ++it) {
+        value_node_release(it->positive);
+        value_node_release(it->negative);
+        value_node_release(it->xor_factor);
+    }
+    list.records.clear();
+}
