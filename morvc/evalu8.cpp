@@ -47,11 +47,21 @@ value_node* hold(value_node* node) { return node_hold(node); }
 
 // ---- Sets ------------------------------------------------------------------
 
+// An element computed at once stands for one bit: its lowest. (The NOT of
+// a bit sets every higher bit of the word, which must not reach a later
+// comparison with 0 or with another element.)
+value_node* low_bit(value_node* node) {
+    if (!is_number_leaf(*node) || (node->number.value & ~1u) == 0) return node;
+    value_node* bit = number_node(num32{node->number.value & 1u});
+    value_node_release(node);
+    return bit;
+}
+
 // NOT of every element.
 value_node* not_set(morvc_run& run, value_node* s) {
     std::vector<value_node*> out;
     out.reserve(s->elements.size());
-    for (value_node* e : s->elements) out.push_back(combine_unary(run, op_not, hold(e)));
+    for (value_node* e : s->elements) out.push_back(low_bit(combine_unary(run, op_not, hold(e))));
     return set_node(std::move(out));
 }
 
@@ -900,7 +910,7 @@ value_node* less_than_sets(morvc_run& run, value_node* left, value_node* right) 
         value_node* below = combine_binary(run, op_and, not_l, r_or_s);
         value_node* both = combine_binary(run, op_and, hold(l), hold(r));
         value_node* equal_below = combine_binary(run, op_and, both, s);
-        value_node* either = combine_binary(run, op_or, below, equal_below);
+        value_node* either = low_bit(combine_binary(run, op_or, below, equal_below));
         s = combine_binary(run, op_not_equal, either, number_node(false_value));
     }
     return s;

@@ -498,7 +498,8 @@ int check_assignment_shape(morvc_run& run, value_node* left, value_node* right, 
         case node_kind::set:
             break;
         case node_kind::number:
-            // A comparison with .X. written as a target: no signal to assign.
+            // A number is no target (reported rather than taken for an
+            // inconsistency of the compiler).
             compiler_message(run, 1105);
             return 1;
         default:

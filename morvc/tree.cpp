@@ -176,6 +176,8 @@ void store_equation(morvc_run& run, value_node* node) {
     }
 }
 
+equation_list::~equation_list() { release_equation_list(*this); }
+
 void release_equation_list(equation_list& list) {
     for (auto it = list.records.rbegin(); it != list.records.rend(); ++it) {
         value_node_release(it->positive);

@@ -97,9 +97,15 @@ struct equation_record {
     value_node* xor_factor = nullptr;  ///< an equation of an XOR_FACTORS section
 };
 
-/// One of the module's equation lists, in the order stored.
+/// One of the module's equation lists, in the order stored. The list owns
+/// the trees of its records (released with the list).
 struct equation_list {
     std::vector<equation_record> records;
+
+    equation_list() = default;
+    equation_list(const equation_list&) = delete;
+    equation_list& operator=(const equation_list&) = delete;
+    ~equation_list();
 };
 
 /// The hand-off of every parsed equation (takes the node over): dropped
