@@ -4,8 +4,8 @@
 #include "run.h"
 
 const char* register_type_name(int type) {
-    static constexpr const char* names[] = {"",      "REG_D", "REG_JK", "REG_T", "REG_SR",
-                                            "REG_JKD", "REG_G", "REG_L", "REG",   "COM"};
+    static constexpr const char* names[] = {"",        "REG_D", "REG_JK", "REG_T", "REG_SR",
+                                            "REG_JKD", "REG_G", "REG_L",  "REG",   "COM"};
     if (type < 0 || type >= static_cast<int>(sizeof names / sizeof names[0])) return "";
     return names[type];
 }

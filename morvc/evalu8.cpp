@@ -234,7 +234,8 @@ value_node* parse_element(morvc_run& run) {
         case token_code::special_constant:
             e = special_node(run.tok.special);
             if (run.tok.special != special_x &&
-                is_one_of(ctx, {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
+                is_one_of(ctx,
+                          {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
                 compiler_message(run, 1058);
                 invalidate_value(e);
             }
@@ -402,8 +403,7 @@ int check_context(morvc_run& run, value_node*& node) {
             if (ctx == ctx_evaluate || ctx == ctx_vector_values) {
                 compiler_message(run, 1032);
                 refused = true;
-            } else if (node->left != nullptr &&
-                       (header_like || ctx == ctx_equation)) {
+            } else if (node->left != nullptr && (header_like || ctx == ctx_equation)) {
                 check_part(node->left);
                 if (node->right != nullptr) check_part(node->right);
             }
@@ -416,7 +416,8 @@ int check_context(morvc_run& run, value_node*& node) {
             break;
         case node_kind::special:
             if (node_is_leaf(*node) && node->special != special_x &&
-                is_one_of(ctx, {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
+                is_one_of(ctx,
+                          {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
                 compiler_message(run, 1058);
                 refused = true;
             }
@@ -551,7 +552,8 @@ value_node* apply_extension(morvc_run& run, value_node* node, int code) {
         return copy;
     }
     signal_attributes* attributes = s.attributes.get();
-    const int type = attributes != nullptr ? attr_register_type(attributes->attribute_word) : reg_unset;
+    const int type =
+        attributes != nullptr ? attr_register_type(attributes->attribute_word) : reg_unset;
     if (is_one_of(code, {pla_ext_reg, pla_ext_d, pla_ext_t}) && type == reg_com) {
         compiler_message(run, 1053, {s.name});
     } else if (code == pla_ext_reg) {
@@ -596,9 +598,8 @@ void check_extension(morvc_run& run, const symbol& sym, int code) {
     const int type = attr_register_type(word);
     for (const extension_rule& rule : rules) {
         if (rule.type != type) continue;
-        if (code != pla_ext_none &&
-            std::find(std::begin(rule.doubtful), std::end(rule.doubtful), code) !=
-                std::end(rule.doubtful)) {
+        if (code != pla_ext_none && std::find(std::begin(rule.doubtful), std::end(rule.doubtful),
+                                              code) != std::end(rule.doubtful)) {
             compiler_message(run, 1062, {pla_ext_text(code), sym.name});
         }
         if (code == pla_ext_reg && rule.reg_warns) {
@@ -800,7 +801,12 @@ value_node* widen_to_set(morvc_run& run, value_node* node, int count) {
             for (int i = 0; i < count; ++i) elements.push_back(hold(node));
             break;
         case node_kind::number:
-            SUITE_CHECK(node_is_leaf(*node), "evalu8");
+            if (!node_is_leaf(*node)) {
+                // A comparison with .X., true or false once expanded: all
+                // its bits are alike, so it stands in every element.
+                for (int i = 0; i < count; ++i) elements.push_back(hold(node));
+                break;
+            }
             for (int i = 0; i < count; ++i) {
                 elements.push_back(number_node(num32{(node->number.value >> i) & 1u}));
             }

@@ -85,7 +85,8 @@ value_node* combine_binary(morvc_run& run, int op, value_node* left, value_node*
 value_node* combine_unary(morvc_run& run, int op, value_node* operand);
 /// A set of `count` elements (0..32) from a value: a number gives its bits
 /// (element 0 the least significant), a signal, special constant or state
-/// is repeated, an undefined value gives an empty set. Consumes the node.
+/// is repeated (so is a comparison with .X., whose bits are all alike), an
+/// undefined value gives an empty set. Consumes the node.
 value_node* widen_to_set(morvc_run& run, value_node* node, int count);
 /// Combines two sets element by element (or by the adder or comparator).
 /// `result` is the node the combination builds its answer in; it is

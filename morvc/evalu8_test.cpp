@@ -2,11 +2,16 @@
 #include "evalu8.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "error.h"
 #include "pla.h"
 #include "symbol.h"
 #include "test_fixture.h"
@@ -16,26 +21,46 @@ namespace {
 
 const char* op_text(int op) {
     switch (op) {
-        case op_minus: return "-";
-        case op_not: return "!";
-        case op_plus: return "+";
-        case op_times: return "*";
-        case op_divide: return "/";
-        case op_modulo: return "%";
-        case op_or: return "#";
-        case op_and: return "&";
-        case op_xor: return "$";
-        case op_shift_left: return "<<";
-        case op_shift_right: return ">>";
-        case op_less: return "<";
-        case op_less_equal: return "<=";
-        case op_greater: return ">";
-        case op_greater_equal: return ">=";
-        case op_equal: return "==";
-        case op_not_equal: return "!=";
-        case op_xnor: return "!$";
-        case op_negate: return "neg";
-        default: return "?";
+        case op_minus:
+            return "-";
+        case op_not:
+            return "!";
+        case op_plus:
+            return "+";
+        case op_times:
+            return "*";
+        case op_divide:
+            return "/";
+        case op_modulo:
+            return "%";
+        case op_or:
+            return "#";
+        case op_and:
+            return "&";
+        case op_xor:
+            return "$";
+        case op_shift_left:
+            return "<<";
+        case op_shift_right:
+            return ">>";
+        case op_less:
+            return "<";
+        case op_less_equal:
+            return "<=";
+        case op_greater:
+            return ">";
+        case op_greater_equal:
+            return ">=";
+        case op_equal:
+            return "==";
+        case op_not_equal:
+            return "!=";
+        case op_xnor:
+            return "!$";
+        case op_negate:
+            return "neg";
+        default:
+            return "?";
     }
 }
 
@@ -55,16 +80,19 @@ std::string show(const value_node* n) {
     if (n->kind == node_kind::undefined) return "undef";
     if (n->left == nullptr) {
         switch (n->kind) {
-            case node_kind::undefined: return "undef";
+            case node_kind::undefined:
+                return "undef";
             case node_kind::number:
                 return n->number.value == 0xFFFFFFFFu ? "T" : std::to_string(n->number.value);
             case node_kind::special:
                 return std::string(".") + special_constant_text(n->special) + ".";
             default:
-                return n->sym != nullptr ? n->sym->name : "<" + std::to_string(n->number.value) + ">";
+                return n->sym != nullptr ? n->sym->name
+                                         : "<" + std::to_string(n->number.value) + ">";
         }
     }
-    std::string tag = n->kind == node_kind::signal ? "" : ":" + std::to_string(static_cast<int>(n->kind));
+    std::string tag =
+        n->kind == node_kind::signal ? "" : ":" + std::to_string(static_cast<int>(n->kind));
     if (n->right == nullptr && n->op == op_not) return "!" + show(n->left) + tag;
     if (n->right == nullptr) return std::string(op_text(n->op)) + "(" + show(n->left) + ")" + tag;
     return "(" + show(n->left) + " " + op_text(n->op) + " " + show(n->right) + ")" + tag;
@@ -154,8 +182,7 @@ TEST_F(evalu8_test, expressions_parse_and_combine) {
         {ctx_equation, "[a, b, c] == 5", "(((c == 1) & (b == 0)) & (a == 1))", {}},
         {ctx_equation, "[a, b] != 1", "((b != 1) # (a != 0))", {}},
         // A set plus a number: a ripple-carry adder over the elements.
-        {ctx_equation, "[a, b] + 1",
-         "[((a $ 0) $ (((b & 1) # (b & 0)) # 0)), ((b $ 1) $ 0)]", {}},
+        {ctx_equation, "[a, b] + 1", "[((a $ 0) $ (((b & 1) # (b & 0)) # 0)), ((b $ 1) $ 0)]", {}},
         {ctx_equation, "[a, b] == [c, d, e]", "undef", {1036}},
         {ctx_equation, "[a, b] * 2", "undef", {1059}},
         // Only the lowest bit of a number stands in each element.
@@ -182,6 +209,8 @@ TEST_F(evalu8_test, expressions_parse_and_combine) {
         {ctx_equation, ".X. # a", "a", {}},
         {ctx_equation, "a == .X.", "(a == .X.):8", {}},
         {ctx_equation, "a $ .X.", "(a $ .X.):8", {}},
+        // A comparison with .X. stands in every element of a set.
+        {ctx_equation, "(a == .X.) & [b, c]", "[((a == .X.):8 & b), ((a == .X.):8 & c)]", {}},
         {ctx_evaluate, "5 == .X.", "T", {}},
         {ctx_evaluate, "5 != .X.", "0", {}},
         // Signals in arithmetic.
@@ -441,6 +470,64 @@ TEST_F(evalu8_test, widening_and_invalidation) {
     invalidate_value(a);
     EXPECT_EQ(show(a), "a");  // a signal stays a signal
     value_node_release(a);
+}
+
+}  // namespace
+
+namespace {
+
+// Random token strings in every context: the parser always returns a
+// value and stops at the statement's end unless the error limit abandoned
+// the input. Each text is parsed in a child process, since
+// a run that passes the error limit ends the program (exit code 1), which
+// is a correct end too; an internal error (exit code 2) or a signal is not.
+TEST_F(evalu8_test, random_expressions_parse_to_a_value) {
+    static const char* const pieces[] = {
+        "a",  "b",  "a0", "a3", "q", "5",  "0",   "'s'", ".X.",  ".C.", "[",  "]",  "(",
+        ")",  ",",  "..", "#",  "&", "$",  "!$",  "!",   "-",    "+",   "*",  "/",  "%",
+        "<<", ">>", "==", "!=", "<", ">=", ".OE", ".FB", ".REG", "k",   "st", "sr", "und",
+    };
+    constexpr int piece_count = static_cast<int>(sizeof pieces / sizeof pieces[0]);
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int ctx = ctx_default; ctx <= ctx_declaration_list; ++ctx) {
+        for (int round = 0; round < 60; ++round) {
+            std::string text;
+            for (int n = 1 + static_cast<int>(next() % 8); n > 0; --n) {
+                text += pieces[next() % piece_count];
+                text += ' ';
+            }
+            std::fflush(nullptr);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                fresh();
+                run.expr_context = ctx_constant;
+                constant("k", combine_binary(run, op_and, node_hold(symbol_lookup(run, "a")->value),
+                                             set_node({number_node(num32{1}), special_node(1)})));
+                signal("st")->value->kind = node_kind::state;
+                signal("sr")->value->kind = node_kind::state_register;
+                // Skips after an error stop at these guards: a '[' or a
+                // missing element may each take one ']'.
+                value_node* v = parse(text + std::string(16, ']') + " ) ) ; ;", ctx);
+                int code = 0;
+                if (v == nullptr) code = 3;
+                if (run.error_count <= error_limit && run.tok.code == token_code::end_of_input) {
+                    code = 4;
+                }
+                value_node_release(v);
+                TearDown();
+                _exit(code);  // no exit handlers: the parent's test run goes on
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << text;
+            EXPECT_LE(WEXITSTATUS(status), 1) << "context " << ctx << ": " << text;
+        }
+    }
 }
 
 }  // namespace

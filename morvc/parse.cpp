@@ -60,7 +60,9 @@ int finish_run(int code) {
     return code;
 }
 
-bool names_no_writing(const compile_options& o) { return o.vectors_only != 0 || o.syntax_only != 0; }
+bool names_no_writing(const compile_options& o) {
+    return o.vectors_only != 0 || o.syntax_only != 0;
+}
 
 bool only_design_source_left(const morvc_run& run) {
     for (const auto& src : run.stack.sources) {
@@ -148,8 +150,8 @@ int morvc_main(int argc, char** argv) {
     const std::int64_t start = platform_now();
 
     {
-        std::string banner = std::string("\nMORVC  MORV-HDL Processor\n") + version_text + " " +
-                             maker_notice + "\n";
+        std::string banner =
+            std::string("\nMORVC  MORV-HDL Processor\n") + version_text + " " + maker_notice + "\n";
         if (flags_parse(argc, argv, banner.c_str(), flags_old_style::translated) != 0) {
             return finish_run(1);
         }

@@ -45,20 +45,20 @@ struct module_record {
     equation_list transitions;               ///< equations of symbolic states
     symbol* state_register = nullptr;        ///< STATE_REGISTER
     // The module's files, named from the base name.
-    module_output pla;             ///< base + ".tt1"
-    module_output aux_pla;         ///< base + ".tt0"
-    module_output state_machine;   ///< base + ".fsm"
-    module_output extra_pla;       ///< base + ".ttx"
-    module_output vectors;         ///< -ovector value or base + ".tmv"
-    module_output partition_file;  ///< base + ".prt"
-    module_output netlist;         ///< base + ".xsm"
-    module_output fuses;           ///< base + ".fus", open from the module's start
+    module_output pla;                      ///< base + ".tt1"
+    module_output aux_pla;                  ///< base + ".tt0"
+    module_output state_machine;            ///< base + ".fsm"
+    module_output extra_pla;                ///< base + ".ttx"
+    module_output vectors;                  ///< -ovector value or base + ".tmv"
+    module_output partition_file;           ///< base + ".prt"
+    module_output netlist;                  ///< base + ".xsm"
+    module_output fuses;                    ///< base + ".fus", open from the module's start
     std::optional<std::string> jedec_base;  ///< at most 8 characters, set by DEVICE
     std::optional<std::string> property;    ///< PROPERTY lines "%s %s\n"
     std::optional<std::string> title;       ///< TITLE
     std::optional<std::string> options;     ///< FLAG and OPTIONS texts, joined
-    int fuse_written = 0;     ///< set by the FUSES section
-    int device_assigned = 1;  ///< cleared by a PIN or NODE without a number
+    int fuse_written = 0;                   ///< set by the FUSES section
+    int device_assigned = 1;                ///< cleared by a PIN or NODE without a number
     /// The module base name: the name cut to 8 characters, in lower case.
     std::string base;
 };

@@ -83,7 +83,8 @@ TEST_F(parse_test, assignment_shapes) {
     value_node* five = number_node(num32{5});
     run.expr_context = ctx_equation;
     // A comparison with .X. is followed down to its signal.
-    value_node* dont_care_test = combine_binary(run, op_equal, node_hold(a), special_node(special_x));
+    value_node* dont_care_test =
+        combine_binary(run, op_equal, node_hold(a), special_node(special_x));
 
     struct shape_case {
         value_node* left;
@@ -94,7 +95,7 @@ TEST_F(parse_test, assignment_shapes) {
     };
     const shape_case cases[] = {
         {a, five, assign_plain, 0, 0},
-        {pair, five, assign_plain, 0, 0},        // a single value stands against a set
+        {pair, five, assign_plain, 0, 0},  // a single value stands against a set
         {a, pair, assign_plain, 1, 1057},
         {pair, triple, assign_plain, 1, 1060},
         {pair, other_pair, assign_plain, 0, 0},
@@ -117,8 +118,8 @@ TEST_F(parse_test, assignment_shapes) {
             EXPECT_EQ(text, "");
         }
     }
-    for (value_node* n : {a, q_oe, q_d, pair, other_pair, triple, inner, nested, nested_bad, nothing, five,
-                          dont_care_test}) {
+    for (value_node* n : {a, q_oe, q_d, pair, other_pair, triple, inner, nested, nested_bad,
+                          nothing, five, dont_care_test}) {
         value_node_release(n);
     }
 }

@@ -91,9 +91,9 @@ value_node* set_node(std::vector<value_node*> elements);
 
 /// One stored equation.
 struct equation_record {
-    symbol* target = nullptr;        ///< none when the target is not a signal, state or state register
-    value_node* positive = nullptr;  ///< the equation
-    value_node* negative = nullptr;  ///< filled by the sum-of-products stage for inverted targets
+    symbol* target = nullptr;  ///< none when the target is not a signal, state or state register
+    value_node* positive = nullptr;    ///< the equation
+    value_node* negative = nullptr;    ///< filled by the sum-of-products stage for inverted targets
     value_node* xor_factor = nullptr;  ///< an equation of an XOR_FACTORS section
 };
 
