@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +103,84 @@ inline std::vector<std::vector<int>> rows(const set_family* A) {
     std::vector<std::vector<int>> out;
     for (set p : sf_sets(A)) out.push_back(elements(p));
     return out;
+}
+
+}  // namespace test
+
+namespace test {
+
+/// Every point of the space (one part per variable), as cubes, calling
+/// f(point) for each. A space of more than 2^20 points is sampled instead:
+/// 100000 points chosen at random (fixed seed).
+template <class F>
+inline void for_each_point(F&& f) {
+    const cube_desc& cd = cube_desc_state();
+    double points = 1;
+    for (int v = 0; v < cd.num_vars; ++v)
+        points *= cd.var_last[static_cast<std::size_t>(v)] - cd.var_first[static_cast<std::size_t>(v)] + 1;
+    if (points > 1048576.0) {
+        std::mt19937 rng(1);
+        set sample = set_create(cd.size);
+        for (int n = 0; n < 100000; ++n) {
+            set_zero(sample, cd.size);
+            for (int v = 0; v < cd.num_vars; ++v) {
+                const auto vi = static_cast<std::size_t>(v);
+                const int parts = cd.var_last[vi] - cd.var_first[vi] + 1;
+                set_insert(sample, cd.var_first[vi] + static_cast<int>(rng() % static_cast<unsigned>(parts)));
+            }
+            f(sample);
+        }
+        set_free(sample);
+        return;
+    }
+    std::vector<int> choice(static_cast<std::size_t>(cd.num_vars), 0);
+    set point = set_create(cd.size);
+    for (;;) {
+        set_zero(point, cd.size);
+        for (int v = 0; v < cd.num_vars; ++v)
+            set_insert(point, cd.var_first[static_cast<std::size_t>(v)] + choice[static_cast<std::size_t>(v)]);
+        f(point);
+        int v = 0;
+        for (; v < cd.num_vars; ++v) {
+            const auto vi = static_cast<std::size_t>(v);
+            if (++choice[vi] <= cd.var_last[vi] - cd.var_first[vi]) break;
+            choice[vi] = 0;
+        }
+        if (v == cd.num_vars) break;
+    }
+    set_free(point);
+}
+
+/// True when some cube of F holds the point.
+inline bool covers_point(const set_family* F, const_set point) {
+    for (set p : sf_sets(F))
+        if (set_implies(point, p)) return true;
+    return false;
+}
+
+/// A random cover: each binary input a literal with probability 1/density,
+/// each part of a multiple-valued variable present with probability 2/3.
+template <class Rng>
+inline set_family* random_cover(Rng& rng, int cubes, int density) {
+    const cube_desc& cd = cube_desc_state();
+    set_family* F = sf_create(cubes, cd.size);
+    set p = set_create(cd.size);
+    for (int c = 0; c < cubes; ++c) {
+        set_ones(p, cd.size);
+        for (int v = 0; v < cd.num_binary_vars; ++v) {
+            unsigned r = rng() % static_cast<unsigned>(2 * density);
+            if (r == 0) set_remove(p, 2 * v);
+            if (r == 1) set_remove(p, 2 * v + 1);
+        }
+        for (int v = cd.num_binary_vars; v < cd.num_vars; ++v) {
+            const auto vi = static_cast<std::size_t>(v);
+            for (int i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i)
+                if (rng() % 3 == 0) set_remove(p, i);
+        }
+        sf_add(F, p);
+    }
+    set_free(p);
+    return F;
 }
 
 }  // namespace test

@@ -1,0 +1,185 @@
+// Tests of the minimum cover (greedy and exact) against a brute-force
+// search, and of the sharp product.
+#include "mincov.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "cubelist.h"
+#include "options.h"
+#include "sharp.h"
+#include "test_support.h"
+
+namespace {
+
+using test::family;
+using rowset = std::vector<std::vector<int>>;
+
+bool meets_every_row(const set_family* table, const_set solution) {
+    for (set p : sf_sets(table))
+        if (sets_disjoint(p, solution)) return false;
+    return true;
+}
+
+// The smallest solution by trying every column set.
+int brute_force_minimum(const set_family* table) {
+    const int n = table->sf_size;
+    int best = n + 1;
+    set s = set_create(n);
+    for (unsigned mask = 0; mask < (1u << n); ++mask) {
+        set_zero(s, n);
+        for (int i = 0; i < n; ++i)
+            if (mask & (1u << i)) set_insert(s, i);
+        if (set_cardinality(s) < best && meets_every_row(table, s)) best = set_cardinality(s);
+    }
+    set_free(s);
+    return best;
+}
+
+struct exact_mode_on {
+    exact_mode_on() { crelo1_options().exact_mode = 1; }
+    ~exact_mode_on() { crelo1_options().exact_mode = 0; }
+};
+
+TEST(minimum_cover, simple_tables) {
+    std::int32_t bound = -1;
+    set_family* empty = sf_create(0, 5);
+    set s = minimum_cover(empty, bound);
+    EXPECT_TRUE(set_is_empty(s));
+    EXPECT_EQ(bound, 0);
+    set_free(s);
+    sf_release(empty);
+
+    set_family* singles = family(5, {{1}, {3}, {4}});
+    s = minimum_cover(singles, bound);
+    EXPECT_EQ(test::elements(s), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(bound, 3);
+    set_free(s);
+    sf_release(singles);
+
+    set_family* two = family(4, {{0, 1}, {2, 3}});
+    s = minimum_cover(two, bound);
+    EXPECT_GE(bound, 2);
+    EXPECT_EQ(set_cardinality(s), 2);
+    set_free(s);
+    sf_release(two);
+
+    // No dominance and equal weights: the branch takes the lowest column.
+    set_family* triangle = family(3, {{0, 1}, {1, 2}, {0, 2}});
+    s = minimum_cover(triangle, bound);
+    EXPECT_TRUE(set_contains(s, 0));
+    EXPECT_EQ(set_cardinality(s), 2);
+    EXPECT_EQ(abs_select_restricted(triangle, sf_set(triangle, 1)), 1);
+    set_free(s);
+    sf_release(triangle);
+}
+
+TEST(minimum_cover, an_empty_row_cannot_be_covered) {
+    EXPECT_EXIT(
+        {
+            std::int32_t bound;
+            set_family* t = family(3, {{0}, {}});
+            (void)minimum_cover(t, bound);
+        },
+        ::testing::ExitedWithCode(1), "\\? crelo1: mincov/minimum_cover: no set covering possible");
+}
+
+TEST(minimum_cover, exact_search_finds_the_minimum_and_greedy_a_cover) {
+    std::mt19937 rng(17);
+    for (int round = 0; round < 150; ++round) {
+        const int n = 3 + round % 10;
+        const int rows = 1 + static_cast<int>(rng() % 14);
+        set_family* t = sf_create(rows, n);
+        set r = set_create(n);
+        for (int i = 0; i < rows; ++i) {
+            set_zero(r, n);
+            int width = 1 + static_cast<int>(rng() % 4);
+            for (int k = 0; k < width; ++k) set_insert(r, static_cast<int>(rng() % static_cast<unsigned>(n)));
+            sf_add(t, r);
+        }
+        set_free(r);
+        const int minimum = brute_force_minimum(t);
+        std::int32_t bound = 0;
+        set greedy = minimum_cover(t, bound);
+        ASSERT_TRUE(meets_every_row(t, greedy));
+        ASSERT_LE(bound, minimum);
+        ASSERT_GE(set_cardinality(greedy), minimum);
+        set_free(greedy);
+        {
+            exact_mode_on exact;
+            set best = minimum_cover(t, bound);
+            ASSERT_TRUE(meets_every_row(t, best));
+            ASSERT_EQ(set_cardinality(best), minimum) << "round " << round;
+            ASSERT_EQ(bound, minimum);
+            set_free(best);
+        }
+        sf_release(t);
+    }
+    EXPECT_GT(mincov_last_search().nodes, 0);
+}
+
+TEST(minimum_cover, independent_set_and_partition) {
+    set_family* t = family(6, {{0, 1}, {1, 2}, {3, 4}, {4, 5}});
+    set I = mc_independent_set(t, false);
+    EXPECT_EQ(set_cardinality(I), 2);
+    set_free(I);
+    set_family* B = mc_partition(t);
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(test::rows(t), (rowset{{0, 1}, {1, 2}}));
+    EXPECT_EQ(test::rows(B), (rowset{{3, 4}, {4, 5}}));
+    EXPECT_EQ(mc_partition(t), nullptr);
+    sf_release(B);
+    sf_release(t);
+}
+
+TEST(cube_sharp, gives_every_prime_of_the_complement) {
+    test::setup_cube(4, {2});
+    const cube_desc& cd = cube_desc_state();
+    set_family* none = sf_create(0, cd.size);
+    set_family* S = cube_sharp(cd.full_cube, none);
+    EXPECT_EQ(test::texts(S), (std::vector<std::string>{"---- 11"}));
+    sf_release(S);
+    sf_release(none);
+
+    std::mt19937 rng(23);
+    for (int round = 0; round < 20; ++round) {
+        set_family* R = test::random_cover(rng, 1 + round % 6, 2);
+        S = cube_sharp(cd.full_cube, R);
+        // The points of S are exactly those outside R, and no cube of S can
+        // take another part without meeting R.
+        test::for_each_point([&](const_set point) {
+            ASSERT_NE(test::covers_point(S, point), test::covers_point(R, point));
+        });
+        set raised = new_cube();
+        for (set p : sf_sets(S)) {
+            for (int i = 0; i < cd.size; ++i) {
+                if (set_contains(p, i)) continue;
+                set_assign(raised, p);
+                set_insert(raised, i);
+                bool meets = false;
+                for (set q : sf_sets(R)) meets |= cubes_intersect(raised, q);
+                ASSERT_TRUE(meets) << cube_text1(p) << " is not prime";
+            }
+        }
+        set_free(raised);
+        sf_release(S);
+        sf_release(R);
+    }
+}
+
+TEST(cover_intersect, intersects_every_pair) {
+    test::setup_cube(2, {1});
+    set_family* A = test::cover({"0- 1", "-1 1"});
+    set_family* B = test::cover({"-0 1", "1- 1"});
+    set_family* C = cover_intersect(A, B);
+    std::vector<std::string> got = test::texts(C);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"00 1", "11 1"}));
+    sf_release(C);
+    sf_release(A);
+    sf_release(B);
+}
+
+}  // namespace
