@@ -134,10 +134,11 @@ bool simplify_easy_cases(cube_list& T, set_family*& result) {
 // Joins the heads of the two sorted lists that are equal outside the split
 // variable: the right one is ORed into the left one and leaves the result.
 void merge_halves(const pointer_list& L1, const pointer_list& R1) {
+    const_set mask = cube_desc_state().scratch_cubes[0];
     std::size_t l = 0;
     std::size_t r = 0;
     while (l < L1.size() && r < R1.size()) {
-        int c = order_masked_descending(&L1[l], &R1[r]);
+        int c = cube_order::masked_descending(L1[l], R1[r], mask);
         if (c < 0) {
             ++l;
         } else if (c > 0) {
@@ -180,7 +181,7 @@ void lift_against_onset(const pointer_list& A1, const set_family* Fon, const_set
         set_unite(lift, a, part);
         bool meets = false;
         for (set f : sf_sets(Fon)) {
-            if (cubes_intersect(lift, f)) {
+            if (cubes_intersect_in(cd, lift, f)) {
                 meets = true;
                 break;
             }
@@ -192,7 +193,34 @@ void lift_against_onset(const pointer_list& A1, const set_family* Fon, const_set
     }
 }
 
-void sort_masked(pointer_list& L) { record_sort(L.data(), L.size(), sizeof(set), order_masked_descending); }
+// Sorts by order_masked_descending. The two highest masked words of each
+// cube travel with its pointer, so most comparisons touch no cube; the
+// comparisons give the same results, so the order is the same.
+void sort_masked(pointer_list& L) {
+    struct keyed {
+        set_word high;
+        set_word next;
+        set cube;
+    };
+    const_set mask = cube_desc_state().scratch_cubes[0];
+    std::vector<keyed> keys(L.size());
+    for (std::size_t i = 0; i < L.size(); ++i) {
+        set p = L[i];
+        const std::int32_t k = set_word_count(p);
+        keys[i] = {p[k] | mask[k], k > 1 ? p[k - 1] | mask[k - 1] : 0, p};
+    }
+    record_sort_typed(keys.data(), keys.size(), [mask](const keyed* a, const keyed* b) {
+        if (a->high != b->high) return a->high > b->high ? -1 : 1;
+        if (a->next != b->next) return a->next > b->next ? -1 : 1;
+        for (std::int32_t i = set_word_count(a->cube) - 2; i > 0; --i) {
+            set_word x = a->cube[i] | mask[i];
+            set_word y = b->cube[i] | mask[i];
+            if (x != y) return x > y ? -1 : 1;
+        }
+        return 0;
+    });
+    for (std::size_t i = 0; i < L.size(); ++i) L[i] = keys[i].cube;
+}
 
 }  // namespace
 

@@ -11,8 +11,26 @@ namespace {
 
 constexpr std::int64_t unravel_limit = 1000000;
 
+template <class C>
+void sort_inline(pointer_list& L, C order) {
+    record_sort_typed(L.data(), L.size(), [&](const set* a, const set* b) { return order(*a, *b); });
+}
+
+// The common orders are sorted inline; the result is the same as through
+// the compare function.
 void sort_list(pointer_list& L, record_compare compare) {
-    record_sort(L.data(), L.size(), sizeof(set), compare);
+    if (compare == order_size_descending) {
+        sort_inline(L, cube_order::size_descending);
+    } else if (compare == order_size_ascending) {
+        sort_inline(L, cube_order::size_ascending);
+    } else if (compare == order_words_descending) {
+        sort_inline(L, cube_order::words_descending);
+    } else if (compare == order_masked_descending) {
+        const_set mask = cube_desc_state().scratch_cubes[0];
+        sort_inline(L, [mask](const_set a, const_set b) { return cube_order::masked_descending(a, b, mask); });
+    } else {
+        record_sort(L.data(), L.size(), sizeof(set), compare);
+    }
 }
 
 // Part counts of a cube in each multiple-valued variable start .. end.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "contain.h"
+#include "crypt.h"
 #include "cube.h"
 #include "mem.h"
 #include "msg.h"
@@ -285,15 +287,20 @@ void open_output(run_state& run, int argc, char** argv) {
         msg_report(msg_fatal, 3003, "can not open \"%s\" for writing\n", run.out_name.c_str());
 }
 
+// The output text: BLIF is plain text throughout, everything else passes
+// through the scrambler after the input's header.
+pla_sink output_sink(const run_state& run) {
+    return {run.out.stream(), run.output_type != output_blif};
+}
+
 minimiser_pla_ptr read_input_pla(run_state& run, int index, int argc, char** argv) {
     std::FILE* input = stdin;
     std::string shown = "(stdin)";
-    bool header = false;
+    const pla_sink out = output_sink(run);
     if (index < argc) {
-        header = true;
         std::string word = argv[index];
         if (word != "-") {
-            input = std::fopen(platform_native_path(word).c_str(), "r");
+            input = std::fopen(platform_native_path(word).c_str(), "rb");
             if (input == nullptr) {
                 msg_report(msg_logical, 3000, "%s: Unable to open %s\n", run.program.c_str(),
                            word.c_str());
@@ -301,20 +308,64 @@ minimiser_pla_ptr read_input_pla(run_state& run, int index, int argc, char** arg
             }
             shown = word;
         }
+        crypt_read_header(input, 1);
+        // The output starts with the input's header (not a plain BLIF file).
+        if (out.scrambled) crypt_write_header(run.out.stream(), 1);
+    } else {
+        // No header to take a key from: both sides use the default key.
+        crypt_set_key(nullptr);
     }
-    (void)header;
+    const subcommand_row& row = *run.row;
+    bool needs_dc = row.needs_dc != 0;
+    bool needs_off = row.needs_off != 0;
+    if (row.key == key_echo) {
+        needs_dc = (run.output_type & output_d) != 0;
+        needs_off = (run.output_type & output_r) != 0;
+    }
     msg_report(msg_plain, 0, "Reading PLA %s...\n", shown.c_str());
+    minimiser_pla_ptr pla;
+    if (read_minimiser_pla(input, out, needs_dc, needs_off, run.input_type, pla) < 0)
+        msg_report(msg_fatal, 3000, "%s: Unable to find PLA on file %s\n", run.program.c_str(),
+                   shown.c_str());
+    pla->source_name = shown;
+    crelo1_options().file_name = shown;
+    if (run.last_input != nullptr && run.last_input != stdin) std::fclose(run.last_input);
     run.last_input = input;
-    minimiser_fatal("reading PLA files is not available yet");
+    return pla;
+}
+
+// A subcommand whose steps this build does not have yet.
+[[noreturn]] void not_available(const run_state& run) {
+    minimiser_fatal(std::string("the ") + run.row->name + " subcommand is not available in this version");
 }
 
 void dispatch(run_state& run) {
-    minimiser_fatal(std::string("the ") + run.row->name + " subcommand is not available yet");
+    switch (run.row->key) {
+    case key_echo:
+    case key_stats:
+        break;
+    default:
+        not_available(run);
+    }
 }
 
 void write_result(run_state& run) {
-    (void)run;
-    minimiser_fatal("writing PLA files is not available yet");
+    minimiser_pla& pla = *run.pla1;
+    const cube_desc& cd = cube_desc_state();
+    const pla_sink out = output_sink(run);
+    bool written;
+    if (pla.pin_count > 0) {
+        // Cubes equal in all inputs become one cube holding all their outputs.
+        if (cd.output_var >= 0) {
+            if (pla.F != nullptr) pla.F = merge_var(pla.F, cd.output_var);
+            if (pla.R != nullptr) pla.R = merge_var(pla.R, cd.output_var);
+        }
+        written = write_pla_with_records(out, run.out_name, pla, run.output_type);
+    } else {
+        written = write_pla(out, &run.out_name, pla, run.output_type);
+    }
+    // A refused BLIF leaves no output and fails the run.
+    if (!written) platform_exit(1);
 }
 
 }  // namespace

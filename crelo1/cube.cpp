@@ -55,25 +55,6 @@ inline bool mv_var_is_full2(const cube_desc& cd, std::int32_t v, const_set a, co
     return true;
 }
 
-// Compares the data words from the last down; k from a.
-inline int compare_words_descending(const_set a, const_set b) {
-    for (std::int32_t i = set_word_count(a); i > 0; --i) {
-        if (a[i] > b[i]) return -1;
-        if (a[i] < b[i]) return 1;
-    }
-    return 0;
-}
-
-inline int compare_masked_descending(const_set a, const_set b, const_set mask) {
-    for (std::int32_t i = set_word_count(a); i > 0; --i) {
-        set_word x = a[i] | mask[i];
-        set_word y = b[i] | mask[i];
-        if (x > y) return -1;
-        if (x < y) return 1;
-    }
-    return 0;
-}
-
 inline const_set at(const void* x) { return *static_cast<const const_set*>(x); }
 
 }  // namespace
@@ -163,20 +144,7 @@ void cube_desc_release() {
     cc.var_is_unate.clear();
 }
 
-bool cubes_intersect(const_set a, const_set b) {
-    const cube_desc& cd = module().desc;
-    if (cd.input_word > 0) {
-        set_word x = a[cd.input_word] & b[cd.input_word];
-        if (empty_vars(x, cd.input_word_mask) != 0) return false;
-        for (std::int32_t w = 1; w < cd.input_word; ++w) {
-            x = a[w] & b[w];
-            if (empty_vars(x, lower_bits) != 0) return false;
-        }
-    }
-    for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v)
-        if (!mv_var_has_common(cd, v, a, b)) return false;
-    return true;
-}
+bool cubes_intersect(const_set a, const_set b) { return cubes_intersect_in(module().desc, a, b); }
 
 int cube_distance01(const_set a, const_set b) {
     const cube_desc& cd = module().desc;
@@ -308,31 +276,19 @@ bool common_active_var(const_set a, const_set b, const_set cof) {
 }
 
 int order_size_descending(const void* x, const void* y) {
-    const_set a = at(x);
-    const_set b = at(y);
-    set_word sa = set_size_word(a);
-    set_word sb = set_size_word(b);
-    if (sa > sb) return -1;
-    if (sa < sb) return 1;
-    return compare_words_descending(a, b);
+    return cube_order::size_descending(at(x), at(y));
 }
 
 int order_size_ascending(const void* x, const void* y) {
-    const_set a = at(x);
-    const_set b = at(y);
-    set_word sa = set_size_word(a);
-    set_word sb = set_size_word(b);
-    if (sa > sb) return 1;
-    if (sa < sb) return -1;
-    return -compare_words_descending(a, b);
+    return cube_order::size_ascending(at(x), at(y));
 }
 
 int order_words_descending(const void* x, const void* y) {
-    return compare_words_descending(at(x), at(y));
+    return cube_order::words_descending(at(x), at(y));
 }
 
 int order_masked_descending(const void* x, const void* y) {
-    return compare_masked_descending(at(x), at(y), module().desc.scratch_cubes[0]);
+    return cube_order::masked_descending(at(x), at(y), module().desc.scratch_cubes[0]);
 }
 
 int order_size_masked_descending(const void* x, const void* y) {
@@ -342,7 +298,7 @@ int order_size_masked_descending(const void* x, const void* y) {
     set_word sb = set_size_word(b);
     if (sa > sb) return -1;
     if (sa < sb) return 1;
-    return compare_masked_descending(a, b, module().desc.scratch_cubes[0]);
+    return cube_order::masked_descending(a, b, module().desc.scratch_cubes[0]);
 }
 
 int order_size_descending_nulls_last(const_set a, const_set b) {
@@ -351,4 +307,4 @@ int order_size_descending_nulls_last(const_set a, const_set b) {
     return order_size_descending(&a, &b);
 }
 
-int set_compare(const_set a, const_set b) { return compare_words_descending(a, b); }
+int set_compare(const_set a, const_set b) { return cube_order::words_descending(a, b); }

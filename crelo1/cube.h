@@ -77,6 +77,31 @@ void cube_desc_release();
 
 /// True when every variable has a part present in both.
 [[nodiscard]] bool cubes_intersect(const_set a, const_set b);
+/// cubes_intersect under the description cd, inlined for hot loops.
+[[nodiscard]] inline bool cubes_intersect_in(const cube_desc& cd, const_set a, const_set b) {
+    constexpr set_word lower_bits = 0x5555555555555555ULL;
+    if (cd.input_word > 0) {
+        set_word x = a[cd.input_word] & b[cd.input_word];
+        if ((~(x | (x >> 1)) & cd.input_word_mask) != 0) return false;
+        for (std::int32_t w = 1; w < cd.input_word; ++w) {
+            x = a[w] & b[w];
+            if ((~(x | (x >> 1)) & lower_bits) != 0) return false;
+        }
+    }
+    for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v) {
+        const auto vi = static_cast<std::size_t>(v);
+        const_set mask = cd.var_part_sets[vi];
+        bool common = false;
+        for (std::int32_t w = cd.var_first_word[vi]; w <= cd.var_last_word[vi]; ++w) {
+            if ((a[w] & b[w] & mask[w]) != 0) {
+                common = true;
+                break;
+            }
+        }
+        if (!common) return false;
+    }
+    return true;
+}
 /// Variables without a common part: 0, 1 or 2 (two or more).
 [[nodiscard]] int cube_distance01(const_set a, const_set b);
 /// Variables without a common part.
@@ -108,6 +133,38 @@ set cube_consensus(set r, const_set a, const_set b);
 [[nodiscard]] int order_masked_descending(const void* x, const void* y);
 /// Larger size word first; then as order_masked_descending.
 [[nodiscard]] int order_size_masked_descending(const void* x, const void* y);
+// The same orders on the sets themselves, for inlined sorts.
+namespace cube_order {
+/// -1 when a's value (data words from the last down) is larger, 1 when
+/// smaller, 0 when equal.
+[[nodiscard]] inline int words_descending(const_set a, const_set b) {
+    for (std::int32_t i = set_word_count(a); i > 0; --i) {
+        if (a[i] != b[i]) return a[i] > b[i] ? -1 : 1;
+    }
+    return 0;
+}
+[[nodiscard]] inline int masked_descending(const_set a, const_set b, const_set mask) {
+    for (std::int32_t i = set_word_count(a); i > 0; --i) {
+        set_word x = a[i] | mask[i];
+        set_word y = b[i] | mask[i];
+        if (x != y) return x > y ? -1 : 1;
+    }
+    return 0;
+}
+[[nodiscard]] inline int size_descending(const_set a, const_set b) {
+    set_word sa = set_size_word(a);
+    set_word sb = set_size_word(b);
+    if (sa != sb) return sa > sb ? -1 : 1;
+    return words_descending(a, b);
+}
+[[nodiscard]] inline int size_ascending(const_set a, const_set b) {
+    set_word sa = set_size_word(a);
+    set_word sb = set_size_word(b);
+    if (sa != sb) return sa > sb ? 1 : -1;
+    return -words_descending(a, b);
+}
+}  // namespace cube_order
+
 /// As order_size_descending on the sets themselves, absent ones last.
 [[nodiscard]] int order_size_descending_nulls_last(const_set a, const_set b);
 /// -1 when a's value is larger, 1 when smaller, 0 when equal.

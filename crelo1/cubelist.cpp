@@ -46,7 +46,7 @@ cube_list cofactor(const cube_list& T, const_set k) {
     set_unite(R.cof(), T.cof(), temp);
     for (const cube_ref& r : T.refs()) {
         set p = cube_at(r);
-        if (p != k && cubes_intersect(p, k)) R.append(r);
+        if (p != k && cubes_intersect_in(cd, p, k)) R.append(r);
     }
     return R;
 }

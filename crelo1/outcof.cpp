@@ -53,13 +53,21 @@ void apply_phase(set_family*& F, set_family*& R, const_set phase) {
         set_unite(neg, neg, cd.var_part_sets[static_cast<std::size_t>(v)]);
     set_family* F1 = sf_create(F->count + R->count, cd.size);
     set_family* R1 = sf_create(F->count + R->count, cd.size);
+    // A cube goes over with the outputs of its side only: the positive
+    // outputs of an ON-set cube stay in the ON-set, its negative outputs
+    // move to the OFF-set, and the other way round for an OFF-set cube.
+    auto add_part = [](set_family* to, const_set p, const_set mask) {
+        sf_add(to, p);
+        set q = sf_set(to, to->count - 1);
+        set_intersect(q, q, mask);
+    };
     for (set p : sf_sets(F)) {
-        if (has_common_output(p, phase, outputs)) sf_add(F1, p);
-        if (has_common_output(p, neg, outputs)) sf_add(R1, p);
+        if (has_common_output(p, phase, outputs)) add_part(F1, p, phase);
+        if (has_common_output(p, neg, outputs)) add_part(R1, p, neg);
     }
     for (set p : sf_sets(R)) {
-        if (has_common_output(p, phase, outputs)) sf_add(R1, p);
-        if (has_common_output(p, neg, outputs)) sf_add(F1, p);
+        if (has_common_output(p, phase, outputs)) add_part(R1, p, phase);
+        if (has_common_output(p, neg, outputs)) add_part(F1, p, neg);
     }
     set_free(neg);
     sf_release(F);

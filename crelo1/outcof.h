@@ -18,6 +18,7 @@
 /// none).
 set_family* output_uncofactor(set_family* T, std::int32_t i);
 /// Applies the phase to the ON-set F and OFF-set R (both released) and
-/// returns the new ones in F and R. Cubes without any output part are
-/// dropped.
+/// returns the new ones in F and R: a cube's positive outputs stay in its
+/// set, its negative outputs go to the other set. Cubes without any output
+/// part are dropped.
 void apply_phase(set_family*& F, set_family*& R, const_set phase);

@@ -45,8 +45,10 @@ TEST(apply_phase, exchanges_the_sets_of_negative_outputs) {
     set phase = set_assign(new_cube(), cd.full_cube);
     set_remove(phase, 5);  // output 1 negative
     apply_phase(F, R, phase);
-    EXPECT_EQ(texts(F), (std::vector<std::string>{"01 10", "11 11", "10 01"}));
-    EXPECT_EQ(texts(R), (std::vector<std::string>{"11 11"}));
+    // "11 11" drives a positive and a negative output: it goes to both
+    // sets, each time with the outputs of that side.
+    EXPECT_EQ(texts(F), (std::vector<std::string>{"01 10", "11 10", "10 01"}));
+    EXPECT_EQ(texts(R), (std::vector<std::string>{"11 01"}));
     set_free(positive);
     set_free(phase);
     sf_release(F);

@@ -1,7 +1,521 @@
 // crelo1/plaread.cpp: the minimiser's PLA record and its reader.
+//
+// The reader goes through the text character by character: white space
+// and line ends between lines, "#$" records, other comment lines, dot lines
+// and cube lines. Before the size lines have set up the cube description a
+// line that is neither is kept as a comment. Cube lines may span several
+// lines (with one warning per file).
 #include "plaread.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "compl.h"
+#include "contain.h"
+#include "crelo1.h"
+#include "crypt.h"
 #include "cube.h"
+#include "cubelist.h"
+#include "options.h"
+#include "outcof.h"
+#include "platform.h"
+#include "plawrite.h"
+#include "runstat.h"
+
+namespace {
+
+constexpr std::size_t word_limit = 255;          // "#$" records and dot lines
+constexpr std::size_t statebit_name_limit = 63;  // names of a STATEBITS record
+
+bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+const char* const span_text = "span more than one line (warning only)";
+
+class reader {
+public:
+    reader(std::FILE* in, const pla_sink& out, minimiser_pla& pla) : in_(in), out_(out), pla_(pla) {}
+    ~reader() {
+        set_free(work_f_);
+        set_free(work_d_);
+        set_free(work_r_);
+    }
+    reader(const reader&) = delete;
+    reader& operator=(const reader&) = delete;
+
+    // Reads lines to the end of the stream or a ".e"/".end" line.
+    void parse_pla_lines();
+
+private:
+    int get() { return crypt_getc(in_); }
+    void unget(int c) { crypt_ungetc(c, in_); }
+    static bool cube_exists() { return cube_desc_state().full_cube != nullptr; }
+
+    // Skips white space and line ends, reads up to the next white space and
+    // consumes that one character (remembered in last_delimiter_). False at
+    // the end of the stream before any character.
+    bool read_word(std::string& word, std::size_t limit = word_limit) {
+        word.clear();
+        int c;
+        while ((c = get()) != EOF && is_white(c))
+            if (c == '\n') ++line_;
+        if (c == EOF) {
+            last_delimiter_ = EOF;
+            return false;
+        }
+        while (c != EOF && !is_white(c)) {
+            if (word.size() < limit) word.push_back(static_cast<char>(c));
+            c = get();
+        }
+        if (c == '\n') ++line_;
+        last_delimiter_ = c;
+        return true;
+    }
+
+    bool read_number(int& n) { return crypt_get_int_str(in_, "%d", n) != 0; }
+
+    // Reads up to and including the line end; with echo writes the line and
+    // one line end to the output. CR characters are dropped.
+    void copy_rest_of_line(bool echo) {
+        for (int c; (c = get()) != EOF && c != '\n';)
+            if (echo && c != '\r') sink_putc(out_, c);
+        if (echo) sink_putc(out_, '\n');
+        ++line_;
+    }
+    // The rest of a dot line: nothing when its keyword ended the line.
+    void skip_dot_rest() {
+        if (last_delimiter_ != '\n' && last_delimiter_ != EOF) copy_rest_of_line(false);
+    }
+
+    void hash_dollar_line();
+    bool dot_line();
+    void read_mask(const char* keyword, set& mask);
+    void read_cube_line();
+    int next_cube_char(int region);
+    void reject_cube_line(int c);
+    std::int32_t symbolic_part(std::int32_t var, const std::string& word);
+    bool read_symbolic(std::int32_t var, set f);
+
+    std::FILE* in_;
+    const pla_sink& out_;
+    minimiser_pla& pla_;
+    int line_ = 1;
+    bool span_warned_ = false;
+    bool sizes_declared_ = false;
+    int last_delimiter_ = EOF;
+    set work_f_ = nullptr;
+    set work_d_ = nullptr;
+    set work_r_ = nullptr;
+};
+
+[[noreturn]] void silly_size() { minimiser_fatal("cube size is silly, error in .i/.o or .mv"); }
+
+// A part count that keeps the cube within a set's reach.
+bool sensible_count(int n) { return n >= 0 && n <= set_max_elements / 2; }
+
+void reader::parse_pla_lines() {
+    const minimiser_options& o = crelo1_options();
+    for (;;) {
+        int c = get();
+        if (c == EOF) return;
+        if (c == '\n') {
+            ++line_;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\r') continue;
+        if (c == '#') {
+            int d = get();
+            if (d == '$') {
+                hash_dollar_line();
+                continue;
+            }
+            if (d != EOF) unget(d);
+            if (o.copy_comments) sink_putc(out_, '#');
+            copy_rest_of_line(o.copy_comments != 0);
+            continue;
+        }
+        if (c == '.') {
+            if (!dot_line()) return;
+            continue;
+        }
+        unget(c);
+        if (!cube_exists()) {
+            // A line before the sizes are known is kept as a comment.
+            if (o.copy_comments) sink_putc(out_, '#');
+            copy_rest_of_line(o.copy_comments != 0);
+            continue;
+        }
+        if (pla_.F == nullptr) {
+            const std::int32_t size = cube_desc_state().size;
+            pla_.F = sf_create(10, size);
+            pla_.D = sf_create(10, size);
+            pla_.R = sf_create(10, size);
+        }
+        read_cube_line();
+    }
+}
+
+void reader::hash_dollar_line() {
+    const minimiser_options& o = crelo1_options();
+    std::string keyword;
+    if (!read_word(keyword)) return;
+    if (keyword == "PINS" || keyword == "NODES") {
+        const bool pins = keyword == "PINS";
+        int count = 0;
+        if (!read_number(count)) minimiser_fatal(pins ? "error reading MORV #$ PINS" : "error reading MORV #$ NODES");
+        std::vector<std::string>& names = pins ? pla_.pin_names : pla_.node_names;
+        names.clear();
+        std::string word;
+        for (int i = 0; i < count && read_word(word); ++i) names.push_back(word);
+        (pins ? pla_.pin_count : pla_.node_count) = static_cast<std::int32_t>(names.size());
+    } else if (keyword == "STATEBITS") {
+        int count = 0;
+        if (!read_number(count)) return;
+        statebits_group group;
+        std::string word;
+        for (int i = 0; i < count && read_word(word, statebit_name_limit); ++i) group.names.push_back(word);
+        pla_.statebits.insert(pla_.statebits.begin(), std::move(group));
+    } else if (keyword == "DEVICE") {
+        std::string word;
+        if (read_word(word)) pla_.device = word;
+    } else {
+        // Kept for the output: "#$ ", the keyword, one blank, the rest.
+        if (o.copy_comments) sink_printf(out_, "#$ %s ", keyword.c_str());
+        copy_rest_of_line(o.copy_comments != 0);
+    }
+}
+
+void reader::read_mask(const char* keyword, set& mask) {
+    const cube_desc& cd = cube_desc_state();
+    if (!cube_exists())
+        minimiser_fatal(std::string("PLA size must be declared before .") + keyword);
+    if (mask != nullptr) {
+        std::fprintf(stderr, "extra .%s ignored\n", keyword);
+        skip_dot_rest();
+        return;
+    }
+    int c = get();
+    while (c == ' ' || c == '\t') c = get();
+    unget(c);
+    mask = set_assign(new_cube(), cd.full_cube);
+    if (cd.output_var < 0) return;
+    const auto ov = static_cast<std::size_t>(cd.output_var);
+    for (std::int32_t i = cd.var_first[ov]; i <= cd.var_last[ov]; ++i) {
+        c = get();
+        if (c == '0') {
+            set_remove(mask, i);
+        } else if (c != '1') {
+            minimiser_fatal("only 0 or 1 allowed in phase description");
+        }
+    }
+}
+
+bool reader::dot_line() {
+    minimiser_options& o = crelo1_options();
+    cube_desc& cd = cube_desc_state();
+    std::string keyword;
+    if (!read_word(keyword)) return false;
+    if (keyword == "i") {
+        if (cube_exists()) {
+            std::fprintf(stderr, "extra .i ignored\n");
+            skip_dot_rest();
+            return true;
+        }
+        int n = 0;
+        if (!read_number(n)) minimiser_fatal("error reading .i");
+        if (!sensible_count(n)) silly_size();
+        cd.num_binary_vars = n;
+        cd.num_vars = n + 1;
+        cd.var_size.assign(static_cast<std::size_t>(n) + 1, 0);
+        sizes_declared_ = true;
+    } else if (keyword == "o") {
+        if (cube_exists()) {
+            std::fprintf(stderr, "extra .o ignored\n");
+            skip_dot_rest();
+            return true;
+        }
+        if (!sizes_declared_) minimiser_fatal(".o cannot appear before .i");
+        int n = 0;
+        if (!read_number(n)) minimiser_fatal("error reading .o");
+        if (!sensible_count(n)) silly_size();
+        cd.var_size[static_cast<std::size_t>(cd.num_vars - 1)] = n;
+        cube_desc_setup();
+        alloc_part_names(pla_);
+    } else if (keyword == "mv") {
+        if (cube_exists()) {
+            std::fprintf(stderr, "extra .mv ignored\n");
+            skip_dot_rest();
+            return true;
+        }
+        if (sizes_declared_) minimiser_fatal("cannot mix .i and .mv");
+        int vars = 0;
+        int binary = 0;
+        if (!read_number(vars) || !read_number(binary)) minimiser_fatal("error reading .mv");
+        if (binary < 0) minimiser_fatal("num_binary_vars (second field of .mv) cannot be negative");
+        if (vars < binary)
+            minimiser_fatal("num_vars (1st field of .mv) must exceed num_binary_vars (2nd field of .mv)");
+        if (!sensible_count(vars)) silly_size();
+        cd.num_vars = vars;
+        cd.num_binary_vars = binary;
+        cd.var_size.assign(static_cast<std::size_t>(vars), 0);
+        std::int64_t parts = 2 * static_cast<std::int64_t>(binary);
+        for (int v = binary; v < vars; ++v) {
+            int size = 0;
+            if (!read_number(size)) minimiser_fatal("error reading .mv");
+            parts += std::abs(static_cast<std::int64_t>(size));
+            if (parts > set_max_elements) silly_size();
+            cd.var_size[static_cast<std::size_t>(v)] = size;
+        }
+        sizes_declared_ = true;
+        cube_desc_setup();
+        alloc_part_names(pla_);
+    } else if (keyword == "p") {
+        int ignored = 0;
+        (void)read_number(ignored);
+    } else if (keyword == "e" || keyword == "end") {
+        return false;
+    } else if (keyword == "kiss") {
+        o.kiss = 1;
+    } else if (keyword == "type") {
+        std::string word;
+        int type = read_word(word) ? find_output_type(word) : 0;
+        if (type == 0) minimiser_fatal("unknown type in .type command");
+        pla_.type_bits = type;
+    } else if (keyword == "ilb" || keyword == "ob") {
+        if (!cube_exists()) minimiser_fatal("PLA size must be declared before .ilb or .ob");
+        alloc_part_names(pla_);
+        std::string word;
+        if (keyword == "ilb") {
+            for (std::int32_t v = 0; v < cd.num_binary_vars && read_word(word); ++v)
+                pla_.part_names[static_cast<std::size_t>(cd.var_first[static_cast<std::size_t>(v)] + 1)] = word;
+            pla_.input_name_count = cd.num_binary_vars;
+        } else if (cd.output_var >= 0) {
+            const auto ov = static_cast<std::size_t>(cd.output_var);
+            for (std::int32_t i = cd.var_first[ov]; i <= cd.var_last[ov] && read_word(word); ++i)
+                pla_.part_names[static_cast<std::size_t>(i)] = word;
+            pla_.output_name_count = cd.var_last[ov] - cd.var_first[ov] + 1;
+        }
+    } else if (keyword == "label") {
+        if (!cube_exists()) minimiser_fatal("PLA size must be declared before .label");
+        alloc_part_names(pla_);
+        std::string word;
+        if (!read_word(word) || word.compare(0, 4, "var=") != 0 || word.size() == 4)
+            minimiser_fatal("Error reading labels");
+        char* end = nullptr;
+        long var = std::strtol(word.c_str() + 4, &end, 10);
+        if (*end != '\0' || var < 0 || var >= cd.num_vars) minimiser_fatal("Error reading labels");
+        const auto vi = static_cast<std::size_t>(var);
+        for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi] && read_word(word); ++i)
+            pla_.part_names[static_cast<std::size_t>(i)] = word;
+    } else if (keyword == "sor") {
+        read_mask("sor", pla_.sor_mask);
+    } else if (keyword == "sof") {
+        read_mask("sof", pla_.sof_mask);
+    } else if (keyword == "phase") {
+        read_mask("phase", pla_.phase);
+    } else if (o.copy_unknown_dot_lines) {
+        // Shown to the user, as a line of its own on standard output.
+        std::printf(".%s ", keyword.c_str());
+        if (last_delimiter_ != '\n' && last_delimiter_ != EOF) {
+            for (int c; (c = get()) != EOF && c != '\n';)
+                if (c != '\r') std::putchar(c);
+            ++line_;
+        }
+        std::putchar('\n');
+    } else {
+        skip_dot_rest();
+    }
+    return true;
+}
+
+// The next character of a cube: blanks, '|' and tabs are skipped; a line end
+// inside a cube continues it on the next line (warned once per file).
+int reader::next_cube_char(int region) {
+    for (;;) {
+        int c = get();
+        if (c == ' ' || c == '|' || c == '\t' || c == '\r') continue;
+        if (c == '\n') {
+            ++line_;
+            if (!span_warned_) {
+                span_warned_ = true;
+                std::fprintf(stderr, "(%d) product term(s) %s\n", region, span_text);
+            }
+            continue;
+        }
+        return c;
+    }
+}
+
+void reader::reject_cube_line(int c) {
+    std::fprintf(stderr, "(warning): input line #%d ignored\n", line_);
+    if (c == EOF) return;
+    if (c != '\n') std::fputc(c, stderr);
+    for (int d; (d = get()) != EOF && d != '\n';) std::fputc(d, stderr);
+    std::fputc('\n', stderr);
+    ++line_;
+}
+
+std::int32_t reader::symbolic_part(std::int32_t var, const std::string& word) {
+    const cube_desc& cd = cube_desc_state();
+    const auto vi = static_cast<std::size_t>(var);
+    for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i)
+        if (pla_.part_names[static_cast<std::size_t>(i)] == word) return i;
+    for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
+        std::string& slot = pla_.part_names[static_cast<std::size_t>(i)];
+        if (slot.empty()) {
+            slot = word;
+            return i;
+        }
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "declared size of variable %d (counting from variable 0) is too small\n", var);
+    platform_exit(255);
+}
+
+// One word naming a part of a symbolic variable; false on a bad character.
+bool reader::read_symbolic(std::int32_t var, set f) {
+    const cube_desc& cd = cube_desc_state();
+    const auto vi = static_cast<std::size_t>(var);
+    int c = next_cube_char(2);
+    if (c == EOF) {
+        reject_cube_line(c);
+        return false;
+    }
+    std::string word;
+    while (c != EOF && !is_white(c) && c != '|') {
+        if (word.size() < word_limit) word.push_back(static_cast<char>(c));
+        c = get();
+    }
+    if (c != EOF) unget(c);
+    const bool next_state = crelo1_options().kiss && var == cd.num_vars - 2 && var >= 1;
+    if (word == "-" || word == "ANY") {
+        if (!next_state)
+            for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) set_insert(f, i);
+        return true;
+    }
+    if (word == "~") return true;
+    if (next_state) {
+        // The next state is named by the present state's part names.
+        const auto pv = static_cast<std::size_t>(var - 1);
+        std::int32_t part = symbolic_part(var - 1, word) - cd.var_first[pv];
+        if (part < cd.var_last[vi] - cd.var_first[vi] + 1) set_insert(f, cd.var_first[vi] + part);
+        return true;
+    }
+    set_insert(f, symbolic_part(var, word));
+    return true;
+}
+
+void reader::read_cube_line() {
+    const cube_desc& cd = cube_desc_state();
+    const minimiser_options& o = crelo1_options();
+    if (work_f_ == nullptr) {
+        work_f_ = new_cube();
+        work_d_ = new_cube();
+        work_r_ = new_cube();
+    }
+    set f = set_zero(work_f_, cd.size);
+    for (std::int32_t v = 0; v < cd.num_binary_vars; ++v) {
+        int c = next_cube_char(1);
+        switch (c) {
+        case '0': set_insert(f, 2 * v); break;
+        case '1': set_insert(f, 2 * v + 1); break;
+        case '2':
+        case '-':
+            set_insert(f, 2 * v);
+            set_insert(f, 2 * v + 1);
+            break;
+        case '?': break;
+        default: reject_cube_line(c); return;
+        }
+    }
+    for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v) {
+        if (v == cd.output_var) break;
+        const auto vi = static_cast<std::size_t>(v);
+        if (cd.var_size[vi] < 0) {
+            if (!read_symbolic(v, f)) return;
+            continue;
+        }
+        for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
+            int c = next_cube_char(2);
+            if (c == '1') {
+                set_insert(f, i);
+            } else if (c != '0') {
+                reject_cube_line(c);
+                return;
+            }
+        }
+    }
+    if (cd.output_var < 0) return;
+    set d = set_assign(work_d_, f);
+    set r = set_assign(work_r_, f);
+    bool mark_f = false;
+    bool mark_d = false;
+    bool mark_r = false;
+    if (o.kiss && cd.num_vars >= 3) {
+        set_symdiff(r, r, cd.var_part_sets[static_cast<std::size_t>(cd.num_vars - 2)]);
+        mark_f = mark_r = true;
+    }
+    const int type = pla_.type_bits;
+    const auto ov = static_cast<std::size_t>(cd.output_var);
+    for (std::int32_t i = cd.var_first[ov]; i <= cd.var_last[ov]; ++i) {
+        int c = next_cube_char(3);
+        switch (c) {
+        case '1':
+        case '4':
+            if (type & output_f) {
+                set_insert(f, i);
+                mark_f = true;
+            }
+            break;
+        case '0':
+        case '3':
+            if (type & output_r) {
+                set_insert(r, i);
+                mark_r = true;
+            }
+            break;
+        case '2':
+        case '-':
+            if (type & output_d) {
+                set_insert(d, i);
+                mark_d = true;
+            }
+            break;
+        case '~': break;
+        default: reject_cube_line(c); return;
+        }
+    }
+    if (mark_f) sf_add(pla_.F, f);
+    if (mark_d) sf_add(pla_.D, d);
+    if (mark_r) sf_add(pla_.R, r);
+}
+
+// KISS: next state and outputs become one output variable. False when the
+// two state variables differ in size.
+bool join_kiss_outputs(minimiser_pla& pla) {
+    cube_desc& cd = cube_desc_state();
+    if (cd.num_vars < 3) return true;
+    const auto ps = static_cast<std::size_t>(cd.num_vars - 3);
+    const auto ns = static_cast<std::size_t>(cd.num_vars - 2);
+    const auto out = static_cast<std::size_t>(cd.num_vars - 1);
+    if (cd.var_size[ps] != cd.var_size[ns]) {
+        std::fprintf(stderr, " with .kiss option, third to last and second\n");
+        std::fprintf(stderr, "to last variables must be the same size.\n");
+        return false;
+    }
+    alloc_part_names(pla);
+    for (std::int32_t i = 0; i < cd.var_size[ns]; ++i) {
+        const std::string& name = pla.part_names[static_cast<std::size_t>(cd.var_first[ps] + i)];
+        if (name.empty()) std::fprintf(stderr, "No %dth state value\n", i);
+        pla.part_names[static_cast<std::size_t>(cd.var_first[ns] + i)] = name;
+    }
+    cd.var_size[ns] += cd.var_size[out];
+    cd.num_vars -= 1;
+    cube_desc_release();
+    cube_desc_setup();
+    return true;
+}
+
+}  // namespace
 
 minimiser_pla::~minimiser_pla() { minimiser_pla_free(*this); }
 
@@ -26,4 +540,53 @@ void minimiser_pla_free(minimiser_pla& pla) {
 void alloc_part_names(minimiser_pla& pla) {
     if (pla.part_names.empty())
         pla.part_names.assign(static_cast<std::size_t>(cube_desc_state().size), std::string());
+}
+
+int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bool needs_off,
+                       int input_type, minimiser_pla_ptr& pla_out) {
+    pla_out = new_minimiser_pla();
+    minimiser_pla& pla = *pla_out;
+    const minimiser_options& o = crelo1_options();
+    pla.type_bits = input_type;
+    std::int64_t t = clock_ms();
+    {
+        reader r(in, copy_to, pla);
+        r.parse_pla_lines();
+    }
+    if (pla.F == nullptr) return -1;
+    cube_desc& cd = cube_desc_state();
+    for (std::int32_t& size : cd.var_size) size = std::abs(size);
+    if (o.kiss && !join_kiss_outputs(pla)) return -1;
+    cover_cost cost;
+    if (o.trace) account_step(t, stat_read, pla.F, cost);
+    t = clock_ms();
+
+    const bool has_phase = pla.phase != nullptr && !set_equal(pla.phase, cd.full_cube);
+    needs_off = needs_off || o.pos || has_phase;
+    const int type = pla.type_bits;
+    if (needs_off && (type == output_f || type == (output_f | output_d))) {
+        sf_release(pla.R);
+        pla.R = complement(list_of_covers2(pla.F, pla.D));
+    } else if (needs_dc && type == (output_f | output_r)) {
+        set_family* X = sf_join(pla.F, pla.R);
+        if (cd.output_var >= 0) X = merge_var(X, cd.output_var);
+        sf_release(pla.D);
+        pla.D = complement(list_of_cover(X));
+        sf_release(X);
+    } else if (type == output_r || type == (output_d | output_r)) {
+        sf_release(pla.F);
+        pla.F = complement(list_of_covers2(pla.D, pla.R));
+    }
+    if (o.trace) account_step(t, stat_compl, pla.R, cost);
+
+    if (o.pos) {
+        std::swap(pla.F, pla.R);
+        set_free(pla.phase);
+        pla.phase = set_assign(new_cube(), cd.full_cube);
+        if (cd.output_var >= 0)
+            set_minus(pla.phase, pla.phase, cd.var_part_sets[static_cast<std::size_t>(cd.output_var)]);
+    } else if (pla.phase != nullptr && cd.output_var >= 0) {
+        apply_phase(pla.F, pla.R, pla.phase);
+    }
+    return 1;
 }

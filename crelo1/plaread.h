@@ -15,6 +15,8 @@
 
 #include "set.h"
 
+struct pla_sink;
+
 /// Names of one "#$ STATEBITS" record.
 struct statebits_group {
     std::vector<std::string> names;
@@ -57,3 +59,17 @@ using minimiser_pla_ptr = std::unique_ptr<minimiser_pla>;
 void minimiser_pla_free(minimiser_pla& pla);
 /// Empty name slots for every part of the cube (when there are none yet).
 void alloc_part_names(minimiser_pla& pla);
+
+/// Reads a PLA from the scrambled stream `in` (its header already read)
+/// into a new record, copying comment and "#$" lines to `copy_to` while it
+/// reads. The size lines set up the cube description unless one exists
+/// (then they are ignored with a warning, so a second PLA is read under
+/// the first one's description). A missing OFF-set or DC-set that the
+/// caller needs is computed as a complement. Returns 1 when a PLA was read,
+/// -1 when the stream held no cube line or a KISS table has unequal state
+/// variables; the record is handed out in both cases. Malformed size or
+/// name lines end the program through minimiser_fatal (exit code 1); a
+/// symbolic variable declared too small ends it with exit code 255.
+/// Warnings go to standard error and reading goes on.
+int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bool needs_off,
+                       int input_type, minimiser_pla_ptr& pla);

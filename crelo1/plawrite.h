@@ -10,11 +10,58 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "set.h"
 
 class cube_list;
+struct minimiser_pla;
+
+/// Where output text goes: the output file, through the scrambler (PLA and
+/// KISS) or as plain text (BLIF). No stream: nothing is written.
+struct pla_sink {
+    std::FILE* stream = nullptr;
+    bool scrambled = true;
+};
+
+void sink_putc(const pla_sink& out, int c);
+void sink_puts(const pla_sink& out, std::string_view text);
+[[gnu::format(printf, 2, 3)]] void sink_printf(const pla_sink& out, const char* format, ...);
+
+/// Writes the "#$" records the minimiser keeps (state bits, device, pins or
+/// the BLIF model lines, nodes) and then the PLA by write_pla.
+/// Returns false as write_pla does.
+bool write_pla_with_records(const pla_sink& out, const std::string& name, minimiser_pla& pla,
+                            int output_type);
+/// Writes the PLA as PLA text, BLIF or KISS by the output type. A BLIF of a
+/// PLA with multiple-valued variables is refused with a message on standard
+/// output and writes nothing: the result is then false.
+bool write_pla(const pla_sink& out, const std::string* name, minimiser_pla& pla, int output_type);
+/// The dot lines of a PLA.
+void write_pla_header(const pla_sink& out, const minimiser_pla& pla, int output_type);
+/// One cube line with the given output map.
+void write_cube(const pla_sink& out, const_set cube, const char* output_map);
+/// The ".names" blocks and ".end"; false (nothing written) when the PLA has
+/// multiple-valued variables other than the output.
+bool write_blif_body(const pla_sink& out, minimiser_pla& pla);
+/// The AND of the cover's cubes: an input whose two parts stay set is a
+/// don't care everywhere and outside the support.
+void cube_support(const set_family* cover, set support);
+/// The ON-set and DC-set as KISS lines.
+void write_kiss(const pla_sink& out, const minimiser_pla& pla);
+/// One KISS line. A symbolic variable holding two or more parts is a fatal
+/// error ("more than 1 part in a symbolic variable").
+void write_kiss_cube(const pla_sink& out, const minimiser_pla& pla, const_set cube,
+                     const char* output_map);
+void write_statebits_records(const minimiser_pla& pla, const pla_sink& out);
+void write_pin_records(const pla_sink& out, const std::string& name, const minimiser_pla& pla,
+                       int output_type);
+void write_node_records(const pla_sink& out, const minimiser_pla& pla, int output_type);
+/// x.bl1 gives x_bl1: the character 4 places before the end, when '.',
+/// becomes '_'.
+void blif_model_name(std::string& name);
 
 /// The text of a cube with the given output map.
 [[nodiscard]] std::string cube_text(const_set cube, const char* output_map);

@@ -63,6 +63,7 @@ set_family* cover_intersect(const set_family* A, const set_family* B) {
     set_family* result = sf_create(0, size);
     set_family* block = sf_create(block_size, size);
     set temp = set_create(size);
+    const cube_desc& cd = cube_desc_state();
     auto flush = [&]() {
         block = sf_remove_contained(block);
         result = sf_union_contain(result, block);
@@ -70,7 +71,7 @@ set_family* cover_intersect(const set_family* A, const set_family* B) {
     };
     for (set a : sf_sets(A)) {
         for (set b : sf_sets(B)) {
-            if (!cubes_intersect(a, b)) continue;
+            if (!cubes_intersect_in(cd, a, b)) continue;
             set_intersect(temp, a, b);
             sf_add(block, temp);
             if (block->count == block_size) flush();

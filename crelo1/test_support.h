@@ -184,3 +184,55 @@ inline set_family* random_cover(Rng& rng, int cubes, int density) {
 }
 
 }  // namespace test
+
+#include <cstdio>
+
+#include "crypt.h"
+#include "plaread.h"
+
+namespace test {
+
+/// A stream holding `text` scrambled as a PLA file, positioned after its
+/// header (which has set up the key).
+inline std::FILE* scrambled_stream(const std::string& text) {
+    std::FILE* f = std::tmpfile();
+    crypt_write_header(f, 0);
+    for (char c : text) crypt_putc(static_cast<unsigned char>(c), f);
+    std::rewind(f);
+    crypt_read_header(f, 0);
+    return f;
+}
+
+/// Everything written to a plain stream.
+inline std::string contents(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string out;
+    for (int c; (c = std::fgetc(f)) != EOF;) out += static_cast<char>(c);
+    return out;
+}
+
+/// The result of reading a PLA text: the record, the reader's result and
+/// the lines it copied.
+struct read_result {
+    minimiser_pla_ptr pla;
+    int status = 0;
+    std::string copied;
+};
+
+/// Reads `text` as a fresh PLA (the cube description is torn down first).
+inline read_result read_pla_text(const std::string& text, bool needs_dc = false,
+                                 bool needs_off = false) {
+    cube_desc_release();
+    cube_desc_state().var_size.clear();
+    std::FILE* in = scrambled_stream(text);
+    std::FILE* copy = std::tmpfile();
+    read_result r;
+    r.status = read_minimiser_pla(in, pla_sink{copy, false}, needs_dc, needs_off, 3, r.pla);
+    r.copied = contents(copy);
+    std::fclose(in);
+    std::fclose(copy);
+    return r;
+}
+
+}  // namespace test

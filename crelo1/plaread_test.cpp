@@ -1,0 +1,166 @@
+// Tests of the minimiser's PLA reader.
+#include "plaread.h"
+
+#include <gtest/gtest.h>
+
+#include "cube.h"
+#include "options.h"
+#include "test_support.h"
+
+namespace {
+
+using test::read_pla_text;
+using test::texts;
+using strings = std::vector<std::string>;
+
+struct options_guard {
+    minimiser_options saved = crelo1_options();
+    ~options_guard() { crelo1_options() = saved; }
+};
+
+TEST(read_minimiser_pla, sorts_cube_lines_into_the_covers_by_type) {
+    // Without .type a file is fd: '1' to the ON-set, '-' to the DC-set,
+    // '0' dropped.
+    auto r = read_pla_text(".i 2\n.o 2\n01 10\n1- -1\n00 0~\n.e\n");
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(texts(r.pla->F), (strings{"01 10", "1- 01"}));
+    EXPECT_EQ(texts(r.pla->D), (strings{"1- 10"}));
+    EXPECT_EQ(r.pla->R->count, 0);
+    r = read_pla_text(".i 2\n.o 1\n.type fr\n01 1\n1- 0\n00 -\n.e\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"01 1"}));
+    EXPECT_EQ(texts(r.pla->R), (strings{"1- 1"}));
+    EXPECT_EQ(r.pla->D->count, 0);
+    EXPECT_EQ(r.pla->type_bits, 5);
+}
+
+TEST(read_minimiser_pla, computes_the_missing_sets_by_complement) {
+    auto r = read_pla_text(".i 2\n.o 1\n01 1\n1- -\n.e\n", false, true);
+    EXPECT_EQ(texts(r.pla->R), (strings{"00 1"}));
+    r = read_pla_text(".i 2\n.o 1\n.type fr\n01 1\n00 0\n.e\n", true, false);
+    EXPECT_EQ(texts(r.pla->D), (strings{"1- 1"}));
+    r = read_pla_text(".i 2\n.o 1\n.type r\n00 0\n.e\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"1- 1", "-1 1"}));
+    r = read_pla_text(".i 2\n.o 1\n.type fdr\n01 1\n00 0\n.e\n", true, true);
+    EXPECT_EQ(r.pla->D->count, 0);  // nothing is computed for fdr
+}
+
+TEST(read_minimiser_pla, keeps_records_and_copies_comments_in_order) {
+    auto r = read_pla_text(
+        "#$ TOOL morvc 1.0\n#$ PINS 3 a b y\n#$ NODES 1 n\n#$ STATEBITS 2 a b\n"
+        "#$ STATEBITS 1 b\n#$ DEVICE P22V10\n# comment\n#$ PROPERTY x y\n"
+        ".i 2\n.o 1\n.ilb a b\n.ob y\n11 1\n.e\n");
+    EXPECT_EQ(r.copied, "#$ TOOL morvc 1.0\n# comment\n#$ PROPERTY x y\n");
+    EXPECT_EQ(r.pla->pin_names, (strings{"a", "b", "y"}));
+    EXPECT_EQ(r.pla->pin_count, 3);
+    EXPECT_EQ(r.pla->node_names, (strings{"n"}));
+    ASSERT_EQ(r.pla->statebits.size(), 2u);
+    EXPECT_EQ(r.pla->statebits[0].names, (strings{"b"}));  // read last, listed first
+    EXPECT_EQ(r.pla->statebits[1].names, (strings{"a", "b"}));
+    EXPECT_EQ(r.pla->device.value_or(""), "P22V10");
+    EXPECT_EQ(r.pla->part_names[1], "a");
+    EXPECT_EQ(r.pla->part_names[3], "b");
+    EXPECT_EQ(r.pla->part_names[4], "y");
+    options_guard guard;
+    crelo1_options().copy_comments = 0;
+    r = read_pla_text("#$ TOOL morvc\n# comment\n.i 1\n.o 1\n1 1\n.e\n");
+    EXPECT_EQ(r.copied, "");
+}
+
+TEST(read_minimiser_pla, edge_lines) {
+    // A cube line before the sizes is a comment; ".e" ends everything.
+    auto r = read_pla_text("01 1\n.i 2\n.o 1\n11 1\n.e\n10 1\n# after\n");
+    EXPECT_EQ(r.copied, "#01 1\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"11 1"}));
+    // A "#$" keyword that ends its line takes the next line as its text.
+    r = read_pla_text(".i 2\n.o 1\n#$ TOOL\n11 1\n01 1\n.e\n");
+    EXPECT_EQ(r.copied, "#$ TOOL 11 1\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"01 1"}));
+    // Blanks, '|' and tabs inside cubes; a second .i is ignored.
+    ::testing::internal::CaptureStderr();
+    r = read_pla_text(".i 2\n.o 2\n.i 3\n0 1|1\t0\n0\n1 01\n01 x1\n.e\n");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(texts(r.pla->F), (strings{"01 10", "01 01"}));
+    EXPECT_EQ(err,
+              "extra .i ignored\n(1) product term(s) span more than one line (warning only)\n"
+              "(warning): input line #7 ignored\nx1\n");
+}
+
+TEST(read_minimiser_pla, reads_multiple_valued_and_symbolic_variables) {
+    auto r = read_pla_text(".mv 4 2 -3 5\n00 red 10000\n1- blue 00110\n-1 ANY 00001\n.e\n");
+    const cube_desc& cd = cube_desc_state();
+    EXPECT_EQ(cd.num_vars, 4);
+    EXPECT_EQ(cd.num_binary_vars, 2);
+    EXPECT_EQ(cd.size, 12);
+    EXPECT_EQ(cd.var_size, (std::vector<int>{2, 2, 3, 5}));
+    EXPECT_EQ(texts(r.pla->F), (strings{"00 100 10000", "1- 010 00110", "-1 111 00001"}));
+    EXPECT_EQ(r.pla->part_names[4], "red");
+    EXPECT_EQ(r.pla->part_names[5], "blue");
+    r = read_pla_text(".mv 3 1 4 2\n.label var=1 a b c d\n0 0110 11\n.e\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"0 0110 11"}));
+    EXPECT_EQ(r.pla->part_names[5], "d");
+    EXPECT_EXIT(read_pla_text(".mv 3 1 -2 1\n0 a 1\n0 b 1\n0 c 1\n.e\n"), ::testing::ExitedWithCode(255),
+                "declared size of variable 1 \\(counting from variable 0\\) is too small");
+}
+
+TEST(read_minimiser_pla, joins_next_state_and_outputs_of_a_kiss_table) {
+    options_guard guard;
+    auto r = read_pla_text(".kiss\n.mv 4 1 -2 -2 1\n0 s0 s1 1\n1 s1 s0 0\n.e\n");
+    ASSERT_EQ(r.status, 1);
+    const cube_desc& cd = cube_desc_state();
+    EXPECT_EQ(cd.num_vars, 3);
+    EXPECT_EQ(cd.var_size[2], 3);
+    EXPECT_EQ(texts(r.pla->F), (strings{"0 10 011", "1 01 100"}));
+    EXPECT_EQ(r.pla->part_names[4], "s0");  // next state named like present state
+    EXPECT_EQ(r.pla->part_names[5], "s1");
+    crelo1_options().kiss = 0;
+    r = read_pla_text(".kiss\n.mv 4 1 -2 -3 1\n0 s0 s1 1\n.e\n");
+    EXPECT_EQ(r.status, -1);
+}
+
+TEST(read_minimiser_pla, fails_without_cube_lines) {
+    auto r = read_pla_text("# nothing\n.i 2\n.o 1\n.e\n");
+    EXPECT_EQ(r.status, -1);
+    EXPECT_NE(r.pla, nullptr);
+}
+
+TEST(read_minimiser_pla, applies_phase_and_pos) {
+    auto r = read_pla_text(".i 1\n.o 2\n.phase 01\n1 11\n.e\n");
+    // Output 0 negative: its ON-set is the OFF-set the file implies.
+    EXPECT_EQ(texts(r.pla->F), (strings{"1 01", "0 10"}));
+    EXPECT_EQ(texts(r.pla->R), (strings{"1 10", "0 01"}));
+    options_guard guard;
+    crelo1_options().pos = 1;
+    r = read_pla_text(".i 1\n.o 1\n1 1\n.e\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"0 1"}));
+    EXPECT_EQ(texts(r.pla->R), (strings{"1 1"}));
+    EXPECT_EQ(cube_text1(r.pla->phase), "- 0");
+}
+
+TEST(read_minimiser_pla, stops_on_malformed_lines) {
+    const struct { const char* text; const char* message; } cases[] = {
+        {".o 1\n", ".o cannot appear before .i"},
+        {".i\n", "error reading .i"},
+        {".i -3\n", "cube size is silly, error in .i/.o or .mv"},
+        {".i 2\n.o\n", "error reading .o"},
+        {".i 2\n.mv 3 1 2\n", "cannot mix .i and .mv"},
+        {".mv 3 -1 2\n", "num_binary_vars \\(second field of .mv\\) cannot be negative"},
+        {".mv 1 2\n", "num_vars \\(1st field of .mv\\) must exceed num_binary_vars \\(2nd field of .mv\\)"},
+        {".mv 3 1 2", "error reading .mv"},
+        {".type q\n", "unknown type in .type command"},
+        {".ilb a\n", "PLA size must be declared before .ilb or .ob"},
+        {".label var=0 a\n", "PLA size must be declared before .label"},
+        {".i 1\n.o 1\n.label x a b\n", "Error reading labels"},
+        {".i 1\n.o 1\n.label var=7 a b\n", "Error reading labels"},
+        {".phase 1\n", "PLA size must be declared before .phase"},
+        {".i 1\n.o 2\n.sof 12\n", "only 0 or 1 allowed in phase description"},
+        {"#$ PINS", "error reading MORV #\\$ PINS"},
+        {"#$ NODES", "error reading MORV #\\$ NODES"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EXIT(read_pla_text(c.text), ::testing::ExitedWithCode(1),
+                    std::string("\\? crelo1: ") + c.message);
+    }
+}
+
+}  // namespace
