@@ -176,13 +176,20 @@ void lift_against_onset(const pointer_list& A1, const set_family* Fon, const_set
     set lift = cd.scratch_cubes[4];
     set part = cd.scratch_cubes[5];
     set_intersect(part, bcube, mask);
+    // Neighbouring cubes of the sorted list tend to meet the same cube of
+    // the function, so the search starts at the cube met last. Only whether
+    // some cube is met counts, so the result does not depend on the order.
+    const std::int32_t n = Fon->count;
+    std::int32_t last_met = 0;
     for (set a : A1) {
         if (!set_has_flag(a, ACTIVE)) continue;
         set_unite(lift, a, part);
         bool meets = false;
-        for (set f : sf_sets(Fon)) {
-            if (cubes_intersect_in(cd, lift, f)) {
+        for (std::int32_t k = 0; k < n; ++k) {
+            std::int32_t j = last_met + k < n ? last_met + k : last_met + k - n;
+            if (cubes_intersect_in(cd, lift, sf_set(Fon, j))) {
                 meets = true;
+                last_met = j;
                 break;
             }
         }
