@@ -412,6 +412,12 @@ void reader::read_cube_line() {
         work_d_ = new_cube();
         work_r_ = new_cube();
     }
+    if (cd.size == 0) {
+        // A PLA whose variables have no parts has no cube to read: the line
+        // is skipped (else nothing of it would ever be read).
+        reject_cube_line(get());
+        return;
+    }
     set f = set_zero(work_f_, cd.size);
     for (std::int32_t v = 0; v < cd.num_binary_vars; ++v) {
         int c = next_cube_char(1);

@@ -1,7 +1,11 @@
 // Tests of the minimiser's PLA reader.
 #include "plaread.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <random>
 
 #include "cube.h"
 #include "options.h"
@@ -117,6 +121,18 @@ TEST(read_minimiser_pla, joins_next_state_and_outputs_of_a_kiss_table) {
     EXPECT_EQ(r.status, -1);
 }
 
+TEST(read_minimiser_pla, skips_lines_of_a_pla_without_variables) {
+    // Found by the damaged-input test: this used to loop for ever.
+    ::testing::internal::CaptureStderr();
+    auto r = read_pla_text(".mv 0 0\n1 1\n.e\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "(warning): input line #2 ignored\n1 1\n");
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(r.pla->F->count, 0);
+    ::testing::internal::CaptureStderr();
+    r = read_pla_text(".mv 2 0 0 0\n1 1\n.e\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "(warning): input line #2 ignored\n1 1\n");
+}
+
 TEST(read_minimiser_pla, fails_without_cube_lines) {
     auto r = read_pla_text("# nothing\n.i 2\n.o 1\n.e\n");
     EXPECT_EQ(r.status, -1);
@@ -160,6 +176,40 @@ TEST(read_minimiser_pla, stops_on_malformed_lines) {
         SCOPED_TRACE(c.text);
         EXPECT_EXIT(read_pla_text(c.text), ::testing::ExitedWithCode(1),
                     std::string("\\? crelo1: ") + c.message);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool ended_as_the_reader_may(int status) {
+    if (!WIFEXITED(status)) return false;
+    int code = WEXITSTATUS(status);
+    return code == 0 || code == 1 || code == 255;
+}
+
+// Damaged PLA texts: the reader either reads them or stops with one of its
+// own exits; it never crashes (the sanitizer build would report it).
+TEST(read_minimiser_pla, survives_damaged_input) {
+    const std::string base =
+        "#$ TOOL t\n#$ PINS 3 a b y\n#$ STATEBITS 1 a\n.mv 4 2 -3 2\n.ilb a b\n.ob y z\n"
+        ".label var=2 s t u\n.phase 10\n01 s 10\n1- t 01\n-0 u 11\n0 1 ANY ~1\n.e\n";
+    const char alphabet[] = "01-~2?.#$ \n|\t9xANY";
+    std::mt19937 rng(41);
+    for (int round = 0; round < 40; ++round) {
+        std::string text = base;
+        int changes = 1 + static_cast<int>(rng() % 6);
+        for (int k = 0; k < changes; ++k)
+            text[rng() % text.size()] = alphabet[rng() % (sizeof alphabet - 1)];
+        SCOPED_TRACE(text);
+        EXPECT_EXIT(
+            {
+                test::read_result r = read_pla_text(text, true, true);
+                if (r.status == 1) (void)texts(r.pla->F);
+                std::exit(0);
+            },
+            ended_as_the_reader_may, ::testing::Not(::testing::HasSubstr("Sanitizer")));
     }
 }
 

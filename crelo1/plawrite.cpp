@@ -113,9 +113,11 @@ void sink_printf(const pla_sink& out, const char* format, ...) {
 
 namespace {
 
+// The name of a part; none for a part the PLA has no name slot for (also
+// the "first part" of a variable declared with no parts).
 const std::string& part_name(const minimiser_pla& pla, std::int32_t part) {
     static const std::string none;
-    if (pla.part_names.empty()) return none;
+    if (part < 0 || static_cast<std::size_t>(part) >= pla.part_names.size()) return none;
     return pla.part_names[static_cast<std::size_t>(part)];
 }
 
