@@ -7,7 +7,6 @@
 // pending_*.cpp files passes over its text, so that the module loop runs
 // whole; a module that builds a part defines its entry point and removes
 // the stand-in:
-//   pending_declar.cpp    parse_declarations
 //   pending_logic.cpp     parse_equations_section, expand_node, write_module_files
 //   pending_sections.cpp  parse_state_diagram, parse_truth_table,
 //                         parse_fuses_section, parse_test_vectors
