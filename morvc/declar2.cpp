@@ -30,10 +30,11 @@ constexpr std::size_t jedec_base_max = 8;
 
 // The attribute words in byte order, for the halving search.
 constexpr const char* attribute_words[] = {
-    "BUFFER", "COM",   "FEED_OR", "FEED_PIN", "FEED_REG", "INVERT", "NEG",    "POS",    "REG",
-    "REG_D",  "REG_G", "REG_JK",  "REG_JKD",  "REG_L",    "REG_RS", "REG_SR", "REG_T",  "XOR",
+    "BUFFER", "COM",   "FEED_OR", "FEED_PIN", "FEED_REG", "INVERT", "NEG",    "POS",   "REG",
+    "REG_D",  "REG_G", "REG_JK",  "REG_JKD",  "REG_L",    "REG_RS", "REG_SR", "REG_T", "XOR",
 };
-constexpr int attribute_word_count = static_cast<int>(sizeof attribute_words / sizeof attribute_words[0]);
+constexpr int attribute_word_count =
+    static_cast<int>(sizeof attribute_words / sizeof attribute_words[0]);
 enum attribute_index : int {
     word_buffer,
     word_com,
@@ -56,10 +57,10 @@ enum attribute_index : int {
 };
 
 // Device pin record codes read here.
-constexpr int pin_kind_input = 1;             // I: details from the first connection
+constexpr int pin_kind_input = 1;              // I: details from the first connection
 constexpr int pin_kind_registered_input = 10;  // B: the same
-constexpr int control_mode_linked = 2;        // E: the enable follows another pin
-constexpr int term_code_d = 11;               // the D (or E) term letter
+constexpr int control_mode_linked = 2;         // E: the enable follows another pin
+constexpr int term_code_d = 11;                // the D (or E) term letter
 
 module_record& module_of(morvc_run& run) {
     SUITE_CHECK(run.driver.module != nullptr, "declar2");
@@ -126,7 +127,8 @@ void set_register_word(morvc_run& run, symbol& sym, std::uint16_t& word, const s
     set_attr_register_type(word, type);
 }
 
-void apply_word(morvc_run& run, symbol& sym, std::uint16_t& word, int index, const std::string& text) {
+void apply_word(morvc_run& run, symbol& sym, std::uint16_t& word, int index,
+                const std::string& text) {
     const bool numbered = sym.number != 0;
     switch (index) {
         case word_buffer:
@@ -528,10 +530,9 @@ void declare_pins(morvc_run& run, const name_list& list, int kind) {
 
     pin_table* table = m.device != nullptr ? m.device->pins.get() : nullptr;
     const int entry_count = table != nullptr ? static_cast<int>(table->entries.size()) : 0;
-    const int highest = table == nullptr ? 0
-                        : kind == declared_pin
-                            ? table->pin_count + table->second_count
-                            : table->pin_count + table->third_count;
+    const int highest = table == nullptr       ? 0
+                        : kind == declared_pin ? table->pin_count + table->second_count
+                                               : table->pin_count + table->third_count;
     bool numbered = false;
     std::optional<std::string> remembered;
     std::size_t next = 0;
@@ -649,7 +650,8 @@ void declare_istype(morvc_run& run, const name_list& list) {
             continue;
         }
         if (sym->kind == symbol_kind::label && sym->value != nullptr &&
-            (sym->value->kind == node_kind::signal || sym->value->kind == node_kind::state_register)) {
+            (sym->value->kind == node_kind::signal ||
+             sym->value->kind == node_kind::state_register)) {
             std::string words = text;
             apply_attributes(run, *sym, words);
         } else {

@@ -357,7 +357,8 @@ void declare_placement(morvc_run& run, const name_list& list) {
     const bool inputs = is_keyword(run, keyword_id::place_input);
     next_token(run);
     symbol* partition_symbol = parse_in_clause(run);
-    partition_record* partition = partition_symbol != nullptr ? partition_symbol->partition : nullptr;
+    partition_record* partition =
+        partition_symbol != nullptr ? partition_symbol->partition : nullptr;
     if (partition == nullptr) {
         compiler_message(run, 1125);
         skip_to_token(run, token_code::semicolon);

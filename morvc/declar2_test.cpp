@@ -1,6 +1,7 @@
 #include "declar2.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,6 +11,10 @@
 #include "sections.h"
 #include "symbol.h"
 #include "test_fixture.h"
+
+#if defined(SUITE_SANITIZE)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -22,7 +27,9 @@ std::string describe_word(std::uint16_t w) {
         out += word;
     };
     add(attr_level(w) == level_pos ? "POS" : attr_level(w) == level_neg ? "NEG" : "");
-    add(attr_polarity(w) == polarity_invert ? "INVERT" : attr_polarity(w) == polarity_buffer ? "BUFFER" : "");
+    add(attr_polarity(w) == polarity_invert   ? "INVERT"
+        : attr_polarity(w) == polarity_buffer ? "BUFFER"
+                                              : "");
     add(register_type_name(attr_register_type(w)));
     add(attr_xor(w) != 0 ? "XOR" : "");
     static const char* const feeds[] = {"", "FEED_OR", "FEED_PIN", "FEED_REG"};
@@ -42,9 +49,7 @@ protected:
         parse_declarations(run);
     }
     /// Another case in the same test.
-    void again() {
-        restart();
-    }
+    void again() { restart(); }
     module_record& module() { return *run.driver.module; }
 
     /// The numbers of the messages, in order.
@@ -63,7 +68,8 @@ protected:
     std::string message_lines() {
         std::string text = screen_text();
         std::string out;
-        static const std::regex line(R"((Warning|Syntax Error|Logical Error|Fatal Error) \d{4}: [^\n]*\n)");
+        static const std::regex line(
+            R"((Warning|Syntax Error|Logical Error|Fatal Error) \d{4}: [^\n]*\n)");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
              it != std::sregex_iterator(); ++it) {
             out += it->str();
@@ -84,14 +90,17 @@ protected:
                 if (s->value == nullptr) return "label without value";
                 if (s->value->kind == node_kind::signal) {
                     std::string out = std::to_string(s->number) + " " +
-                                      (s->attributes ? describe_word(s->attributes->attribute_word) : "no record");
+                                      (s->attributes ? describe_word(s->attributes->attribute_word)
+                                                     : "no record");
                     return s->negated != 0 ? "!" + out : out;
                 }
                 if (s->value->kind == node_kind::state) return "state " + std::to_string(s->number);
                 if (s->value->kind == node_kind::state_register) {
-                    return "register " + (s->attributes ? describe_word(s->attributes->attribute_word) : "");
+                    return "register " +
+                           (s->attributes ? describe_word(s->attributes->attribute_word) : "");
                 }
-                if (s->value->kind == node_kind::number) return "= " + std::to_string(s->value->number.value);
+                if (s->value->kind == node_kind::number)
+                    return "= " + std::to_string(s->value->number.value);
                 if (s->value->kind == node_kind::undefined) return "undefined label";
                 return "label kind " + std::to_string(static_cast<int>(s->value->kind));
             default:
@@ -206,15 +215,17 @@ TEST_F(declar_test, signal_declarations) {
 }
 
 TEST_F(declar_test, messages_name_the_pin_and_the_signal) {
-    compile("d DEVICE 'tdecl';\na PIN 3;\nb PIN 3;\nc PIN 40000;\nn NODE 14;\nq PIN 7 = 'buffer';\n"
-            "g PIN 4 = 'xor';\nEQUATIONS");
+    compile(
+        "d DEVICE 'tdecl';\na PIN 3;\nb PIN 3;\nc PIN 40000;\nn NODE 14;\nq PIN 7 = 'buffer';\n"
+        "g PIN 4 = 'xor';\nEQUATIONS");
     EXPECT_EQ(message_lines(),
               "Warning 1070: Pin number 3 is already declared as 'a'.\n"
               "Syntax Error 1065: Pin number 40000 is not defined for this device.\n"
               "Syntax Error 1066: Node number 14 is not defined for this device.\n"
               "Syntax Error 1133: Signal 'q' is already defined as type 'INVERT'.\n"
               "Warning 1085: 'XOR' attribute not allowed in signal 'g'.\n");
-    EXPECT_NE(screen_text().find("0003 |b PIN 3;\n              ^\nWarning 1070"), std::string::npos);
+    EXPECT_NE(screen_text().find("0003 |b PIN 3;\n              ^\nWarning 1070"),
+              std::string::npos);
 }
 
 TEST_F(declar_test, module_record_of_signals) {
@@ -451,8 +462,9 @@ TEST_F(declar_test, constants) {
 }
 
 TEST_F(declar_test, states_and_state_register) {
-    compile("s0, s1, s2 STATE 0, 1, 2; t0, t1 STATE; u STATE 70000;\n"
-            "sreg STATE_REGISTER ISTYPE 'reg_d'; other STATE_REGISTER;\nEQUATIONS");
+    compile(
+        "s0, s1, s2 STATE 0, 1, 2; t0, t1 STATE; u STATE 70000;\n"
+        "sreg STATE_REGISTER ISTYPE 'reg_d'; other STATE_REGISTER;\nEQUATIONS");
     EXPECT_EQ(messages(), "1064 1106");
     EXPECT_EQ(state("s0") + ", " + state("s1") + ", " + state("s2"), "state 0, state 1, state 2");
     EXPECT_EQ(state("t0") + ", " + state("t1"), "state 0, state 0");
@@ -476,7 +488,8 @@ TEST_F(declar_test, explicit_state_register_outputs_are_fatal) {
             msg_status().message_stream = stderr;
             compile("sreg STATE_REGISTER x;\nEQUATIONS");
         },
-        testing::ExitedWithCode(2), "Fatal Error 1136: Explicit state register outputs not supported.");
+        testing::ExitedWithCode(2),
+        "Fatal Error 1136: Explicit state register outputs not supported.");
 }
 
 // ---- Macros, properties, instances ------------------------------------------------
@@ -501,16 +514,18 @@ TEST_F(declar_test, macros) {
 }
 
 TEST_F(declar_test, properties_and_instances) {
-    compile("p PROPERTY 'one two'; p PROPERTY 'three'; q PROPERTY 'x';\n"
-            "u1 MODULE sub (a, b -> c); u2 MODULE other ([a, b]);\nEQUATIONS");
+    compile(
+        "p PROPERTY 'one two'; p PROPERTY 'three'; q PROPERTY 'x';\n"
+        "u1 MODULE sub (a, b -> c); u2 MODULE other ([a, b]);\nEQUATIONS");
     EXPECT_EQ(messages(), "");
     EXPECT_EQ(module().property, "p one two\np three\nq x\n");
     EXPECT_EQ(find("p")->kind, symbol_kind::property);
     EXPECT_EQ(find("u1")->kind, symbol_kind::instance);
 
     again();
-    compile("s PIN; s PROPERTY 'x'; p, q PROPERTY 'y'; r PROPERTY 5; !t PROPERTY 'z';\n"
-            "s MODULE sub (a); u MODULE 5; v MODULE w a); x, y MODULE z (a);\nEQUATIONS");
+    compile(
+        "s PIN; s PROPERTY 'x'; p, q PROPERTY 'y'; r PROPERTY 5; !t PROPERTY 'z';\n"
+        "s MODULE sub (a); u MODULE 5; v MODULE w a); x, y MODULE z (a);\nEQUATIONS");
     EXPECT_EQ(messages(), "1089 1067 1001 1098 1026 1118 1117 1054 1067");
     EXPECT_EQ(module().property, std::nullopt);
 }
@@ -540,9 +555,10 @@ TEST_F(declar_test, library_items_are_read_in_place) {
 // ---- Partitions, placement, groups --------------------------------------------------
 
 TEST_F(declar_test, partitions_and_placement) {
-    compile("a, b, c PIN 1, 2, 3;\n"
-            "p1, Partition_Two PARTITION 'tdecl'; p3 PARTITION; a PARTITION;\n"
-            "a, b PLACE IN p1 3, 4; c PLACE_INPUT IN p1; a, b PLACE IN p3 5;\nEQUATIONS");
+    compile(
+        "a, b, c PIN 1, 2, 3;\n"
+        "p1, Partition_Two PARTITION 'tdecl'; p3 PARTITION; a PARTITION;\n"
+        "a, b PLACE IN p1 3, 4; c PLACE_INPUT IN p1; a, b PLACE IN p3 5;\nEQUATIONS");
     EXPECT_EQ(messages(), "1089 1040");
     const partition_list& parts = module().partitions;
     ASSERT_EQ(parts.size(), 3u);
@@ -578,12 +594,63 @@ TEST_F(declar_test, groups) {
     EXPECT_EQ(find("h")->members, (name_list{find("b"), find("a")}));
 
     again();
-    compile("a PIN; p PARTITION; g GROUP a, b; h, i GROUP a; p GROUP a; j GROUP IN p a;\nEQUATIONS");
+    compile(
+        "a PIN; p PARTITION; g GROUP a, b; h, i GROUP a; p GROUP a; j GROUP IN p a;\nEQUATIONS");
     EXPECT_EQ(messages(), "1105 1119 1039 1132");
     EXPECT_EQ(find("g")->kind, symbol_kind::undeclared);
     ASSERT_EQ(module().groups.size(), 1u);
     EXPECT_EQ(module().groups[0].group, find("j"));
     EXPECT_TRUE(find("j")->members.empty());
+}
+
+// ---- Random statements --------------------------------------------------------
+
+// Random declaration texts: each ends cleanly. Every text runs in a child
+// process, since passing the error limit ends the program (exit code 1),
+// which is a correct end too; an internal error (exit code 2), a signal or
+// a sanitizer report is not. The only device names used are the library's,
+// so no fatal message can end a run.
+TEST_F(declar_test, random_statements_end_cleanly) {
+    static const char* const pieces[] = {
+        "a",           "b",      "c",     "q",        "d",      "p",         "g",       "a.OE",
+        "0",           "1",      "7",     "14",       "300",    "70000",     "'tdecl'", "'NOPAL'",
+        ",",           ";",      ";",     "=",        "(",      ")",         "->",      "[",
+        "]",           "!",      "+",     "{x}",      "..",     "DEVICE",    "PIN",     "PIN",
+        "NODE",        "ISTYPE", "MACRO", "PROPERTY", "MODULE", "PARTITION", "GROUP",   "PLACE",
+        "PLACE_INPUT", "STATE",  "IN",
+    };
+    constexpr int piece_count = static_cast<int>(sizeof pieces / sizeof pieces[0]);
+    unsigned seed = 4242;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = 2 + static_cast<int>(next() % 14); n > 0; --n) {
+            text += pieces[next() % piece_count];
+            text += ' ';
+        }
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#if defined(SUITE_SANITIZE)
+            __sanitizer_set_death_callback([] { _exit(77); });
+#endif
+            compile(text + "; ;\nEQUATIONS");
+            // Every signal the statements left in the module keeps its record.
+            for (const signal_cell& cell : module().signals) {
+                if (cell.sym->attributes == nullptr) _exit(5);
+            }
+            TearDown();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << text;
+        EXPECT_LE(WEXITSTATUS(status), 1) << text;
+    }
 }
 
 }  // namespace
