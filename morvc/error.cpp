@@ -19,8 +19,10 @@ struct message_entry {
 
 constexpr int first_number = 1000;
 
-// Indexed by number - 1000. 1141 (a nesting that went too deep) and 1142
-// (an output that would replace the design file) are this program's own.
+// Indexed by number - 1000. 1141 (a nesting that went too deep), 1142
+// (an output that would replace the design file) and 1145 (an option text
+// that would break the catalogue's or batch file's lines) are this
+// program's own.
 constexpr message_entry messages[] = {
     {msg_command_line, "MORV needs an MORV-HDL source file to be specified.\n"},         // 1000
     {msg_syntax, "String expected.\n"},                                                  // 1001
@@ -178,6 +180,8 @@ constexpr message_entry messages[] = {
      "Symbolic state register names are not supported\n                   in equations. To decode "
      "the current state,\n                   specify the symbolic state name only.\n"},  // 1143
     {msg_fatal, "Unknown error.\n"},                                                     // 1144
+    {msg_logical,
+     "Option text of module '%s' holds a line end or one of & | < > - refused.\n"},  // 1145
 };
 
 constexpr int message_count = static_cast<int>(sizeof messages / sizeof messages[0]);

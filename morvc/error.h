@@ -1,7 +1,7 @@
 // morvc/error.h: the compiler's messages.
 //
 // Every diagnostic of the compiler is one of the numbered messages 1000 to
-// 1144, each with a fixed kind (a message class of msg.h). One routine
+// 1145, each with a fixed kind (a message class of msg.h). One routine
 // reports them: it echoes the offending line with a caret, prints the
 // message with its class prefix (into the listing as well when one is open),
 // counts it, and enforces the error limit: the 11th error abandons the rest
@@ -33,7 +33,7 @@ struct msg_arg {
     msg_arg(T n) : text(std::to_string(n)) {}
 };
 
-/// Reports message `number` (1000..1144) with its arguments. Ends the
+/// Reports message `number` (1000..1145) with its arguments. Ends the
 /// program when the error limit was already passed (exit 1, nothing
 /// printed) and after a fatal message (exit 2); after the 11th error the
 /// rest of the input is fetched and dropped.

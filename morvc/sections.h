@@ -7,7 +7,7 @@
 // pending_*.cpp files passes over its text, so that the module loop runs
 // whole; a module that builds a part defines its entry point and removes
 // the stand-in:
-//   pending_logic.cpp     parse_equations_section, expand_node, write_module_files
+//   pending_statefiles.cpp write_state_machine_file, write_netlist
 //   pending_sections.cpp  parse_state_diagram, parse_truth_table,
 //                         parse_fuses_section, parse_test_vectors
 #pragma once
@@ -15,6 +15,7 @@
 #include <string>
 
 struct morvc_run;
+struct pla;
 struct value_node;
 
 /// The declarations (after the module header, and after DECLARATIONS);
@@ -39,3 +40,9 @@ void expand_node(morvc_run& run, value_node*& place);
 /// records, the batch line, the partition file, the fuse file's fate and,
 /// without errors, the PLA and the other generated files.
 void write_module_files(morvc_run& run, const std::string& base);
+
+/// The state-machine file base.fsm from the transition matrix.
+void write_state_machine_file(morvc_run& run, pla& transitions);
+/// The netlist base.xsm (with -blif) from the module's matrices, any of
+/// which may be none.
+void write_netlist(morvc_run& run, const pla* onset, const pla* onoffset, const pla* transitions);

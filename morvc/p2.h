@@ -1,0 +1,42 @@
+// morvc/p2.h: the EQUATIONS and XOR_FACTORS sections and the implied
+// equations.
+//
+// Every assignment of an EQUATIONS or XOR_FACTOR(S) section becomes one
+// equation tree (`=` gives assignment code 2, `:=` code 3 on the target's
+// .REG signal) handed to submit_equation. WHEN chains guard each branch by
+// its condition and the negations of the earlier ones. The same statement
+// parser serves the state diagram with a register and value (the equation
+// holds while the register has that value) or a guard ANDed into the
+// right-hand side. Equations of these statements always go to the on-set
+// list, whatever the don't-care mode. Just before the PLA matrices are
+// built, outputs whose device pin has a dedicated clock or output-enable
+// pin get the implied .C or .OE equation from that pin.
+//
+// parse_equations_section itself is declared in sections.h.
+#pragma once
+
+struct morvc_run;
+struct value_node;
+
+/// Statement modes of parse_equation_block and parse_equation.
+enum equation_mode : int {
+    equations_plain = 0,    ///< an EQUATIONS section
+    equations_of_state = 1,  ///< the equations of a state of a state diagram
+    equations_guarded = 2,  ///< WHEN branches and transition WITH clauses
+};
+
+/// The statements of a block while the token can begin one (a name, '[',
+/// '!', a special constant, ENABLE, WHEN or ';'). `reg` and `value` (none
+/// for the value 1) and `guard` are only read; the caller keeps them.
+void parse_equation_block(morvc_run& run, int mode, value_node* reg, value_node* value,
+                          value_node* guard);
+/// One assignment, optionally after ENABLE.
+void parse_equation(morvc_run& run, int mode, value_node* reg, value_node* value,
+                    value_node* guard);
+/// One WHEN ... THEN ... [ELSE ...] chain (WHEN is current).
+void parse_when(morvc_run& run, value_node* reg, value_node* value, value_node* guard);
+
+/// The implied equations for extension `code` (.C or .OE, pla.h) of every
+/// output whose pin names a dedicated clock or output-enable pin on which
+/// a signal is declared. Needs the serial index (build_serial_index).
+void add_implied_equations(morvc_run& run, int code);

@@ -1,0 +1,116 @@
+// morvc/sop.cpp: the sum-of-products conversion of equations and lists.
+#include "sop.h"
+
+#include <algorithm>
+
+#include "declar.h"
+#include "mem.h"
+#include "run.h"
+#include "symbol.h"
+#include "token.h"
+
+namespace {
+
+void add_variable(variable_table& vars, const sop_variable& v) {
+    if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+}
+
+void collect(const value_node& node, variable_table& vars) {
+    if (node.left != nullptr) {
+        collect(*node.left, vars);
+        if (node.right != nullptr) collect(*node.right, vars);
+        return;
+    }
+    switch (node.kind) {
+        case node_kind::signal:
+        case node_kind::state:
+        case node_kind::state_register:
+            SUITE_CHECK(node.sym != nullptr, "sop");
+            add_variable(vars, {sop_variable::kind::signal, node.sym});
+            return;
+        case node_kind::number:
+            add_variable(vars, {node.number.value != 0 ? sop_variable::kind::constant_1
+                                                       : sop_variable::kind::constant_0,
+                                nullptr});
+            return;
+        default:
+            assert_fail("leaf kind", "sop", __LINE__);
+    }
+}
+
+// Constant covers become one-entry tables of a pseudo-variable.
+void fold_constant_cover(variable_table& vars, cover& c) {
+    if (c.empty()) {
+        vars = {{sop_variable::kind::constant_0, nullptr}};
+        c = {"1"};
+    } else if (c.size() == 1 && std::all_of(c[0].begin(), c[0].end(),
+                                            [](char ch) { return ch == '-'; })) {
+        vars = {{sop_variable::kind::constant_1, nullptr}};
+        c = {"1"};
+    }
+}
+
+bool has_xor_type(const symbol* s) {
+    return s != nullptr && s->attributes != nullptr && attr_xor(s->attributes->attribute_word) != 0;
+}
+
+}  // namespace
+
+variable_table collect_variables(const value_node* tree) {
+    variable_table vars;
+    if (tree != nullptr) collect(*tree, vars);
+    return vars;
+}
+
+void sop_convert_equation(morvc_run& run, value_node*& slot, std::vector<sop_record>& records) {
+    if (slot == nullptr) return;
+    if (slot->left == nullptr && slot->kind == node_kind::undefined) return;
+    SUITE_CHECK(slot->left != nullptr && slot->right != nullptr, "sop");
+
+    // The conversion works on a copy of its own: the tree may share nodes
+    // with other equations and with constants.
+    value_node* equation = tree_copy(slot);
+    value_node_release(slot);
+    slot = equation;
+
+    sop_record record;
+    int nots = 0;
+    const value_node* target = equation->left;
+    while (target->left != nullptr) {
+        if (target->op == op_not) ++nots;
+        target = target->left;
+    }
+    record.signal = target->sym;
+    record.positive = nots % 2 == 0 ? 1 : 0;
+    if (has_xor_type(record.signal)) record.xor_split = check_xor_equation(run, equation);
+
+    if (record.xor_split != 0) {
+        normalize_tree(run, equation->right->left);
+        normalize_tree(run, equation->right->right);
+    } else {
+        normalize_tree(run, equation->right);
+    }
+    record.vars1 = collect_variables(equation->right);
+    const int width = static_cast<int>(record.vars1.size());
+    SUITE_CHECK(width > 0, "sop");
+    if (record.xor_split != 0) {
+        record.vars2 = record.vars1;
+        record.cover1 = tree_to_cover(run, *equation->right->left, record.vars1);
+        record.cover2 = tree_to_cover(run, *equation->right->right, record.vars2);
+        fold_constant_cover(record.vars1, record.cover1);
+        fold_constant_cover(record.vars2, record.cover2);
+    } else {
+        record.cover1 = tree_to_cover(run, *equation->right, record.vars1);
+        fold_constant_cover(record.vars1, record.cover1);
+    }
+    records.push_back(std::move(record));
+}
+
+std::vector<sop_record> sop_convert_list(morvc_run& run, equation_list& list) {
+    std::vector<sop_record> records;
+    for (equation_record& node : list.records) {
+        sop_convert_equation(run, node.positive, records);
+        sop_convert_equation(run, node.negative, records);
+    }
+    return records;
+}
