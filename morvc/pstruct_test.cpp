@@ -1,0 +1,142 @@
+#include "pstruct.h"
+
+#include <gtest/gtest.h>
+
+#include "logic_fixture.h"
+#include "outfiles.h"
+#include "transfor.h"
+
+namespace {
+
+class pstruct_test : public logic_test {
+protected:
+    void SetUp() override {
+        logic_test::SetUp();
+        declare_all({"A", "B", "C"});
+        declare("X", 14, word(0, polarity_buffer));
+        declare("Y", 15);
+        declare("P", 16, word(level_pos));
+        declare("N", 17, word(level_neg, polarity_invert));
+        declare("Z", 18, word(0, 0, 0, 1));  // ISTYPE 'xor'
+    }
+    pla_handle last;
+    std::string matrix(const std::string& text, int mode = matrix_onset) {
+        equations(text);
+        build_serial_index(run);
+        last = build_pla_matrix(run, module().onset, mode);
+        release_equation_list(module().onset);
+        return last ? show_pla(*last) : "none";
+    }
+    bool said(const std::string& text) { return screen_text().find(text) != std::string::npos; }
+};
+
+TEST_F(pstruct_test, onset_matrices) {
+    struct {
+        const char* equations;
+        const char* matrix;
+    } cases[] = {
+        // Equations of one signal are joined; inputs stand in serial order.
+        {"X = B; X = A;", "i A B\no X\n1- 1\n-1 1\n"},
+        {"X = A & B; Y = A & B # C;", "i A B C\no X Y\n11- 11\n--1 ~1\n"},
+        // !Y = A for a Y without polarity: NEG is set, the function
+        // complemented twice, the term reads A.
+        {"!Y = A;", "i A\no Y-\n1 1\n"},
+        {"!P = A;", "i A\no P+\n0 1\n"},
+        {"!!X = A;", "i A\no X\n1 1\n"},
+        {"P = A; !P = B;", "i A B\no P+\n-0 1\n1- 1\n"},
+        // A NEG output gets the complement.
+        {"N = A & B;", "i A B\no N-\n-0 1\n0- 1\n"},
+        {"N = 1;", "i\no N-\n"},
+        // XOR outputs: the two inputs of the gate.
+        {"Z = A $ B;", "i A B\no Z.X1 Z.X2\n1- 1~\n-1 ~1\n"},
+        {"Z = A & B;", "i A B\no Z\n11 1\n"},
+        {"Y = A $ B;", "i A B\no Y\n10 1\n01 1\n"},
+        // Constant covers: 1 is one term reading nothing, 0 no term.
+        {"Y = A; X = 0;", "i A\no Y X\n1 1~\n"},
+        {"Y = A; X = A # 1;", "i A\no Y X\n1 1~\n- ~1\n"},
+        // Don't-care equations are dropped.
+        {"Y = A; X = .X.;", "i A\no Y\n1 1\n"},
+        {".X. = A;", "none"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.equations) == "N = 1;") {
+            // No inputs: the PLA cannot be made (a Fatal Error of pla_new);
+            // shown through the list instead.
+            equations(c.equations);
+            prepare_equation_list(run, module().onset, matrix_onset);
+            EXPECT_EQ(show_list(module().onset), "+ (N = 0)\n");
+            release_equation_list(module().onset);
+        } else {
+            EXPECT_EQ(matrix(c.equations), c.matrix) << c.equations;
+        }
+        restart();
+    }
+}
+
+TEST_F(pstruct_test, retain_keeps_the_cubes_apart) {
+    run.driver.options.reduce_mode = 0;
+    EXPECT_EQ(matrix("Y = A & B # A & !B;"), "i A B\no Y\n10 1\n11 1\n");
+}
+
+TEST_F(pstruct_test, onoffset_matrices) {
+    EXPECT_EQ(matrix("P = A; !P = B;", matrix_onoffset), "i A B\no P+\n1- 1\n-1 0\n");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->type, pla_type_fr);
+    restart();
+    // A NEG output (here made so by the inverted target) swaps its ON and
+    // OFF equations.
+    EXPECT_EQ(matrix("Y = A; !Y = B;", matrix_onoffset), "i A B\no Y-\n-1 1\n1- 0\n");
+    restart();
+    EXPECT_EQ(matrix("N = A; !N = B;", matrix_onoffset), "i A B\no N-\n-1 1\n1- 0\n");
+    restart();
+    EXPECT_EQ(matrix("P = A; P = B;", matrix_onoffset), "i A B\no P+\n-1 1\n1- 1\n");
+}
+
+TEST_F(pstruct_test, xor_factors_join_the_equations) {
+    run.driver.xor_factor_mark = 1;
+    equations("Z = A & B; X = C;");
+    run.driver.in_xor_factors = 1;
+    equations("Z = A;");
+    run.driver.in_xor_factors = 0;
+    build_serial_index(run);
+    last = build_pla_matrix(run, module().onset, matrix_onset);
+    ASSERT_TRUE(last);
+    // Z = ((A & B) $ A) $ A: the gate's inputs A & !B and A.
+    EXPECT_EQ(show_pla(*last), "i A B C\no Z.X1 Z.X2 X\n10- 1~~\n1-- ~1~\n--1 ~~1\n");
+}
+
+TEST_F(pstruct_test, signal_records) {
+    symbol* f = declare("F", 19, word(0, polarity_invert, reg_d, 0, feed_pin));
+    declare("K", 30, word(0, polarity_buffer), declared_node);
+    (void)f;
+    EXPECT_EQ(matrix("X = F & K; Y.OE = A; X.Q = A;"), "i A F.PIN K\no X Y.OE X.REG\n-11 1~~\n1-- ~11\n");
+    EXPECT_TRUE(said("Syntax Error 1112: Cannot use .FB or .Q as an output.\n"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->pins, 9);
+    std::string pins;
+    for (const pla_signal& s : last->pin_signals) pins += " " + signal_text(s);
+    EXPECT_EQ(pins, " A B C X+:14 Y:15 P:16 N-:17 Z:18 F-:19");
+    ASSERT_EQ(last->nodes, 1);
+    EXPECT_EQ(signal_text(last->node_signals[0]), "K+:30");
+    for (const char* name : {"A", "F", "K"}) {
+        EXPECT_EQ(symbol_lookup(run, name)->attributes->input_mark, 1) << name;
+    }
+    EXPECT_EQ(symbol_lookup(run, "B")->attributes->input_mark, 0);
+}
+
+TEST_F(pstruct_test, blif_reads_combinational_feedback_at_the_pin) {
+    run.driver.options.blif_output = 1;
+    EXPECT_EQ(matrix("Y = A; X = Y # Y.FB;"), "i A Y.PIN Y.FB\no Y X\n1-- 1~\n--1 ~1\n-1- ~1\n");
+    EXPECT_TRUE(said("Warning 1138: Substituting Y.PIN for combinational feedback Y.\n"));
+}
+
+TEST_F(pstruct_test, mixed_register_equations) {
+    declare("Q", 20, word(0, polarity_buffer, reg_d));
+    matrix("Q := A; Q.D = B; Q.X1 = C;");
+    ASSERT_TRUE(last);
+    check_mixed_register_equations(run, *last);
+    EXPECT_TRUE(said("Logical Error 1097: Cannot mix detailed (.D) and pin-to-pin (:=) "
+                     "equations for 'Q'.\n"));
+}
+
+}  // namespace
