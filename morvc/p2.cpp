@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "declar2.h"
 #include "error.h"
 #include "evalu8.h"
 #include "parse.h"
@@ -45,16 +46,6 @@ void submit_to_onset(morvc_run& run, value_node* equation) {
     run.dcset_mode = saved;
 }
 
-// An IN clause where none may stand: the partition name is read, then refused.
-void refuse_in_clause(morvc_run& run) {
-    next_token(run);
-    const bool partition = run.tok.code == token_code::identifier && run.tok.sym != nullptr &&
-                           run.tok.sym->kind == symbol_kind::partition;
-    if (!partition) compiler_message(run, 1123);
-    next_token(run);
-    compiler_message(run, 1132);
-}
-
 // A declared signal on a pin or node: the kind of symbol that carries
 // equations and pin numbers.
 bool is_declared_signal(const symbol& s) {
@@ -83,7 +74,10 @@ symbol* signal_on_pin(const std::vector<symbol*>& order, int number) {
 
 void parse_equations_section(morvc_run& run) {
     next_token(run);
-    if (is_keyword(run, keyword_id::in)) refuse_in_clause(run);
+    if (is_keyword(run, keyword_id::in)) {
+        parse_in_clause(run);
+        compiler_message(run, 1132);
+    }
     parse_equation_block(run, equations_plain, nullptr, nullptr, nullptr);
 }
 
@@ -132,6 +126,12 @@ void parse_equation(morvc_run& run, int mode, value_node* reg, value_node* value
     value_node* right = parse_expression(run);
     if (check_assignment_shape(run, left, right, code) != 0) failed = true;
     if (mode != equations_plain) {
+        // A number assigned to a set gives each element its bit; the guard
+        // must not turn it into one value repeated in every element.
+        if (left->kind == node_kind::set && right->kind == node_kind::number &&
+            node_is_leaf(*right)) {
+            right = widen_to_set(run, right, static_cast<int>(left->elements.size()));
+        }
         if (mode == equations_guarded && guard != nullptr) {
             right = combine_binary(run, op_and, right, node_hold(guard));
         }

@@ -47,6 +47,11 @@ TEST_F(p2_test, when_branches_may_end_with_semicolons) {
     EXPECT_EQ(onset(), "+ (X = (C & A))\n+ (Y = (D & !A))\n+ (Y.OE = (E & B))\n");
 }
 
+TEST_F(p2_test, guarded_numbers_keep_their_bits_in_set_assignments) {
+    equations("WHEN A THEN [X, Y] = 2; ELSE [X, Y] = 1;");
+    EXPECT_EQ(onset(), "+ (X = A)\n+ (Y = 0)\n+ (X = 0)\n+ (Y = !A)\n");
+}
+
 TEST_F(p2_test, when_without_then_skips_to_the_semicolon) {
     equations("WHEN A X = 1; Y = B;");
     EXPECT_TRUE(said("Syntax Error 1052: THEN expected.\n"));

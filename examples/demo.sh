@@ -1,0 +1,44 @@
+#!/bin/sh
+# Compiles each example design in a scratch folder and shows what the
+# compiler wrote: its messages, the files, the module catalogue and every
+# PLA file as plain text (descrambled by scramtool).
+#
+# Usage: sh examples/demo.sh [folder of the built programs, default build/bin]
+set -eu
+
+bin=$(cd "${1:-build/bin}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/morv4-demo.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+
+for source in "$here"/*.mrv; do
+    design=$(basename "$source" .mrv)
+    mkdir "$work/$design"
+    cp "$source" "$work/$design/"
+    cd "$work/$design"
+    echo "======================================================================"
+    echo "== $design.mrv"
+    echo "======================================================================"
+    "$bin/morvc" "$design"
+    echo "-- files written:"
+    ls
+    echo "-- module catalogue $design.dmc:"
+    cat "$design.dmc"
+    for pla in *.tt1 *.tt0; do
+        [ -f "$pla" ] || continue
+        echo "-- $pla, descrambled:"
+        "$bin/scramtool" -d "$pla" -
+    done
+
+    # ---- minimisation step ---------------------------------------------
+    # The optimiser and minimiser are still being finished. Once they are
+    # built, each module's PLA is minimised here and the result shown the
+    # same way, for example:
+    #     for pla in *.tt1; do
+    #         "$bin/tabtrim" "$pla"                        # writes .tt2
+    #         "$bin/scramtool" -d "${pla%.tt1}.tt2" -
+    #     done
+    # ---------------------------------------------------------------------
+
+    cd "$work"
+done

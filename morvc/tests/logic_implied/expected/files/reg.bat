@@ -1,0 +1,2 @@
+@echo off
+command /c morvbat2 reg chip -reduce bypin fixed %1 %2 %3 
