@@ -35,7 +35,8 @@ template <class Entry>
 void write_outputs_line(std::FILE* f, const std::vector<Entry>& list) {
     std::fprintf(f, "        OUTPUTS %d", count_unplaced_outputs(list));
     for (const Entry& e : list) {
-        if (e.placed == 0 && e.sym->attributes != nullptr && e.sym->attributes->equation_mark == 1) {
+        if (e.placed == 0 && e.sym->attributes != nullptr &&
+            e.sym->attributes->equation_mark == 1) {
             write_entry(f, e);
         }
     }

@@ -176,7 +176,8 @@ TEST_F(catalog_test, option_texts_cannot_add_commands_or_records) {
         if (c.batch_file != nullptr) {
             EXPECT_EQ(file_text("t.bat"), c.batch_file) << c.options;
         }
-        const bool refused = c.batch_file != nullptr || std::string(c.options).find('\r') != std::string::npos;
+        const bool refused =
+            c.batch_file != nullptr || std::string(c.options).find('\r') != std::string::npos;
         EXPECT_EQ(run.error_count, refused ? 1 : 0) << c.options;
         if (refused) {
             EXPECT_NE(screen_text().find("Logical Error 1145: Option text of module 'Mod1' holds a "

@@ -276,7 +276,8 @@ void expand_not(morvc_run& run, value_node*& place) {
     if (!is_set_leaf(*node.left)) return;
     std::vector<value_node*> elements;
     elements.reserve(node.left->elements.size());
-    for (value_node* e : node.left->elements) elements.push_back(value_node_new(e, nullptr, op_not));
+    for (value_node* e : node.left->elements)
+        elements.push_back(value_node_new(e, nullptr, op_not));
     become_set(node, std::move(elements));
 }
 

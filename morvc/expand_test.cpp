@@ -57,11 +57,17 @@ protected:
         if (n->op == op_not) return !l;
         const bool r = eval(n->right, v);
         switch (n->op) {
-            case op_and: return l && r;
-            case op_or: return l || r;
-            case op_xor: return l != r;
-            case op_xnor: return l == r;
-            default: ADD_FAILURE() << "operator " << n->op << " left after expansion"; return false;
+            case op_and:
+                return l && r;
+            case op_or:
+                return l || r;
+            case op_xor:
+                return l != r;
+            case op_xnor:
+                return l == r;
+            default:
+                ADD_FAILURE() << "operator " << n->op << " left after expansion";
+                return false;
         }
     }
     // Checks an expanded two-operand set operation against integer
@@ -70,7 +76,8 @@ protected:
                     bool single) {
         auto make = [&](const char* p) {
             std::vector<value_node*> e;
-            for (int i = 0; i < width; ++i) e.push_back(sig((std::string(p) + std::to_string(i)).c_str()));
+            for (int i = 0; i < width; ++i)
+                e.push_back(sig((std::string(p) + std::to_string(i)).c_str()));
             return set_node(std::move(e));
         };
         value_node* n = op(code, make("a"), make("b"));
@@ -106,11 +113,11 @@ TEST_F(expand_test, operators_on_single_signals) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"a + b", "(a $ b)"},       {"a - b", "(a $ b)"},          {"a == b", "(a !$ b)"},
-        {"a != b", "(a $ b)"},      {"a < b", "(!a & b)"},         {"a >= b", "!(!a & b)"},
-        {"a > b", "(!b & a)"},      {"a <= b", "!(!b & a)"},       {"-a", "a"},
-        {"a * b", "(a & b)"},       {"a & b # c", "((a & b) # c)"}, {"!a $ b", "(!a $ b)"},
-        {"a - 1", "!a"},            {"a + 1 + 1", "!!a"},            {"!(a < b)", "!(!a & b)"},
+        {"a + b", "(a $ b)"},  {"a - b", "(a $ b)"},           {"a == b", "(a !$ b)"},
+        {"a != b", "(a $ b)"}, {"a < b", "(!a & b)"},          {"a >= b", "!(!a & b)"},
+        {"a > b", "(!b & a)"}, {"a <= b", "!(!b & a)"},        {"-a", "a"},
+        {"a * b", "(a & b)"},  {"a & b # c", "((a & b) # c)"}, {"!a $ b", "(!a $ b)"},
+        {"a - 1", "!a"},       {"a + 1 + 1", "!!a"},           {"!(a < b)", "!(!a & b)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(expanded(c.in), c.out) << c.in;
@@ -123,10 +130,10 @@ TEST_F(expand_test, constants_count_by_their_lowest_bit) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"a & 1", "a"},  {"a & 0", "0"},  {"a # 1", "1"},  {"a # 0", "a"},   {"a $ 1", "!a"},
-        {"a $ 0", "a"},  {"a == 0", "!a"}, {"a == 1", "a"}, {"a != 1", "!a"}, {"a !$ 0", "!a"},
-        {"a & 2", "0"},  {"a * 3", "(a & 1)"}, {"1 & a", "a"}, {"0 # a", "a"}, {"3 $ a", "!a"},
-        {"(a & 0) # (b & 1)", "b"},
+        {"a & 1", "a"},   {"a & 0", "0"},   {"a # 1", "1"},   {"a # 0", "a"},
+        {"a $ 1", "!a"},  {"a $ 0", "a"},   {"a == 0", "!a"}, {"a == 1", "a"},
+        {"a != 1", "!a"}, {"a !$ 0", "!a"}, {"a & 2", "0"},   {"a * 3", "(a & 1)"},
+        {"1 & a", "a"},   {"0 # a", "a"},   {"3 $ a", "!a"},  {"(a & 0) # (b & 1)", "b"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(expanded(c.in), c.out) << c.in;
@@ -152,20 +159,29 @@ TEST_F(expand_test, set_assignments_become_sets_of_equations) {
 
 TEST_F(expand_test, set_operators_match_integer_arithmetic) {
     const unsigned mask = 7;
-    check_sets(op_plus, 3, [&](unsigned x, unsigned y) { return (x + y) & mask; }, false);
-    check_sets(op_minus, 3, [&](unsigned x, unsigned y) { return (x - y) & mask; }, false);
-    check_sets(op_xor, 3, [](unsigned x, unsigned y) { return x ^ y; }, false);
-    check_sets(op_less, 3, [](unsigned x, unsigned y) { return x < y ? 1u : 0u; }, true);
-    check_sets(op_less_equal, 3, [](unsigned x, unsigned y) { return x <= y ? 1u : 0u; }, true);
-    check_sets(op_greater, 3, [](unsigned x, unsigned y) { return x > y ? 1u : 0u; }, true);
-    check_sets(op_greater_equal, 3, [](unsigned x, unsigned y) { return x >= y ? 1u : 0u; }, true);
-    check_sets(op_equal, 3, [](unsigned x, unsigned y) { return x == y ? 1u : 0u; }, true);
-    check_sets(op_not_equal, 3, [](unsigned x, unsigned y) { return x != y ? 1u : 0u; }, true);
+    check_sets(
+        op_plus, 3, [&](unsigned x, unsigned y) { return (x + y) & mask; }, false);
+    check_sets(
+        op_minus, 3, [&](unsigned x, unsigned y) { return (x - y) & mask; }, false);
+    check_sets(
+        op_xor, 3, [](unsigned x, unsigned y) { return x ^ y; }, false);
+    check_sets(
+        op_less, 3, [](unsigned x, unsigned y) { return x < y ? 1u : 0u; }, true);
+    check_sets(
+        op_less_equal, 3, [](unsigned x, unsigned y) { return x <= y ? 1u : 0u; }, true);
+    check_sets(
+        op_greater, 3, [](unsigned x, unsigned y) { return x > y ? 1u : 0u; }, true);
+    check_sets(
+        op_greater_equal, 3, [](unsigned x, unsigned y) { return x >= y ? 1u : 0u; }, true);
+    check_sets(
+        op_equal, 3, [](unsigned x, unsigned y) { return x == y ? 1u : 0u; }, true);
+    check_sets(
+        op_not_equal, 3, [](unsigned x, unsigned y) { return x != y ? 1u : 0u; }, true);
 }
 
 TEST_F(expand_test, negation_and_not_of_sets) {
     value_node* n = value_node_new(bits({"a1", "a0"}), nullptr, op_negate);
-    value_node_release(n->left);  // the node holds its operand once
+    value_node_release(n->left);                    // the node holds its operand once
     EXPECT_EQ(expanded(n), "{!!a0, (!a1 $ !a0)}");  // NOTs cancel later
     value_node* m = value_node_new(bits({"a1", "a0"}), nullptr, op_not);
     value_node_release(m->left);

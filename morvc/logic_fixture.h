@@ -122,19 +122,32 @@ protected:
     }
     static const char* op_text(int op) {
         switch (op) {
-            case 2: return "=";
-            case 3: return ":=";
-            case op_or: return "#";
-            case op_and: return "&";
-            case op_xor: return "$";
-            case op_xnor: return "!$";
-            case op_plus: return "+";
-            case op_minus: return "-";
-            case op_times: return "*";
-            case op_less: return "<";
-            case op_equal: return "==";
-            case op_not_equal: return "!=";
-            default: return "?";
+            case 2:
+                return "=";
+            case 3:
+                return ":=";
+            case op_or:
+                return "#";
+            case op_and:
+                return "&";
+            case op_xor:
+                return "$";
+            case op_xnor:
+                return "!$";
+            case op_plus:
+                return "+";
+            case op_minus:
+                return "-";
+            case op_times:
+                return "*";
+            case op_less:
+                return "<";
+            case op_equal:
+                return "==";
+            case op_not_equal:
+                return "!=";
+            default:
+                return "?";
         }
     }
     /// The stored equations of a list, one per line: "+ eq", "- eq", "x eq"

@@ -58,7 +58,7 @@ comparison compare_cubes(const cube& x, const cube& y) {
         if (x_literal && y_literal) return result;
     }
     if (opposite == 0) {
-        result.how = x_literal ? relation::x_inside_y
+        result.how = x_literal   ? relation::x_inside_y
                      : y_literal ? relation::y_inside_x
                                  : relation::equal;
     } else {
@@ -99,8 +99,7 @@ cube literal_cube(const variable_table& vars, const value_node& leaf) {
 
 cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table& vars) {
     const int width = static_cast<int>(vars.size());
-    if (tree.left != nullptr && tree.right != nullptr &&
-        (tree.op == op_and || tree.op == op_or)) {
+    if (tree.left != nullptr && tree.right != nullptr && (tree.op == op_and || tree.op == op_or)) {
         cover left = tree_to_cover(run, *tree.left, vars);
         cover right = tree_to_cover(run, *tree.right, vars);
         if (tree.op == op_and) return cover_product(run, std::move(right), std::move(left), width);

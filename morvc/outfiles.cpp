@@ -94,10 +94,11 @@ void write_module_outputs(morvc_run& run) {
         if (onset) check_mixed_register_equations(run, *onset);
     }
     if (!m.onoffset.records.empty()) {
-        onoffset = build_matrix(run, m.onoffset, matrix_onoffset,
-                                reduced ? "Creating reduced sum-of-products on-set/off-set matrix..."
-                                        : "Creating sum-of-products on-set/off-set matrix...",
-                                reduced ? 57 : 49);
+        onoffset =
+            build_matrix(run, m.onoffset, matrix_onoffset,
+                         reduced ? "Creating reduced sum-of-products on-set/off-set matrix..."
+                                 : "Creating sum-of-products on-set/off-set matrix...",
+                         reduced ? 57 : 49);
         if (onoffset) check_mixed_register_equations(run, *onoffset);
     }
     if (!m.transitions.records.empty()) {

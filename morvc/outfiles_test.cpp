@@ -128,8 +128,8 @@ TEST_F(outfiles_test, transitions_give_the_ttx) {
     equations("X = A;");
     // S1 = S0 & B: a transition (its target is a state).
     value_node* l = node_hold(symbol_lookup(run, "S1")->value);
-    value_node* r = value_node_new(symbol_lookup(run, "S0")->value, symbol_lookup(run, "B")->value,
-                                   op_and);
+    value_node* r =
+        value_node_new(symbol_lookup(run, "S0")->value, symbol_lookup(run, "B")->value, op_and);
     value_node* eq = value_node_new(l, r, assign_plain);
     value_node_release(l);
     value_node_release(r);

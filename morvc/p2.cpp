@@ -178,7 +178,8 @@ void parse_when(morvc_run& run, value_node* reg, value_node* value, value_node* 
 
         run.expr_context = ctx_equation;
         value_node* negated = combine_unary(run, op_not, condition);
-        else_term = else_term != nullptr ? combine_binary(run, op_and, else_term, negated) : negated;
+        else_term =
+            else_term != nullptr ? combine_binary(run, op_and, else_term, negated) : negated;
 
         if (!is_keyword(run, keyword_id::else_)) break;
         next_token(run);

@@ -20,9 +20,9 @@ struct value_node;
 
 /// Statement modes of parse_equation_block and parse_equation.
 enum equation_mode : int {
-    equations_plain = 0,    ///< an EQUATIONS section
+    equations_plain = 0,     ///< an EQUATIONS section
     equations_of_state = 1,  ///< the equations of a state of a state diagram
-    equations_guarded = 2,  ///< WHEN branches and transition WITH clauses
+    equations_guarded = 2,   ///< WHEN branches and transition WITH clauses
 };
 
 /// The statements of a block while the token can begin one (a name, '[',

@@ -212,21 +212,19 @@ pla_handle build_pla_matrix(morvc_run& run, equation_list& list, int mode) {
         const char mark = r.positive != 0 ? '1' : '0';
         place_cover(terms, r.vars1, r.cover1, input_at, inputs.size(), column_of[i], mark);
         if (r.xor_split != 0) {
-            SUITE_CHECK(column_of[i] + 1 < columns.size() &&
-                            columns[column_of[i] + 1].sym == r.signal,
-                        "transfor");
-            place_cover(terms, r.vars2, r.cover2, input_at, inputs.size(), column_of[i] + 1,
-                        mark);
+            SUITE_CHECK(
+                column_of[i] + 1 < columns.size() && columns[column_of[i] + 1].sym == r.signal,
+                "transfor");
+            place_cover(terms, r.vars2, r.cover2, input_at, inputs.size(), column_of[i] + 1, mark);
         }
     }
     records.clear();
 
     const std::vector<symbol*> pins = declared_signals(run, declared_pin);
     const std::vector<symbol*> nodes = declared_signals(run, declared_node);
-    pla_handle p =
-        pla_new(static_cast<int>(inputs.size()), static_cast<int>(columns.size()),
-                static_cast<int>(pins.size()), static_cast<int>(nodes.size()),
-                static_cast<int>(terms.rows.size()));
+    pla_handle p = pla_new(static_cast<int>(inputs.size()), static_cast<int>(columns.size()),
+                           static_cast<int>(pins.size()), static_cast<int>(nodes.size()),
+                           static_cast<int>(terms.rows.size()));
     p->type = mode;
     fill_inputs(*p, inputs);
     fill_outputs(run, *p, columns);

@@ -109,7 +109,8 @@ TEST_F(pstruct_test, signal_records) {
     symbol* f = declare("F", 19, word(0, polarity_invert, reg_d, 0, feed_pin));
     declare("K", 30, word(0, polarity_buffer), declared_node);
     (void)f;
-    EXPECT_EQ(matrix("X = F & K; Y.OE = A; X.Q = A;"), "i A F.PIN K\no X Y.OE X.REG\n-11 1~~\n1-- ~11\n");
+    EXPECT_EQ(matrix("X = F & K; Y.OE = A; X.Q = A;"),
+              "i A F.PIN K\no X Y.OE X.REG\n-11 1~~\n1-- ~11\n");
     EXPECT_TRUE(said("Syntax Error 1112: Cannot use .FB or .Q as an output.\n"));
     ASSERT_TRUE(last);
     EXPECT_EQ(last->pins, 9);
@@ -135,8 +136,9 @@ TEST_F(pstruct_test, mixed_register_equations) {
     matrix("Q := A; Q.D = B; Q.X1 = C;");
     ASSERT_TRUE(last);
     check_mixed_register_equations(run, *last);
-    EXPECT_TRUE(said("Logical Error 1097: Cannot mix detailed (.D) and pin-to-pin (:=) "
-                     "equations for 'Q'.\n"));
+    EXPECT_TRUE(
+        said("Logical Error 1097: Cannot mix detailed (.D) and pin-to-pin (:=) "
+             "equations for 'Q'.\n"));
 }
 
 }  // namespace

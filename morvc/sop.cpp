@@ -43,8 +43,8 @@ void fold_constant_cover(variable_table& vars, cover& c) {
     if (c.empty()) {
         vars = {{sop_variable::kind::constant_0, nullptr}};
         c = {"1"};
-    } else if (c.size() == 1 && std::all_of(c[0].begin(), c[0].end(),
-                                            [](char ch) { return ch == '-'; })) {
+    } else if (c.size() == 1 &&
+               std::all_of(c[0].begin(), c[0].end(), [](char ch) { return ch == '-'; })) {
         vars = {{sop_variable::kind::constant_1, nullptr}};
         c = {"1"};
     }

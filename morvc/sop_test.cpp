@@ -88,14 +88,14 @@ TEST_F(sop_test, insertion_rules) {
         const char* x;
         cover after;
     } cases[] = {
-        {{"10"}, "10", {"10"}},                 // equal
-        {{"1-"}, "10", {"1-"}},                 // x inside y
-        {{"10"}, "11", {"1-"}},                 // one opposite: y leaves
-        {{"10"}, "1-", {"1-"}},                 // y inside x
-        {{"01"}, "1-", {"-1", "1-"}},           // y inside x but for one opposite
-        {{"1-"}, "01", {"1-", "-1"}},           // x inside y but for one opposite
-        {{"10"}, "01", {"10", "01"}},           // unrelated
-        {{"11", "01"}, "00", {"11", "0-"}},     // x changes on the way
+        {{"10"}, "10", {"10"}},              // equal
+        {{"1-"}, "10", {"1-"}},              // x inside y
+        {{"10"}, "11", {"1-"}},              // one opposite: y leaves
+        {{"10"}, "1-", {"1-"}},              // y inside x
+        {{"01"}, "1-", {"-1", "1-"}},        // y inside x but for one opposite
+        {{"1-"}, "01", {"1-", "-1"}},        // x inside y but for one opposite
+        {{"10"}, "01", {"10", "01"}},        // unrelated
+        {{"11", "01"}, "00", {"11", "0-"}},  // x changes on the way
         {{"-01", "110"}, "100", {"-01", "1-0", "10-"}},
         {{"0-", "11"}, "10", {"0-", "1-", "-0"}},
         // After x took '-' from the second cube, the cube passed is not
