@@ -1,5 +1,6 @@
 // morvc/newsop.cpp: cubes and covers of the sum-of-products conversion.
 #include <algorithm>
+#include <bit>
 
 #include "mem.h"
 #include "parse.h"
@@ -9,16 +10,18 @@
 
 namespace {
 
+constexpr int word_bits = 64;
+
 void work_step(morvc_run& run) {
     --run.driver.progress_countdown;
     progress_step(run);
 }
 
-bool is_literal(char c) { return c == '0' || c == '1'; }
-
 void check_cube(const cube& c, int width) {
-    SUITE_CHECK(width > 0 && static_cast<int>(c.size()) == width, "newsop");
+    SUITE_CHECK(width > 0 && c.width() == width, "newsop");
 }
+
+std::uint64_t bit(int position) { return std::uint64_t{1} << (position % word_bits); }
 
 // How a new cube x stands to a cube y of the cover.
 enum class relation {
@@ -33,28 +36,25 @@ enum class relation {
 
 struct comparison {
     relation how = relation::unrelated;
-    std::size_t opposite = 0;  ///< the opposite position, when there is one
+    int opposite = 0;  ///< the opposite position, when there is one
 };
 
 comparison compare_cubes(const cube& x, const cube& y) {
+    comparison result;
     int opposite = 0;
     bool x_literal = false;  // x has a literal where y has '-'
     bool y_literal = false;
-    comparison result;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const char a = x[i];
-        const char b = y[i];
-        if (a == b) continue;
-        if (is_literal(a) && is_literal(b)) {
-            if (++opposite > 1) return result;
-            result.opposite = i;
-        } else if (is_literal(a)) {
-            x_literal = true;
-        } else if (is_literal(b)) {
-            y_literal = true;
-        } else {
-            assert_fail("cube character", "newsop", __LINE__);
+    for (std::size_t k = 0; k < x.words(); ++k) {
+        const std::uint64_t x_set = x.ones(k) | x.zeros(k);
+        const std::uint64_t y_set = y.ones(k) | y.zeros(k);
+        const std::uint64_t opp = (x.ones(k) & y.zeros(k)) | (x.zeros(k) & y.ones(k));
+        if (opp != 0) {
+            opposite += std::popcount(opp);
+            if (opposite > 1) return result;
+            result.opposite = static_cast<int>(k) * word_bits + std::countr_zero(opp);
         }
+        x_literal = x_literal || (x_set & ~y_set) != 0;
+        y_literal = y_literal || (y_set & ~x_set) != 0;
         if (x_literal && y_literal) return result;
     }
     if (opposite == 0) {
@@ -71,6 +71,49 @@ comparison compare_cubes(const cube& x, const cube& y) {
 
 }  // namespace
 
+cube::cube(int width)
+    : width_(width), words_(static_cast<std::size_t>((width + word_bits - 1) / word_bits)) {
+    SUITE_CHECK(width >= 0, "newsop");
+    if (words_ != 1) far_.assign(2 * words_, 0);
+}
+
+cube cube::from_text(std::string_view text) {
+    cube c(static_cast<int>(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) c.set(static_cast<int>(i), text[i]);
+    return c;
+}
+
+char cube::at(int position) const {
+    SUITE_CHECK(position >= 0 && position < width_, "newsop");
+    const std::size_t k = static_cast<std::size_t>(position / word_bits);
+    if ((ones(k) & bit(position)) != 0) return '1';
+    if ((zeros(k) & bit(position)) != 0) return '0';
+    return '-';
+}
+
+void cube::set(int position, char c) {
+    SUITE_CHECK(position >= 0 && position < width_ && (c == '1' || c == '0' || c == '-'), "newsop");
+    const std::size_t k = static_cast<std::size_t>(position / word_bits);
+    ones(k) &= ~bit(position);
+    zeros(k) &= ~bit(position);
+    if (c == '1') ones(k) |= bit(position);
+    if (c == '0') zeros(k) |= bit(position);
+}
+
+bool cube::all_dashes() const {
+    for (std::size_t k = 0; k < words_; ++k) {
+        if (ones(k) != 0 || zeros(k) != 0) return false;
+    }
+    return true;
+}
+
+std::string cube::text() const {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(width_));
+    for (int i = 0; i < width_; ++i) out += at(i);
+    return out;
+}
+
 bool is_constant_0_table(const variable_table& vars) {
     return vars.size() == 1 && vars[0].what == sop_variable::kind::constant_0;
 }
@@ -81,7 +124,7 @@ bool is_constant_1_table(const variable_table& vars) {
 
 cube new_cube(int width) {
     SUITE_CHECK(width > 0, "newsop");
-    return cube(static_cast<std::size_t>(width), '-');
+    return cube(width);
 }
 
 cube literal_cube(const variable_table& vars, const value_node& leaf) {
@@ -93,7 +136,7 @@ cube literal_cube(const variable_table& vars, const value_node& leaf) {
     });
     SUITE_CHECK(at != vars.end(), "newsop");
     cube c = new_cube(static_cast<int>(vars.size()));
-    c[static_cast<std::size_t>(at - vars.begin())] = negated ? '0' : '1';
+    c.set(static_cast<int>(at - vars.begin()), negated ? '0' : '1');
     return c;
 }
 
@@ -130,14 +173,10 @@ cover cover_product(morvc_run& run, cover first, cover second, int width) {
             check_cube(y, width);
             cube z = x;
             bool empty = false;
-            for (std::size_t i = 0; i < z.size(); ++i) {
-                if (y[i] == '-' || y[i] == z[i]) continue;
-                if (z[i] == '-') {
-                    z[i] = y[i];
-                } else {
-                    empty = true;  // '1' against '0'
-                    break;
-                }
+            for (std::size_t k = 0; k < z.words(); ++k) {
+                z.ones(k) |= y.ones(k);
+                z.zeros(k) |= y.zeros(k);
+                empty = empty || (z.ones(k) & z.zeros(k)) != 0;  // '1' against '0'
             }
             if (!empty) cover_insert(run, result, std::move(z), width);
         }
@@ -173,17 +212,17 @@ void cover_insert(morvc_run& run, cover& into, cube x, int width) {
                 return;  // x adds nothing
             case relation::one_opposite:
                 // xy + x!y = x: the pair becomes one cube, y leaves the cover
-                x[c.opposite] = '-';
+                x.set(c.opposite, '-');
                 into.erase(into.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             case relation::y_inside_x:
                 into.erase(into.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             case relation::y_inside_x_but_one:
-                y[c.opposite] = '-';  // x + !x y = x + y
+                y.set(c.opposite, '-');  // x + !x y = x + y
                 break;
             case relation::x_inside_y_but_one:
-                x[c.opposite] = '-';
+                x.set(c.opposite, '-');
                 break;
             case relation::unrelated:
                 break;

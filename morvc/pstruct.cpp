@@ -79,10 +79,12 @@ void place_cover(term_table& terms, const variable_table& vars, const cover& cub
         column_of[j] = static_cast<std::ptrdiff_t>(at->second);
     }
     for (const cube& c : cubes) {
-        SUITE_CHECK(c.size() == vars.size(), "pstruct");
+        SUITE_CHECK(static_cast<std::size_t>(c.width()) == vars.size(), "pstruct");
         std::string in(inputs, '-');
-        for (std::size_t j = 0; j < c.size(); ++j) {
-            if (column_of[j] >= 0) in[static_cast<std::size_t>(column_of[j])] = c[j];
+        for (std::size_t j = 0; j < vars.size(); ++j) {
+            if (column_of[j] >= 0) {
+                in[static_cast<std::size_t>(column_of[j])] = c.at(static_cast<int>(j));
+            }
         }
         SUITE_CHECK(column < terms.outputs, "pstruct");
         terms.row_for(in).out[column] = mark;

@@ -42,11 +42,10 @@ void collect(const value_node& node, variable_table& vars) {
 void fold_constant_cover(variable_table& vars, cover& c) {
     if (c.empty()) {
         vars = {{sop_variable::kind::constant_0, nullptr}};
-        c = {"1"};
-    } else if (c.size() == 1 &&
-               std::all_of(c[0].begin(), c[0].end(), [](char ch) { return ch == '-'; })) {
+        c = {cube::from_text("1")};
+    } else if (c.size() == 1 && c[0].all_dashes()) {
         vars = {{sop_variable::kind::constant_1, nullptr}};
-        c = {"1"};
+        c = {cube::from_text("1")};
     }
 }
 

@@ -20,7 +20,9 @@
 // chkeqn (the XOR split and the normalisation of trees).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tree.h"
@@ -39,8 +41,47 @@ struct sop_variable {
 
 /// The distinct leaves of a right-hand side; cube positions follow it.
 using variable_table = std::vector<sop_variable>;
-/// One character per variable: '1', '0' or '-'.
-using cube = std::string;
+/// One character per variable: '1', '0' or '-', kept as two bit rows (the
+/// positions holding '1' and those holding '0') so that cubes compare a
+/// word at a time.
+class cube {
+public:
+    cube() = default;
+    /// `width` positions of '-'.
+    explicit cube(int width);
+    /// A cube written as text ("1-0").
+    static cube from_text(std::string_view text);
+
+    [[nodiscard]] int width() const { return width_; }
+    /// '1', '0' or '-'.
+    [[nodiscard]] char at(int position) const;
+    void set(int position, char c);
+    [[nodiscard]] bool all_dashes() const;
+    [[nodiscard]] std::string text() const;
+    friend bool operator==(const cube& a, const cube& b) {
+        return a.width_ == b.width_ && a.text() == b.text();
+    }
+
+    /// Word k of the '1' row and of the '0' row.
+    [[nodiscard]] std::uint64_t ones(std::size_t k) const { return word(2 * k); }
+    [[nodiscard]] std::uint64_t zeros(std::size_t k) const { return word(2 * k + 1); }
+    std::uint64_t& ones(std::size_t k) { return word(2 * k); }
+    std::uint64_t& zeros(std::size_t k) { return word(2 * k + 1); }
+    [[nodiscard]] std::size_t words() const { return words_; }
+
+private:
+    // Cubes of up to 64 variables (nearly all) keep their rows in place.
+    [[nodiscard]] std::uint64_t word(std::size_t i) const {
+        return words_ == 1 ? near_[i] : far_[i];
+    }
+    std::uint64_t& word(std::size_t i) { return words_ == 1 ? near_[i] : far_[i]; }
+
+    int width_ = 0;
+    std::size_t words_ = 0;
+    std::uint64_t near_[2] = {0, 0};  ///< the '1' and '0' rows of a one-word cube
+    std::vector<std::uint64_t> far_;  ///< per word: the '1' row, then the '0' row
+};
+
 /// The cubes of a cover in order; empty is the constant 0.
 using cover = std::vector<cube>;
 

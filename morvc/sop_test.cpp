@@ -15,11 +15,23 @@ protected:
         declare("Z", 0, word(0, 0, 0, 1));  // ISTYPE 'xor'
     }
 
+    using texts = std::vector<std::string>;
+    static cover cubes(const texts& list) {
+        cover c;
+        for (const std::string& t : list) c.push_back(cube::from_text(t));
+        return c;
+    }
+    static texts text(const cover& c) {
+        texts out;
+        for (const cube& k : c) out.push_back(k.text());
+        return out;
+    }
     static std::string show_cover(const variable_table& vars, const cover& c) {
         if (is_constant_0_table(vars)) return "0";
         if (is_constant_1_table(vars)) return "1";
         std::string out;
-        for (const cube& k : c) {
+        for (const cube& each : c) {
+            const std::string k = each.text();
             if (!out.empty()) out += " | ";
             std::string product;
             for (std::size_t i = 0; i < k.size(); ++i) {
@@ -84,9 +96,9 @@ TEST_F(sop_test, retain_keeps_every_cube) {
 
 TEST_F(sop_test, insertion_rules) {
     struct {
-        cover before;
+        texts before;
         const char* x;
-        cover after;
+        texts after;
     } cases[] = {
         {{"10"}, "10", {"10"}},              // equal
         {{"1-"}, "10", {"1-"}},              // x inside y
@@ -103,18 +115,37 @@ TEST_F(sop_test, insertion_rules) {
         {{"01", "11"}, "10", {"01", "1-"}},
     };
     for (const auto& c : cases) {
-        cover into = c.before;
-        cover_insert(run, into, c.x, static_cast<int>(into.front().size()));
-        EXPECT_EQ(into, c.after) << c.x;
+        cover into = cubes(c.before);
+        cover_insert(run, into, cube::from_text(c.x), into.front().width());
+        EXPECT_EQ(text(into), c.after) << c.x;
     }
 }
 
+TEST_F(sop_test, cubes_wider_than_a_word) {
+    std::string wide(130, '-');
+    wide[0] = '1';
+    wide[64] = '0';
+    wide[129] = '1';
+    cube c = cube::from_text(wide);
+    EXPECT_EQ(c.width(), 130);
+    EXPECT_EQ(c.text(), wide);
+    EXPECT_EQ(c.at(64), '0');
+    std::string other = wide;
+    other[129] = '0';
+    cover into{c};
+    cover_insert(run, into, cube::from_text(other), 130);
+    wide[129] = '-';
+    EXPECT_EQ(text(into), texts{wide});  // one opposite position, in the third word
+    EXPECT_FALSE(into[0].all_dashes());
+    EXPECT_TRUE(cube(70).all_dashes());
+}
+
 TEST_F(sop_test, products_drop_contradictions) {
-    cover p = cover_product(run, {"1-", "0-"}, {"-1", "1-"}, 2);
+    cover p = cover_product(run, cubes({"1-", "0-"}), cubes({"-1", "1-"}), 2);
     // 1- & -1 = 11; 1- & 1- = 1- absorbs 11; 0- & -1 = 01 shortens to -1
     // beside 1-; 0- & 1- is empty.
-    EXPECT_EQ(p, (cover{"1-", "-1"}));
-    EXPECT_EQ(cover_union(run, {"10"}, {"11"}, 2), (cover{"1-"}));
+    EXPECT_EQ(text(p), (texts{"1-", "-1"}));
+    EXPECT_EQ(text(cover_union(run, cubes({"10"}), cubes({"11"}), 2)), (texts{"1-"}));
 }
 
 TEST_F(sop_test, records_of_a_list_with_negative_slots) {
