@@ -1,0 +1,159 @@
+// crelo1/reduce.cpp: REDUCE and the smallest cube containing a complement.
+#include "reduce.h"
+
+#include <cstdio>
+
+#include "contain.h"
+#include "cube.h"
+#include "cubelist.h"
+#include "options.h"
+#include "plawrite.h"
+#include "runstat.h"
+
+namespace {
+
+int& sccc_level() {
+    static int level = 0;
+    return level;
+}
+
+set full_copy() { return set_assign(new_cube(), cube_desc_state().full_cube); }
+
+// (left AND cl) OR (right AND cr) into left; right, cl and cr are freed.
+set sccc_join(set left, set right, set cl, set cr) {
+    set_intersect(left, left, cl);
+    set_intersect(right, right, cr);
+    set_unite(left, left, right);
+    set_free(right);
+    set_free(cl);
+    set_free(cr);
+    return left;
+}
+
+// When q has exactly one variable that is not full, the complement of q
+// lies in the other parts of that variable: the result is narrowed to them.
+set sccc_single_var(set result, const_set q) {
+    const std::int32_t v = single_active_var(q);
+    if (v >= 0) {
+        const cube_desc& cd = cube_desc_state();
+        set inverted = cd.scratch_cubes[3];
+        set_symdiff(inverted, q, cd.var_part_sets[static_cast<std::size_t>(v)]);
+        set_intersect(result, result, inverted);
+    }
+    return result;
+}
+
+// The cases the SCCC settles without a split; false when undecided.
+bool sccc_trivial(cube_list& T, set& result) {
+    const cube_desc& cd = cube_desc_state();
+    if (T.count() == 0) {
+        result = full_copy();
+        return true;
+    }
+    for (std::int32_t i = 0; i < T.count(); ++i) {
+        if (row_is_full(T[i], T.cof())) {
+            result = new_cube();
+            return true;
+        }
+    }
+    count_parts(T);
+    const cube_counts& cc = cube_counts_state();
+    if (cc.unate_var_count == cc.active_var_count || T.count() == 1) {
+        result = full_copy();
+        set temp = new_cube();
+        for (std::int32_t i = 0; i < T.count(); ++i) {
+            set_unite(temp, T[i], T.cof());
+            sccc_single_var(result, temp);
+        }
+        set_free(temp);
+        return true;
+    }
+    set ceil = set_assign(new_cube(), T.cof());
+    for (std::int32_t i = 0; i < T.count(); ++i) set_unite(ceil, ceil, T[i]);
+    if (!set_equal(ceil, cd.full_cube)) {
+        set r1 = sccc_single_var(full_copy(), ceil);
+        if (set_equal(r1, cd.full_cube)) {
+            set_free(ceil);
+            result = r1;
+        } else {
+            result = sccc_join(sccc(cofactor(T, ceil)), full_copy(), ceil, r1);
+        }
+        return true;
+    }
+    set_free(ceil);
+    if (cc.active_var_count == 1) {
+        result = new_cube();
+        return true;
+    }
+    if (cc.var_zero_count[static_cast<std::size_t>(cc.split_var)] < T.count() / 2) {
+        cube_list A;
+        cube_list B;
+        if (list_partition(T, A, B) != 0) {
+            result = sccc(std::move(A));
+            set right = sccc(std::move(B));
+            set_intersect(result, result, right);
+            set_free(right);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+set sccc(cube_list T) {
+    const bool tracing = debug_on(debug_reduce1);
+    if (tracing) trace_cofactor_list(T, "SCCC", sccc_level()++);
+    set result = nullptr;
+    if (!sccc_trivial(T, result)) {
+        set cl = new_cube();
+        set cr = new_cube();
+        const std::int32_t best = binate_split_select(T, cl, cr, debug_reduce1);
+        set left = sccc(cofactor_var(T, cl, best));
+        set right = sccc(cofactor_var(T, cr, best));
+        result = sccc_join(left, right, cl, cr);
+    }
+    if (tracing) std::printf("SCCC[%d]: result is %s\n", --sccc_level(), cube_text1(result).c_str());
+    return result;
+}
+
+set reduce_cube(const cube_list& T, const_set p) {
+    set r = sccc(cofactor(T, p));
+    return set_intersect(r, r, p);
+}
+
+set_family* reduce(set_family* F, set_family* D) {
+    minimiser_options& o = crelo1_options();
+    if (o.reorder_randomly) {
+        F = shuffle_cover(F);
+    } else {
+        F = o.reduce_toggle ? sort_for_reduce(F) : sort_by_part_weight(F, order_size_descending);
+        o.reduce_toggle = !o.reduce_toggle;
+    }
+    const std::int64_t start = clock_ms();
+    {
+        cube_list FD = list_of_covers2(F, D);
+        for (set p : sf_sets(F)) {
+            set r = reduce_cube(FD, p);
+            if (set_equal(r, p)) {
+                set_flag_on(p, ACTIVE);
+                set_flag_on(p, PRIME);
+            } else {
+                if (debug_on(debug_reduce))
+                    std::printf("REDUCE: %s to %s %s\n", cube_text1(p).c_str(), cube_text2(r).c_str(),
+                                seconds_text(clock_ms() - start).c_str());
+                for (std::int32_t i = set_word_count(p); i > 0; --i) p[i] = r[i];
+                set_flag_off(p, PRIME);
+                if (set_is_empty(r)) {
+                    set_flag_off(p, ACTIVE);
+                } else {
+                    set_flag_on(p, ACTIVE);
+                }
+            }
+            set_free(r);
+        }
+    }
+    F = sf_drop_inactive(F);
+    F->active_count = F->count;
+    return F;
+}
