@@ -191,6 +191,14 @@ inline bool cover_holds(const set_family* A, const_set point) {
     return false;
 }
 
+/// True when some set of A other than `skip` (the same set in memory)
+/// holds the point.
+inline bool cover_holds_except(const set_family* A, const_set point, const_set skip) {
+    for (set p : sf_sets(A))
+        if (p != skip && set_implies(point, p)) return true;
+    return false;
+}
+
 /// A random cover of the current description: each binary input a literal
 /// with probability 2/(2 + spread), each part of another variable present
 /// with probability 2/3 (and one at least).

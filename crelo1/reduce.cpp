@@ -99,6 +99,82 @@ bool sccc_trivial(cube_list& T, set& result) {
     return false;
 }
 
+// SCCC(T) AND mask, united into `known`. This is the recursion of sccc
+// with the intersection taken down into the halves ((L AND cl) OR (R AND
+// cr)) AND mask = (L AND (cl AND mask)) OR (R AND (cr AND mask)); a call
+// whose mask lies inside what is already known cannot add a part and is
+// skipped. The result is the one sccc gives, intersected with the mask.
+void sccc_into(cube_list T, const_set mask, set known) {
+    const cube_desc& cd = cube_desc_state();
+    if (set_implies(mask, known)) return;
+    auto add = [&](const_set r) {
+        for (std::int32_t w = set_word_count(known); w > 0; --w) known[w] |= r[w] & mask[w];
+    };
+    if (T.count() == 0) {
+        add(cd.full_cube);
+        return;
+    }
+    for (std::int32_t i = 0; i < T.count(); ++i)
+        if (row_is_full(T[i], T.cof())) return;
+    count_parts(T);
+    const cube_counts& cc = cube_counts_state();
+    if (cc.unate_var_count == cc.active_var_count || T.count() == 1) {
+        set r = full_copy();
+        set temp = new_cube();
+        for (std::int32_t i = 0; i < T.count(); ++i) {
+            set_unite(temp, T[i], T.cof());
+            sccc_single_var(r, temp);
+        }
+        add(r);
+        set_free(temp);
+        set_free(r);
+        return;
+    }
+    set ceil = set_assign(new_cube(), T.cof());
+    for (std::int32_t i = 0; i < T.count(); ++i) set_unite(ceil, ceil, T[i]);
+    if (!set_equal(ceil, cd.full_cube)) {
+        set r1 = sccc_single_var(full_copy(), ceil);
+        add(r1);
+        if (!set_equal(r1, cd.full_cube)) {
+            set inner = set_intersect(new_cube(), mask, ceil);
+            sccc_into(cofactor(T, ceil), inner, known);
+            set_free(inner);
+        }
+        set_free(r1);
+        set_free(ceil);
+        return;
+    }
+    set_free(ceil);
+    if (cc.active_var_count == 1) return;
+    if (cc.var_zero_count[static_cast<std::size_t>(cc.split_var)] < T.count() / 2) {
+        cube_list A;
+        cube_list B;
+        if (list_partition(T, A, B) != 0) {
+            set left = new_cube();
+            sccc_into(std::move(A), mask, left);
+            if (!set_is_empty(left)) {
+                set right = new_cube();
+                sccc_into(std::move(B), mask, right);
+                set_intersect(left, left, right);
+                add(left);
+                set_free(right);
+            }
+            set_free(left);
+            return;
+        }
+    }
+    set cl = new_cube();
+    set cr = new_cube();
+    const std::int32_t best = binate_split_select(T, cl, cr, debug_reduce1);
+    set half_mask = set_intersect(new_cube(), mask, cl);
+    sccc_into(cofactor_var(T, cl, best), half_mask, known);
+    set_intersect(half_mask, mask, cr);
+    sccc_into(cofactor_var(T, cr, best), half_mask, known);
+    set_free(half_mask);
+    set_free(cl);
+    set_free(cr);
+}
+
 }  // namespace
 
 set sccc(cube_list T) {
@@ -118,8 +194,14 @@ set sccc(cube_list T) {
 }
 
 set reduce_cube(const cube_list& T, const_set p) {
-    set r = sccc(cofactor(T, p));
-    return set_intersect(r, r, p);
+    if (debug_on(debug_reduce1)) {
+        // The traced recursion, level by level.
+        set r = sccc(cofactor(T, p));
+        return set_intersect(r, r, p);
+    }
+    set r = new_cube();
+    sccc_into(cofactor(T, p), p, r);
+    return r;
 }
 
 set_family* reduce(set_family* F, set_family* D) {

@@ -46,6 +46,36 @@ TEST_F(reduce_test, sccc_is_the_supercube_of_the_missing_points) {
     }
 }
 
+// reduce_cube takes the intersection with the cube down into the
+// recursion; the traced form computes the whole SCCC first. Both agree.
+TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
+    std::mt19937 rng(41);
+    for (int round = 0; round < 300; ++round) {
+        setup_cube(3 + round % 4, {2, 3});
+        set_family* F = logic::random_cover(rng, 2 + round % 12, round % 3);
+        cube_list T = list_of_cover(F);
+        for (set p : sf_sets(F)) {
+            set fast = reduce_cube(T, p);
+            crelo1_options().debug = debug_reduce1;
+            testing::internal::CaptureStdout();
+            set traced = reduce_cube(T, p);
+            (void)testing::internal::GetCapturedStdout();
+            crelo1_options().debug = 0;
+            set expected = new_cube();
+            logic::for_each_point([&](const_set point) {
+                if (set_implies(point, p) && !logic::cover_holds_except(F, point, p))
+                    set_unite(expected, expected, point);
+            });
+            EXPECT_TRUE(set_equal(fast, expected)) << "round " << round;
+            EXPECT_TRUE(set_equal(traced, expected)) << "round " << round;
+            set_free(fast);
+            set_free(traced);
+            set_free(expected);
+        }
+        sf_release(F);
+    }
+}
+
 TEST_F(reduce_test, reduce_keeps_the_function) {
     std::mt19937 rng(19);
     for (int round = 0; round < 150; ++round) {

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Runs crelo1 on generated PLAs and records cubes, literals and times.
+
+  run_minimise.py --bin <build>/bin [--out results.md] [--abc] [--quick]
+
+Every case is written as a scrambled .tt1 file (scramtool -s), minimised
+with "crelo1 -DPLA" (the heuristic, as the optimiser runs it) and, where the
+case is small enough, with "crelo1 -DPLA -S1" (exact); the results are
+descrambled and counted. The known minimum is the formula of the family
+(parity, threshold functions) or, for the arithmetic families, the exact
+result. With --abc every heuristic result is checked for equivalence with
+its input by Berkeley ABC (cec). The table goes to standard output and,
+with --out, into a Markdown file.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import plagen  # noqa: E402
+
+
+def cases(quick):
+    """(case, run exact too)."""
+    out = []
+    for n in (4, 6, 8, 10):
+        out.append((plagen.parity(n), n <= 8))
+    for n, k in ((5, 2), (5, 3), (6, 3), (7, 4), (8, 4), (9, 5), (10, 5)):
+        out.append((plagen.threshold(n, k), n <= 8))
+    for n in (1, 2, 3, 4):
+        out.append((plagen.adder(n), n <= 3))
+    for n in (2, 3):
+        out.append((plagen.multiplier(n), n <= 2))
+    out.append((plagen.random_sparse(16, 8, 100, 10, 5, 1), False))
+    out.append((plagen.random_sparse(24, 8, 300, 12, 6, 2), False))
+    for seed in (3, 4, 5):
+        out.append((plagen.random_sparse(40, 16, 1000, 14, 7, seed), False))
+    if not quick:
+        out.append((plagen.random_sparse(100, 32, 2000, 14, 7, 6), False))
+        out.append((plagen.random_sparse(200, 64, 4000, 14, 7, 7), False))
+        out.append((plagen.random_sparse(400, 64, 6000, 14, 7, 8), False))
+    return out
+
+
+def run(cmd, cwd):
+    start = time.monotonic()
+    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return p, time.monotonic() - start
+
+
+def count(pla_text):
+    """Cubes, input literals and output connections of a type-f PLA."""
+    cubes = ins = outs = 0
+    for line in pla_text.splitlines():
+        line = line.strip()
+        if not line or line[0] in ".#":
+            continue
+        inp, out = line.split()
+        cubes += 1
+        ins += sum(1 for c in inp if c in "01")
+        outs += out.count("1")
+    return cubes, ins, outs
+
+
+def minimise(bin_dir, work, name, exact):
+    args = [os.path.join(bin_dir, "crelo1"), "-DPLA"]
+    if exact:
+        args.append("-S1")
+    shutil.copy(os.path.join(work, name + ".tt1"), os.path.join(work, "m.tt1"))
+    p, seconds = run(args + ["m.tt1"], work)
+    if p.returncode != 0:
+        raise RuntimeError("%s: crelo1 ended with %d: %s" % (name, p.returncode, p.stderr.decode()))
+    plain = os.path.join(work, name + (".exact" if exact else ".heur") + ".pla")
+    subprocess.run([os.path.join(bin_dir, "scramtool"), "-d", os.path.join(work, "m.tt2"), plain],
+                   check=True)
+    with open(plain) as f:
+        return count(f.read()), seconds, plain
+
+
+def abc_equivalent(a, b):
+    p = subprocess.run(["berkeley-abc", "-c", "cec %s %s" % (a, b)], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    return b"Networks are equivalent" in p.stdout
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True, help="the build's bin folder")
+    ap.add_argument("--out", help="Markdown file for the table")
+    ap.add_argument("--abc", action="store_true", help="check results with berkeley-abc")
+    ap.add_argument("--quick", action="store_true", help="leave out the largest random PLAs")
+    a = ap.parse_args()
+    bin_dir = os.path.abspath(a.bin)
+    header = ("| case | in | out | input cubes | heuristic cubes / in-lits / out-lits | time s "
+              "| exact cubes | time s | known minimum | reached | ABC |")
+    table = [header, "|" + "---|" * 11]
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="crelo1-bench-") as work:
+        for case, exact in cases(a.quick):
+            src = os.path.join(work, case.name + ".pla")
+            with open(src, "w") as f:
+                f.write(case.text())
+            subprocess.run([os.path.join(bin_dir, "scramtool"), "-s", src,
+                            os.path.join(work, case.name + ".tt1")], check=True)
+            (hc, hi, ho), hs, hplain = minimise(bin_dir, work, case.name, False)
+            ec = es = "-"
+            if exact:
+                (ec, _, _), es, _ = minimise(bin_dir, work, case.name, True)
+                es = "%.3f" % es
+            known = case.min_cubes if case.min_cubes is not None else (ec if exact else None)
+            reached = "-" if known is None else ("yes" if hc == known else "no (%d)" % known)
+            if known is not None and hc != known:
+                failures += 1
+            check = "-"
+            if a.abc:
+                check = "ok" if abc_equivalent(src, hplain) else "DIFFERS"
+                if check != "ok":
+                    failures += 1
+            row = "| %s | %d | %d | %d | %d / %d / %d | %.3f | %s | %s | %s | %s | %s |" % (
+                case.name, case.inputs, case.outputs, len(case.rows), hc, hi, ho, hs, ec, es,
+                "-" if known is None else known, reached, check)
+            table.append(row)
+            print(row, flush=True)
+    if a.out:
+        with open(a.out, "w") as f:
+            f.write("\n".join(table) + "\n")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
