@@ -10,6 +10,7 @@
 #include "crypt.h"
 #include "cube.h"
 #include "mem.h"
+#include "minimize.h"
 #include "msg.h"
 #include "options.h"
 #include "platform.h"
@@ -17,6 +18,7 @@
 #include "plawrite.h"
 #include "runstat.h"
 #include "set.h"
+#include "verify.h"
 
 namespace {
 
@@ -339,8 +341,45 @@ minimiser_pla_ptr read_input_pla(run_state& run, int index, int argc, char** arg
     minimiser_fatal(std::string("the ") + run.row->name + " subcommand is not available in this version");
 }
 
+// Minimises the ON-set, heuristically or exactly, and checks the result
+// against the ON-set it came from. A failed check puts the old ON-set back,
+// runs the consistency check and clears write_result; the run then ends
+// with Fatal Error 3007.
+void minimise_and_verify(run_state& run, bool exact) {
+    minimiser_pla& pla = *run.pla1;
+    set_family* saved = sf_clone(pla.F);
+    pla.F = exact ? exact_minimize(pla.F, pla.D, pla.R) : heuristic_minimize(pla.F, pla.D, pla.R);
+    const std::int64_t t = clock_ms();
+    run.verify_error = verify(pla.F, saved, pla.D);
+    cover_cost cost;
+    account_step(t, stat_verify, pla.F, cost);
+    if (run.verify_error) {
+        crelo1_options().write_result = 0;
+        sf_release(pla.F);
+        pla.F = saved;
+        check_pla_sets(pla);
+    } else {
+        sf_release(saved);
+    }
+}
+
 void dispatch(run_state& run) {
     switch (run.row->key) {
+    case key_heuristic:
+        msg_report(msg_plain, 0, "Running PLA optimization...\n");
+        minimise_and_verify(run, false);
+        break;
+    case key_pla:
+        if (run.strategy < 0 || run.strategy > 1) run.strategy = 0;
+        if (run.strategy == 1) {
+            msg_report(msg_plain, 0, "Running exact PLA optimization...\n");
+            crelo1_options().exact_mode = 1;
+            minimise_and_verify(run, true);
+        } else {
+            msg_report(msg_plain, 0, "Running PLA optimization...\n");
+            minimise_and_verify(run, false);
+        }
+        break;
     case key_echo:
     case key_stats:
         break;

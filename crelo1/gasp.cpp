@@ -36,13 +36,6 @@ set_family* reduce_gasp(set_family* F, set_family* D) {
     return G;
 }
 
-// True when `c` meets no cube of R.
-bool clear_of(const set_family* R, const_set c) {
-    for (set p : sf_sets(R))
-        if (cubes_intersect(p, c)) return false;
-    return true;
-}
-
 // Grows the reduced cube G[i] towards the other reduced cubes it can cover
 // and adds the grown cubes to N.
 void expand1_gasp(set_family* G, set_family* D, set_family* R, const set_family* F, std::int32_t i,
@@ -84,12 +77,8 @@ void expand1_gasp(set_family* G, set_family* D, set_family* R, const set_family*
         sf_release(Fcopy);
         if (feasible_test(R, r, raise, lower)) {
             set_unite(grown, raise, r);
-            // The feasibility test looks only at the OFF-set cubes still
-            // active; the grown cube must miss the others as well.
-            if (clear_of(R, grown)) {
-                set_flag_off(grown, PRIME);
-                sf_add(N, grown);
-            }
+            set_flag_off(grown, PRIME);
+            sf_add(N, grown);
         }
         set_free(r);
     }

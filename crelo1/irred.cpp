@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "crelo1.h"
 #include "cube.h"
 #include "cubelist.h"
 #include "mincov.h"
 #include "options.h"
+#include "plaread.h"
 #include "plawrite.h"
 #include "runstat.h"
 #include "taut.h"
@@ -61,27 +63,12 @@ cube_list rebuild_ed_list(const cube_list& F, const cube_list& D) {
     return ED;
 }
 
-// The size lines of a type-f PLA of the current cube description.
-void write_report_header(std::FILE* out) {
-    const cube_desc& cd = cube_desc_state();
-    if (cd.mv_var_count <= 1) {
-        std::fprintf(out, ".i %d\n", cd.num_binary_vars);
-        if (cd.output_var >= 0) {
-            const auto ov = static_cast<std::size_t>(cd.output_var);
-            std::fprintf(out, ".o %d\n", cd.var_last[ov] - cd.var_first[ov] + 1);
-        }
-    } else {
-        std::fprintf(out, ".mv %d %d", cd.num_vars, cd.num_binary_vars);
-        for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v) {
-            const auto vi = static_cast<std::size_t>(v);
-            std::fprintf(out, " %d", cd.var_last[vi] - cd.var_first[vi] + 1);
-        }
-        std::fprintf(out, "\n");
-    }
-}
-
 void write_prime_report(std::FILE*& out, const cube_list& F) {
-    write_report_header(out);
+    // The header of a type-f PLA with no names.
+    {
+        minimiser_pla_ptr fresh = new_minimiser_pla();
+        write_pla_header(pla_sink{out, false}, *fresh, output_f);
+    }
     auto section = [&](const char* title, auto&& belongs) {
         std::fprintf(out, "%s", title);
         for (std::int32_t i = 0; i < F.count(); ++i)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "logic_test.h"
 #include "options.h"
@@ -168,6 +169,40 @@ TEST_F(minimise_test, exact_result_depends_only_on_the_offset) {
     EXPECT_EQ(crelo1_options().exact_mode, 1);
     EXPECT_EQ(A->count, logic::brute_force_minimum(f));
     for (set_family* S : {A, B, F, D, R}) sf_release(S);
+}
+
+// The labels of the trace lines, in order.
+std::vector<std::string> trace_labels(const std::string& out) {
+    std::vector<std::string> labels;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# ", 0) != 0) continue;
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos) labels.push_back(line.substr(2, tab - 2));
+    }
+    return labels;
+}
+
+TEST_F(minimise_test, trace_shows_every_step_of_the_loop) {
+    test::setup_cube(3, {2});
+    set_family* F = test::cover({"000 10", "001 11", "011 11", "111 01", "110 10"});
+    logic::function f = logic::function_of(3, 2, F, nullptr);
+    set_family* D = sf_create(0, cube_desc_state().size);
+    set_family* R = logic::minterm_cover(f, logic::off);
+    crelo1_options().trace = 1;
+    testing::internal::CaptureStdout();
+    set_family* H = heuristic_minimize(sf_clone(F), D, R);
+    EXPECT_EQ(trace_labels(testing::internal::GetCapturedStdout()),
+              (std::vector<std::string>{"SETUP      ", "EXPAND     ", "IRRED      ", "ESSEN      ",
+                                        "REDUCE     ", "EXPAND     ", "IRRED      ", "REDUCE_GASP",
+                                        "EXPAND_GASP", "IRRED_GASP ", "ADJUST     ", "MV_REDUCE  "}));
+    testing::internal::CaptureStdout();
+    set_family* X = exact_minimize(F, D, R);
+    EXPECT_EQ(trace_labels(testing::internal::GetCapturedStdout()),
+              (std::vector<std::string>{"SORT       ", "PRIMES     ", "IRRED      ", "MV_REDUCE  "}));
+    EXPECT_EQ(H->count, 4);
+    EXPECT_EQ(X->count, 4);
+    for (set_family* S : {H, X, D, R}) sf_release(S);
 }
 
 }  // namespace
