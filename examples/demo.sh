@@ -1,7 +1,8 @@
 #!/bin/sh
 # Compiles each example design in a scratch folder and shows what the
-# compiler wrote: its messages, the files, the module catalogue and every
-# PLA file as plain text (descrambled by scramtool).
+# compiler wrote (its messages, the files, the module catalogue and every
+# PLA file as plain text, descrambled by scramtool), then minimises each
+# module's PLA with crelo1 and shows the result.
 #
 # Usage: sh examples/demo.sh [folder of the built programs, default build/bin]
 set -eu
@@ -30,15 +31,15 @@ for source in "$here"/*.mrv; do
         "$bin/scramtool" -d "$pla" -
     done
 
-    # ---- minimisation step ---------------------------------------------
-    # The optimiser and minimiser are still being finished. Once they are
-    # built, each module's PLA is minimised here and the result shown the
-    # same way, for example:
-    #     for pla in *.tt1; do
-    #         "$bin/tabtrim" "$pla"                        # writes .tt2
-    #         "$bin/scramtool" -d "${pla%.tt1}.tt2" -
-    #     done
-    # ---------------------------------------------------------------------
+    # Minimise each module's PLA: the heuristic loop with its self-check,
+    # as the optimiser runs it (x.tt1 -> x.tt2).
+    for pla in *.tt1; do
+        [ -f "$pla" ] || continue
+        echo "-- minimising $pla:"
+        "$bin/crelo1" -DPLA "$pla"
+        echo "-- ${pla%.tt1}.tt2, descrambled:"
+        "$bin/scramtool" -d "${pla%.tt1}.tt2" -
+    done
 
     cd "$work"
 done
