@@ -8,8 +8,10 @@ number of cubes and input literals when there is a formula for it (None
 otherwise).
 
   plagen.py <family> <args...>   writes one PLA as plain text on stdout
-  families: parity n | threshold n k | adder n | multiplier n |
-            random inputs outputs cubes support literals seed
+  families: parity n | threshold n k | adder n | multiplier n | counter n |
+            fsm states inputs branch mealy seed |
+            blocks inputs outputs cubes group literals seed |
+            windows inputs outputs cubes support literals seed
 """
 import itertools
 import math
@@ -78,27 +80,94 @@ def multiplier(n):
     return Case("multiplier%d" % n, 2 * n, 2 * n, rows)
 
 
-def random_sparse(inputs, outputs, cubes, support, literals, seed):
-    """Random cubes as a compiled design has them: each output depends on a
-    few inputs (`support` of them), and each cube drives one or two outputs
-    with literals/2 to `literals` literals from their supports."""
+def counter(n):
+    """An n-bit loadable up/down counter with enable, as a PLD design gives
+    it: inputs q0.., d0.., load, en, up; outputs the next q0 .. q(n-1)."""
+    inputs = 2 * n + 3
+    load, en, up = 2 * n, 2 * n + 1, 2 * n + 2
+    rows = []
+
+    def cube(literals, o):
+        row = ["-"] * inputs
+        for v, b in literals:
+            row[v] = "1" if b else "0"
+        rows.append(("".join(row), "".join("1" if k == o else "0" for k in range(n))))
+
+    for i in range(n):
+        cube([(load, 1), (n + i, 1)], i)
+        cube([(load, 0), (en, 0), (i, 1)], i)
+        cube([(load, 0), (en, 1), (i, 0), (up, 1)] + [(j, 1) for j in range(i)], i)
+        cube([(load, 0), (en, 1), (i, 0), (up, 0)] + [(j, 0) for j in range(i)], i)
+        for j in range(i):
+            cube([(load, 0), (en, 1), (i, 1), (up, 1), (j, 0)], i)
+            cube([(load, 0), (en, 1), (i, 1), (up, 0), (j, 1)], i)
+    return Case("counter%d" % n, inputs, n, rows)
+
+
+def fsm(states, inputs, branch, mealy, seed):
+    """A random state machine: state bits then `inputs` inputs; every state
+    tests `branch` inputs of its own and goes to a random state with random
+    Mealy outputs; outputs: the next state bits, then the Mealy outputs."""
     rng = random.Random(seed)
-    supports = [rng.sample(range(inputs), min(support, inputs)) for _ in range(outputs)]
+    state_bits = max(1, (states - 1).bit_length())
+    n = state_bits + inputs
+    m = state_bits + mealy
+    rows = []
+    for s in range(states):
+        tested = rng.sample(range(inputs), branch)
+        for combo in range(1 << branch):
+            row = ["-"] * n
+            for b in range(state_bits):
+                row[b] = "1" if (s >> b) & 1 else "0"
+            for t, v in enumerate(tested):
+                row[state_bits + v] = "1" if (combo >> t) & 1 else "0"
+            target = rng.randrange(states)
+            outs = ["1" if (target >> b) & 1 else "0" for b in range(state_bits)]
+            outs += ["1" if rng.random() < 0.3 else "0" for _ in range(mealy)]
+            if "1" in outs:
+                rows.append(("".join(row), "".join(outs)))
+    return Case("fsm%d_%d" % (states, n), n, m, rows)
+
+
+def random_blocks(inputs, outputs, cubes, group, literals, seed):
+    """Random sparse cubes as separate equations give them: the outputs come
+    in groups of `group`, each group depends on its own slice of the inputs;
+    a cube has literals/2 to `literals` literals from its slice and drives
+    one output, sometimes a second one of its group."""
+    rng = random.Random(seed)
+    groups = (outputs + group - 1) // group
+    width = inputs // groups
     rows = []
     for _ in range(cubes):
-        outs = {rng.randrange(outputs)}
-        if rng.random() < 0.3:
-            outs.add(rng.randrange(outputs))
-        pool = sorted(set().union(*(supports[o] for o in outs)))
-        if len(outs) > 1:
-            pool = sorted(set(supports[min(outs)]) & set(supports[max(outs)])) or pool[:literals]
+        o = rng.randrange(outputs)
+        g = o // group
+        pool = list(range(g * width, (g + 1) * width))
         chosen = rng.sample(pool, min(len(pool), rng.randint(max(2, literals // 2), literals)))
         row = ["-"] * inputs
         for v in chosen:
             row[v] = rng.choice("01")
-        rows.append(("".join(row), "".join("1" if o in outs else "0" for o in range(outputs))))
-    name = "random%d_%d_%d" % (inputs, outputs, cubes)
-    return Case(name, inputs, outputs, rows)
+        outs = {o}
+        if rng.random() < 0.3:
+            outs.add(g * group + rng.randrange(min(group, outputs - g * group)))
+        rows.append(("".join(row), "".join("1" if k in outs else "0" for k in range(outputs))))
+    return Case("blocks%d_%d_%d" % (inputs, outputs, cubes), inputs, outputs, rows)
+
+
+def random_windows(inputs, outputs, cubes, support, literals, seed):
+    """Random sparse cubes whose outputs share inputs: output o depends on a
+    window of `support` consecutive inputs, the windows overlapping their
+    neighbours; one output per cube."""
+    rng = random.Random(seed)
+    rows = []
+    for c in range(cubes):
+        o = c % outputs
+        start = (o * (inputs - support)) // max(1, outputs - 1)
+        chosen = rng.sample(range(start, start + support), rng.randint(max(2, literals // 2), literals))
+        row = ["-"] * inputs
+        for v in chosen:
+            row[v] = rng.choice("01")
+        rows.append(("".join(row), "".join("1" if k == o else "0" for k in range(outputs))))
+    return Case("windows%d_%d_%d" % (inputs, outputs, cubes), inputs, outputs, rows)
 
 
 FAMILIES = {
@@ -106,7 +175,10 @@ FAMILIES = {
     "threshold": (threshold, 2),
     "adder": (adder, 1),
     "multiplier": (multiplier, 1),
-    "random": (random_sparse, 6),
+    "counter": (counter, 1),
+    "fsm": (fsm, 5),
+    "blocks": (random_blocks, 6),
+    "windows": (random_windows, 6),
 }
 
 

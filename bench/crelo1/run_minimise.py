@@ -32,23 +32,30 @@ def cases(quick):
     for n, k in ((5, 2), (5, 3), (6, 3), (7, 4), (8, 4), (9, 5), (10, 5)):
         out.append((plagen.threshold(n, k), n <= 8))
     for n in (1, 2, 3, 4):
-        out.append((plagen.adder(n), n <= 3))
+        out.append((plagen.adder(n), True))
     for n in (2, 3):
-        out.append((plagen.multiplier(n), n <= 2))
-    out.append((plagen.random_sparse(16, 8, 100, 10, 5, 1), False))
-    out.append((plagen.random_sparse(24, 8, 300, 12, 6, 2), False))
-    for seed in (3, 4, 5):
-        out.append((plagen.random_sparse(40, 16, 1000, 14, 7, seed), False))
+        out.append((plagen.multiplier(n), True))
+    # PLD-sized designs: counters and state machines up to 40 inputs and
+    # 1000 cubes.
+    for n in (8, 12, 18):
+        out.append((plagen.counter(n), False))
+    out.append((plagen.fsm(40, 16, 3, 8, 1), False))
+    out.append((plagen.fsm(128, 33, 3, 8, 2), False))
+    # Random sparse PLAs.
+    out.append((plagen.random_blocks(40, 16, 1000, 4, 8, 1), False))
+    out.append((plagen.random_blocks(100, 64, 2000, 4, 8, 3), False))
+    out.append((plagen.random_blocks(200, 128, 4000, 4, 8, 4), False))
+    out.append((plagen.random_windows(24, 8, 300, 12, 8, 1), False))
     if not quick:
-        out.append((plagen.random_sparse(100, 32, 2000, 14, 7, 6), False))
-        out.append((plagen.random_sparse(200, 64, 4000, 14, 7, 7), False))
-        out.append((plagen.random_sparse(400, 64, 6000, 14, 7, 8), False))
+        out.append((plagen.random_blocks(400, 256, 8000, 4, 8, 5), False))
+        out.append((plagen.random_windows(40, 24, 1000, 14, 8, 2), False))
+        out.append((plagen.random_windows(40, 100, 1000, 12, 8, 3), False))
     return out
 
 
-def run(cmd, cwd):
+def run(cmd, cwd, timeout):
     start = time.monotonic()
-    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     return p, time.monotonic() - start
 
 
@@ -66,12 +73,12 @@ def count(pla_text):
     return cubes, ins, outs
 
 
-def minimise(bin_dir, work, name, exact):
+def minimise(bin_dir, work, name, exact, timeout):
     args = [os.path.join(bin_dir, "crelo1"), "-DPLA"]
     if exact:
         args.append("-S1")
     shutil.copy(os.path.join(work, name + ".tt1"), os.path.join(work, "m.tt1"))
-    p, seconds = run(args + ["m.tt1"], work)
+    p, seconds = run(args + ["m.tt1"], work, timeout)
     if p.returncode != 0:
         raise RuntimeError("%s: crelo1 ended with %d: %s" % (name, p.returncode, p.stderr.decode()))
     plain = os.path.join(work, name + (".exact" if exact else ".heur") + ".pla")
@@ -93,6 +100,7 @@ def main():
     ap.add_argument("--out", help="Markdown file for the table")
     ap.add_argument("--abc", action="store_true", help="check results with berkeley-abc")
     ap.add_argument("--quick", action="store_true", help="leave out the largest random PLAs")
+    ap.add_argument("--timeout", type=float, default=600, help="seconds per crelo1 run")
     a = ap.parse_args()
     bin_dir = os.path.abspath(a.bin)
     header = ("| case | in | out | input cubes | heuristic cubes / in-lits / out-lits | time s "
@@ -106,10 +114,17 @@ def main():
                 f.write(case.text())
             subprocess.run([os.path.join(bin_dir, "scramtool"), "-s", src,
                             os.path.join(work, case.name + ".tt1")], check=True)
-            (hc, hi, ho), hs, hplain = minimise(bin_dir, work, case.name, False)
+            try:
+                (hc, hi, ho), hs, hplain = minimise(bin_dir, work, case.name, False, a.timeout)
+            except subprocess.TimeoutExpired:
+                row = "| %s | %d | %d | %d | timeout | > %.0f | - | - | - | - | - |" % (
+                    case.name, case.inputs, case.outputs, len(case.rows), a.timeout)
+                table.append(row)
+                print(row, flush=True)
+                continue
             ec = es = "-"
             if exact:
-                (ec, _, _), es, _ = minimise(bin_dir, work, case.name, True)
+                (ec, _, _), es, _ = minimise(bin_dir, work, case.name, True, a.timeout)
                 es = "%.3f" % es
             known = case.min_cubes if case.min_cubes is not None else (ec if exact else None)
             reached = "-" if known is None else ("yes" if hc == known else "no (%d)" % known)
