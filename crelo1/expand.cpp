@@ -92,6 +92,25 @@ void deactivate_all(set_family* A) {
     A->active_count = 0;
 }
 
+// False when the lowering row of an OFF-set cube is met whatever is raised:
+// in some variable that keeps the cube away, none of its parts is free.
+// Otherwise only the free parts of the row are a choice.
+bool row_needs_choice(const_set row, const_set freeset) {
+    const cube_desc& cd = cube_desc_state();
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        const_set mask = cd.var_part_sets[static_cast<std::size_t>(v)];
+        bool conflict = false;
+        bool free = false;
+        for (std::int32_t w = cd.var_first_word[static_cast<std::size_t>(v)];
+             w <= cd.var_last_word[static_cast<std::size_t>(v)]; ++w) {
+            conflict = conflict || (row[w] & mask[w]) != 0;
+            free = free || (row[w] & mask[w] & freeset[w]) != 0;
+        }
+        if (conflict && !free) return false;
+    }
+    return true;
+}
+
 // Decides the parts still free when OFF-set cubes two or more variables
 // away remain: a minimum set of parts keeps every one of them at a
 // distance, the other free parts are raised. Too large a problem raises
@@ -109,6 +128,8 @@ void expand_mincov(set_family* BB, set raise, set freeset) {
         if (!set_has_flag(p, ACTIVE)) continue;
         set_zero(row, cd.size);
         lowering_parts(row, p, raise);
+        if (!row_needs_choice(row, freeset)) continue;
+        set_intersect(row, row, freeset);
         sf_add(B, row);
         std::int64_t product = 1;
         for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v) {

@@ -100,9 +100,12 @@ TEST_F(expand_test, intersecting_onset_and_offset_is_fatal) {
 }
 
 TEST_F(expand_test, random_functions_give_primes) {
+    // With several outputs the last lowering step often decides; its rows
+    // must only offer free parts, or a part stays lowered for nothing.
     std::mt19937 rng(3);
-    for (int round = 0; round < 150; ++round) {
-        logic::function f = logic::random_function(rng, 3 + round % 4, 1 + round % 3, 2, 2, round % 2);
+    for (int round = 0; round < 400; ++round) {
+        logic::function f =
+            logic::random_function(rng, 3 + round % 5, 1 + round % 5, 1 + round % 3, 1 + round % 2, round % 3);
         logic::setup(f);
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* R = logic::minterm_cover(f, logic::off);

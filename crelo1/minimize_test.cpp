@@ -39,7 +39,7 @@ void check_result(const set_family* result, const logic::function& f, std::int32
 TEST_P(minimise_random, heuristic_and_exact_results) {
     const minimise_case c = GetParam();
     std::mt19937 rng(c.seed);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 12; ++round) {
         logic::function f = logic::random_function(rng, c.inputs, c.outputs, c.w_on, c.w_off, c.w_dc);
         logic::setup(f);
         set_family* F = logic::minterm_cover(f, logic::on);
@@ -80,6 +80,30 @@ protected:
     }
     void TearDown() override { reset_options(); }
 };
+
+// Covers of random cubes (with random don't-care cubes) as the input: the
+// results never have more cubes than the cover they came from.
+TEST_F(minimise_test, random_cube_covers_never_grow) {
+    std::mt19937 rng(47);
+    for (int round = 0; round < 60; ++round) {
+        const int inputs = 3 + round % 4;
+        const int outputs = 1 + round % 4;
+        test::setup_cube(inputs, {outputs});
+        set_family* F = logic::random_cover(rng, 3 + round % 10, 1);
+        set_family* D = logic::random_cover(rng, round % 3, 0);
+        logic::function f = logic::function_of(inputs, outputs, F, D);
+        set_family* R = logic::minterm_cover(f, logic::off);
+        const std::int32_t input_cubes = F->count;
+        set_family* H = heuristic_minimize(sf_clone(F), D, R);
+        check_result(H, f, input_cubes);
+        crelo1_options().exact_mode = 1;
+        set_family* X = exact_minimize(F, D, R);
+        crelo1_options().exact_mode = 0;
+        check_result(X, f, input_cubes);
+        EXPECT_EQ(X->count, logic::brute_force_minimum(f)) << "round " << round;
+        for (set_family* S : {H, X, D, R}) sf_release(S);
+    }
+}
 
 // A minimum cover of seven cubes that share outputs. Split by output, the
 // loop ends with more cubes; the input is then minimised again without the
