@@ -99,6 +99,13 @@ void count_parts(const cube_list& T) {
                 ++zero[(w - 1) * set_word_bits + std::countr_zero(bits)];
         }
     }
+    count_vars_of_parts();
+}
+
+void count_vars_of_parts() {
+    const cube_desc& cd = cube_desc_state();
+    cube_counts& cc = cube_counts_state();
+    const std::int32_t* zero = cc.part_zero_count.data();
     cc.active_var_count = 0;
     cc.unate_var_count = 0;
     std::int32_t best = -1;
@@ -109,33 +116,33 @@ void count_parts(const cube_list& T) {
         const auto vi = static_cast<std::size_t>(v);
         std::int32_t active;
         std::int32_t balance;
+        std::int32_t zeros;
         if (v < cd.num_binary_vars) {
             std::int32_t i = zero[2 * v];
             std::int32_t j = zero[2 * v + 1];
             active = (i > 0) + (j > 0);
-            cc.var_zero_count[vi] = i + j;
+            zeros = i + j;
             balance = i > j ? i : j;
         } else {
-            std::int32_t sum = 0;
+            zeros = 0;
             active = 0;
             for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
-                sum += zero[i];
+                zeros += zero[i];
                 if (zero[i] > 0) ++active;
             }
-            cc.var_zero_count[vi] = sum;
             balance = active;
         }
+        cc.var_zero_count[vi] = zeros;
         if (active > most_active) {
             best = v;
             most_active = active;
-            most_zero = cc.var_zero_count[vi];
+            most_zero = zeros;
             most_balanced = balance;
-        } else if (active == most_active && cc.var_zero_count[vi] > most_zero) {
+        } else if (active == most_active && zeros > most_zero) {
             best = v;
-            most_zero = cc.var_zero_count[vi];
+            most_zero = zeros;
             most_balanced = balance;
-        } else if (active == most_active && cc.var_zero_count[vi] == most_zero &&
-                   balance < most_balanced) {
+        } else if (active == most_active && zeros == most_zero && balance < most_balanced) {
             best = v;
             most_balanced = balance;
         }
@@ -148,6 +155,10 @@ void count_parts(const cube_list& T) {
 }
 
 std::int32_t binate_split_select(const cube_list& T, set cleft, set cright, std::uint32_t flag) {
+    return binate_split_select(T.cof(), cleft, cright, flag);
+}
+
+std::int32_t binate_split_select(const_set cof, set cleft, set cright, std::uint32_t flag) {
     const cube_desc& cd = cube_desc_state();
     const std::int32_t var = cube_counts_state().split_var;
     const auto vi = static_cast<std::size_t>(var);
@@ -155,10 +166,10 @@ std::int32_t binate_split_select(const cube_list& T, set cleft, set cright, std:
     set_minus(cright, cd.full_cube, cd.var_part_sets[vi]);
     std::int32_t free_parts = 0;
     for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i)
-        if (!set_contains(T.cof(), i)) ++free_parts;
+        if (!set_contains(cof, i)) ++free_parts;
     std::int32_t h = free_parts / 2;
     for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
-        if (set_contains(T.cof(), i)) continue;
+        if (set_contains(cof, i)) continue;
         if (h > 0) {
             set_insert(cleft, i);
             --h;

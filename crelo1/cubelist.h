@@ -92,10 +92,16 @@ private:
 /// variable with the most active parts, then the most missing parts, then
 /// the best balance; the earlier variable on a full tie.
 void count_parts(const cube_list& T);
+/// The second half of count_parts: fills the per-variable counters and
+/// split_var from part_zero_count, for callers that count the parts of
+/// their own cube store.
+void count_vars_of_parts();
 /// Makes the two cubes that split split_var (cleft gets half of its free
 /// parts, rounded down, cright the rest) and returns split_var. With a debug
 /// class in `flag` the split is traced.
 std::int32_t binate_split_select(const cube_list& T, set cleft, set cright, std::uint32_t flag);
+/// The same for a list given by its cofactor cube.
+std::int32_t binate_split_select(const_set cof, set cleft, set cright, std::uint32_t flag);
 /// Splits T into the cubes connected to its first cube (A) and the rest
 /// (B) and returns the number of cubes in B; when everything is connected
 /// (result 0) A and B are left untouched. T must hold a cube. Leaves

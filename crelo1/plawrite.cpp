@@ -58,6 +58,22 @@ void trace_cofactor_list(const cube_list& T, const char* title, int level) {
     set_free(temp);
 }
 
+void trace_cofactor_rows(const char* title, int level, const_set cof, const set_word* rows,
+                         std::int32_t count) {
+    const bool verbose = crelo1_options().verbose_trace != 0;
+    if (verbose && level == 0) std::printf("\n");
+    std::printf("%s[%d]: ord(T)=%d\n", title, level, count);
+    if (!verbose) return;
+    std::printf("cofactor=%s\n", cube_text1(cof).c_str());
+    set temp = new_cube();
+    const std::int32_t words = set_word_count(temp);
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t w = 0; w < words; ++w) temp[w + 1] = rows[i * words + w];
+        std::printf("%4d. %s\n", i + 1, cube_text1(temp).c_str());
+    }
+    set_free(temp);
+}
+
 void trace_cube_list(const set_family* cover, const char* title, int level) {
     const bool verbose = crelo1_options().verbose_trace != 0;
     if (verbose && level == 0) std::printf("\n");

@@ -74,6 +74,10 @@ void blif_model_name(std::string& name);
 /// "%s[%d]: ord(T)=%d\n"; with verbose_trace the cofactor cube and every
 /// cube united with it, numbered from 1.
 void trace_cofactor_list(const cube_list& T, const char* title, int level);
+/// The same for a list stored as rows of data words (the words of a cube,
+/// without header and size word), each already united with cof.
+void trace_cofactor_rows(const char* title, int level, const_set cof, const set_word* rows,
+                         std::int32_t count);
 /// The same header line for a cover; with verbose_trace every cube.
 void trace_cube_list(const set_family* cover, const char* title, int level);
 /// "%s\n" per cube.
