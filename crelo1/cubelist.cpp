@@ -106,51 +106,56 @@ void count_vars_of_parts() {
     const cube_desc& cd = cube_desc_state();
     cube_counts& cc = cube_counts_state();
     const std::int32_t* zero = cc.part_zero_count.data();
-    cc.active_var_count = 0;
-    cc.unate_var_count = 0;
+    std::int32_t* var_zero = cc.var_zero_count.data();
+    std::int32_t* var_active = cc.var_parts_active.data();
+    std::int32_t* var_unate = cc.var_is_unate.data();
+    std::int32_t active_vars = 0;
+    std::int32_t unate_vars = 0;
     std::int32_t best = -1;
     std::int32_t most_active = 0;
     std::int32_t most_zero = 0;
     std::int32_t most_balanced = 32000;
-    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
-        const auto vi = static_cast<std::size_t>(v);
-        std::int32_t active;
-        std::int32_t balance;
-        std::int32_t zeros;
-        if (v < cd.num_binary_vars) {
-            std::int32_t i = zero[2 * v];
-            std::int32_t j = zero[2 * v + 1];
-            active = (i > 0) + (j > 0);
-            zeros = i + j;
-            balance = i > j ? i : j;
-        } else {
-            zeros = 0;
-            active = 0;
-            for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
-                zeros += zero[i];
-                if (zero[i] > 0) ++active;
-            }
-            balance = active;
-        }
-        cc.var_zero_count[vi] = zeros;
-        if (active > most_active) {
+    // The best variable: the most active parts, then the most missing
+    // parts, then the smallest balance; the first one on a full tie.
+    auto consider = [&](std::int32_t v, std::int32_t active, std::int32_t zeros,
+                        std::int32_t balance) {
+        if (active < most_active) return;
+        if (active > most_active || zeros > most_zero ||
+            (zeros == most_zero && balance < most_balanced)) {
             best = v;
             most_active = active;
             most_zero = zeros;
             most_balanced = balance;
-        } else if (active == most_active && zeros > most_zero) {
-            best = v;
-            most_zero = zeros;
-            most_balanced = balance;
-        } else if (active == most_active && zeros == most_zero && balance < most_balanced) {
-            best = v;
-            most_balanced = balance;
         }
-        cc.var_parts_active[vi] = active;
-        cc.var_is_unate[vi] = active == 1 ? 1 : 0;
-        if (active > 0) ++cc.active_var_count;
-        if (active == 1) ++cc.unate_var_count;
+    };
+    for (std::int32_t v = 0; v < cd.num_binary_vars; ++v) {
+        const std::int32_t i = zero[2 * v];
+        const std::int32_t j = zero[2 * v + 1];
+        const std::int32_t active = (i > 0 ? 1 : 0) + (j > 0 ? 1 : 0);
+        var_zero[v] = i + j;
+        var_active[v] = active;
+        var_unate[v] = active == 1 ? 1 : 0;
+        active_vars += active > 0 ? 1 : 0;
+        unate_vars += active == 1 ? 1 : 0;
+        consider(v, active, i + j, i > j ? i : j);
     }
+    for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v) {
+        const auto vi = static_cast<std::size_t>(v);
+        std::int32_t zeros = 0;
+        std::int32_t active = 0;
+        for (std::int32_t i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i) {
+            zeros += zero[i];
+            if (zero[i] > 0) ++active;
+        }
+        var_zero[v] = zeros;
+        var_active[v] = active;
+        var_unate[v] = active == 1 ? 1 : 0;
+        active_vars += active > 0 ? 1 : 0;
+        unate_vars += active == 1 ? 1 : 0;
+        consider(v, active, zeros, active);
+    }
+    cc.active_var_count = active_vars;
+    cc.unate_var_count = unate_vars;
     cc.split_var = best;
 }
 

@@ -14,8 +14,20 @@
 
 namespace {
 
+// The working store of the tautology search, kept from one search to the
+// next so that a search allocates nothing once it has grown.
+struct taut_buffers {
+    std::vector<set_word> store;
+    std::vector<std::int32_t> zeros;
+    std::vector<set_word> sigs;
+    std::vector<std::int32_t> roots;
+    std::vector<std::int32_t> row_vars;
+    std::vector<char> taken;
+};
+
 struct taut_module {
     covering_candidates candidates;
+    taut_buffers buffers;
     int tautology_depth = 0;
     int find_depth = 0;
 };
@@ -87,66 +99,142 @@ void unate_reduction(cube_list& T) {
 // cofactor cube, which is what the list stands for. A child level is built
 // in the same store right behind its parent and dropped when it returns, so
 // a level costs one row copy per kept cube (as much as a reference would)
-// and no allocation, and every test reads one contiguous row. The search
-// only reads the cubes it was given; the component split computes the
-// components directly instead of flagging cubes.
+// and no allocation, and every test reads one contiguous row.
+//
+// The pass that builds a level also finds what its first easy cases ask:
+// whether a row is full, whether the rows and the cofactor cube hold every
+// part, and the counts of missing parts. A cofactor's counts are its
+// parent's less those of the rows it drops, whichever side is smaller is
+// counted. Each level keeps its counts in a slot of its own and hands
+// them to count_parts' variable pass (cube_counts) at the point where the
+// list would be counted, so the counters read the same at every step.
+//
+// W is the number of data words of a cube when it is small, 0 otherwise;
+// words() is the number in both cases.
+template <int W>
 class taut_search {
 public:
     explicit taut_search(const cube_list& T);
-    bool run() { return level(0, first_count_); }
+    bool run() {
+        return level(0, first_count_, 0, first_full_row_, first_ceiling_full_);
+    }
 
 private:
+    std::int32_t words() const { return W > 0 ? W : words_; }
     // Offsets into store_: a level at `at` has its cofactor cube at `at`
     // and its rows from `at` + set_words_.
     set cof_at(std::size_t at) { return store_.data() + at; }
     set_word* rows_at(std::size_t at) { return store_.data() + at + set_words_; }
     std::size_t level_end(std::size_t at, std::int32_t n) const {
         return at + static_cast<std::size_t>(set_words_) +
-               static_cast<std::size_t>(n) * static_cast<std::size_t>(words_);
+               static_cast<std::size_t>(n) * static_cast<std::size_t>(words());
     }
     void reserve(std::size_t end) {
         if (store_.size() < end) store_.resize(std::max(end, 2 * store_.size()));
     }
+    // The missing-part counts of the level at depth d.
+    std::int32_t* zero_at(std::int32_t d) {
+        const std::size_t need = static_cast<std::size_t>(d + 1) * static_cast<std::size_t>(parts_);
+        if (zeros_.size() < need) zeros_.resize(std::max(need, 2 * zeros_.size()));
+        return zeros_.data() + static_cast<std::size_t>(d) * static_cast<std::size_t>(parts_);
+    }
 
-    bool level(std::size_t at, std::int32_t n);
-    int easy_cases(std::size_t at, std::int32_t& n);
-    bool full_row_or_ceiling(std::size_t at, std::int32_t n, bool& ceiling_full);
-    void count_parts_of_rows(std::size_t at, std::int32_t n);
-    std::int32_t unate_reduce_rows(std::size_t at, std::int32_t n);
-    int try_partition(std::size_t at, std::int32_t n);
-    std::int32_t cofactor_rows(std::size_t at, std::int32_t n, std::size_t k_at,
-                               std::int32_t var, std::size_t child);
+    bool level(std::size_t at, std::int32_t n, std::int32_t d, bool full_row, bool ceiling_full);
+    int easy_cases(std::size_t at, std::int32_t& n, std::int32_t d, bool full_row,
+                   bool ceiling_full);
+    bool ceiling_of_counts(const std::int32_t* zero, std::int32_t n, const_set cof) const;
+    void add_missing(const set_word* row, std::int32_t* zero) const;
+    void sub_missing(const set_word* row, std::int32_t* zero) const;
+    std::int32_t unate_reduce_rows(std::size_t at, std::int32_t n, std::int32_t* zero,
+                                   bool& ceiling_full);
+    int try_partition(std::size_t at, std::int32_t n, std::int32_t d);
+    std::int32_t cofactor_rows(std::size_t at, std::int32_t n, std::int32_t d, std::size_t k_at,
+                               std::int32_t var, std::size_t child, bool& full_row,
+                               bool& ceiling_full);
 
     const cube_desc& cd_;
     std::int32_t words_;      // data words of a cube
     std::int32_t set_words_;  // words of a whole set: header, data, size word
+    std::int32_t parts_;      // parts of a cube
     std::int32_t sig_words_;  // words of a row's signature (see try_partition)
     std::int32_t first_count_;
-    std::vector<set_word> store_;
-    std::vector<set_word> sigs_;  // signatures of the rows of one level
-    std::vector<char> taken_;
+    bool first_full_row_ = false;
+    bool first_ceiling_full_ = false;
+    // The buffers of taut_buffers:
+    std::vector<set_word>& store_;
+    std::vector<std::int32_t>& zeros_;
+    std::vector<set_word>& sigs_;   // signatures of the rows of one level
+    std::vector<std::int32_t>& roots_;     // try_partition: union-find of the variables
+    std::vector<std::int32_t>& row_vars_;  // try_partition: a variable of each row
+    std::vector<char>& taken_;
 };
 
-taut_search::taut_search(const cube_list& T)
+template <int W>
+taut_search<W>::taut_search(const cube_list& T)
     : cd_(cube_desc_state()), words_(set_word_count(cd_.full_cube)), set_words_(words_ + 2),
-      first_count_(T.count()) {
+      parts_(cd_.size), first_count_(T.count()), store_(module().buffers.store),
+      zeros_(module().buffers.zeros), sigs_(module().buffers.sigs),
+      roots_(module().buffers.roots), row_vars_(module().buffers.row_vars),
+      taken_(module().buffers.taken) {
     sig_words_ = (cd_.input_word > 0 ? cd_.input_word : 0) + (cd_.mv_var_count + 63) / 64;
-    store_.resize(8 * level_end(0, T.count()));
+    reserve(level_end(0, T.count()));
     set cof = cof_at(0);
     set_zero(cof, cd_.size);
     set_assign(cof, T.cof());
     set_word* rows = rows_at(0);
+    std::int32_t* zero = zero_at(0);
+    std::fill(zero, zero + parts_, 0);
+    const_set full = cd_.full_cube;
     for (std::int32_t i = 0; i < T.count(); ++i) {
         const_set p = T[i];
-        for (std::int32_t w = 1; w <= words_; ++w) *rows++ = p[w] | cof[w];
+        bool is_full = true;
+        for (std::int32_t w = 0; w < words(); ++w) {
+            rows[w] = p[w + 1] | cof[w + 1];
+            is_full = is_full && rows[w] == full[w + 1];
+        }
+        first_full_row_ = first_full_row_ || is_full;
+        add_missing(rows, zero);
+        rows += words();
+    }
+    first_ceiling_full_ = ceiling_of_counts(zero, T.count(), cof);
+}
+
+// True when the cofactor cube and the n rows counted in zero hold every
+// part: no part outside cof is missing from all n rows.
+template <int W>
+bool taut_search<W>::ceiling_of_counts(const std::int32_t* zero, std::int32_t n,
+                                       const_set cof) const {
+    for (std::int32_t i = 0; i < parts_; ++i)
+        if (zero[i] == n && !set_contains(cof, i)) return false;
+    return true;
+}
+
+// zero[i] += 1 for every part i the row lacks.
+template <int W>
+void taut_search<W>::add_missing(const set_word* row, std::int32_t* zero) const {
+    const_set full = cd_.full_cube;
+    for (std::int32_t w = 0; w < words(); ++w) {
+        for (set_word bits = full[w + 1] & ~row[w]; bits != 0; bits &= bits - 1)
+            ++zero[w * set_word_bits + std::countr_zero(bits)];
     }
 }
 
-bool taut_search::level(std::size_t at, std::int32_t n) {
+template <int W>
+void taut_search<W>::sub_missing(const set_word* row, std::int32_t* zero) const {
+    const_set full = cd_.full_cube;
+    for (std::int32_t w = 0; w < words(); ++w) {
+        for (set_word bits = full[w + 1] & ~row[w]; bits != 0; bits &= bits - 1)
+            --zero[w * set_word_bits + std::countr_zero(bits)];
+    }
+}
+
+template <int W>
+bool taut_search<W>::level(std::size_t at, std::int32_t n, std::int32_t d, bool full_row,
+                           bool ceiling_full) {
     taut_module& m = module();
     const bool tracing = debug_on(debug_taut);
     if (tracing) trace_cofactor_rows("TAUTOLOGY", m.tautology_depth++, cof_at(at), rows_at(at), n);
-    int r = easy_cases(at, n);
+    int r = easy_cases(at, n, d, full_row, ceiling_full);
     if (r == taut_split) {
         const std::size_t top = level_end(at, n);
         const std::size_t child = top + 2 * static_cast<std::size_t>(set_words_);
@@ -154,11 +242,11 @@ bool taut_search::level(std::size_t at, std::int32_t n) {
         set cl = set_zero(store_.data() + top, cd_.size);
         set cr = set_zero(store_.data() + top + set_words_, cd_.size);
         const std::int32_t best = binate_split_select(cof_at(at), cl, cr, debug_taut);
-        std::int32_t k = cofactor_rows(at, n, top, best, child);
-        r = level(child, k) ? taut_yes : taut_no;
+        std::int32_t k = cofactor_rows(at, n, d, top, best, child, full_row, ceiling_full);
+        r = level(child, k, d + 1, full_row, ceiling_full) ? taut_yes : taut_no;
         if (r == taut_yes) {
-            k = cofactor_rows(at, n, top + set_words_, best, child);
-            r = level(child, k) ? taut_yes : taut_no;
+            k = cofactor_rows(at, n, d, top + set_words_, best, child, full_row, ceiling_full);
+            r = level(child, k, d + 1, full_row, ceiling_full) ? taut_yes : taut_no;
         }
     }
     if (tracing) std::printf("exit TAUTOLOGY[%d]: %s\n", --m.tautology_depth, truth_text(r));
@@ -167,96 +255,61 @@ bool taut_search::level(std::size_t at, std::int32_t n) {
 
 // The easy cases, in their order; a unate reduction drops rows and starts
 // again at the ceiling test.
-int taut_search::easy_cases(std::size_t at, std::int32_t& n) {
-    bool ceiling_full = false;
-    if (full_row_or_ceiling(at, n, ceiling_full)) return taut_yes;
+template <int W>
+int taut_search<W>::easy_cases(std::size_t at, std::int32_t& n, std::int32_t d, bool full_row,
+                               bool ceiling_full) {
+    if (full_row) return taut_yes;
+    std::int32_t* zero = zero_at(d);
+    cube_counts& cc = cube_counts_state();
     for (;;) {
         if (!ceiling_full) return taut_no;
-        count_parts_of_rows(at, n);
-        const cube_counts& cc = cube_counts_state();
+        std::copy(zero, zero + parts_, cc.part_zero_count.begin());
+        count_vars_of_parts();
         if (cc.unate_var_count == cc.active_var_count) return taut_no;
         if (cc.active_var_count == 1) return taut_yes;
         if (cc.unate_var_count > 0) {
-            n = unate_reduce_rows(at, n);
-            full_row_or_ceiling(at, n, ceiling_full);
+            n = unate_reduce_rows(at, n, zero, ceiling_full);
             continue;
         }
         if (cc.var_zero_count[static_cast<std::size_t>(cc.split_var)] < n / 2)
-            return try_partition(at, n);
+            return try_partition(at, n, d);
         return taut_split;
     }
 }
 
-// True when some row is the universal cube; ceiling_full tells whether the
-// cofactor cube and the rows together hold every part.
-bool taut_search::full_row_or_ceiling(std::size_t at, std::int32_t n, bool& ceiling_full) {
-    const_set full = cd_.full_cube;
-    const_set cof = cof_at(at);
-    const set_word* row = rows_at(at);
-    set_word ceil[4] = {0, 0, 0, 0};
-    if (words_ <= 4) {
-        // The common case: the ceiling in registers.
-        for (std::int32_t i = 0; i < n; ++i, row += words_) {
-            bool is_full = true;
-            for (std::int32_t w = 0; w < words_; ++w) {
-                ceil[w] |= row[w];
-                is_full = is_full && row[w] == full[w + 1];
-            }
-            if (is_full) return true;
-        }
-        ceiling_full = true;
-        for (std::int32_t w = 0; w < words_; ++w)
-            if ((ceil[w] | cof[w + 1]) != full[w + 1]) ceiling_full = false;
-        return false;
-    }
-    std::vector<set_word> wide(cof + 1, cof + 1 + words_);
-    for (std::int32_t i = 0; i < n; ++i, row += words_) {
-        bool is_full = true;
-        for (std::int32_t w = 0; w < words_; ++w) {
-            wide[static_cast<std::size_t>(w)] |= row[w];
-            is_full = is_full && row[w] == full[w + 1];
-        }
-        if (is_full) return true;
-    }
-    ceiling_full = true;
-    for (std::int32_t w = 0; w < words_; ++w)
-        if (wide[static_cast<std::size_t>(w)] != full[w + 1]) ceiling_full = false;
-    return false;
-}
-
-// count_parts over the rows of a level.
-void taut_search::count_parts_of_rows(std::size_t at, std::int32_t n) {
-    cube_counts& cc = cube_counts_state();
-    std::fill(cc.part_zero_count.begin(), cc.part_zero_count.end(), 0);
-    std::int32_t* zero = cc.part_zero_count.data();
-    const_set full = cd_.full_cube;
-    const set_word* row = rows_at(at);
-    for (std::int32_t i = 0; i < n; ++i, row += words_) {
-        for (std::int32_t w = 0; w < words_; ++w) {
-            for (set_word bits = full[w + 1] & ~row[w]; bits != 0; bits &= bits - 1)
-                ++zero[w * set_word_bits + std::countr_zero(bits)];
-        }
-    }
-    count_vars_of_parts();
-}
-
-// unate_reduction on the rows of a level; returns the rows kept.
-std::int32_t taut_search::unate_reduce_rows(std::size_t at, std::int32_t n) {
+// unate_reduction on the rows of a level; returns the rows kept and updates
+// the level's counts and ceiling.
+template <int W>
+std::int32_t taut_search<W>::unate_reduce_rows(std::size_t at, std::int32_t n,
+                                               std::int32_t* zero, bool& ceiling_full) {
     scoped_cube ceil;
     unate_parts(ceil);
     const set_word* need = static_cast<const_set>(ceil) + 1;
     set_word* rows = rows_at(at);
+    taken_.assign(static_cast<std::size_t>(n), 0);
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < n; ++i) {
-        const set_word* row = rows + static_cast<std::size_t>(i) * words_;
+        const set_word* row = rows + static_cast<std::size_t>(i) * words();
         bool full = true;
-        for (std::int32_t w = 0; w < words_ && full; ++w)
+        for (std::int32_t w = 0; w < words(); ++w)
             if ((need[w] & ~row[w]) != 0) full = false;
-        if (!full) continue;
-        if (kept != i)
-            std::copy(row, row + words_, rows + static_cast<std::size_t>(kept) * words_);
-        ++kept;
+        taken_[static_cast<std::size_t>(i)] = full ? 1 : 0;
+        kept += full ? 1 : 0;
     }
+    if (kept < n - kept) std::fill(zero, zero + parts_, 0);
+    std::int32_t j = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const set_word* row = rows + static_cast<std::size_t>(i) * words();
+        if (!taken_[static_cast<std::size_t>(i)]) {
+            if (kept >= n - kept) sub_missing(row, zero);
+            continue;
+        }
+        if (kept < n - kept) add_missing(row, zero);
+        if (j != i)
+            for (std::int32_t w = 0; w < words(); ++w) rows[static_cast<std::size_t>(j) * words() + w] = row[w];
+        ++j;
+    }
+    ceiling_full = ceiling_of_counts(zero, kept, cof_at(at));
     trace_unate_reduction(kept);
     return kept;
 }
@@ -264,28 +317,38 @@ std::int32_t taut_search::unate_reduce_rows(std::size_t at, std::int32_t n) {
 // The split into independent components. A row's signature holds one bit
 // per variable that is not full in it: for the binary variables of data
 // word w the lower bit of the variable's pair in signature word w - 1, for
-// the multiple-valued ones one bit each after them. The component of the
-// first row is the closure of the rows whose signatures meet; once it spans
-// every active variable of the level, every other row (none is full) joins
-// it and there is no split. Otherwise both components are built behind the
-// level and searched, the first one first.
-int taut_search::try_partition(std::size_t at, std::int32_t n) {
+// the multiple-valued ones one bit each after them. Rows meet when their
+// signatures do, so the components are those of the variables joined by
+// the rows: the variables of each row are united (union-find). Once the
+// active variables of the level form a single set there is no split
+// (every later row, none being full, joins it). Otherwise the first row's
+// component and the rest are built behind the level and searched, the
+// first one first.
+template <int W>
+int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d) {
     const cube_counts& cc = cube_counts_state();
     const std::int32_t sw = sig_words_;
     const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
     constexpr set_word lower_bits = 0x5555555555555555ULL;
-    std::vector<set_word> span(static_cast<std::size_t>(sw), 0);
-    for (std::int32_t v = 0; v < cd_.num_vars; ++v) {
-        if (cc.var_parts_active[static_cast<std::size_t>(v)] == 0) continue;
-        const std::int32_t bit = v < cd_.num_binary_vars ? 2 * v : binary_words * set_word_bits + (v - cd_.num_binary_vars);
-        span[static_cast<std::size_t>(bit / set_word_bits)] |= set_word{1} << (bit % set_word_bits);
-    }
-    sigs_.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(sw), 0);
-    taken_.assign(static_cast<std::size_t>(n), 0);
+    std::vector<std::int32_t>& root = roots_;
+    root.resize(static_cast<std::size_t>(cd_.num_vars));
+    for (std::int32_t v = 0; v < cd_.num_vars; ++v) root[static_cast<std::size_t>(v)] = v;
+    auto find = [&root](std::int32_t v) {
+        while (root[static_cast<std::size_t>(v)] != v) {
+            const std::int32_t up = root[static_cast<std::size_t>(root[static_cast<std::size_t>(v)])];
+            root[static_cast<std::size_t>(v)] = up;
+            v = up;
+        }
+        return v;
+    };
+    sigs_.resize(static_cast<std::size_t>(sw));
+    set_word* sig = sigs_.data();
+    row_vars_.resize(static_cast<std::size_t>(n));
+    std::int32_t sets = cc.active_var_count;
     const set_word* rows = rows_at(at);
-    auto signature = [&](std::int32_t i) {
-        const set_word* row = rows + static_cast<std::size_t>(i) * words_;
-        set_word* sig = sigs_.data() + static_cast<std::size_t>(i) * sw;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const set_word* row = rows + static_cast<std::size_t>(i) * words();
+        for (std::int32_t w = 0; w < sw; ++w) sig[w] = 0;
         for (std::int32_t w = 1; w <= binary_words; ++w) {
             const set_word m = w == cd_.input_word ? cd_.input_word_mask : lower_bits;
             const set_word x = row[w - 1];
@@ -302,45 +365,42 @@ int taut_search::try_partition(std::size_t at, std::int32_t n) {
                 sig[bit / set_word_bits] |= set_word{1} << (bit % set_word_bits);
             }
         }
-    };
-    std::vector<set_word> seed(static_cast<std::size_t>(sw), 0);
-    std::int32_t count = 0;
-    auto take = [&](std::int32_t i) {
-        const set_word* sig = sigs_.data() + static_cast<std::size_t>(i) * sw;
-        bool spans = true;
+        std::int32_t first = -1;
         for (std::int32_t w = 0; w < sw; ++w) {
-            seed[static_cast<std::size_t>(w)] |= sig[w];
-            if (seed[static_cast<std::size_t>(w)] != span[static_cast<std::size_t>(w)]) spans = false;
+            for (set_word bits = sig[w]; bits != 0; bits &= bits - 1) {
+                const std::int32_t bit = w * set_word_bits + std::countr_zero(bits);
+                const std::int32_t v = bit < binary_words * set_word_bits
+                                           ? bit / 2
+                                           : cd_.num_binary_vars + bit - binary_words * set_word_bits;
+                if (first < 0) {
+                    first = v;
+                    row_vars_[static_cast<std::size_t>(i)] = v;
+                    continue;
+                }
+                const std::int32_t a = find(first);
+                const std::int32_t b = find(v);
+                if (a == b) continue;
+                root[static_cast<std::size_t>(b)] = a;
+                --sets;
+            }
         }
-        taken_[static_cast<std::size_t>(i)] = 1;
-        ++count;
-        return spans;
-    };
-    auto meets = [&](std::int32_t i) {
-        const set_word* sig = sigs_.data() + static_cast<std::size_t>(i) * sw;
-        for (std::int32_t w = 0; w < sw; ++w)
-            if ((sig[w] & seed[static_cast<std::size_t>(w)]) != 0) return true;
-        return false;
-    };
-    signature(0);
-    bool spans = take(0);
-    for (std::int32_t i = 1; i < n && !spans; ++i) {
-        signature(i);
-        if (meets(i)) spans = take(i);
+        if (sets <= 1) return taut_split;
     }
-    for (bool changed = !spans; changed && !spans;) {
-        changed = false;
-        for (std::int32_t i = 1; i < n && !spans; ++i) {
-            if (taken_[static_cast<std::size_t>(i)] || !meets(i)) continue;
-            spans = take(i);
-            changed = true;
-        }
-    }
-    if (spans || count == n) return taut_split;
 
+    // The first row's component: the rows whose variables join its one.
+    const std::int32_t first_set = find(row_vars_[0]);
+    taken_.resize(static_cast<std::size_t>(n));
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const bool in_a = find(row_vars_[static_cast<std::size_t>(i)]) == first_set;
+        taken_[static_cast<std::size_t>(i)] = in_a ? 1 : 0;
+        count += in_a ? 1 : 0;
+    }
+    if (count == n) return taut_split;
     // Component A (the first row's) and B, each with a copy of the
     // cofactor cube; B goes first, so that the search of A (behind it)
     // builds its levels behind A and the search of B may overwrite A.
+    // Neither holds a full row, as the level holds none.
     const std::size_t b_at = level_end(at, n);
     const std::size_t a_at = level_end(b_at, n - count);
     reserve(level_end(a_at, count));
@@ -349,56 +409,127 @@ int taut_search::try_partition(std::size_t at, std::int32_t n) {
     set_word* a_row = rows_at(a_at);
     set_word* b_row = rows_at(b_at);
     const set_word* row = rows_at(at);
-    for (std::int32_t i = 0; i < n; ++i, row += words_) {
+    std::int32_t* zero_a = zero_at(d + 1);
+    std::fill(zero_a, zero_a + parts_, 0);
+    for (std::int32_t i = 0; i < n; ++i, row += words()) {
         set_word*& to = taken_[static_cast<std::size_t>(i)] ? a_row : b_row;
-        to = std::copy(row, row + words_, to);
+        if (taken_[static_cast<std::size_t>(i)]) add_missing(row, zero_a);
+        for (std::int32_t w = 0; w < words(); ++w) to[w] = row[w];
+        to += words();
     }
-    if (level(a_at, count)) return taut_yes;
-    return level(b_at, n - count) ? taut_yes : taut_no;
+    if (level(a_at, count, d + 1, false, ceiling_of_counts(zero_a, count, cof_at(a_at))))
+        return taut_yes;
+    std::int32_t* zero_b = zero_at(d + 1);
+    std::fill(zero_b, zero_b + parts_, 0);
+    row = rows_at(b_at);
+    for (std::int32_t i = 0; i < n - count; ++i, row += words()) add_missing(row, zero_b);
+    return level(b_at, n - count, d + 1, false, ceiling_of_counts(zero_b, n - count, cof_at(b_at)))
+               ? taut_yes
+               : taut_no;
 }
 
 // The rows of the cofactor of a level by the splitting cube k (at k_at):
 // the rows that hold a part of k in variable var, each united with the
 // parts of var outside k, behind a child cofactor cube cof OR NOT k. k is
 // full outside var, and its parts in var are not in cof, so testing the
-// rows is the same as testing the cubes.
-std::int32_t taut_search::cofactor_rows(std::size_t at, std::int32_t n, std::size_t k_at,
-                                        std::int32_t var, std::size_t child) {
+// rows is the same as testing the cubes. Fills the child's counts, and
+// full_row and ceiling_full for it.
+template <int W>
+std::int32_t taut_search<W>::cofactor_rows(std::size_t at, std::int32_t n, std::int32_t d,
+                                           std::size_t k_at, std::int32_t var, std::size_t child,
+                                           bool& full_row, bool& ceiling_full) {
     const auto vi = static_cast<std::size_t>(var);
     const_set full = cd_.full_cube;
     const_set k = store_.data() + k_at;
     const_set cof = cof_at(at);
     set child_cof = set_zero(cof_at(child), cd_.size);
     set_assign(child_cof, cof);
-    for (std::int32_t w = 1; w <= words_; ++w) child_cof[w] = cof[w] | (full[w] & ~k[w]);
+    for (std::int32_t w = 1; w <= words(); ++w) child_cof[w] = cof[w] | (full[w] & ~k[w]);
     const_set var_mask = cd_.var_part_sets[vi];
     const std::int32_t first = cd_.var_first_word[vi] - 1;
     const std::int32_t last = cd_.var_last_word[vi] - 1;
     const set_word* row = rows_at(at);
     set_word* out = rows_at(child);
+    const std::int32_t* zero = zero_at(d);
+    std::int32_t* child_zero = zero_at(d + 1);
+    zero = zero_at(d);  // zero_at(d + 1) may have moved the counts
     std::int32_t kept = 0;
-    if (first == last) {
-        const set_word keep = var_mask[first + 1] & k[first + 1];
-        const set_word raise = var_mask[first + 1] & ~k[first + 1];
-        for (std::int32_t i = 0; i < n; ++i, row += words_) {
-            if ((row[first] & keep) == 0) continue;
-            out = std::copy(row, row + words_, out);
-            out[first - words_] |= raise;
+    bool any_full = false;
+    // The full cube's words, in registers for the small sizes.
+    set_word full_words[W > 0 ? W : 1];
+    if constexpr (W > 0) std::copy(full + 1, full + 1 + W, full_words);
+    auto full_word = [&](std::int32_t w) {
+        if constexpr (W > 0) return full_words[w];
+        return full[w + 1];
+    };
+    const set_word keep = var_mask[first + 1] & k[first + 1];
+    const set_word raise = var_mask[first + 1] & ~k[first + 1];
+    if (var < cd_.num_binary_vars && keep != 0 && (keep & (keep - 1)) == 0) {
+        // A binary variable of which k holds one part: the rows lacking it
+        // (its missing count) are dropped.
+        const std::int32_t kept_part = first * set_word_bits + std::countr_zero(keep);
+        const bool count_dropped = zero[kept_part] < n - zero[kept_part];
+        if (count_dropped) {
+            std::copy(zero, zero + parts_, child_zero);
+        } else {
+            std::fill(child_zero, child_zero + parts_, 0);
+        }
+        for (std::int32_t i = 0; i < n; ++i, row += words()) {
+            if ((row[first] & keep) == 0) {
+                if (count_dropped) sub_missing(row, child_zero);
+                continue;
+            }
+            bool is_full = true;
+            for (std::int32_t w = 0; w < words(); ++w) {
+                const set_word x = row[w] | (w == first ? raise : 0);
+                out[w] = x;
+                is_full = is_full && x == full_word(w);
+            }
+            any_full = any_full || is_full;
+            if (!count_dropped) add_missing(out, child_zero);
+            out += words();
             ++kept;
         }
-        return kept;
+        child_zero[2 * var] = 0;
+        child_zero[2 * var + 1] = 0;
+    } else {
+        std::fill(child_zero, child_zero + parts_, 0);
+        for (std::int32_t i = 0; i < n; ++i, row += words()) {
+            bool holds = false;
+            for (std::int32_t w = first; w <= last && !holds; ++w)
+                holds = (row[w] & var_mask[w + 1] & k[w + 1]) != 0;
+            if (!holds) continue;
+            bool is_full = true;
+            for (std::int32_t w = 0; w < words(); ++w) {
+                const set_word x =
+                    row[w] | (first <= w && w <= last ? var_mask[w + 1] & ~k[w + 1] : 0);
+                out[w] = x;
+                is_full = is_full && x == full_word(w);
+            }
+            any_full = any_full || is_full;
+            add_missing(out, child_zero);
+            out += words();
+            ++kept;
+        }
     }
-    for (std::int32_t i = 0; i < n; ++i, row += words_) {
-        bool keep = false;
-        for (std::int32_t w = first; w <= last && !keep; ++w)
-            keep = (row[w] & var_mask[w + 1] & k[w + 1]) != 0;
-        if (!keep) continue;
-        for (std::int32_t w = 0; w < words_; ++w)
-            out[w] = row[w] | (first <= w && w <= last ? var_mask[w + 1] & ~k[w + 1] : 0);
-        out += words_;
-        ++kept;
-    }
+    full_row = any_full;
+    ceiling_full = ceiling_of_counts(child_zero, kept, child_cof);
     return kept;
+}
+
+bool run_search(const cube_list& T) {
+    switch (set_word_count(cube_desc_state().full_cube)) {
+    case 1:
+        return taut_search<1>(T).run();
+    case 2:
+        return taut_search<2>(T).run();
+    case 3:
+        return taut_search<3>(T).run();
+    case 4:
+        return taut_search<4>(T).run();
+    default:
+        return taut_search<0>(T).run();
+    }
 }
 
 // The cases find_tautology settles without a split; false when it must
@@ -443,7 +574,7 @@ bool find_tautology_easy_cases(cube_list& T, set_family*& result) {
 
 covering_candidates& covering_candidates_state() { return module().candidates; }
 
-bool tautology(cube_list T) { return taut_search(T).run(); }
+bool tautology(cube_list T) { return run_search(T); }
 
 bool cube_covered_by(const cube_list& T, const_set k) { return tautology(cofactor(T, k)); }
 
