@@ -75,6 +75,19 @@ void cube_desc_release();
 /// A new empty cube; release it with set_free.
 [[nodiscard]] inline set new_cube() { return set_create(cube_desc_state().size); }
 
+/// A new cube that is freed when the scope ends.
+class scoped_cube {
+public:
+    scoped_cube() : s_(new_cube()) {}
+    ~scoped_cube() { set_free(s_); }
+    scoped_cube(const scoped_cube&) = delete;
+    scoped_cube& operator=(const scoped_cube&) = delete;
+    operator set() const { return s_; }
+
+private:
+    set s_;
+};
+
 /// True when every variable has a part present in both.
 [[nodiscard]] bool cubes_intersect(const_set a, const_set b);
 /// cubes_intersect under the description cd, inlined for hot loops.

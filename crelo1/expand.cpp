@@ -17,19 +17,6 @@ namespace {
 // raises one part instead.
 constexpr std::int64_t mincov_work_limit = 500;
 
-// A new cube that is freed when the scope ends.
-class scoped_cube {
-public:
-    scoped_cube() : s_(new_cube()) {}
-    ~scoped_cube() { set_free(s_); }
-    scoped_cube(const scoped_cube&) = delete;
-    scoped_cube& operator=(const scoped_cube&) = delete;
-    operator set() const { return s_; }
-
-private:
-    set s_;
-};
-
 // The working sets of one EXPAND call, reused for every cube.
 struct expand_sets {
     scoped_cube raise;       // parts raised so far

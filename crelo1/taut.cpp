@@ -40,19 +40,6 @@ taut_module& module() {
 // Results of the easy cases of tautology.
 enum taut_result : int { taut_no = 0, taut_yes = 1, taut_split = 2 };
 
-// Frees a cube when the scope ends.
-class scoped_cube {
-public:
-    scoped_cube() : s_(new_cube()) {}
-    ~scoped_cube() { set_free(s_); }
-    scoped_cube(const scoped_cube&) = delete;
-    scoped_cube& operator=(const scoped_cube&) = delete;
-    operator set() const { return s_; }
-
-private:
-    set s_;
-};
-
 const char* truth_text(int r) {
     return r == taut_no ? "FALSE" : r == taut_yes ? "TRUE" : "MAYBE";
 }
@@ -365,23 +352,23 @@ int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d
                 sig[bit / set_word_bits] |= set_word{1} << (bit % set_word_bits);
             }
         }
-        std::int32_t first = -1;
+        // a: the set of the row's first variable, which takes in the
+        // sets of the others.
+        std::int32_t a = -1;
         for (std::int32_t w = 0; w < sw; ++w) {
             for (set_word bits = sig[w]; bits != 0; bits &= bits - 1) {
                 const std::int32_t bit = w * set_word_bits + std::countr_zero(bits);
                 const std::int32_t v = bit < binary_words * set_word_bits
                                            ? bit / 2
                                            : cd_.num_binary_vars + bit - binary_words * set_word_bits;
-                if (first < 0) {
-                    first = v;
-                    row_vars_[static_cast<std::size_t>(i)] = v;
-                    continue;
-                }
-                const std::int32_t a = find(first);
                 const std::int32_t b = find(v);
-                if (a == b) continue;
-                root[static_cast<std::size_t>(b)] = a;
-                --sets;
+                if (a < 0) {
+                    a = b;
+                    row_vars_[static_cast<std::size_t>(i)] = v;
+                } else if (a != b) {
+                    root[static_cast<std::size_t>(b)] = a;
+                    --sets;
+                }
             }
         }
         if (sets <= 1) return taut_split;
