@@ -86,6 +86,99 @@ TEST(tautology, agrees_with_the_points_of_random_covers) {
     }
 }
 
+// Wide cubes (one to five data words) whose cubes use a few variables
+// spread over the words, against the points of those variables.
+TEST(tautology, agrees_with_the_points_on_wide_cubes) {
+    std::mt19937 rng(11);
+    constexpr int live = 7;
+    constexpr int mv_parts = 3;
+    for (int width : {20, 40, 70, 100, 150}) {
+        setup_cube(width, {mv_parts});
+        int vars[live];
+        for (int i = 0; i < live; ++i) vars[i] = (i * width) / live + (i * 5) % (width / live);
+        int taut_count = 0;
+        for (int round = 0; round < 120; ++round) {
+            auto random_cube = [&] {
+                std::string text(static_cast<std::size_t>(width), '-');
+                for (int i = 0; i < live; ++i) {
+                    const unsigned r = rng() % 5;
+                    if (r < 2) text[static_cast<std::size_t>(vars[i])] = r == 0 ? '0' : '1';
+                }
+                std::string out(mv_parts, '0');
+                for (unsigned m = rng() % 7 + 1, b = 0; b < mv_parts; ++b)
+                    if (m & (1u << b)) out[b] = '1';
+                return text + " " + out;
+            };
+            const int cubes = 3 + static_cast<int>(rng() % 24);
+            std::vector<std::string> texts;
+            for (int c = 0; c < cubes; ++c) texts.push_back(random_cube());
+            set_family* F = sf_create(cubes, cube_desc_state().size);
+            set p = new_cube();
+            for (const std::string& t : texts) {
+                test::parse_cube(p, t);
+                sf_add(F, p);
+            }
+            // A point: an assignment of the live variables and a part.
+            auto holds = [&](const std::string& t, unsigned bits, int part) {
+                for (int i = 0; i < live; ++i) {
+                    const char c = t[static_cast<std::size_t>(vars[i])];
+                    if (c != '-' && (c == '1') != ((bits >> i & 1u) != 0)) return false;
+                }
+                return t[static_cast<std::size_t>(width + 1 + part)] == '1';
+            };
+            const std::string k_text = random_cube();
+            bool every = true;
+            bool covered = true;
+            for (unsigned bits = 0; bits < (1u << live); ++bits) {
+                for (int part = 0; part < mv_parts; ++part) {
+                    bool in_f = false;
+                    for (const std::string& t : texts) in_f = in_f || holds(t, bits, part);
+                    every = every && in_f;
+                    if (holds(k_text, bits, part)) covered = covered && in_f;
+                }
+            }
+            taut_count += every ? 1 : 0;
+            EXPECT_EQ(taut_of(F), every) << "width " << width << " round " << round;
+            test::parse_cube(p, k_text);
+            EXPECT_EQ(cube_covered_by(list_of_cover(F), p), covered)
+                << "width " << width << " round " << round;
+            set_free(p);
+            sf_release(F);
+        }
+        EXPECT_GT(taut_count, 5) << "width " << width;
+    }
+}
+
+// Three groups of three variables that share none, their cubes
+// interleaved: the list splits into components, each a cover of its
+// variables whose rows begin at different variables. The whole is a
+// tautology exactly when one group covers its space.
+TEST(tautology, independent_groups_of_wide_cubes) {
+    for (int width : {12, 40, 150}) {
+        setup_cube(width, {1});
+        // Over (x, y, z): the whole space, or without x = y = z = 1; every
+        // variable binate either way.
+        const char* group_cover[] = {"-00", "-01", "01-", "110", "111"};
+        for (int complete = -1; complete < 3; ++complete) {
+            set_family* F = sf_create(15, cube_desc_state().size);
+            set p = new_cube();
+            for (int c = 0; c < 5; ++c) {
+                for (int g = 0; g < 3; ++g) {
+                    if (c == 4 && g != complete) continue;
+                    std::string text(static_cast<std::size_t>(width), '-');
+                    for (int i = 0; i < 3; ++i)
+                        text[static_cast<std::size_t>((i * width) / 3 + g)] = group_cover[c][i];
+                    test::parse_cube(p, text + " 1");
+                    sf_add(F, p);
+                }
+            }
+            EXPECT_EQ(taut_of(F), complete >= 0) << "width " << width << " complete " << complete;
+            set_free(p);
+            sf_release(F);
+        }
+    }
+}
+
 TEST(tautology, trace_pairs_entry_and_exit_lines) {
     setup_cube(2, {1});
     set_family* F = cover({"0- 1", "1- 1"});
