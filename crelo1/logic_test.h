@@ -161,36 +161,6 @@ inline bool irredundant(const set_family* F, const function& f) {
     return true;
 }
 
-/// Calls fn(point) for every point of the current cube description: a cube
-/// with exactly one part of every variable.
-template <class Fn>
-void for_each_point(Fn&& fn) {
-    const cube_desc& cd = cube_desc_state();
-    std::vector<int> choice(static_cast<std::size_t>(cd.num_vars), 0);
-    set point = set_create(cd.size);
-    for (;;) {
-        set_zero(point, cd.size);
-        for (int v = 0; v < cd.num_vars; ++v)
-            set_insert(point, cd.var_first[static_cast<std::size_t>(v)] + choice[static_cast<std::size_t>(v)]);
-        fn(static_cast<const_set>(point));
-        int v = 0;
-        for (; v < cd.num_vars; ++v) {
-            const auto vi = static_cast<std::size_t>(v);
-            if (++choice[vi] <= cd.var_last[vi] - cd.var_first[vi]) break;
-            choice[vi] = 0;
-        }
-        if (v == cd.num_vars) break;
-    }
-    set_free(point);
-}
-
-/// True when some set of A holds the point.
-inline bool cover_holds(const set_family* A, const_set point) {
-    for (set p : sf_sets(A))
-        if (set_implies(point, p)) return true;
-    return false;
-}
-
 /// True when some set of A other than `skip` (the same set in memory)
 /// holds the point.
 inline bool cover_holds_except(const set_family* A, const_set point, const_set skip) {

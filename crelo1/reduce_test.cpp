@@ -34,8 +34,8 @@ TEST_F(reduce_test, sccc_is_the_supercube_of_the_missing_points) {
         setup_cube(2 + round % 4, {3, 2});
         set_family* F = logic::random_cover(rng, 1 + round % 8, round % 3);
         set expected = new_cube();
-        logic::for_each_point([&](const_set point) {
-            if (!logic::cover_holds(F, point)) set_unite(expected, expected, point);
+        test::for_each_point([&](const_set point) {
+            if (!test::covers_point(F, point)) set_unite(expected, expected, point);
         });
         set got = sccc(list_of_cover(F));
         EXPECT_TRUE(set_equal(got, expected))
@@ -62,7 +62,7 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
             (void)testing::internal::GetCapturedStdout();
             crelo1_options().debug = 0;
             set expected = new_cube();
-            logic::for_each_point([&](const_set point) {
+            test::for_each_point([&](const_set point) {
                 if (set_implies(point, p) && !logic::cover_holds_except(F, point, p))
                     set_unite(expected, expected, point);
             });

@@ -71,14 +71,14 @@ TEST(tautology, agrees_with_the_points_of_random_covers) {
         setup_cube(2 + round % 4, {3, 2});
         set_family* F = logic::random_cover(rng, 2 + round % 9, round % 3);
         bool every = true;
-        logic::for_each_point([&](const_set point) { every = every && logic::cover_holds(F, point); });
+        test::for_each_point([&](const_set point) { every = every && test::covers_point(F, point); });
         EXPECT_EQ(taut_of(F), every) << "round " << round;
         // A random cube is covered exactly when each of its points is.
         set_family* K = logic::random_cover(rng, 1, 1);
         const_set k = sf_set(K, 0);
         bool covered = true;
-        logic::for_each_point([&](const_set point) {
-            if (set_implies(point, k)) covered = covered && logic::cover_holds(F, point);
+        test::for_each_point([&](const_set point) {
+            if (set_implies(point, k)) covered = covered && test::covers_point(F, point);
         });
         EXPECT_EQ(cube_covered_by(list_of_cover(F), k), covered) << "round " << round;
         sf_release(K);
@@ -271,8 +271,8 @@ TEST(find_tautology, rows_describe_the_covering_candidate_sets) {
             for (int i = 0; i < n; ++i)
                 if (((mask >> i) & 1u) && set_has_flag(sf_set(F, i), REDUNDANT)) sf_add(chosen, sf_set(F, i));
             bool covered = true;
-            logic::for_each_point([&](const_set point) {
-                if (set_implies(point, k)) covered = covered && logic::cover_holds(chosen, point);
+            test::for_each_point([&](const_set point) {
+                if (set_implies(point, k)) covered = covered && test::covers_point(chosen, point);
             });
             sf_release(chosen);
             EXPECT_EQ(meets, covered) << "round " << round << " mask " << mask;
