@@ -11,19 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "abc_test.h"
+
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
-
-bool have_abc() { return std::system("command -v berkeley-abc >/dev/null 2>&1") == 0; }
+using abc_test::have_abc;
+using abc_test::run;
 
 // The number of cube lines of a plain PLA text.
 int cube_lines(const std::string& path) {
