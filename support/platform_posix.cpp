@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,20 +18,41 @@ extern char** environ;
 
 namespace {
 
-// Temporary outputs not yet committed; removed at exit.
-std::vector<std::string>& pending_temps() {
+// Temporary outputs not yet committed; removed at exit and on the signals
+// that end a run (SIGINT, SIGTERM, SIGHUP).
+std::vector<std::string>& uncommitted_temps() {
     // Never destroyed: the exit handler reads it after static destructors.
     static auto* temps = new std::vector<std::string>;
     return *temps;
 }
 
-void remove_pending_temps() {
-    for (const auto& t : pending_temps()) ::unlink(t.c_str());
-    pending_temps().clear();
+// The ending signals are blocked while the list changes, so the handler
+// never walks a list half rewritten.
+class ending_signals_blocked {
+public:
+    ending_signals_blocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+        ::sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~ending_signals_blocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    ending_signals_blocked(const ending_signals_blocked&) = delete;
+    ending_signals_blocked& operator=(const ending_signals_blocked&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+void remove_uncommitted_temps() {
+    ending_signals_blocked guard;
+    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
+    uncommitted_temps().clear();
 }
 
 void forget_temp(const std::string& t) {
-    auto& v = pending_temps();
+    ending_signals_blocked guard;
+    auto& v = uncommitted_temps();
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (*it == t) {
             v.erase(it);
@@ -39,11 +61,35 @@ void forget_temp(const std::string& t) {
     }
 }
 
+void remember_temp(const std::string& t) {
+    ending_signals_blocked guard;
+    uncommitted_temps().push_back(t);
+}
+
+// Only unlink() runs here (async-signal-safe); then the signal ends the
+// program as it would have without the handler.
+extern "C" void remove_temps_on_signal(int sig) {
+    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
 void register_exit_cleanup() {
     static bool done = false;
     if (!done) {
         done = true;
-        std::atexit(remove_pending_temps);
+        std::atexit(remove_uncommitted_temps);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            ::sigaction(s, nullptr, &old);
+            // A signal the caller chose to ignore (nohup) stays ignored, and
+            // a handler of the program's own is kept.
+            if (old.sa_handler != SIG_DFL) continue;
+            struct sigaction sa {};
+            sa.sa_handler = remove_temps_on_signal;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(s, &sa, nullptr);
+        }
     }
 }
 
@@ -185,7 +231,7 @@ void platform_exit(int code) {
 }
 
 void platform_exit_now(int code) {
-    remove_pending_temps();
+    remove_uncommitted_temps();
     ::_exit(code);
 }
 
@@ -221,7 +267,7 @@ bool output_file::open(std::string path) {
         return false;
     }
     register_exit_cleanup();
-    pending_temps().push_back(temp_path_);
+    remember_temp(temp_path_);
     return true;
 }
 

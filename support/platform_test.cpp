@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -64,6 +66,14 @@ TEST(output_file, appears_only_when_committed) {
     std::remove(path.c_str());
 }
 
+// True when the folder holds a file whose name starts with `prefix`.
+bool folder_has_file_starting(const std::string& dir, const std::string& prefix) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
 TEST(output_file, uncommitted_output_is_removed_at_exit) {
     std::string name = "out_exit_" + std::to_string(::getpid()) + ".txt";
     std::string path = platform_join(::testing::TempDir(), name);
@@ -77,8 +87,24 @@ TEST(output_file, uncommitted_output_is_removed_at_exit) {
         ::testing::ExitedWithCode(1), "");
     EXPECT_FALSE(platform_file_exists(path));
     // No temporary file is left beside it either.
-    std::string cmd = "ls -a " + ::testing::TempDir() + " | grep -q '^\\." + name + "'";
-    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
+}
+
+TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::string name = "out_sig" + std::to_string(sig) + "_" + std::to_string(::getpid()) + ".txt";
+        std::string path = platform_join(::testing::TempDir(), name);
+        EXPECT_EXIT(
+            {
+                static output_file* out = new output_file(path);
+                std::fputs("partial", out->stream());
+                std::raise(sig);
+            },
+            ::testing::KilledBySignal(sig), "");
+        EXPECT_FALSE(platform_file_exists(path));
+        EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
+    }
 }
 
 TEST(platform_run, reports_exit_codes_and_missing_programs) {
