@@ -127,8 +127,9 @@ void choose_device(spell_run& run, const pla& p) {
     if (auto d = flag_value(flag_id::device)) run.device = *d;
 }
 
-// The sections of the run's language; false after a stop.
-bool write_sections(spell_run& run, pla& p) {
+}  // namespace
+
+bool tabspell_write_sections(spell_run& run, pla& p) {
     switch (run.lang) {
     case spell_lang::none:
         write_usage_table(run, p);
@@ -168,8 +169,6 @@ bool write_sections(spell_run& run, pla& p) {
     }
     return false;
 }
-
-}  // namespace
 
 int open_files(spell_files& files, spell_lang lang) {
     auto value = flag_value(flag_id::i);
@@ -319,7 +318,7 @@ int tabspell_main(int argc, char** argv) {
     }
 
     build_output_order(run, *p);
-    const bool written = write_sections(run, *p);
+    const bool written = tabspell_write_sections(run, *p);
     bool saved = write_file(output, run.eqn, files.output_name);
     saved = write_file(pin, run.pin, files.pin_name) && saved;
     p.reset();

@@ -49,3 +49,8 @@ void build_output_order(spell_run& run, const pla& p);
 /// name. False, after Logical Error 8011, when two different names would be
 /// written alike; the PLA is then unchanged.
 [[nodiscard]] bool fix_names(spell_run& run, pla& p);
+
+/// Writes the sections of the run's language into the run's text buffers
+/// (vrx, act and plus first choose the polarities; pds, vrx, act and snap
+/// fix the names). False after a stop, whose message has been reported.
+[[nodiscard]] bool tabspell_write_sections(spell_run& run, pla& p);
