@@ -243,26 +243,16 @@ bool write_equations(spell_run& run, pla& p, char phase) {
         }
 
         const int len = length(s.name);
-        if (half != 0) {
-            if (lang == spell_lang::plus) {
-                if (half == 1) spell_printf(run, "%s := %s.D1 XOR %s.D2\n\n", n, n, n);
-                advance_column(run, len + 6);
-                spell_printf(run, "%s.D%c = ", n, half == 1 ? '1' : '2');
-            } else if (lang == spell_lang::miseqn) {
-                advance_column(run, len + 6);
-                spell_printf(run, "%s.X%c = ", n, half == 1 ? '1' : '2');
-            } else if (half == 2) {
-                write_operator(run, spell_op::xor_op);
-            } else if (latched) {
-                advance_column(run, len + 4);
-                spell_printf(run, "%s *= ", n);
-            } else if (registered) {
-                advance_column(run, len + 4);
-                spell_printf(run, "%s := ", n);
-            } else if (!write_plain_lhs(run, s)) {
-                return false;
-            }
-        } else if (s.ext == pla_ext_t && pds_like) {
+        if (half != 0 && lang == spell_lang::plus) {
+            if (half == 1) spell_printf(run, "%s := %s.D1 XOR %s.D2\n\n", n, n, n);
+            advance_column(run, len + 6);
+            spell_printf(run, "%s.D%c = ", n, half == 1 ? '1' : '2');
+        } else if (half != 0 && lang == spell_lang::miseqn) {
+            advance_column(run, len + 6);
+            spell_printf(run, "%s.X%c = ", n, half == 1 ? '1' : '2');
+        } else if (half == 2) {
+            write_operator(run, spell_op::xor_op);
+        } else if (half == 0 && s.ext == pla_ext_t && pds_like) {
             write_t_lhs(run, p, j);
         } else if (latched) {
             advance_column(run, len + 4);

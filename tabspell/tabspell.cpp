@@ -48,12 +48,19 @@ void print_usage() {
     for (const char* line : usage_lines) msg_report(msg_plain, 0, "%s", line);
 }
 
-// Reads the PLA a record of the input names; Fatal Error 8008 when it cannot
-// be opened.
-pla_handle read_named_pla(const std::string& name, const char* fatal_text) {
+// Merges the PLA that a record of the input names (when it names one) into
+// the input; Fatal Error 8008 when it cannot be opened. `read` collects the
+// names of the files read.
+void merge_named_pla(pla_handle& p, std::optional<std::string> record, const char* progress,
+                     const char* fatal_text, std::vector<std::string>& read) {
+    if (!record || record->empty()) return;
+    const std::string name = *record;
+    msg_report(msg_plain, 0, progress, name.c_str());
     file_handle f(std::fopen(platform_native_path(name).c_str(), "r"));
     if (!f) msg_report(msg_fatal, 8008, fatal_text, name.c_str());
-    return pla_read(f.get());
+    pla_handle other = pla_read(f.get());
+    p = merge_PLA(p.get(), other.get());
+    read.push_back(name);
 }
 
 // Whether writing `out` would replace the file `in`.
@@ -282,20 +289,8 @@ int tabspell_main(int argc, char** argv) {
         p = pla_read(input.get());
     }
     std::vector<std::string> read_names{files.input_name};
-    if (p->auxpla && !p->auxpla->empty()) {
-        std::string name = *p->auxpla;
-        msg_report(msg_plain, 0, "Merging PLA file: '%s'\n", name.c_str());
-        pla_handle aux = read_named_pla(name, "Could not open input file '%s'\n");
-        p = merge_PLA(p.get(), aux.get());
-        read_names.push_back(name);
-    }
-    if (p->onehotpla && !p->onehotpla->empty()) {
-        std::string name = *p->onehotpla;
-        msg_report(msg_plain, 0, "Merging onehot file: '%s'\n", name.c_str());
-        pla_handle onehot = read_named_pla(name, "Could not open input file '%s'.\n");
-        p = merge_PLA(p.get(), onehot.get());
-        read_names.push_back(name);
-    }
+    merge_named_pla(p, p->auxpla, "Merging PLA file: '%s'\n", "Could not open input file '%s'\n", read_names);
+    merge_named_pla(p, p->onehotpla, "Merging onehot file: '%s'\n", "Could not open input file '%s'.\n", read_names);
     // Every writer names the columns; a PLA without .ilb or .ob has none.
     if ((p->inputs > 0 && !p->in_signals) || (p->outputs > 0 && !p->out_signals)) {
         msg_report(msg_fatal, 8012, "PLA file '%s' does not name its inputs and outputs (.ilb, .ob)\n",
