@@ -3,12 +3,13 @@
 
 MORV-HDL: each design (the examples and the *.mrv here) is compiled by
 morvc; tabspell writes every module's PLA back as MORV-HDL, which morvc
-compiles again in a fresh folder. The type fr PLAs here (*.pla, plain
-text, scrambled by scramtool) are written back the same way.
+compiles again in a fresh folder. Each module's PLA minimised by crelo1
+into its ON- and OFF-sets (-Dsofr -ofr, type fr) and the type fr PLAs here
+(*.pla, plain text, scrambled by scramtool) are written back the same way.
 
 vrx, act and plus, where an output may be written from its OFF-set: the
-equations of each type fr PLA here are read back by the small reader below
-and compared with the PLA, so a flipped output must keep its function.
+equations of each type fr PLA are read back by the small reader below and
+compared with the PLA, so a flipped output must keep its function.
 
 Both sides become one function per signal: the ON-set of each output
 column, complemented when its polarity mark is '-', the two halves of an
@@ -309,10 +310,20 @@ def main():
             run([os.path.join(bin_dir, "morvc"), os.path.basename(design)], work)
             for pla in sorted(glob.glob(os.path.join(work, "*.tt1"))):
                 module = os.path.basename(pla)
+                tag = os.path.basename(design) + ":" + module
                 sub = os.path.join(work, module + ".d")
                 os.mkdir(sub)
                 shutil.copy(pla, sub)
-                morv_round_trip(bin_dir, abc, sub, os.path.basename(design) + ":" + module, module)
+                morv_round_trip(bin_dir, abc, sub, tag, module)
+                # The minimiser's per-output ON- and OFF-sets (type fr).
+                minimised = os.path.join(work, module + ".fr")
+                os.mkdir(minimised)
+                shutil.copy(pla, minimised)
+                run([os.path.join(bin_dir, "crelo1"), "-Dsofr", "-ofr", module], minimised)
+                fr = module[:-1] + "2"
+                for lang in ("vrx", "act", "plus"):
+                    pds_read_back(bin_dir, abc, minimised, tag + ".fr", fr, lang)
+                morv_round_trip(bin_dir, abc, minimised, tag + ".fr.morv", fr)
         check(os.path.basename(design), compile_design)
     for pla in plas:
         def scrambled(work, pla=pla):
