@@ -128,9 +128,9 @@ TEST(read_minimiser_pla, skips_lines_of_a_pla_without_variables) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "(warning): input line #2 ignored\n1 1\n");
     ASSERT_EQ(r.status, 1);
     EXPECT_EQ(r.pla->F->count, 0);
-    ::testing::internal::CaptureStderr();
-    r = read_pla_text(".mv 2 0 0 0\n1 1\n.e\n");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "(warning): input line #2 ignored\n1 1\n");
+    // Variables of no parts are refused where they are declared.
+    EXPECT_EXIT(read_pla_text(".mv 2 0 0 0\n1 1\n.e\n"), ::testing::ExitedWithCode(1),
+                "\\? crelo1: variable 0 \\(counting from variable 0\\) of .mv has no parts");
 }
 
 TEST(read_minimiser_pla, fails_without_cube_lines) {

@@ -1,0 +1,323 @@
+// tabspell/tabspell.cpp: the equation writer's driver.
+#include "tabspell.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "eqnhead.h"
+#include "eqnwrite.h"
+#include "flags.h"
+#include "mem.h"
+#include "msg.h"
+#include "platform.h"
+#include "polarity.h"
+#include "strutil.h"
+
+namespace {
+
+constexpr const char* version_text = "VY-MORV 4.30";
+constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+
+// The usage text, beside the options it describes.
+constexpr const char* usage_lines[] = {
+    "Usage: TABSPELL [-i] input_file[.tt1] [options]\n",
+    "Options:\n",
+    "  -errlog err_file\n",
+    "  -help\n",
+    "  -o output_file\n",
+    "  -silent\n",
+    "  -language [morv|act|vrx|miseqn|pds|plus|snap]\n",
+};
+
+struct file_closer {
+    void operator()(std::FILE* f) const {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+int finish(int code) {
+    flags_release();
+    msg_close();
+    mem_stop();
+    return code;
+}
+
+void print_usage() {
+    for (const char* line : usage_lines) msg_report(msg_plain, 0, "%s", line);
+}
+
+// Merges the PLA that a record of the input names (when it names one) into
+// the input; Fatal Error 8008 when it cannot be opened. `read` collects the
+// names of the files read.
+void merge_named_pla(pla_handle& p, std::optional<std::string> record, const char* progress,
+                     const char* fatal_text, std::vector<std::string>& read) {
+    if (!record || record->empty()) return;
+    const std::string name = *record;
+    msg_report(msg_plain, 0, progress, name.c_str());
+    file_handle f(std::fopen(platform_native_path(name).c_str(), "r"));
+    if (!f) msg_report(msg_fatal, 8008, fatal_text, name.c_str());
+    pla_handle other = pla_read(f.get());
+    p = merge_PLA(p.get(), other.get());
+    read.push_back(name);
+}
+
+// Whether writing `out` would replace the file `in`.
+bool is_same_file(const std::string& out, const std::string& in) {
+    return platform_native_path(out) == platform_native_path(in) || platform_same_file(out, in);
+}
+
+// Creates the equation file (and the pin file of snap) once the PLAs are
+// read, refusing a name that is one of them: nothing the run reads is ever
+// truncated. 1 after Command Line Error 8009 or 8001.
+int create_outputs(const spell_files& files, spell_lang lang, const std::vector<std::string>& inputs,
+                   file_handle& output, file_handle& pin) {
+    std::vector<std::string> outputs{files.output_name};
+    if (lang == spell_lang::snap) outputs.push_back(files.pin_name);
+    for (const auto& out : outputs) {
+        for (const auto& in : inputs) {
+            if (is_same_file(out, in)) {
+                msg_report(msg_command_line, 8009, "output file %s is the same file as input %s\n", out.c_str(),
+                           in.c_str());
+                return 1;
+            }
+        }
+    }
+    if (lang == spell_lang::snap && is_same_file(files.output_name, files.pin_name)) {
+        msg_report(msg_command_line, 8009, "output file %s is also the pin file\n", files.output_name.c_str());
+        return 1;
+    }
+    output.reset(std::fopen(platform_native_path(files.output_name).c_str(), "w"));
+    if (!output) {
+        msg_report(msg_command_line, 8001, "can't open output file %s\n", files.output_name.c_str());
+        return 1;
+    }
+    if (lang == spell_lang::snap) {
+        pin.reset(std::fopen(platform_native_path(files.pin_name).c_str(), "w"));
+        if (!pin) {
+            msg_report(msg_command_line, 8001, "can't open output file %s\n", files.pin_name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Writes a collected text and closes the file; false after a write error
+// (reported with Command Line Error 8001).
+bool write_file(file_handle& f, const std::string& text, const std::string& name) {
+    if (!f) return true;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+    ok = std::fclose(f.release()) == 0 && ok;
+    if (!ok) msg_report(msg_command_line, 8001, "can't write output file %s\n", name.c_str());
+    return ok;
+}
+
+bool is_primary(int code) {
+    switch (code) {
+    case pla_ext_none:
+    case pla_ext_d:
+    case pla_ext_t:
+    case pla_ext_s:
+    case pla_ext_j:
+    case pla_ext_state:
+    case pla_ext_reg: return true;
+    default: return false;
+    }
+}
+
+void choose_device(spell_run& run, const pla& p) {
+    run.device = p.device.value_or("");
+    if (run.lang == spell_lang::vrx) run.device = "VRX";
+    if (run.lang == spell_lang::act) run.device = "GENERIC";
+    if (run.lang == spell_lang::plus && run.device.empty()) run.device = "FPGA";
+    if (auto d = flag_value(flag_id::device)) run.device = *d;
+}
+
+}  // namespace
+
+bool tabspell_write_sections(spell_run& run, pla& p) {
+    switch (run.lang) {
+    case spell_lang::none:
+        write_usage_table(run, p);
+        spell_printf(run, "\n\nEquations:\n");
+        if (!write_equations(run, p, '1')) return false;
+        if (p.type == pla_type_fr || p.type == pla_type_fdr) {
+            spell_printf(run, "\n\nReverse-polarity Equations:\n");
+            if (!write_equations(run, p, '0')) return false;
+        }
+        return true;
+    case spell_lang::morv:
+        write_morv_header(run, p);
+        spell_printf(run, "\nEQUATIONS\n");
+        if (!write_equations(run, p, '1')) return false;
+        spell_printf(run, "\nEND\n");
+        return true;
+    case spell_lang::vrx:
+    case spell_lang::act: choose_polarity(p, 0); [[fallthrough]];
+    case spell_lang::pds:
+        if (!fix_names(run, p)) return false;
+        write_pds_header(run, p);
+        spell_printf(run, "EQUATIONS\n");
+        return write_equations(run, p, '1');
+    case spell_lang::snap:
+        if (!fix_names(run, p)) return false;
+        write_snap_header(run, p);
+        spell_printf(run, "\n@LOGIC EQUATIONS\n");
+        return write_equations(run, p, '1');
+    case spell_lang::miseqn:
+        write_miseqn_header(run, p);
+        return write_equations(run, p, '1');
+    case spell_lang::plus:
+        choose_polarity(p, 1);
+        write_pds_header(run, p);
+        if (!write_plus_extras(run, p)) spell_printf(run, "EQUATIONS\n");
+        return write_equations(run, p, '1');
+    }
+    return false;
+}
+
+int open_files(spell_files& files, spell_lang lang) {
+    auto value = flag_value(flag_id::i);
+    auto parts = value ? fname_parts(*value) : std::nullopt;
+    if (!parts) {
+        msg_report(msg_command_line, 8005, "you must specify an input file name\n");
+        return 1;
+    }
+    files.input_name = parts->dir + parts->base + (parts->ext.empty() ? ".tt1" : parts->ext);
+    files.input = std::fopen(platform_native_path(files.input_name).c_str(), "r");
+    if (files.input == nullptr) {
+        msg_report(msg_command_line, 8004, "can't open input file %s\n", files.input_name.c_str());
+        return 1;
+    }
+    auto out = flag_value(flag_id::o);
+    files.output_given = out.has_value();
+    files.output_name = out ? *out : parts->base;
+    auto out_parts = fname_parts(files.output_name).value_or(fname_pieces{});
+    if (out_parts.ext.empty()) files.output_name += spell_lang_extension(lang);
+    files.pin_name = fname_parts(files.output_name).value_or(fname_pieces{}).base + ".pin";
+    // <base>.mrv is most often the design itself.
+    if (lang == spell_lang::morv && !files.output_given && platform_file_exists(files.output_name)) {
+        msg_report(msg_command_line, 8010, "%s exists and may be the design source; name the output with -o\n",
+                   files.output_name.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+void build_output_order(spell_run& run, const pla& p) {
+    const auto& outs = spell_outputs(p);
+    const int n = static_cast<int>(outs.size());
+    std::vector<bool> placed(outs.size(), false);
+    run.order.clear();
+    auto place = [&](int j) {
+        if (placed[static_cast<std::size_t>(j)]) return;
+        placed[static_cast<std::size_t>(j)] = true;
+        run.order.push_back(j);
+        // The second half continues its first half's equation.
+        int k = xor_partner(p, j);
+        if (k >= 0 && !placed[static_cast<std::size_t>(k)]) {
+            placed[static_cast<std::size_t>(k)] = true;
+            run.order.push_back(k);
+        }
+    };
+    auto waits_for_first_half = [&](int j) { return xor_first_half(p, j) >= 0; };
+
+    for (int j = 0; j < n; ++j) {
+        const pla_signal& s = outs[static_cast<std::size_t>(j)];
+        if (placed[static_cast<std::size_t>(j)] || waits_for_first_half(j) || !is_primary(s.ext)) continue;
+        place(j);
+        for (int k = 0; k < n; ++k) {
+            if (!waits_for_first_half(k) && outs[static_cast<std::size_t>(k)].name == s.name) place(k);
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        if (!waits_for_first_half(k)) place(k);
+    }
+    for (int k = 0; k < n; ++k) place(k);
+}
+
+bool fix_names(spell_run& run, pla& p) {
+    std::vector<std::vector<pla_signal>*> lists{&p.pin_signals, &p.node_signals};
+    if (p.in_signals) lists.push_back(&*p.in_signals);
+    if (p.out_signals) lists.push_back(&*p.out_signals);
+    std::map<std::string, std::string> written;  // fixed name -> name
+    for (auto* list : lists) {
+        for (const auto& s : *list) {
+            std::string fixed = spell_fix_name(run.lang, s.name);
+            auto [it, added] = written.emplace(fixed, s.name);
+            if (!added && it->second != s.name) {
+                msg_report(msg_logical, 8011, "signal names %s and %s are both written as %s\n",
+                           it->second.c_str(), s.name.c_str(), fixed.c_str());
+                return false;
+            }
+        }
+    }
+    for (auto* list : lists) {
+        for (auto& s : *list) s.name = spell_fix_name(run.lang, s.name);
+    }
+    return true;
+}
+
+int tabspell_main(int argc, char** argv) {
+    mem_start();
+    {
+        std::string banner =
+            std::string("\nTABSPELL  PLA to Equation Translator\n") + version_text + " " + maker_notice + "\n";
+        int failed = flags_parse(argc, argv, banner.c_str());
+        if (failed != 0 || flag_given(flag_id::help) || flag_given(flag_id::usage) || !flag_given(flag_id::i)) {
+            print_usage();
+            return finish(1);
+        }
+    }
+
+    spell_run run;
+    spell_files files;
+    if (auto keyword = flag_value(flag_id::language)) {
+        run.lang = spell_lang_find(*keyword);
+        files.keyword = *keyword;
+    }
+    if (open_files(files, run.lang) != 0) {
+        if (files.input != nullptr) std::fclose(files.input);
+        return finish(1);
+    }
+
+    msg_report(msg_plain, 0, "\nInput file: '%s'\n", files.input_name.c_str());
+    pla_handle p;
+    {
+        file_handle input(files.input);
+        p = pla_read(input.get());
+    }
+    std::vector<std::string> read_names{files.input_name};
+    merge_named_pla(p, p->auxpla, "Merging PLA file: '%s'\n", "Could not open input file '%s'\n", read_names);
+    merge_named_pla(p, p->onehotpla, "Merging onehot file: '%s'\n", "Could not open input file '%s'.\n", read_names);
+    // Every writer names the columns; a PLA without .ilb or .ob has none.
+    if ((p->inputs > 0 && !p->in_signals) || (p->outputs > 0 && !p->out_signals)) {
+        msg_report(msg_fatal, 8012, "PLA file '%s' does not name its inputs and outputs (.ilb, .ob)\n",
+                   files.input_name.c_str());
+    }
+    if (!p->in_signals) p->in_signals.emplace();
+    if (!p->out_signals) p->out_signals.emplace();
+
+    file_handle output, pin;
+    if (create_outputs(files, run.lang, read_names, output, pin) != 0) return finish(1);
+
+    choose_device(run, *p);
+    if (!run.device.empty()) msg_report(msg_plain, 0, "Device: '%s'\n", run.device.c_str());
+    if (!files.keyword.empty()) {
+        msg_report(msg_plain, 0, "Equations will be in '%s' format\n", files.keyword.c_str());
+    }
+    msg_report(msg_plain, 0, "Equation output file: '%s'\n", files.output_name.c_str());
+    if (run.lang == spell_lang::snap) {
+        msg_report(msg_plain, 0, "Pin declaration file: '%s'\n", files.pin_name.c_str());
+    }
+
+    build_output_order(run, *p);
+    const bool written = tabspell_write_sections(run, *p);
+    bool saved = write_file(output, run.eqn, files.output_name);
+    saved = write_file(pin, run.pin, files.pin_name) && saved;
+    p.reset();
+    if (!written || !saved) return finish(1);
+    msg_report(msg_plain, 0, "\nTABSPELL Complete.\n");
+    return finish(0);
+}
