@@ -71,6 +71,9 @@ bool append_named(sim_model& m, const std::string& word) {
     return found;
 }
 
+// A free-argument flag on the command line, with or without arguments.
+bool appeared(flag_id id) { return flag_is_set(id) || flag_bare(id); }
+
 }  // namespace
 
 void sim_options(sim_settings& s) {
@@ -93,7 +96,7 @@ void sim_options(sim_settings& s) {
     s.break_last = 0;
     s.mode_inside = s.mode;
     s.mode_outside = s.mode;
-    if (flag_given(flag_id::break_)) {
+    if (appeared(flag_id::break_)) {
         s.mode_outside = trace_mode::none;
         const strlist* words = flag_values(flag_id::break_);
         if (words == nullptr || words->empty()) {
@@ -107,7 +110,7 @@ void sim_options(sim_settings& s) {
 
 void sim_signals(sim_model& m) {
     m.run.default_signals = 1;
-    if (!flag_given(flag_id::signal)) return;
+    if (!appeared(flag_id::signal)) return;
     const strlist* words = flag_values(flag_id::signal);
     if (words == nullptr || words->empty()) {
         msg_report(msg_command_line, 6031, "No signals found in '-signal' list\n");
