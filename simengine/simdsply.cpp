@@ -436,7 +436,10 @@ void rep_compare(sim_model& m) {
 
 void rep_summary(sim_model& m) {
     const int count = m.source == vec_source::table ? m.table.vector_count : m.run.vector_count;
-    msg_report_to(m.report, msg_plain, 0, "\n%d out of %d vectors passed.\n", m.run.passed, count);
+    // The report gets the line as it stands; the console's line-end rule
+    // (after the progress marks) is the console's own.
+    std::fprintf(m.report, "\n%d out of %d vectors passed.\n", m.run.passed, count);
+    msg_report(msg_plain, 0, "\n%d out of %d vectors passed.\n", m.run.passed, count);
 }
 
 void dump_out_kind(int code, std::FILE* out) {
