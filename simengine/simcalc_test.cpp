@@ -383,3 +383,87 @@ TEST(sim_set_input, writes_the_columns_of_the_mode) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sim_testing;
+
+class sum_kinds_test : public engine_test {};
+
+TEST_F(sum_kinds_test, pin_and_two_signal_kinds) {
+    model_builder mb;
+    const int ia = mb.input("a");
+    const int ib = mb.input("b");
+    const int and2 = mb.output("and2");
+    const int or2 = mb.output("or2");
+    const int pinand = mb.output("pinand");
+    const int ta = mb.term({{ia, 1}});
+    for (const auto& [n, kind] : {std::pair{and2, array_kind::and2}, std::pair{or2, array_kind::or2}}) {
+        sim_sum& s = mb.list(n, term_slot::or_sum, kind, out_kind::normal);
+        s.num1 = ia;
+        s.num2 = ib;
+    }
+    sim_sum& s = mb.list(pinand, term_slot::or_sum, array_kind::pinand, out_kind::normal);
+    s.stPT1 = ta;
+    s.num1 = 1;
+    s.num2 = ib;
+    const run_result out =
+        run_vectors(mb.finish(), tmv_section("a b -> and2 or2 pinand", {"00->LLL", "01->LHL", "10->LHH", "11->HHL"}));
+    EXPECT_EQ(out.failed, 0) << out.report;
+}
+
+// A PROM: the address is the sum of the set inputs' true columns; each
+// output reads its bit of the addressed word.
+TEST_F(sum_kinds_test, prom_words) {
+    model_builder mb;
+    const int a0 = mb.input("a0");
+    const int a1 = mb.input("a1");
+    const int y0 = mb.output("y0");
+    const int y1 = mb.output("y1");
+    sim_model& m = mb.finish();
+    m.inputs[static_cast<std::size_t>(a0 - 1)] = sim_input{1, 1, -1, 0, 0};
+    m.inputs[static_cast<std::size_t>(a1 - 1)] = sim_input{2, 1, -1, 0, 0};
+    const char* words[] = {"00", "01", "10", "11"};  // fuse 2r holds y1, 2r + 1 holds y0
+    for (int r = 0; r < 4; ++r) {
+        m.terms.push_back(sim_term{2 * r, 0, 2, 1, 0, 0, 1});
+        for (int k = 0; k < 2; ++k) fuse_set(m.fuses, 2 * r + k, words[r][k] == '1');
+    }
+    m.arrays[0] = sim_array{2, 0, 3};
+    for (int n : {y0, y1}) {
+        sim_sum& s = mb.list(n, term_slot::or_sum, array_kind::prom, out_kind::normal);
+        s.share = n == y0 ? 0 : 1;
+    }
+    // a0 carries address bit 0 (norm 1), a1 bit 1 (norm 2).
+    const run_result out = run_vectors(m, tmv_section("a0 a1 -> y0 y1", {"00->LL", "10->HL", "01->LH", "11->HH"}));
+    EXPECT_EQ(out.failed, 0) << out.report;
+}
+
+TEST_F(sum_kinds_test, switch_matrix_and_quadrant_columns) {
+    const struct {
+        const char* what;
+        int blocks, quad_array, input_quadrant;
+        const char* y_when_a_is_1;
+    } cases[] = {
+        {"through a switch-matrix block", 1, 0, 0, "1->H"},
+        {"quadrant mode by array, the input's own quadrant", 0, 1, 1, "1->H"},
+        {"quadrant mode by array, another quadrant", 0, 1, 2, "1->L"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        model_builder mb;
+        const int ia = mb.input("a");
+        const int y = mb.output("y");
+        mb.sum(y, {mb.term({{ia, 1}})});
+        sim_model& m = mb.finish();
+        if (t.blocks) {
+            // The block feeds a's level into columns 0 and 1 of its vector.
+            m.blocks.push_back(sim_block{{ia}, {ia}, {0}, {1}});
+        }
+        m.switches.quad_by_array = t.quad_array;
+        m.inputs[static_cast<std::size_t>(ia - 1)].array = t.input_quadrant;
+        const run_result out = run_vectors(m, tmv_section("a -> y", {"0->L", t.y_when_a_is_1}));
+        EXPECT_EQ(out.failed, 0) << out.report;
+    }
+}
+
+}  // namespace
