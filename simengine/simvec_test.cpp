@@ -142,6 +142,18 @@ TEST_F(simvec_test, trace_list_from_the_file) {
     }
 }
 
+TEST_F(simvec_test, a_group_named_many_times_grows_the_trace_list) {
+    model_builder mb;
+    sim_model& m = small_model(mb);
+    m.one_hot.indexes = {3, 4};
+    m.one_hot.name = "st";
+    std::string names;
+    for (int k = 0; k < 80; ++k) names += "st ";
+    reader r(m, "T80;\n" + names + "\n$\nS1;\na -> \n$\n0->;\n$\n");
+    r.all();
+    EXPECT_EQ(m.run.trace.size(), 160u);
+}
+
 TEST_F(simvec_test, one_hot_state_names) {
     model_builder mb;
     sim_model& m = small_model(mb);
