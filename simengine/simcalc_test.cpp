@@ -382,12 +382,6 @@ TEST(sim_set_input, writes_the_columns_of_the_mode) {
     EXPECT_EXIT(sim_set_input(m, 5, 1), testing::ExitedWithCode(2), "Internal error");
 }
 
-}  // namespace
-
-namespace {
-
-using namespace sim_testing;
-
 class sum_kinds_test : public engine_test {};
 
 TEST_F(sum_kinds_test, pin_and_two_signal_kinds) {

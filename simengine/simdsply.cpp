@@ -112,15 +112,20 @@ void column_header(sim_model& m) {
     }
 }
 
+// Only the first line of a vector carries its number.
+void line_start(const sim_model& m, int& last_vector) {
+    if (last_vector != m.run.vector_number) {
+        std::fprintf(m.report, "\nV%04d ", m.run.vector_number);
+        last_vector = m.run.vector_number;
+    } else {
+        std::fputs("\n      ", m.report);
+    }
+}
+
 void table_line(sim_model& m) {
     std::FILE* f = m.report;
     sim_run_state& r = m.run;
-    if (r.table_last_vector != r.vector_number) {
-        std::fprintf(f, "\nV%04d ", r.vector_number);
-        r.table_last_vector = r.vector_number;
-    } else {
-        std::fputs("\n      ", f);
-    }
+    line_start(m, r.table_last_vector);
     for (int n : r.trace) {
         if (is_gap(m, n)) {
             std::fputs("  ", f);
@@ -135,12 +140,7 @@ bool was_high(char c) { return c == 'H' || c == '1' || c == 'K'; }
 void wave_line(sim_model& m) {
     std::FILE* f = m.report;
     sim_run_state& r = m.run;
-    if (r.wave_last_vector != r.vector_number) {
-        std::fprintf(f, "\nV%04d ", r.vector_number);
-        r.wave_last_vector = r.vector_number;
-    } else {
-        std::fputs("\n      ", f);
-    }
+    line_start(m, r.wave_last_vector);
     for (int n : r.trace) {
         if (is_gap(m, n)) {
             std::fputs("     ", f);
