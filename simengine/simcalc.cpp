@@ -1,0 +1,588 @@
+// simengine/simcalc.cpp: product terms, sums, registers, drivers and
+// feedback, evaluated pass after pass until the model settles.
+#include "simcalc.h"
+
+#include <cstdio>
+
+#include "mem.h"
+#include "msg.h"
+#include "simdsply.h"
+#include "simmodel.h"
+
+namespace {
+
+constexpr const char* module_name = "simcalc";
+
+std::size_t at(int index) { return static_cast<std::size_t>(index); }
+
+// Level of signal `number` ('0' or '1') as 0 or 1; 0 for a number outside
+// the signals.
+int level_of(const sim_model& m, int number) {
+    return m.is_signal(number) && m.run.levels[at(number - 1)] == '1';
+}
+
+int output_of(const sim_model& m, int number) {
+    SUITE_CHECK(m.is_signal(number), module_name);
+    return m.pin(number).output;
+}
+
+char letter_of(const sim_model& m, int number) {
+    SUITE_CHECK(m.is_signal(number), module_name);
+    return m.run.out_letters[at(number - 1)];
+}
+
+int value_of(const sim_sum* s) { return s != nullptr ? s->value : 0; }
+
+bool active(const sim_sum* s) { return s != nullptr && s->value != 0; }
+
+void fail_vector(sim_model& m) {
+    m.run.vector_passed = 0;
+    m.run_failed = 1;
+}
+
+// A register conflict: its line in the report, the vector and the run fail.
+void conflict(sim_model& m, const char* format, int number) {
+    if (m.report != nullptr) {
+        std::fprintf(m.report, format, m.signal_names[at(number)].c_str(), number);
+    }
+    fail_vector(m);
+}
+
+// Sets the level of signal `number` to v, marks `bit` when it changes and
+// writes the columns.
+void set_level(sim_model& m, int number, int v, int bit) {
+    SUITE_CHECK(m.is_signal(number), module_name);
+    char& level = m.run.levels[at(number - 1)];
+    const char c = v ? '1' : '0';
+    if (level != c) m.run.changed |= bit;
+    level = c;
+    sim_set_input(m, number - 1, v);
+}
+
+// ---- Product terms ------------------------------------------------------
+
+// The column vector array `i` reads.
+const std::vector<std::uint8_t>& array_columns(const sim_model& m, std::size_t i) {
+    const sim_run_state& r = m.run;
+    if (m.switches.quad_by_input) {
+        if (i < 4) return r.quadrants[i];
+    } else if (m.switches.quad_by_array) {
+        return r.quadrants[i % 4];
+    } else if (!m.blocks.empty() && i < m.blocks.size()) {
+        return r.block_columns[i];
+    }
+    return r.columns;
+}
+
+void evaluate_terms(sim_model& m) {
+    for (std::size_t i = 0; i < m.arrays.size(); ++i) {
+        const sim_array& a = m.arrays[i];
+        if (a.type == 2) {
+            int address = 0;
+            for (int n = 1; n <= m.signal_count; ++n) {
+                const sim_input& in = m.inputs[at(n - 1)];
+                if (in.norm > 0 && in.inv < 0 && m.run.applied[at(n - 1)] == '1') address += in.norm;
+            }
+            m.run.prom_address = address;
+            continue;
+        }
+        const auto& columns = array_columns(m, i);
+        for (int t = a.first_term; t <= a.last_term; ++t) {
+            SUITE_CHECK(t >= 0 && at(t) < m.terms.size(), module_name);
+            sim_term& term = m.terms[at(t)];
+            if (!term.used) continue;
+            term.value = 1;
+            for (int k = 0; k < term.width; ++k) {
+                if (fuse_get(m.fuses, term.first_fuse + k) == 1 &&
+                    (at(k) >= columns.size() || columns[at(k)] == 0)) {
+                    term.value = 0;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// ---- Sums ---------------------------------------------------------------
+
+int term_value(const sim_model& m, int t) {
+    SUITE_CHECK(t >= 0 && at(t) < m.terms.size(), module_name);
+    return m.terms[at(t)].value;
+}
+
+int group_or(const sim_model& m, const sim_sum& s, int first, int count) {
+    for (int k = first; k < first + count; ++k) {
+        if (term_value(m, s.terms[at(k)])) return 1;
+    }
+    return 0;
+}
+
+void evaluate_sum(sim_model& m, sim_sum& s) {
+    int v = 0;
+    switch (s.arr) {
+    case array_kind::fpla:
+    case array_kind::list:
+        v = group_or(m, s, 0, s.num1);
+        if (s.num2 >= 1) {
+            const int second = group_or(m, s, s.num1, s.num2);
+            if (s.out == out_kind::exor || s.out == out_kind::nxor) {
+                v ^= second;
+            } else {
+                v |= second;
+            }
+        }
+        break;
+    case array_kind::gnd: v = 0; break;
+    case array_kind::pwr: v = 1; break;
+    case array_kind::pin: v = level_of(m, s.num1); break;
+    case array_kind::pinand:
+        for (int k = 0; k < s.num1 && v == 0; ++k) v = term_value(m, s.stPT1 + k);
+        v = v && !level_of(m, s.num2);
+        break;
+    case array_kind::and2: v = level_of(m, s.num1) && level_of(m, s.num2); break;
+    case array_kind::or2: v = level_of(m, s.num1) || level_of(m, s.num2); break;
+    case array_kind::prom: {
+        const int address = m.run.prom_address;
+        SUITE_CHECK(address >= 0 && at(address) < m.terms.size(), module_name);
+        const sim_term& t = m.terms[at(address)];
+        v = fuse_get(m.fuses, t.first_fuse + t.width - s.share - 1);
+        break;
+    }
+    default: SUITE_CHECK(false, module_name);
+    }
+    if (s.out == out_kind::invert || s.out == out_kind::nxor) v = !v;
+    s.value = v;
+}
+
+// ---- Registers ----------------------------------------------------------
+
+// The load step shared by the synchronous and the asynchronous update:
+// false when it failed the vector (nothing more to do).
+bool load_step(sim_model& m, int number, sim_reg& reg, bool oe_active, int warning) {
+    sim_pin& p = m.pin(number);
+    reg.state = m.run.applied[at(number - 1)] != '1';
+    if (!oe_active) return true;
+    const sim_sum* al = p.list(term_slot::al);
+    if (reg.type == reg_kind::raff && al != nullptr && al->arr == array_kind::pin &&
+        m.is_signal(al->num1)) {
+        const char letter = m.run.vec_letters[at(al->num1 - 1)];
+        if (letter == 'X' || (warning == 6041 && letter == '.')) {
+            if (!m.run.load_warned) {
+                m.run.load_warned = 1;
+                if (m.report != nullptr) std::fputs("\n", m.report);
+                msg_report_to(m.report, msg_warning, warning,
+                              "Pin %d must be high for proper flip flop operation.\n", al->num1);
+            }
+            return true;
+        }
+    }
+    conflict(m, "\nFlip-flop output enabled during load.  %s %d\n", number);
+    return false;
+}
+
+void sync_step(sim_model& m, int number, sim_reg& reg) {
+    const sim_pin& p = m.pin(number);
+    const bool sl = active(p.list(term_slot::sl));
+    const bool sp = active(p.list(term_slot::sp));
+    const bool sr = active(p.list(term_slot::sr));
+    if (sl) {
+        if (!load_step(m, number, reg, active(p.list(term_slot::oe)), 6040)) return;
+    } else if (sp && sr) {
+        conflict(m, "\nSynchronous Preset and Reset both active.  %s %d\n", number);
+    }
+    if (sp) {
+        reg.state = 1;
+    } else if (sr) {
+        reg.state = 0;
+    }
+}
+
+void async_step(sim_model& m, int number, sim_reg& reg) {
+    const sim_pin& p = m.pin(number);
+    const bool ap = active(p.list(term_slot::ap));
+    const bool ar = active(p.list(term_slot::ar));
+    if (active(p.list(term_slot::al))) {
+        if (!load_step(m, number, reg, active(p.list(term_slot::oe)), 6041)) return;
+    }
+    if (ap && ar) {
+        if (reg.type == reg_kind::maxff) {
+            if (reg.in2 >= 1 && output_of(m, reg.in2) != 0) reg.state = value_of(p.list(term_slot::or_sum));
+        } else if (reg.type == reg_kind::raff) {
+            reg.state = value_of(p.list(term_slot::or_sum));
+        } else {
+            conflict(m, "\nAsynchronous Preset and Reset both active.  %s %d\n", number);
+        }
+    } else if (ap) {
+        reg.state = 1;
+    } else if (ar) {
+        reg.state = 0;
+    }
+}
+
+// J only sets, K only resets, both toggle.
+int jk_next(int state, int j, int k) {
+    if (j && k) return !state;
+    if (j) return 1;
+    if (k) return 0;
+    return state;
+}
+
+void evaluate_register(sim_model& m, int number) {
+    sim_pin& p = m.pin(number);
+    sim_reg& reg = *p.reg;
+    const sim_sum* ck = p.list(term_slot::ck);
+    const sim_sum* ce = p.list(term_slot::ce);
+    const sim_sum* or_list = p.list(term_slot::or_sum);
+    const int or_value = value_of(or_list);
+    const int g = reg.fc >= 1 && output_of(m, reg.fc) == 1;
+    const bool clk = ck != nullptr && ck->value == 1 && reg.prev_clock == 0 && (ce == nullptr || ce->value == 1);
+    auto output_step = [&] { p.output = p.bypass != 0 ? or_value : reg.state; };
+
+    switch (reg.type) {
+    case reg_kind::comb:
+        if (or_list != nullptr) reg.state = p.output = or_value;
+        break;
+    case reg_kind::dff:
+    case reg_kind::raff:
+    case reg_kind::gff:
+    case reg_kind::maxff:
+        if (clk) {
+            reg.state = or_value;
+            sync_step(m, number, reg);
+        }
+        async_step(m, number, reg);
+        output_step();
+        break;
+    case reg_kind::tff:
+        if (clk) {
+            if (or_value == 1) reg.state = !reg.state;
+            sync_step(m, number, reg);
+        }
+        async_step(m, number, reg);
+        output_step();
+        break;
+    case reg_kind::jkff:
+    case reg_kind::jkdff:
+        if (clk) {
+            const int j = reg.in1 == number ? or_value : output_of(m, reg.in1);
+            const int k = output_of(m, reg.in2);
+            if (reg.type == reg_kind::jkdff && g == 0) {
+                reg.state = j;
+                if (k == 1) conflict(m, "\nK input high while flip-flop in D mode. %s %d\n", number);
+            } else {
+                reg.state = jk_next(reg.state, j, k);
+            }
+            sync_step(m, number, reg);
+        }
+        async_step(m, number, reg);
+        output_step();
+        break;
+    case reg_kind::rsff:
+        if (clk) {
+            const int s = reg.in1 == number || reg.in1 <= 1 ? or_value : output_of(m, reg.in1);
+            const int r = output_of(m, reg.in2);
+            if (s && r) {
+                reg.state = 1;
+                conflict(m, "\nBoth inputs high on RS flip-flop.  %s %d\n", number);
+            } else if (s) {
+                reg.state = 1;
+            } else if (r) {
+                reg.state = 0;
+            }
+            sync_step(m, number, reg);
+        }
+        async_step(m, number, reg);
+        output_step();
+        break;
+    case reg_kind::lff:
+    case reg_kind::lhff:
+    case reg_kind::lhffa:
+    case reg_kind::lffa:
+        if (clk) sync_step(m, number, reg);
+        if (ck != nullptr) {
+            const int c = ck->value;
+            if ((reg.type == reg_kind::lff && c == 0) || (reg.type == reg_kind::lhff && c == 1)) {
+                reg.state = or_value;
+            } else if ((reg.type == reg_kind::lhffa && c == 1) || (reg.type == reg_kind::lffa && c == 0)) {
+                reg.state = level_of(m, number);
+            }
+        }
+        async_step(m, number, reg);
+        output_step();
+        break;
+    case reg_kind::vxff:
+        if (clk) {
+            reg.state = or_value;
+            sync_step(m, number, reg);
+        }
+        async_step(m, number, reg);
+        if (g) {
+            p.output = p.polarity == out_kind::invert ? or_value : !or_value;
+        } else {
+            p.output = reg.state;
+        }
+        break;
+    case reg_kind::dffa:
+        if (clk) {
+            reg.state = level_of(m, number);
+            sync_step(m, number, reg);
+        }
+        async_step(m, number, reg);
+        output_step();
+        break;
+    case reg_kind::peel:
+        if (clk) {
+            switch (reg.dyn) {
+            case dyn_kind::d_to_jk:
+            case dyn_kind::jk_to_d:
+                if ((reg.dyn == dyn_kind::d_to_jk && g == 0) || (reg.dyn == dyn_kind::jk_to_d && g == 1)) {
+                    reg.state = output_of(m, reg.in1);
+                } else {
+                    reg.state = jk_next(reg.state, output_of(m, reg.in1), output_of(m, reg.in2));
+                }
+                break;
+            case dyn_kind::d_to_t:
+            case dyn_kind::t_to_d:
+                if ((reg.dyn == dyn_kind::d_to_t && g == 0) || (reg.dyn == dyn_kind::t_to_d && g == 1)) {
+                    reg.state = or_value;
+                } else if (or_value == 1) {
+                    reg.state = !reg.state;
+                }
+                break;
+            default: SUITE_CHECK(false, module_name);
+            }
+            sync_step(m, number, reg);
+        }
+        async_step(m, number, reg);
+        p.output = p.bypass < 1 ? reg.state : output_of(m, p.bypass);
+        break;
+    default: SUITE_CHECK(false, module_name);
+    }
+
+    if (!m.switches.quad_by_array || ce == nullptr || ck == nullptr) {
+        if (ck != nullptr) {
+            reg.prev_clock = ck->value;
+        } else if (m.switches.quad_by_array && ce != nullptr) {
+            reg.prev_clock = ce->value;
+        }
+    } else {
+        reg.prev_clock = ck->value == 1 && ce->value == 1;
+    }
+}
+
+// ---- Counter peripherals ------------------------------------------------
+
+bool letters_low(const sim_model& m, std::initializer_list<int> numbers) {
+    for (int n : numbers) {
+        if (letter_of(m, n) != 'L') return false;
+    }
+    return true;
+}
+
+bool letter_high(const sim_model& m, int number) { return letter_of(m, number) == 'H'; }
+
+void clock_counters(sim_model& m) {
+    sim_counters& c = m.counters;
+    if (m.switches.counter_a) {
+        SUITE_CHECK(m.is_signal(26), module_name);
+        const int clock = value_of(m.pin(26).list(term_slot::ck));
+        const bool rise = clock == 1 && c.a_clock == 0;
+        c.a_clock = clock;
+        if (rise && letters_low(m, {25, 26, 28, 29})) c.a = (c.a + 1) & 0x3f;
+        if (rise && (letter_high(m, 25) || letter_high(m, 26))) c.a = 0;
+    }
+    const int clock_level = m.is_signal(m.switches.counter_clock) &&
+                            m.run.applied[at(m.switches.counter_clock - 1)] == '1';
+    if (m.switches.counter_b) {
+        const bool rise = clock_level == 1 && c.b_clock == 0;
+        c.b_clock = clock_level;
+        if (rise && letters_low(m, {62, 63, 64})) c.b = (c.b + 1) & 0xff;
+        if (letter_high(m, 62)) c.b = 0;
+        if (letter_high(m, 63) && letter_high(m, 64) && rise) c.b = (c.b << 1) & 0xff;
+        if (letter_high(m, 63) && letter_of(m, 64) == 'L') {
+            int v = 0;
+            for (int n = 53; n >= 46; --n) v = v << 1 | letter_high(m, n);
+            c.b = v;
+        }
+    }
+    if (m.switches.counter_c) {
+        const bool rise = clock_level == 1 && c.c_clock == 0;
+        c.c_clock = clock_level;
+        if (rise && letters_low(m, {34, 35, 36})) c.c = (c.c + 1) & 0xff;
+        if (letter_high(m, 34) && letter_of(m, 35) == 'L' && letter_of(m, 36) == 'L') {
+            int v = 0;
+            for (int f = 7399; f >= 7392; --f) v = v << 1 | !fuse_get(m.fuses, f);
+            c.c = v;
+        }
+        if (letter_of(m, 34) == 'L' && letter_high(m, 35) && letter_of(m, 36) == 'L') {
+            int v = 0;
+            for (int n = 37; n <= 44; ++n) v = v << 1 | letter_high(m, n);
+            c.c = v;
+        }
+    }
+}
+
+void counter_outputs(sim_model& m) {
+    const sim_counters& c = m.counters;
+    if (m.switches.counter_a) {
+        for (int bit = 0; bit < 6; ++bit) set_level(m, 55 + bit, c.a >> bit & 1, change_pin_level);
+    }
+    if (m.switches.counter_b) {
+        for (int bit = 0; bit < 8; ++bit) set_level(m, 54 + bit, c.b >> bit & 1, change_pin_level);
+    }
+    if (m.switches.counter_c) {
+        for (int bit = 0; bit < 8; ++bit) set_level(m, 68 + bit, c.c >> bit & 1, change_pin_level);
+    }
+}
+
+// ---- Drivers, outputs and feedback ---------------------------------------
+
+void evaluate_drivers(sim_model& m) {
+    for (int n = 1; n <= m.signal_count; ++n) {
+        const sim_pin& p = m.pin(n);
+        if (p.kind == 0) continue;
+        const bool high = (p.output == 1) != (p.polarity == out_kind::invert);
+        char letter = high ? 'H' : 'L';
+        const sim_sum* oe = p.list(term_slot::oe);
+        if (oe != nullptr && oe->value == 0) letter = p.wired == 1 ? 'L' : 'Z';
+        const char vec = m.run.vec_letters[at(n - 1)];
+        if (p.wired == 1 && letter == 'L' && vec == '1') letter = 'H';
+        if (p.wired == 2 && letter == 'H' && vec == '0') letter = 'L';
+        char& stored = m.run.out_letters[at(n - 1)];
+        if (letter != stored) m.run.changed |= change_output_letter;
+        stored = letter;
+    }
+}
+
+void update_outputs(sim_model& m) {
+    counter_outputs(m);
+    sim_run_state& r = m.run;
+    for (int n = 1; n <= m.signal_count; ++n) {
+        const sim_pin& p = m.pin(n);
+        const int state = p.reg != nullptr ? p.reg->state : 0;
+        if (p.fbqn >= 1) set_level(m, p.fbqn, !state, change_register_feedback);
+        if (p.fbq >= 1) set_level(m, p.fbq, state, change_register_feedback);
+        if (p.fbd >= 1) set_level(m, p.fbd, value_of(p.list(term_slot::or_sum)), change_sum_feedback);
+        int t;
+        switch (r.out_letters[at(n - 1)]) {
+        case 'H': t = 1; break;
+        case 'L': t = 0; break;
+        case 'Z': t = r.applied[at(n - 1)] == '1'; break;
+        default: t = r.levels[at(n - 1)] == '1'; break;
+        }
+        if (m.switches.pin_fb_oe && p.fbp >= 1 && active(p.list(term_slot::oe))) {
+            set_level(m, p.fbp, 1, change_forced_level);
+        } else {
+            if (p.fbp >= 1) set_level(m, p.fbp, t, change_pin_level);
+            if (n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0) set_level(m, n, t, change_pin_level);
+        }
+    }
+    if (m.switches.function_gen) {
+        const struct {
+            int pin, reg_signal, column;
+        } pairs[] = {{4, 17, 8}, {5, 16, 12}, {6, 15, 16}, {7, 14, 20}};
+        for (const auto& q : pairs) {
+            SUITE_CHECK(m.is_signal(q.reg_signal) && m.pin(q.reg_signal).reg != nullptr, module_name);
+            SUITE_CHECK(q.column + 3 <= m.column_count, module_name);
+            const int b = m.pin(q.reg_signal).reg->state;
+            const int p = level_of(m, q.pin);
+            r.columns[at(q.column)] = static_cast<std::uint8_t>(b || p);
+            r.columns[at(q.column + 1)] = static_cast<std::uint8_t>(b || !p);
+            r.columns[at(q.column + 2)] = static_cast<std::uint8_t>(!b || p);
+            r.columns[at(q.column + 3)] = static_cast<std::uint8_t>(!(b && p));
+        }
+    }
+    for (std::size_t b = 0; b < m.blocks.size(); ++b) {
+        const sim_block& block = m.blocks[b];
+        auto& columns = r.block_columns[b];
+        for (std::size_t e = 0; e < block.selected.size(); ++e) {
+            const int v = level_of(m, block.selected[e]);
+            const int t = block.true_column[e];
+            const int c = block.complement_column[e];
+            if (t >= 0 && t <= m.column_count) columns[at(t)] = static_cast<std::uint8_t>(v);
+            if (c >= 0 && c <= m.column_count) columns[at(c)] = static_cast<std::uint8_t>(!v);
+        }
+    }
+}
+
+void preload_registers(sim_model& m) {
+    for (int n = 1; n <= m.signal_count; ++n) {
+        sim_pin& p = m.pin(n);
+        const sim_sum* ck = p.list(term_slot::ck);
+        if (p.reg == nullptr || ck == nullptr || ck->arr != array_kind::pin || !m.is_signal(ck->num1)) continue;
+        if (m.run.vec_letters[at(ck->num1 - 1)] != 'P') continue;
+        // A vector file gives an output's value in the vector's output
+        // part, where it becomes the expected letter, not an applied level.
+        char level = m.run.applied[at(n - 1)];
+        const char expected = m.run.exp_letters[at(n - 1)];
+        if (m.source == vec_source::file && m.run.vec_letters[at(n - 1)] == '.' &&
+            (expected == 'H' || expected == 'L')) {
+            level = expected == 'H' ? '1' : '0';
+        }
+        p.reg->state = level == '0';
+    }
+}
+
+void evaluate_pass(sim_model& m) {
+    evaluate_terms(m);
+    for (sim_sum* s : m.run.sums) {
+        SUITE_CHECK(s != nullptr, module_name);
+        evaluate_sum(m, *s);
+    }
+    for (int n = 1; n <= m.signal_count; ++n) {
+        if (m.pin(n).reg != nullptr) evaluate_register(m, n);
+    }
+    if (m.switches.counter_a || m.switches.counter_b || m.switches.counter_c) clock_counters(m);
+    evaluate_drivers(m);
+    update_outputs(m);
+}
+
+}  // namespace
+
+void sim_set_input(sim_model& m, int index, int v) {
+    sim_run_state& r = m.run;
+    SUITE_CHECK(!r.columns.empty(), module_name);
+    SUITE_CHECK(index >= 0 && index < m.signal_count, module_name);
+    const sim_input& in = m.inputs[at(index)];
+    const auto valid = [&](int column) { return column >= 0 && column <= m.column_count; };
+    const auto b = static_cast<std::uint8_t>(v != 0);
+    const auto nb = static_cast<std::uint8_t>(v == 0);
+    if (m.switches.quad_by_input || m.switches.quad_by_array) {
+        for (int q = 1; q <= 4; ++q) {
+            if (in.array != 0 && in.array != q) continue;
+            auto& columns = r.quadrants[at(q - 1)];
+            if (valid(in.norm) && in.norm_used) columns[at(in.norm)] = b;
+            if (valid(in.inv) && in.inv_used) columns[at(in.inv)] = nb;
+        }
+        return;
+    }
+    if (!m.blocks.empty()) return;
+    if (valid(in.norm) && in.norm_used && in.inv != -2) r.columns[at(in.norm)] = b;
+    if (valid(in.inv) && in.inv_used) r.columns[at(in.inv)] = nb;
+}
+
+void sim_evaluate(sim_model& m) {
+    sim_run_state& r = m.run;
+    r.changed = 0;
+    r.passes = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) {
+        if (r.levels[i] != r.applied[i]) r.changed |= change_applied;
+        r.levels[i] = r.applied[i];
+    }
+    if (r.vector_number == 1) r.changed |= change_first_vector;
+    if (r.preload) preload_registers(m);
+    update_outputs(m);
+    while (r.changed != 0) {
+        if (++r.passes >= r.pass_limit) break;
+        r.changed = 0;
+        evaluate_pass(m);
+        if (m.options.level == trace_level::detail) rep_pass(m, r.passes, r.changed);
+    }
+    if (m.options.level == trace_level::clock) rep_pass(m, r.passes, 1);
+    if (r.passes >= r.pass_limit) {
+        if (m.report != nullptr) {
+            std::fprintf(m.report, "\nDevice simulation failed to converge on vector %d\n", r.vector_number);
+        }
+        fail_vector(m);
+    }
+}

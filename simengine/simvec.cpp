@@ -1,0 +1,348 @@
+// simengine/simvec.cpp: the stored vector table, the vector-file reader and
+// the letters of the current vector.
+#include "simvec.h"
+
+#include <cctype>
+#include <string>
+
+#include "mem.h"
+#include "msg.h"
+#include "simmodel.h"
+
+namespace {
+
+constexpr const char* module_name = "simvec";
+
+// Pin-use marks of one stored letter.
+int pin_use_of(char c) {
+    switch (c) {
+    case '0': case '1': return 1;
+    case 'H': case 'L': case 'Z': return 2;
+    case 'C': case 'K': case 'U': case 'D': return 1 | 4;
+    default: return 0;
+    }
+}
+
+// The applied level of a vector letter, with the clock and preload
+// switches it sets. 'V' is stored as 'D' first.
+void apply_letter(sim_model& m, std::size_t i) {
+    sim_run_state& r = m.run;
+    char& letter = r.vec_letters[i];
+    if (letter == 'V') letter = 'D';
+    char level;
+    switch (letter) {
+    case '0': case 'L': level = '0'; break;
+    case '1': case 'H': level = '1'; break;
+    case 'C': level = '0'; r.clock_pulse = r.clock_edge = 1; break;
+    case 'K': level = '1'; r.clock_pulse = r.clock_edge = 1; break;
+    case 'U': level = '0'; r.clock_edge = 1; break;
+    case 'D': level = '1'; r.clock_edge = 1; break;
+    case 'F': case 'Z': level = m.options.float_value ? '1' : '0'; break;
+    case 'P': level = '0'; r.preload = 1; break;
+    default: level = m.options.unknown_value ? '1' : '0'; break;
+    }
+    r.applied[i] = level;
+}
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// One call of the vector-file reader: the current character is one read
+// ahead; "take" skips white space, "read" does not.
+class tmv_scan {
+public:
+    tmv_scan(sim_model& m, std::istream& in) : m_(m), r_(m.reader), in_(in) {}
+
+    int start();
+    int next_vector();
+
+private:
+    void read() {
+        const int c = in_.get();
+        r_.c = c == std::char_traits<char>::eof() ? -1 : c;
+    }
+    void take() {
+        do read();
+        while (is_blank(r_.c));
+    }
+    void skip_blanks() {
+        while (is_blank(r_.c)) read();
+    }
+    int read_decimal();
+    void read_names(bool vector_section);
+    void read_description();
+    void close_section() {
+        r_.in_section = 0;
+        r_.columns.clear();
+    }
+    int column_signal(std::size_t k) const {
+        return k < r_.columns.size() ? r_.columns[k] : 0;
+    }
+    void read_state_name(bool input_part);
+    void add_trace_name(const std::string& name, int number);
+
+    sim_model& m_;
+    tmv_reader& r_;
+    std::istream& in_;
+    bool trace_names_ = false;  // this section's names go into the trace list
+};
+
+int tmv_scan::start() {
+    r_.stream = &in_;
+    r_.in_section = 0;
+    r_.trace_seen = 0;
+    r_.columns.clear();
+    read();
+    skip_blanks();
+    while (r_.c == '#') {
+        while (r_.c != '\n' && r_.c != -1) read();
+        take();
+    }
+    return 1;
+}
+
+// Digits after a record letter; the current character ends up on the
+// first character after them.
+int tmv_scan::read_decimal() {
+    take();
+    long value = 0;
+    while (r_.c >= '0' && r_.c <= '9') {
+        if (value < 1000000) value = value * 10 + (r_.c - '0');
+        read();
+    }
+    return static_cast<int>(value);
+}
+
+void tmv_scan::add_trace_name(const std::string& name, int number) {
+    if (!trace_names_) return;
+    if (number >= 1) {
+        m_.run.trace.push_back(number);
+        return;
+    }
+    if (!m_.one_hot.name.empty() && name == m_.one_hot.name) {
+        for (int index : m_.one_hot.indexes) m_.run.trace.push_back(index + 1);
+    }
+}
+
+// The names of a T or S record, from its count to the '$' that closes it.
+void tmv_scan::read_names(bool vector_section) {
+    trace_names_ = m_.run.default_signals != 0 && (!vector_section || !r_.trace_seen);
+    if (trace_names_) m_.run.trace.clear();
+    const int count = read_decimal();
+    if (vector_section) r_.columns.assign(static_cast<std::size_t>(count), 0);
+    if (count >= 1) {
+        skip_blanks();
+        if (r_.c == ';') take();
+    } else {
+        while (r_.c != '$' && r_.c != -1) read();
+    }
+    for (int k = 0; k < count; ++k) {
+        std::string name;
+        while (!is_blank(r_.c) && r_.c != -1) {
+            name += static_cast<char>(r_.c);
+            read();
+        }
+        const int number = sim_find_signal(m_, name);
+        if (vector_section) r_.columns[static_cast<std::size_t>(k)] = number;
+        add_trace_name(name, number);
+        take();
+        if (r_.c == '(') {
+            while (r_.c != ')' && r_.c != -1) read();
+            take();
+        }
+        if (r_.c == '-') {
+            r_.input_count = k + 1;
+            read();  // the '>'
+            take();
+            if (trace_names_) m_.run.trace.push_back(trace_gap);
+        }
+    }
+    if (!vector_section) r_.trace_seen = 1;
+    take();  // past the '$' that closes the record
+}
+
+// A D record: its length, the opening quote and that many characters kept
+// as they stand, blanks included; '*' stands for a blank.
+void tmv_scan::read_description() {
+    const int count = read_decimal();
+    skip_blanks();
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        read();
+        if (r_.c == -1) break;
+        text += r_.c == '*' ? ' ' : static_cast<char>(r_.c);
+    }
+    r_.description = std::move(text);
+    take();
+}
+
+void tmv_scan::read_state_name(bool input_part) {
+    std::string name;
+    read();
+    while (r_.c != -1 && (std::isalnum(r_.c) || r_.c == '_')) {
+        name += static_cast<char>(r_.c);
+        read();
+    }
+    const int number = sim_find_signal(m_, name);
+    if (!m_.is_signal(number)) return;
+    sim_run_state& run = m_.run;
+    std::string& letters = input_part ? run.vec_letters : run.exp_letters;
+    for (int index : m_.one_hot.indexes) {
+        if (index >= 0 && index < m_.signal_count) {
+            letters[static_cast<std::size_t>(index)] = input_part ? '0' : 'L';
+        }
+    }
+    letters[static_cast<std::size_t>(number - 1)] = input_part ? '1' : 'H';
+}
+
+int tmv_scan::next_vector() {
+    // Records before the vectors; several T and D records may follow one
+    // another, so none ends the vectors early.
+    while (!r_.in_section && (r_.c == 'T' || r_.c == 'D')) {
+        if (r_.c == 'T') {
+            read_names(false);
+        } else {
+            read_description();
+        }
+    }
+    if (!r_.in_section && r_.c == 'S') {
+        read_names(true);
+        if (!r_.description) r_.description = std::string();
+        r_.in_section = 1;
+    }
+    if (r_.c == '$') {
+        close_section();
+        take();
+        return 1;
+    }
+    if (!r_.in_section || r_.c == -1) return 0;
+
+    sim_run_state& run = m_.run;
+    const auto inputs = static_cast<std::size_t>(r_.input_count);
+    for (std::size_t k = 0; k < inputs; ++k) {
+        if (r_.c == '$') msg_report(msg_fatal, 6035, "Reading input part of test vector");
+        const int number = column_signal(k);
+        if (r_.c == '@') {
+            read_state_name(true);
+        } else if (m_.is_signal(number)) {
+            run.vec_letters[static_cast<std::size_t>(number - 1)] = static_cast<char>(r_.c);
+        }
+        take();
+    }
+    if (r_.c != '-') msg_report(msg_fatal, 6037, "Reading test vector '->'");
+    take();
+    take();
+    for (std::size_t k = inputs; k < r_.columns.size(); ++k) {
+        if (r_.c == '$') msg_report(msg_fatal, 6038, "Reading output part of test vector");
+        const int number = column_signal(k);
+        if (r_.c == '@') {
+            read_state_name(false);
+        } else if (m_.is_signal(number)) {
+            const char c = r_.c == '1' ? 'H' : r_.c == '0' ? 'L' : static_cast<char>(r_.c);
+            run.exp_letters[static_cast<std::size_t>(number - 1)] = c;
+        }
+        take();
+    }
+    if (r_.c != ';') msg_report(msg_fatal, 6039, "Reading test vector ';'");
+    take();
+    if (r_.c == '$') {
+        close_section();
+        take();
+    }
+    return 1;
+}
+
+std::string_view without_bang(std::string_view name) {
+    if (!name.empty() && name.front() == '!') name.remove_prefix(1);
+    return name;
+}
+
+}  // namespace
+
+void vec_table_start(vec_table& t, int pin_count) {
+    t = vec_table{};
+    t.pin_count = pin_count;
+    t.pin_use.assign(static_cast<std::size_t>(pin_count > 0 ? pin_count : 0), 0);
+}
+
+void vec_table_set_slots(vec_table& t, int slots) {
+    // The rows of a table that already holds vectors stay as they are, so
+    // a late QV field can never let a vector land beyond them.
+    t.slot_count = slots;
+}
+
+bool vec_table_store(vec_table& t, int number, std::string_view conditions) {
+    if (t.pin_count <= 0 || conditions.size() != static_cast<std::size_t>(t.pin_count)) return false;
+    if (t.rows == 0) {
+        t.rows = t.slot_count > 0 ? t.slot_count : 0;
+        t.letters.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.pin_count), 0);
+        t.pin_use.assign(static_cast<std::size_t>(t.pin_count), 0);
+    }
+    if (number < 0 || number >= t.rows) return false;
+    if (number > t.vector_count) t.vector_count = number;
+    const std::size_t row = static_cast<std::size_t>(number) * static_cast<std::size_t>(t.pin_count);
+    for (std::size_t k = 0; k < conditions.size(); ++k) {
+        t.letters[row + k] = conditions[k];
+        t.pin_use[k] |= pin_use_of(conditions[k]);
+    }
+    return true;
+}
+
+int vec_next(sim_model& m) {
+    sim_run_state& r = m.run;
+    ++r.vector_number;
+    if (m.source == vec_source::table && r.vector_number > m.table.vector_count) return 0;
+    r.clock_pulse = r.clock_edge = r.preload = 0;
+    r.vec_letters.assign(static_cast<std::size_t>(m.signal_count), '.');
+    r.exp_letters.assign(static_cast<std::size_t>(m.signal_count), '.');
+    if (m.source == vec_source::file) {
+        SUITE_CHECK(m.reader.stream != nullptr, module_name);
+        if (tmv_read(m, *m.reader.stream, 0) == 0) return 0;
+        ++r.vector_count;
+    } else {
+        const vec_table& t = m.table;
+        const std::size_t row =
+            static_cast<std::size_t>(r.vector_number) * static_cast<std::size_t>(t.pin_count);
+        for (int n = 1; n <= t.pin_count && n <= m.signal_count; ++n) {
+            const char c = t.letters[row + static_cast<std::size_t>(n - 1)];
+            r.vec_letters[static_cast<std::size_t>(n - 1)] = c;
+            if (m.pin(n).kind != 0) r.exp_letters[static_cast<std::size_t>(n - 1)] = c;
+        }
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) apply_letter(m, i);
+    return 1;
+}
+
+void vec_clock_edge(sim_model& m) {
+    sim_run_state& r = m.run;
+    for (std::size_t i = 0; i < r.vec_letters.size(); ++i) {
+        const char c = r.vec_letters[i];
+        if (c == 'C' || c == 'U') r.applied[i] = '1';
+        if (c == 'K' || c == 'D') r.applied[i] = '0';
+    }
+}
+
+void vec_clock_return(sim_model& m) {
+    sim_run_state& r = m.run;
+    for (std::size_t i = 0; i < r.vec_letters.size(); ++i) {
+        const char c = r.vec_letters[i];
+        if (c == 'C') r.applied[i] = '0';
+        if (c == 'K') r.applied[i] = '1';
+    }
+}
+
+int tmv_read(sim_model& m, std::istream& in, int start) {
+    tmv_scan scan(m, in);
+    return start ? scan.start() : scan.next_vector();
+}
+
+int sim_find_signal(const sim_model& m, std::string_view name) {
+    name = without_bang(name);
+    if (name.empty()) return 0;
+    for (int n = 1; n <= m.signal_count; ++n) {
+        if (without_bang(m.signal_names[static_cast<std::size_t>(n)]) == name) return n;
+    }
+    for (int n = 1; n <= m.device_pin_count; ++n) {
+        if (without_bang(m.device_pin_names[static_cast<std::size_t>(n)]) == name) return n;
+    }
+    return 0;
+}
