@@ -91,6 +91,17 @@ bool literal_reaches_mux(burnmap_run& run, int column, int pin) {
     return false;
 }
 
+// Warnings 5102 and 5103: a register's polarity left to the default.
+void warn_polarity_unspecified(int number, const char* sense, bool is_pin, const std::string& name, int extension) {
+    if (is_pin) {
+        msg_report(msg_warning, number, "Polarity of pin '%s%s' is not specified, set to %s polarity\n", name.c_str(),
+                   ext_text(extension), sense);
+    } else {
+        msg_report(msg_warning, number, "Polarity of node '%s' is not specified, set to %s polarity\n", name.c_str(),
+                   sense);
+    }
+}
+
 }  // namespace
 
 void choose_polarities(burnmap_run& run) {
@@ -308,15 +319,7 @@ int default_polarity(burnmap_run& run, int column, const std::string& name, int 
             return mark_negative ? 1 : 2;
         }
         if ((p & 0x10) != 0) {
-            if (registered_ext) {
-                if (is_pin) {
-                    msg_report(msg_warning, 5102, "Polarity of pin '%s%s' is not specified, set to pos polarity\n",
-                               name.c_str(), ext_text(extension));
-                } else {
-                    msg_report(msg_warning, 5102, "Polarity of node '%s' is not specified, set to pos polarity\n",
-                               name.c_str());
-                }
-            }
+            if (registered_ext) warn_polarity_unspecified(5102, "pos", is_pin, name, extension);
             return 2;
         }
         if (fr) {
@@ -326,15 +329,7 @@ int default_polarity(burnmap_run& run, int column, const std::string& name, int 
         return mark_negative ? 1 : 2;
     }
     if ((p & 0x4) != 0) return 2;
-    if (registered_ext) {
-        if (is_pin) {
-            msg_report(msg_warning, 5103, "Polarity of pin '%s%s' is not specified, set to neg polarity\n",
-                       name.c_str(), ext_text(extension));
-        } else {
-            msg_report(msg_warning, 5103, "Polarity of node '%s' is not specified, set to neg polarity\n",
-                       name.c_str());
-        }
-    }
+    if (registered_ext) warn_polarity_unspecified(5103, "neg", is_pin, name, extension);
     return 1;
 }
 

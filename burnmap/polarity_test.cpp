@@ -76,6 +76,17 @@ TEST_F(polarity, enable_from_the_dedicated_pin_of_the_16r8) {
     EXPECT_EQ(errors(), 0);
 }
 
+// A registered output without a mark takes the cell's polarity, with a warning.
+TEST_F(polarity, unmarked_register_takes_the_default_with_a_warning) {
+    set_up("p16r8",
+           "#$ PINS 2 a:2 q:19\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG-\n.p 1\n1 1\n.e\n");
+    choose_polarities(run);
+    EXPECT_EQ(shown(), "Warning 5103: Polarity of pin 'q.REG' is not specified, set to neg polarity\n");
+    EXPECT_EQ(run.p->pin_signals[1].polarity, pla_pol_minus);
+    EXPECT_EQ(run.phase, "1");
+    EXPECT_EQ(errors(), 0);
+}
+
 // A buried node whose polarity cannot be given is taken inverted: its
 // feedback columns are inverted and its mark and phase turned.
 TEST_F(polarity, node_with_the_wrong_polarity_is_read_inverted) {
