@@ -71,6 +71,9 @@ struct driver_state {
     int xor_factor_mark = 0;        ///< 1 once any XOR_FACTOR(S) section was met in the run
     std::string source_name;        ///< the design file, as completed
     std::string listing_name;
+    output_file listing_file;  ///< the listing (run.listing.stream), kept on every end
+    strlist inputs;            ///< every file the run reads: design, response files, includes
+    strlist outputs;           ///< every output the run opened
     module_output catalogue;  ///< the module catalogue (.dmc)
     module_output batch;      ///< the batch file (.bat), with -batch
     /// The -ovector value, completed with ".tmv"; none without one.
