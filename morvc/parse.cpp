@@ -12,6 +12,7 @@
 #include "mem.h"
 #include "msg.h"
 #include "platform.h"
+#include "pragma.h"
 #include "run.h"
 #include "sections.h"
 #include "stack.h"
@@ -201,6 +202,7 @@ int morvc_main(int argc, char** argv) {
     if (auto args = flag_value(flag_id::args)) set_command_arguments(run, *args);
     if (auto lib = flag_value(flag_id::lib)) run.stack.lib_path = *lib;
 
+    run.run_directive = run_directive;
     push_source(run, source_kind::design_file, "", run.symbols.command_arguments);
     next_char(run);
     next_token(run);
