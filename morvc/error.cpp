@@ -185,9 +185,7 @@ constexpr message_entry messages[] = {
     {msg_fatal, "Input file '%s' is an output file of this run.\n"},                 // 1146
     {msg_syntax, "Expression nested more than %s levels deep.\n"},                    // 1147
     {msg_logical, "Test vector line exceeds %s characters - cut there.\n"},           // 1148
-    {msg_warning,
-     "Vector file '%s' was written by %s already - the test vectors of %s\n"
-     "              are not written.\n"},                                       // 1149
+    {msg_warning, "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
     {msg_logical, "Unable to write the error log '%s'.\n"},                    // 1150
     {msg_warning, "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
     {msg_logical, "%s is not built yet.\n"},                                                        // 1152

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "declar.h"
 #include "ofile.h"
@@ -78,6 +80,9 @@ struct driver_state {
     module_output batch;      ///< the batch file (.bat), with -batch
     /// The -ovector value, completed with ".tmv"; none without one.
     std::optional<std::string> vector_name;
+    /// Every vector file the run opened and who wrote it ("module 'm'",
+    /// "partition 'p' of module 'm'"); none is written twice.
+    std::vector<std::pair<std::string, std::string>> vector_files;
     std::unique_ptr<module_record> module;  ///< the module being compiled
 };
 
