@@ -183,7 +183,7 @@ constexpr message_entry messages[] = {
     {msg_logical,
      "Option text of module '%s' holds a line end or one of & | < > - refused.\n"},  // 1145
     {msg_fatal, "Input file '%s' is an output file of this run.\n"},                 // 1146
-    {msg_syntax, "Expression nested more than %s levels deep.\n"},                    // 1147
+    {msg_syntax, "Expression nested more than %s %s deep.\n"},                    // 1147
     {msg_logical, "Test vector line exceeds %s characters - cut there.\n"},           // 1148
     {msg_warning, "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
     {msg_logical, "Unable to write the error log '%s'.\n"},                    // 1150

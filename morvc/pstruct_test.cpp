@@ -254,3 +254,53 @@ TEST_F(random_matrix_test, matrices_compute_the_written_function) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text in lines of at most 100 characters, as a source holds it.
+std::string in_lines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 100) out += text.substr(i, 100) + "\n";
+    return out;
+}
+
+std::string repeated(const std::string& part, int count, const std::string& join = "") {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i > 0 ? join : "") + part;
+    return out;
+}
+
+class deep_input_test : public pstruct_test {};
+
+TEST_F(deep_input_test, deep_expressions_are_refused_at_their_limits) {
+    const struct {
+        std::string equation;
+        const char* message;
+    } cases[] = {
+        {"X = " + repeated("A", expression_depth_max + 2, " # ") + ";", "4000 operators deep"},
+        {"X = " + repeated("!-", expression_depth_max) + "A;", "4000 operators deep"},
+        {"X = " + repeated("(", 50000) + "A" + repeated(")", 50000) + ";", "1000 brackets deep"},
+        {"X = " + repeated("[", 50000) + "A" + repeated("]", 50000) + ";", "1000 brackets deep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        equations(in_lines(c.equation + " Y = B;"));
+        EXPECT_EQ(run.error_count, 1);
+        EXPECT_TRUE(said(std::string("Syntax Error 1147: Expression nested more than ") + c.message +
+                         ".\n"))
+            << screen_text();
+        EXPECT_EQ(run.tok.code, token_code::end_of_input);  // the next statement was read
+        restart();
+    }
+}
+
+TEST_F(deep_input_test, just_within_the_limits_an_expression_compiles) {
+    const std::string chain = repeated("A # B", expression_depth_max / 2, " # ");
+    const std::string nested = repeated("(", expression_nesting_max) + "A & C" +
+                               repeated(")", expression_nesting_max);
+    EXPECT_EQ(matrix(in_lines("X = " + chain + "; Y = " + nested + ";")),
+              "i A B C\no X Y\n-1- 1~\n1-- 1~\n1-1 ~1\n");
+    EXPECT_EQ(run.error_count, 0) << screen_text();
+}
+
+}  // namespace

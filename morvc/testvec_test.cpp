@@ -38,11 +38,7 @@ protected:
             state->value->kind = node_kind::state;
         }
     }
-    void again() {
-        restart();
-        new_module();
-        signals();
-    }
+    void again() { restart(); }
     static std::string read_file(const std::string& path) {
         std::ifstream in(path);
         std::stringstream ss;
