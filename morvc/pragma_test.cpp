@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "error.h"
 #include "symbol.h"
@@ -16,52 +15,6 @@ protected:
     void SetUp() override {
         front_test::SetUp();
         run.run_directive = run_directive;
-    }
-    // The tokens of the whole input after the directives, one word each:
-    // names, numbers in decimal, strings quoted, operators by their code.
-    std::string tokens() {
-        std::string out;
-        for (token_code code = next_token(run); code != token_code::end_of_input;
-             code = next_token(run)) {
-            if (!out.empty()) out += ' ';
-            const token_state& t = run.tok;
-            switch (code) {
-                case token_code::identifier:
-                    out += t.sym->name;
-                    break;
-                case token_code::number:
-                    out += std::to_string(t.number.value);
-                    break;
-                case token_code::string:
-                    out += "'" + t.string + "'";
-                    break;
-                case token_code::op:
-                    out += "op" + std::to_string(t.op);
-                    break;
-                case token_code::semicolon:
-                    out += ';';
-                    break;
-                case token_code::comma:
-                    out += ',';
-                    break;
-                default:
-                    out += "t" + std::to_string(static_cast<int>(code));
-                    break;
-            }
-        }
-        return out;
-    }
-    // The numbers of the messages raised.
-    std::string messages() {
-        std::string text = screen_text();
-        std::string out;
-        static const std::regex number(R"((Warning|Error) (\d{4}):)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
-             it != std::sregex_iterator(); ++it) {
-            if (!out.empty()) out += ' ';
-            out += (*it)[2].str();
-        }
-        return out;
     }
 };
 
@@ -105,10 +58,9 @@ TEST_F(pragma_test, directives_change_what_is_read) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         start(c.source);
-        EXPECT_EQ(tokens(), c.tokens);
+        EXPECT_EQ(words(), c.tokens);
         EXPECT_EQ(run.error_count, 0) << screen_text();
         restart();
-        run.run_directive = run_directive;
     }
 }
 
@@ -146,10 +98,9 @@ TEST_F(pragma_test, failing_directives_report_and_push_nothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         start(c.source);
-        EXPECT_EQ(tokens(), c.tokens);
+        EXPECT_EQ(words(), c.tokens);
         EXPECT_EQ(messages(), c.messages);
         restart();
-        run.run_directive = run_directive;
     }
 }
 
@@ -160,7 +111,7 @@ TEST_F(pragma_test, constants_refuse_names_of_other_kinds) {
     signal->kind = symbol_kind::label;
     signal->value->kind = node_kind::signal;
     start("@CONST mod = 1; @CONST sig = 1; @CONST fresh = 4; @EXPR fresh;");
-    EXPECT_EQ(tokens(), "4");
+    EXPECT_EQ(words(), "4");
     EXPECT_EQ(messages(), "1073 1073");
     EXPECT_EQ(signal->value->kind, node_kind::signal);
 }
@@ -168,21 +119,20 @@ TEST_F(pragma_test, constants_refuse_names_of_other_kinds) {
 TEST_F(pragma_test, modes_messages_and_listing) {
     std::FILE* listing = open_listing();
     start("@DCSET @MESSAGE 'text' @PAGE x");
-    EXPECT_EQ(tokens(), "x");
+    EXPECT_EQ(words(), "x");
     EXPECT_EQ(run.dcset_mode, 1);
     EXPECT_EQ(screen_text(), "text\n");
     EXPECT_NE(read_all(listing).find('\f'), std::string::npos);
     restart();
-    run.run_directive = run_directive;
     run.dcset_mode = 1;
     start("@ONSET y");
-    EXPECT_EQ(tokens(), "y");
+    EXPECT_EQ(words(), "y");
     EXPECT_EQ(run.dcset_mode, 0);
 }
 
 TEST_F(pragma_test, exit_ends_the_program_with_code_1) {
     start("a @EXIT b");
-    EXPECT_EXIT(tokens(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(words(), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

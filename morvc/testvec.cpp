@@ -70,6 +70,14 @@ value_node* parse_header(morvc_run& run) {
     return parse_expression(run);
 }
 
+// "(" input header "->" output header; the ')' is left to the caller.
+void parse_headers(morvc_run& run, value_node*& in, value_node*& out) {
+    expect_token(run, token_code::lparen, 1054);
+    in = parse_header(run);
+    expect_token(run, token_code::arrow, 1055);
+    out = parse_header(run);
+}
+
 // "S<count>;", the names line and "$" for the two headers.
 void write_signal_block(morvc_run& run, std::FILE* f, const char* letter, value_node*& in,
                         value_node*& out) {
@@ -233,10 +241,9 @@ void write_signal_names(morvc_run& run, std::FILE* f, value_node*& header, int& 
 }
 
 void write_trace_header(morvc_run& run, std::FILE* f) {
-    expect_token(run, token_code::lparen, 1054);
-    value_node* in = parse_header(run);
-    expect_token(run, token_code::arrow, 1055);
-    value_node* out = parse_header(run);
+    value_node* in = nullptr;
+    value_node* out = nullptr;
+    parse_headers(run, in, out);
     write_signal_block(run, f, "T", in, out);
     expect_token(run, token_code::rparen, 1037);
     put(f, "$\n");
@@ -293,10 +300,9 @@ void parse_test_vectors(morvc_run& run, int mode) {
         put(f, "D" + std::to_string(text.size()) + "\"" + text + "\n");
         next_token(run);
     }
-    expect_token(run, token_code::lparen, 1054);
-    value_node* in = parse_header(run);
-    expect_token(run, token_code::arrow, 1055);
-    value_node* out = parse_header(run);
+    value_node* in = nullptr;
+    value_node* out = nullptr;
+    parse_headers(run, in, out);
     write_signal_block(run, f, "S", in, out);
     expect_token(run, token_code::rparen, 1037);
     put(f, "$\n");

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -59,17 +58,6 @@ protected:
         const std::string head = "#$ TOOL VY-MORV 4.30\n#$ MODULE m\n";
         if (out.compare(0, head.size(), head) != 0) return "bad header: " + out;
         return out.substr(head.size());
-    }
-    std::string messages() {
-        std::string text = screen_text();
-        std::string out;
-        static const std::regex number(R"((Warning|Error) (\d{4}):)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
-             it != std::sregex_iterator(); ++it) {
-            if (!out.empty()) out += ' ';
-            out += (*it)[2].str();
-        }
-        return out;
     }
 };
 
