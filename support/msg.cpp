@@ -123,9 +123,24 @@ bool msg_open_log(const std::string& path) {
     return true;
 }
 
+namespace {
+
+// A log reopened for appending by msg_resume_log: written in place.
+struct appended_log {
+    std::FILE* file = nullptr;
+    std::string name;
+};
+appended_log& reopened_log() {
+    static appended_log log;
+    return log;
+}
+
+}  // namespace
+
 std::optional<std::string> msg_log_name() {
-    if (owned_log() == nullptr) return std::nullopt;
-    return owned_log()->path();
+    if (owned_log() != nullptr) return owned_log()->path();
+    if (reopened_log().file != nullptr) return reopened_log().name;
+    return std::nullopt;
 }
 
 bool msg_log_failed() { return state().log_failed; }
@@ -150,7 +165,10 @@ void msg_close() {
         bool ok = std::fputs("\nEOF", s.log) >= 0;
         check_log_write(s.log, platform_commit(s.log) && ok);
     }
-    if (owned_log() != nullptr) {
+    if (reopened_log().file != nullptr && reopened_log().file == s.log) {
+        if (std::fclose(s.log) != 0) s.log_failed = true;
+        reopened_log() = {};
+    } else if (owned_log() != nullptr) {
         // An opened log is made in every mode, even when it stays empty.
         if (!owned_log()->commit()) s.log_failed = true;
         delete owned_log();
@@ -163,10 +181,50 @@ void msg_close() {
     forget_log_streams(nullptr);
 }
 
+msg_suspended_log msg_suspend_log() {
+    msg_state& s = state();
+    msg_suspended_log saved;
+    if (s.log == nullptr) return saved;
+    auto name = msg_log_name();
+    if (!name) return saved;
+    saved.open = true;
+    saved.name = *name;
+    saved.message = s.message_stream == s.log;
+    saved.plain = s.plain_stream == s.log;
+    saved.chars = s.char_stream == s.log;
+    std::fflush(s.log);
+    if (reopened_log().file == s.log) {
+        if (std::fclose(s.log) != 0) s.log_failed = true;
+        reopened_log() = {};
+    } else {
+        if (!owned_log()->commit()) s.log_failed = true;
+        delete owned_log();
+        owned_log() = nullptr;
+    }
+    forget_log_streams(nullptr);
+    return saved;
+}
+
+bool msg_resume_log(const msg_suspended_log& saved) {
+    if (!saved.open) return true;
+    std::FILE* f = std::fopen(platform_native_path(saved.name).c_str(), "a");
+    if (f == nullptr) return false;
+    msg_state& s = state();
+    reopened_log() = {f, saved.name};
+    s.log = f;
+    if (saved.message) s.message_stream = f;
+    if (saved.plain) s.plain_stream = f;
+    if (saved.chars) s.char_stream = f;
+    return true;
+}
+
 void msg_discard_log() {
     msg_state& s = state();
     if (s.log == nullptr) return;
-    if (owned_log() != nullptr) {
+    if (reopened_log().file != nullptr && reopened_log().file == s.log) {
+        std::fclose(s.log);
+        reopened_log() = {};
+    } else if (owned_log() != nullptr) {
         owned_log()->discard();
         delete owned_log();
         owned_log() = nullptr;

@@ -71,6 +71,19 @@ bool msg_open_log(const std::string& path);
 /// Ends the log ("\nEOF" in mode 6) and closes it; a log msg_open_log
 /// opened is moved into place.
 void msg_close();
+/// The error log as it stood when msg_suspend_log closed it.
+struct msg_suspended_log {
+    bool open = false;  ///< a log was open
+    std::string name;   ///< its file name
+    bool message = false, plain = false, chars = false;  ///< streams that were the log
+};
+/// Closes the error log while an outside program runs, which may write to
+/// the same file: a log msg_open_log opened is moved into place first.
+/// Nothing happens (open stays false) when no log is open.
+[[nodiscard]] msg_suspended_log msg_suspend_log();
+/// Reopens a suspended log at its name for appending, with the streams it
+/// had; false (errno set, no log open) when the file cannot be opened.
+bool msg_resume_log(const msg_suspended_log& saved);
 /// Drops the error log: no log file is made (one msg_open_log opened
 /// leaves the file it would have replaced as it was) and messages reach
 /// the console only.

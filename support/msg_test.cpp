@@ -182,6 +182,40 @@ TEST_F(msg_test, an_opened_log_replaces_its_file_when_closed_and_a_dropped_one_n
     std::remove(path);
 }
 
+TEST_F(msg_test, a_suspended_log_stands_at_its_name_and_is_appended_to_when_resumed) {
+    char path[] = "/tmp/msgtestXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto contents = [&] {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    EXPECT_FALSE(msg_suspend_log().open);  // no log: nothing to suspend
+    ASSERT_TRUE(msg_open_log(path));
+    msg_init(3);
+    msg_report(1, 1, "before\n");
+    msg_suspended_log saved = msg_suspend_log();
+    ASSERT_TRUE(saved.open);
+    EXPECT_EQ(msg_status().log, nullptr);
+    EXPECT_EQ(contents(), "Warning 0001: before\n");
+    {
+        std::ofstream child(path, std::ios::app);
+        child << "child\n";
+    }
+    ASSERT_TRUE(msg_resume_log(saved));
+    EXPECT_EQ(msg_log_name(), std::string(path));
+    msg_report(1, 2, "after\n");
+    msg_close();
+    EXPECT_EQ(contents(), "Warning 0001: before\nchild\nWarning 0002: after\n");
+    std::remove(path);
+    saved.name = "/nonexistent-dir/log";
+    EXPECT_FALSE(msg_resume_log(saved));
+    EXPECT_EQ(msg_status().log, nullptr);
+}
+
 TEST_F(msg_test, held_texts_are_shown_unchanged_after_holding) {
     start(2, true);
     msg_set_holding(true);
