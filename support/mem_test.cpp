@@ -125,6 +125,9 @@ TEST_F(mem_test, operator_new_ends_with_the_message_where_the_policy_gives_up) {
     // Mode 2, and mode 3 whose handler answers 2: C-style calls get none,
     // `new` ends the program with the text (stdout joined to stderr here so
     // the death test sees it), after the end hook.
+#ifdef SUITE_SANITIZE
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the program itself";
+#endif
     for (int mode : {int(mem_fail_give_up), int(mem_fail_ask_handler)}) {
         SCOPED_TRACE(mode);
         EXPECT_EXIT(
