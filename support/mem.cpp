@@ -17,6 +17,7 @@ struct mem_state {
     std::int64_t live = 0;
     std::int64_t sized = 0;
     bool started = false;
+    void (*end_hook)() = nullptr;  ///< run before the out-of-memory end
 };
 
 mem_state& state() {
@@ -26,9 +27,23 @@ mem_state& state() {
 
 constexpr char out_of_memory_text[] = "Fatal error: out of memory\n";
 
-// The C++ side of the policy: operator new retries while this returns.
+[[noreturn]] void out_of_memory_end() {
+    if (void (*hook)() = state().end_hook) {
+        state().end_hook = nullptr;
+        hook();
+    }
+    // Straight to the console: not a numbered message, never logged.
+    std::fflush(stdout);
+    ssize_t n = ::write(STDOUT_FILENO, out_of_memory_text, sizeof out_of_memory_text - 1);
+    (void)n;
+    platform_exit(1);
+}
+
+// The C++ side of the policy: operator new retries while this returns. A
+// give-up would throw std::bad_alloc, which nothing catches (abort, no
+// message), so it ends the program with the out-of-memory text instead.
 void new_handler() {
-    if (mem_on_failure() == 0) throw std::bad_alloc();
+    if (mem_on_failure() == 0) out_of_memory_end();
 }
 
 std::size_t sized_block_size(std::size_t size) {
@@ -56,6 +71,8 @@ void mem_start() {
 
 void mem_stop() { state().started = false; }
 
+void mem_set_end_hook(void (*hook)()) { state().end_hook = hook; }
+
 void mem_set_failure_mode(int mode, mem_failure_handler handler) {
     mem_state& s = state();
     s.mode = mode;
@@ -70,13 +87,8 @@ int mem_on_failure() {
         mode = s.handler();
     }
     switch (mode) {
-    case mem_fail_message_exit: {
-        // Straight to the console: not a numbered message, never logged.
-        std::fflush(stdout);
-        ssize_t n = ::write(STDOUT_FILENO, out_of_memory_text, sizeof out_of_memory_text - 1);
-        (void)n;
-        platform_exit(1);
-    }
+    case mem_fail_message_exit:
+        out_of_memory_end();
     case mem_fail_silent_exit:
         platform_exit(1);
     case mem_fail_give_up:

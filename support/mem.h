@@ -7,6 +7,8 @@
 // handler, so std containers and `new` fail the same way. In the tools the
 // policy is mode 0: "Fatal error: out of memory" on standard output and exit
 // code 1. The menu shell sets mode 3 with a handler that frees what it can.
+// A C++ allocation cannot hand back none: where the policy gives up, it ends
+// the program as mode 0 does.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,11 @@ void mem_release_sized(void* block, std::size_t size);
 /// Carries out the failure mode: 1 means retry, 0 means give up (or does
 /// not return).
 int mem_on_failure();
+
+/// Registers a function run once just before the out-of-memory text is
+/// written and the program ends (a program holding the terminal gives it
+/// back there, so the text can be read); none removes it.
+void mem_set_end_hook(void (*hook)());
 
 /// Live counted blocks and sized blocks (64-bit: never wrap).
 [[nodiscard]] std::int64_t mem_live_blocks();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +117,31 @@ TEST_F(mem_test, operator_new_follows_the_policy) {
             p[0] = 1;
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+void note_end() { std::fputs("screen given back\n", stderr); }
+
+TEST_F(mem_test, operator_new_ends_with_the_message_where_the_policy_gives_up) {
+    // Mode 2, and mode 3 whose handler answers 2: C-style calls get none,
+    // `new` ends the program with the text (stdout joined to stderr here so
+    // the death test sees it), after the end hook.
+#ifdef SUITE_SANITIZE
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the program itself";
+#endif
+    for (int mode : {int(mem_fail_give_up), int(mem_fail_ask_handler)}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EXIT(
+            {
+                ::dup2(2, 1);
+                handler_result = mem_fail_give_up;
+                mem_set_failure_mode(mode, counting_handler);
+                mem_set_end_hook(note_end);
+                std::size_t huge = static_cast<std::size_t>(-1) / 4;
+                auto* p = new char[huge];
+                p[0] = 1;
+            },
+            ::testing::ExitedWithCode(1), "^screen given back\nFatal error: out of memory\n$");
+    }
 }
 
 TEST_F(mem_test, mode_3_without_handler_is_an_internal_error) {
