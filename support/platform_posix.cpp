@@ -226,11 +226,23 @@ std::vector<std::string> platform_split_search_list(std::string_view list) {
     return out;
 }
 
+namespace {
+platform_exit_hook exit_hook = nullptr;
+}  // namespace
+
+platform_exit_hook platform_set_exit_hook(platform_exit_hook hook) {
+    platform_exit_hook old = exit_hook;
+    exit_hook = hook;
+    return old;
+}
+
 void platform_exit(int code) {
+    if (exit_hook != nullptr) exit_hook(code, false);
     std::exit(code);
 }
 
 void platform_exit_now(int code) {
+    if (exit_hook != nullptr) exit_hook(code, true);
     remove_uncommitted_temps();
     ::_exit(code);
 }

@@ -107,6 +107,33 @@ TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
     }
 }
 
+struct hooked_exit {
+    int code;
+    bool immediate;
+};
+
+TEST(platform, exit_hook_sees_the_code_and_may_leave_by_exception) {
+    platform_exit_hook before = platform_set_exit_hook(
+        [](int code, bool immediate) { throw hooked_exit{code, immediate}; });
+    for (bool immediate : {false, true}) {
+        try {
+            if (immediate) platform_exit_now(7);
+            platform_exit(3);
+        } catch (const hooked_exit& e) {
+            EXPECT_EQ(e.code, immediate ? 7 : 3);
+            EXPECT_EQ(e.immediate, immediate);
+        }
+    }
+    platform_set_exit_hook(before);
+    // A hook that returns: the program still ends.
+    EXPECT_EXIT(
+        {
+            platform_set_exit_hook([](int, bool) {});
+            platform_exit(4);
+        },
+        ::testing::ExitedWithCode(4), "");
+}
+
 TEST(platform_run, reports_exit_codes_and_missing_programs) {
     auto r = platform_run({"sh", "-c", "exit 3"});
     EXPECT_EQ(r.ended, platform_child_result::how::exited);
