@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -115,6 +116,38 @@ TEST_F(mem_test, operator_new_follows_the_policy) {
             p[0] = 1;
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(mem_test, injected_failure_hits_the_nth_allocation_only) {
+    mem_set_failure_mode(mem_fail_give_up);
+    mem_inject_failure_at(3);
+    void* blocks[4];
+    for (void*& b : blocks) b = mem_alloc(8);
+    mem_inject_failure_at(0);
+    EXPECT_NE(blocks[1], nullptr);
+    EXPECT_EQ(blocks[2], nullptr);
+    EXPECT_NE(blocks[3], nullptr);
+    for (void* b : blocks) mem_release(b);
+
+    // operator new counts too, and the failure mode decides: here a retry.
+    handler_calls = 0;
+    handler_result = mem_fail_retry;
+    mem_set_failure_mode(mem_fail_ask_handler, counting_handler);
+    mem_inject_failure_at(2);
+    auto first = std::make_unique<long>(1);
+    auto second = std::make_unique<long>(2);
+    mem_inject_failure_at(0);
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_EQ(*second, 2);
+
+    EXPECT_EXIT(
+        {
+            mem_set_failure_mode(mem_fail_message_exit);
+            mem_inject_failure_at(1);
+            static long* kept = new long(3);  // kept: the allocation is not elided
+            *kept = 4;
+        },
+        ::testing::ExitedWithCode(1), "mem: allocation 1 failed on purpose");
 }
 
 TEST_F(mem_test, mode_3_without_handler_is_an_internal_error) {
