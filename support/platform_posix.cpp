@@ -19,12 +19,9 @@ extern char** environ;
 namespace {
 
 // Temporary outputs not yet committed; removed at exit and on the signals
-// that end a run (SIGINT, SIGTERM, SIGHUP).
-std::vector<std::string>& uncommitted_temps() {
-    // Never destroyed: the exit handler reads it after static destructors.
-    static auto* temps = new std::vector<std::string>;
-    return *temps;
-}
+// that end a run (SIGINT, SIGTERM, SIGHUP). Made by the first output and
+// never destroyed: the exit handler reads it after static destructors.
+std::vector<std::string>* uncommitted = nullptr;
 
 // The ending signals are blocked while the list changes, so the handler
 // never walks a list half rewritten.
@@ -46,13 +43,15 @@ private:
 
 void remove_uncommitted_temps() {
     ending_signals_blocked guard;
-    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
-    uncommitted_temps().clear();
+    if (uncommitted == nullptr) return;
+    for (const auto& t : *uncommitted) ::unlink(t.c_str());
+    uncommitted->clear();
 }
 
 void forget_temp(const std::string& t) {
     ending_signals_blocked guard;
-    auto& v = uncommitted_temps();
+    if (uncommitted == nullptr) return;
+    auto& v = *uncommitted;
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (*it == t) {
             v.erase(it);
@@ -61,15 +60,26 @@ void forget_temp(const std::string& t) {
     }
 }
 
-void remember_temp(const std::string& t) {
+// Makes room for one more entry before the temporary file exists, so that
+// recording it cannot run out of memory and leave the file behind.
+void reserve_temp() {
     ending_signals_blocked guard;
-    uncommitted_temps().push_back(t);
+    if (uncommitted == nullptr) uncommitted = new std::vector<std::string>;
+    uncommitted->reserve(uncommitted->size() + 1);
+}
+
+// Takes no memory: the room was reserved and the name's storage is moved.
+void remember_temp(std::string&& t) {
+    ending_signals_blocked guard;
+    uncommitted->push_back(std::move(t));
 }
 
 // Only unlink() runs here (async-signal-safe); then the signal ends the
 // program as it would have without the handler.
 extern "C" void remove_temps_on_signal(int sig) {
-    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
+    if (uncommitted != nullptr) {
+        for (const auto& t : *uncommitted) ::unlink(t.c_str());
+    }
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
@@ -259,6 +269,11 @@ bool output_file::open(std::string path) {
     temp_path_ = native.substr(0, start) + "." + native.substr(start) + ".XXXXXX";
     std::vector<char> tmpl(temp_path_.begin(), temp_path_.end());
     tmpl.push_back('\0');
+    // Everything that takes memory happens before the file is made: the
+    // cleanup, the list's room and the entry (the name keeps its length).
+    register_exit_cleanup();
+    reserve_temp();
+    std::string entry = temp_path_;
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         temp_path_.clear();
@@ -278,8 +293,8 @@ bool output_file::open(std::string path) {
         errno = e;
         return false;
     }
-    register_exit_cleanup();
-    remember_temp(temp_path_);
+    entry = temp_path_;
+    remember_temp(std::move(entry));
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "mem.h"
+
 namespace {
 
 TEST(platform, search_lists_split_at_both_separators) {
@@ -88,6 +90,29 @@ TEST(output_file, uncommitted_output_is_removed_at_exit) {
     EXPECT_FALSE(platform_file_exists(path));
     // No temporary file is left beside it either.
     EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
+}
+
+TEST(output_file, running_out_of_memory_while_opening_leaves_no_file) {
+    // Each allocation of the first output fails in turn (past the last one the
+    // output is made and the program exits with the same code). A fresh
+    // process each time: the first output also makes the list of temporaries.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE(n);
+        std::string name = "out_oom" + std::to_string(n) + "_" + std::to_string(::getpid()) + ".txt";
+        std::string path = platform_join(::testing::TempDir(), name);
+        EXPECT_EXIT(
+            {
+                mem_start();
+                mem_inject_failure_at(n);
+                static output_file* out = new output_file(path);
+                std::fputs("partial", out->stream());
+                platform_exit(1);
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_FALSE(platform_file_exists(path));
+        EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
+    }
 }
 
 TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
