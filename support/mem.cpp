@@ -203,23 +203,55 @@ bool mem_failure_injected() {
 #endif
 
 #ifndef SUITE_NEW_NOT_COUNTED
+namespace {
+
+// As when the heap has no block: the new handler decides.
+void new_failed() {
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's throwing operator new ends the program with its own report
+// when the heap is exhausted, without asking the new handler; its nothrow
+// form gives none instead, so the handler is asked here. The arrays have
+// their own entry there, paired with the sanitizer's delete[].
+using nothrow_new_fn = void* (*)(std::size_t, const std::nothrow_t&);
+
+void* counted_new(std::size_t size, nothrow_new_fn next) {
+    if (mem_failure_injected()) new_failed();
+    for (;;) {
+        if (void* p = next(size, std::nothrow)) return p;
+        new_failed();
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    static const auto next = reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnwmRKSt9nothrow_t"));
+    return counted_new(size, next);
+}
+void* operator new[](std::size_t size) {
+    static const auto next = reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnamRKSt9nothrow_t"));
+    return counted_new(size, next);
+}
+#else
+}  // namespace
+
+// The runtime's operator new[] calls this one, so arrays are counted too.
 void* operator new(std::size_t size) {
     using new_fn = void* (*)(std::size_t);
     static const new_fn next = reinterpret_cast<new_fn>(::dlsym(RTLD_NEXT, "_Znwm"));
-    if (mem_failure_injected()) {
-        // As when the heap has no block: the new handler decides.
-        std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
-        handler();
-    }
+    if (mem_failure_injected()) new_failed();
     if (next != nullptr) return next(size);
     for (;;) {
         if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-        std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
-        handler();
+        new_failed();
     }
 }
+#endif
 #endif
 
 #ifdef SUITE_SANITIZE

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,15 +108,23 @@ TEST_F(mem_test, running_out_prints_the_message_and_exits_1) {
 }
 
 TEST_F(mem_test, operator_new_follows_the_policy) {
-    // The death-test child writes the text to its standard output; checking
-    // the code is enough here, the text is checked end to end.
+    // The death-test child sends its standard output to standard error,
+    // where the test sees the text (a sanitizer may warn before it).
+    std::size_t huge = static_cast<std::size_t>(-1) / 4;
     EXPECT_EXIT(
         {
-            std::size_t huge = static_cast<std::size_t>(-1) / 4;
+            ::dup2(2, 1);
             auto* p = new char[huge];
             p[0] = 1;
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(1), "Fatal error: out of memory\n$");
+    EXPECT_EXIT(
+        {
+            ::dup2(2, 1);
+            static void* p = ::operator new(huge);
+            static_cast<char*>(p)[0] = 1;
+        },
+        ::testing::ExitedWithCode(1), "Fatal error: out of memory\n$");
 }
 
 TEST_F(mem_test, injected_failure_hits_the_nth_allocation_only) {
