@@ -136,7 +136,7 @@ std::string local_names_only(const std::uint8_t* data, std::size_t size) {
 void write_file(const std::string& name, std::string_view text) {
     file f(std::fopen(name.c_str(), "wb"));
     if (f == nullptr) std::abort();
-    std::fwrite(text.data(), 1, text.size(), f.get());
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f.get());
 }
 
 void clear_work_folder() {
