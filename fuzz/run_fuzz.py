@@ -6,9 +6,10 @@ Each target runs in its own scratch folder under --work, all at once, for
 <work>/<target>/corpus (the source tree is never written). Crashes, hangs
 and runaway allocations land in <work>/<target>/findings/; every finding
 not seen by an earlier run is listed at the end, and the exit code is 1
-when there is one. Standard input is closed, and the targets' own output is
-dropped (their messages on standard error and libFuzzer's reports stay in
-the target's log.txt).
+when there is one. Standard input is closed and the targets' standard
+output dropped; their standard error and libFuzzer's reports go to the
+target's log.txt. With --keep-going a target goes on after a finding
+(libFuzzer's fork mode), to collect several in one run.
 
 libFuzzer settings: -timeout 10 s per input, -rss_limit_mb 2048 (an
 allocation beyond it is a finding), -detect_leaks=0 (a program's exit
