@@ -48,6 +48,8 @@ def fuzz_one(bin_dir, work, target, seconds, max_len, keep_going):
     if keep_going:
         cmd += ["-fork=1", "-ignore_crashes=1", "-ignore_timeouts=1", "-ignore_ooms=1"]
     env = dict(os.environ, TMPDIR=scratch)
+    # Fork mode's workers end as processes: no leak check at their exit either.
+    env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
     symbolizer = shutil.which("llvm-symbolizer")
     if symbolizer and "ASAN_SYMBOLIZER_PATH" not in env:
         env["ASAN_SYMBOLIZER_PATH"] = symbolizer
