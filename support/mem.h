@@ -62,6 +62,18 @@ int mem_on_failure();
 /// back there, so the text can be read); none removes it.
 void mem_set_end_hook(void (*hook)());
 
+/// The environment setting that makes one allocation fail, for the
+/// allocation-failure tests: MORV4_MEM_FAIL=N fails the Nth allocation
+/// after mem_start (the counted calls above and C++ operator new alike) as
+/// if the heap had no block, so the failure mode applies. The failed
+/// allocation is named on standard error. Unset or 0: off.
+inline constexpr const char* mem_fail_setting = "MORV4_MEM_FAIL";
+/// Fails the nth allocation from now on (0: none); what mem_start does with
+/// the setting.
+void mem_inject_failure_at(std::int64_t n);
+/// Counts one allocation; true when it is the one to fail.
+[[nodiscard]] bool mem_failure_injected();
+
 /// Live counted blocks and sized blocks (64-bit: never wrap).
 [[nodiscard]] std::int64_t mem_live_blocks();
 [[nodiscard]] std::int64_t mem_sized_blocks();

@@ -95,6 +95,14 @@ bool platform_commit(std::FILE* f);
 /// temporary outputs are still unlinked so no stray files remain.
 [[noreturn]] void platform_exit_now(int code);
 
+/// Called first by platform_exit (immediate false) and platform_exit_now
+/// (immediate true). A hook may leave by an exception, so a driver that runs
+/// a program's code in its own process gets control back; when it returns
+/// the program ends as usual.
+using platform_exit_hook = void (*)(int code, bool immediate);
+/// Installs the hook (none: no hook). Returns the one it replaces.
+platform_exit_hook platform_set_exit_hook(platform_exit_hook hook);
+
 // ---- Outputs written safely ----------------------------------------------
 
 /// An output file written beside its final name and moved into place by

@@ -27,11 +27,9 @@ struct pending_output {
     bool keep = false;
 };
 
-std::vector<pending_output>& uncommitted_temps() {
-    // Never destroyed: the exit handler reads it after static destructors.
-    static auto* temps = new std::vector<pending_output>;
-    return *temps;
-}
+// Made by the first output and never destroyed: the exit handler reads it
+// after static destructors.
+std::vector<pending_output>* uncommitted = nullptr;
 
 // The ending signals are blocked while the list changes, so the handler
 // never walks a list half rewritten.
@@ -53,7 +51,8 @@ private:
 
 // unlink() and rename() only: this also runs in the signal handler.
 void end_pending_outputs() {
-    for (const auto& t : uncommitted_temps()) {
+    if (uncommitted == nullptr) return;
+    for (const auto& t : *uncommitted) {
         if (t.keep) {
             ::rename(t.temp.c_str(), t.final_path.c_str());
         } else {
@@ -65,12 +64,13 @@ void end_pending_outputs() {
 void remove_uncommitted_temps() {
     ending_signals_blocked guard;
     end_pending_outputs();
-    uncommitted_temps().clear();
+    if (uncommitted != nullptr) uncommitted->clear();
 }
 
 void forget_temp(const std::string& t) {
     ending_signals_blocked guard;
-    auto& v = uncommitted_temps();
+    if (uncommitted == nullptr) return;
+    auto& v = *uncommitted;
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (it->temp == t) {
             v.erase(it);
@@ -79,14 +79,24 @@ void forget_temp(const std::string& t) {
     }
 }
 
-void remember_temp(const std::string& t, const std::string& final_path) {
+// Makes room for one more entry before the temporary file exists, so that
+// recording it cannot run out of memory and leave the file behind.
+void reserve_temp() {
     ending_signals_blocked guard;
-    uncommitted_temps().push_back({t, final_path, false});
+    if (uncommitted == nullptr) uncommitted = new std::vector<pending_output>;
+    uncommitted->reserve(uncommitted->size() + 1);
+}
+
+// Takes no memory: the room was reserved and the names' storage is moved.
+void remember_temp(pending_output&& t) {
+    ending_signals_blocked guard;
+    uncommitted->push_back(std::move(t));
 }
 
 void keep_temp(const std::string& t) {
     ending_signals_blocked guard;
-    for (auto& p : uncommitted_temps()) {
+    if (uncommitted == nullptr) return;
+    for (auto& p : *uncommitted) {
         if (p.temp == t) p.keep = true;
     }
 }
@@ -261,11 +271,23 @@ std::vector<std::string> platform_split_search_list(std::string_view list) {
     return out;
 }
 
+namespace {
+platform_exit_hook exit_hook = nullptr;
+}  // namespace
+
+platform_exit_hook platform_set_exit_hook(platform_exit_hook hook) {
+    platform_exit_hook old = exit_hook;
+    exit_hook = hook;
+    return old;
+}
+
 void platform_exit(int code) {
+    if (exit_hook != nullptr) exit_hook(code, false);
     std::exit(code);
 }
 
 void platform_exit_now(int code) {
+    if (exit_hook != nullptr) exit_hook(code, true);
     remove_uncommitted_temps();
     ::_exit(code);
 }
@@ -290,6 +312,11 @@ bool output_file::open(std::string path) {
     temp_path_ = native.substr(0, start) + "." + native.substr(start) + ".XXXXXX";
     std::vector<char> tmpl(temp_path_.begin(), temp_path_.end());
     tmpl.push_back('\0');
+    // Everything that takes memory happens before the file is made: the
+    // cleanup, the list's room and the entry (the names keep their length).
+    register_exit_cleanup();
+    reserve_temp();
+    pending_output entry{temp_path_, native, false};
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         temp_path_.clear();
@@ -309,8 +336,8 @@ bool output_file::open(std::string path) {
         errno = e;
         return false;
     }
-    register_exit_cleanup();
-    remember_temp(temp_path_, native);
+    entry.temp = temp_path_;
+    remember_temp(std::move(entry));
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mem.h"
+
 namespace {
 
 TEST(platform, search_lists_split_at_both_separators) {
@@ -108,6 +110,29 @@ TEST(output_file, uncommitted_output_is_removed_at_exit) {
     EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
 }
 
+TEST(output_file, running_out_of_memory_while_opening_leaves_no_file) {
+    // Each allocation of the first output fails in turn (past the last one the
+    // output is made and the program exits with the same code). A fresh
+    // process each time: the first output also makes the list of temporaries.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE(n);
+        std::string name = "out_oom" + std::to_string(n) + "_" + std::to_string(::getpid()) + ".txt";
+        std::string path = platform_join(::testing::TempDir(), name);
+        EXPECT_EXIT(
+            {
+                mem_start();
+                mem_inject_failure_at(n);
+                static output_file* out = new output_file(path);
+                std::fputs("partial", out->stream());
+                platform_exit(1);
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_FALSE(platform_file_exists(path));
+        EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
+    }
+}
+
 TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
@@ -158,6 +183,33 @@ TEST(output_file, kept_output_is_moved_into_place_on_every_ending) {
         EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
         std::remove(path.c_str());
     }
+}
+
+struct hooked_exit {
+    int code;
+    bool immediate;
+};
+
+TEST(platform, exit_hook_sees_the_code_and_may_leave_by_exception) {
+    platform_exit_hook before = platform_set_exit_hook(
+        [](int code, bool immediate) { throw hooked_exit{code, immediate}; });
+    for (bool immediate : {false, true}) {
+        try {
+            if (immediate) platform_exit_now(7);
+            platform_exit(3);
+        } catch (const hooked_exit& e) {
+            EXPECT_EQ(e.code, immediate ? 7 : 3);
+            EXPECT_EQ(e.immediate, immediate);
+        }
+    }
+    platform_set_exit_hook(before);
+    // A hook that returns: the program still ends.
+    EXPECT_EXIT(
+        {
+            platform_set_exit_hook([](int, bool) {});
+            platform_exit(4);
+        },
+        ::testing::ExitedWithCode(4), "");
 }
 
 TEST(platform_run, reports_exit_codes_and_missing_programs) {
