@@ -379,8 +379,23 @@ platform_child_result run_child(const char* file, bool search, const std::vector
     ::posix_spawn_file_actions_init(&actions);
     if (!dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    int rc = search ? ::posix_spawnp(&pid, file, &actions, nullptr, args.data(), environ)
-                    : ::posix_spawn(&pid, file, &actions, nullptr, args.data(), environ);
+    int rc;
+    {
+        // An ending signal that arrives while the child starts waits until
+        // the child is known, so it is handed on; the child itself starts
+        // with the signal mask this program had.
+        sigset_t mask;
+        ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+        ending_signals_blocked guard;
+        posix_spawnattr_t attr;
+        ::posix_spawnattr_init(&attr);
+        ::posix_spawnattr_setsigmask(&attr, &mask);
+        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+        rc = search ? ::posix_spawnp(&pid, file, &actions, &attr, args.data(), environ)
+                    : ::posix_spawn(&pid, file, &actions, &attr, args.data(), environ);
+        ::posix_spawnattr_destroy(&attr);
+        if (rc == 0) running_child = pid;
+    }
     ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         r.error = rc;
@@ -389,17 +404,20 @@ platform_child_result run_child(const char* file, bool search, const std::vector
                                                   : platform_child_result::how::start_failed;
         return r;
     }
-    running_child = pid;
+    // The child is awaited without being reaped first, so the signal
+    // handler never hands a signal to a process number already reused.
+    siginfo_t info {};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    running_child = 0;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            running_child = 0;
             r.ended = platform_child_result::how::start_failed;
             r.error = errno;
             return r;
         }
     }
-    running_child = 0;
     if (WIFEXITED(status)) {
         int code = WEXITSTATUS(status);
         // posix_spawnp reports exec failures of the child as exit code 127.

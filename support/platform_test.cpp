@@ -148,10 +148,13 @@ TEST(platform_find_program, looks_in_the_first_folder_then_along_path) {
     std::filesystem::remove_all(dir);
 }
 
+// A prefix of working directories of this test process alone.
+std::string work_prefix(const char* test) { return std::string(test) + "_" + std::to_string(::getpid()); }
+
 // Makes a working directory holding two files; its path goes to `path`.
-const std::string& filled_work_dir(std::string& path) {
+const std::string& filled_work_dir(const std::string& prefix, std::string& path) {
     static work_dir* dir = new work_dir;  // never destroyed
-    EXPECT_TRUE(dir->create("platform_test"));
+    EXPECT_TRUE(dir->create(prefix));
     std::ofstream(dir->file("a.tt1")) << "a";
     std::ofstream(dir->file("temp$$1.tmp")) << "b";
     path = dir->path();
@@ -163,9 +166,10 @@ TEST(work_dir, is_private_and_removed_with_its_files) {
     std::string path;
     {
         work_dir dir;
-        ASSERT_TRUE(dir.create("platform_test"));
+        const std::string prefix = work_prefix("wd_private");
+        ASSERT_TRUE(dir.create(prefix));
         path = dir.path();
-        EXPECT_EQ(path.rfind(platform_join(::testing::TempDir(), "platform_test."), 0), 0u);
+        EXPECT_EQ(path.rfind(platform_join(::testing::TempDir(), prefix + "."), 0), 0u);
         EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_all);
         std::ofstream(dir.file("x")) << "x";
     }
@@ -175,19 +179,20 @@ TEST(work_dir, is_private_and_removed_with_its_files) {
 
 TEST(work_dir, is_removed_at_every_exit_and_on_ending_signals) {
     ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
-    auto gone = []() { return !folder_has_file_starting(::testing::TempDir(), "platform_test."); };
+    const std::string prefix = work_prefix("wd_exit");
+    auto gone = [&]() { return !folder_has_file_starting(::testing::TempDir(), prefix + "."); };
     ASSERT_TRUE(gone());
     std::string path;
     EXPECT_EXIT(
         {
-            filled_work_dir(path);
+            filled_work_dir(prefix, path);
             platform_exit(2);
         },
         ::testing::ExitedWithCode(2), "");
     EXPECT_TRUE(gone());
     EXPECT_EXIT(
         {
-            filled_work_dir(path);
+            filled_work_dir(prefix, path);
             platform_exit_now(2);
         },
         ::testing::ExitedWithCode(2), "");
@@ -196,7 +201,7 @@ TEST(work_dir, is_removed_at_every_exit_and_on_ending_signals) {
         SCOPED_TRACE(sig);
         EXPECT_EXIT(
             {
-                filled_work_dir(path);
+                filled_work_dir(prefix, path);
                 std::raise(sig);
             },
             ::testing::KilledBySignal(sig), "");
@@ -207,12 +212,13 @@ TEST(work_dir, is_removed_at_every_exit_and_on_ending_signals) {
 
 TEST(work_dir, signal_goes_to_the_running_child_first) {
     ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
+    const std::string prefix = work_prefix("wd_child");
     std::string mark = platform_join(::testing::TempDir(), "child_term_" + std::to_string(::getpid()));
     std::remove(mark.c_str());
     EXPECT_EXIT(
         {
             std::string path;
-            filled_work_dir(path);
+            filled_work_dir(prefix, path);
             // The child writes its mark when the signal reaches it; the
             // parent is signalled while it waits.
             std::string script = "trap ': > \"$1\"; exit 5' TERM; kill -TERM $PPID; while :; do sleep 0.01; done";
@@ -221,7 +227,7 @@ TEST(work_dir, signal_goes_to_the_running_child_first) {
         },
         ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_TRUE(platform_file_exists(mark));
-    EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "platform_test."));
+    EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), prefix + "."));
     std::remove(mark.c_str());
     ::unsetenv("TMPDIR");
 }
