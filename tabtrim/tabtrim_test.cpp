@@ -235,6 +235,9 @@ struct strategy {
     lines args;
 };
 
+// Test names show the strategy by its name.
+void PrintTo(const strategy& s, std::ostream* os) { *os << s.name; }
+
 // The .tt1 files of the examples and the registered design, compiled once.
 class real_crelo1 : public ::testing::TestWithParam<strategy> {
 protected:
