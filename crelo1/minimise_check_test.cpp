@@ -4,8 +4,6 @@
 // multiple-output PLAs without don't cares.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -15,7 +13,9 @@
 
 namespace {
 
+using abc_test::abc_equivalent;
 using abc_test::have_abc;
+using abc_test::program;
 using abc_test::run;
 
 // The number of cube lines of a plain PLA text.
@@ -29,10 +29,8 @@ int cube_lines(const std::string& path) {
 
 TEST(minimised_pla, is_equivalent_to_its_input) {
     if (!have_abc()) GTEST_SKIP() << "berkeley-abc is not installed";
-    char dir_template[] = "/tmp/crelo1-min-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir_template), nullptr);
-    const std::string dir = dir_template;
-    const std::string bin = SUITE_BIN_DIR;
+    abc_test::temp_dir dir;
+    ASSERT_FALSE(dir.path().empty());
     std::mt19937 rng(43);
     for (int round = 0; round < 6; ++round) {
         const int inputs = 4 + round;
@@ -51,19 +49,20 @@ TEST(minimised_pla, is_equivalent_to_its_input) {
             pla << "\n";
         }
         pla << ".e\n";
-        std::ofstream(dir + "/a.pla") << pla.str();
-        for (const char* strategy : {"", " -S1"}) {
-            std::string log = run("cd " + dir + " && " + bin + "/scramtool -s a.pla a.tt1 && " + bin +
-                                  "/crelo1 -silent -DPLA" + strategy + " a.tt1 && " + bin +
-                                  "/scramtool -d a.tt2 b.pla");
-            ASSERT_EQ(log, "") << "round " << round << strategy;
-            EXPECT_LE(cube_lines(dir + "/b.pla"), cubes);
-            std::string cec = run("cd " + dir + " && berkeley-abc -q 'cec a.pla b.pla'");
-            EXPECT_NE(cec.find("Networks are equivalent"), std::string::npos)
-                << "round " << round << strategy << ": " << cec;
+        dir.write("a.pla", pla.str());
+        ASSERT_EQ(run({program("scramtool"), "-s", "a.pla", "a.tt1"}, dir.path()).code, 0);
+        for (const char* strategy : {"-S0", "-S1"}) {
+            const abc_test::run_result r =
+                run({program("crelo1"), "-silent", "-DPLA", strategy, "a.tt1"}, dir.path());
+            ASSERT_EQ(r.code, 0) << r.output;
+            ASSERT_EQ(r.output, "") << "round " << round << strategy;
+            ASSERT_EQ(run({program("scramtool"), "-d", "a.tt2", "b.pla"}, dir.path()).code, 0);
+            EXPECT_LE(cube_lines(dir.file("b.pla")), cubes);
+            std::string log;
+            EXPECT_TRUE(abc_equivalent(dir.path(), "a.pla", "b.pla", log))
+                << "round " << round << strategy << ": " << log;
         }
     }
-    run("rm -rf " + dir);
 }
 
 }  // namespace
