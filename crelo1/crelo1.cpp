@@ -6,18 +6,24 @@
 #include <cstring>
 #include <vector>
 
+#include "compl.h"
 #include "contain.h"
 #include "crypt.h"
 #include "cube.h"
+#include "cubelist.h"
+#include "dcs.h"
 #include "mem.h"
 #include "minimize.h"
 #include "msg.h"
+#include "opo.h"
 #include "options.h"
 #include "platform.h"
 #include "plaread.h"
 #include "plawrite.h"
 #include "runstat.h"
 #include "set.h"
+#include "sof.h"
+#include "split.h"
 #include "verify.h"
 
 namespace {
@@ -336,11 +342,6 @@ minimiser_pla_ptr read_input_pla(run_state& run, int index, int argc, char** arg
     return pla;
 }
 
-// A subcommand whose steps this build does not have yet.
-[[noreturn]] void not_available(const run_state& run) {
-    minimiser_fatal(std::string("the ") + run.row->name + " subcommand is not available in this version");
-}
-
 // Minimises the ON-set, heuristically or exactly, and checks the result
 // against the ON-set it came from. A failed check puts the old ON-set back,
 // runs the consistency check and clears write_result; the run then ends
@@ -380,11 +381,74 @@ void dispatch(run_state& run) {
             minimise_and_verify(run, false);
         }
         break;
+    case key_dcs: {
+        minimiser_pla& pla = *run.pla1;
+        msg_report(msg_plain, 0, "Finding don't cares...\n");
+        set_family* dont_cares = derive_state_dont_cares(pla);
+        if (dont_cares == nullptr) {
+            msg_report(msg_plain, 0, "No don't cares in PLA.\n");
+            finish_ok(run);
+        }
+        sf_release(pla.F);
+        pla.F = pla.D;
+        pla.D = dont_cares;
+        run.output_type = output_f | output_d;
+        break;
+    }
+    case key_opo:
+        if (run.strategy < 0 || run.strategy > 1) run.strategy = 0;
+        msg_report(msg_plain, 0, "Running group phase assignment...\n");
+        phase_assignment(*run.pla1, run.strategy);
+        break;
+    case key_sof:
+        if (run.strategy < 0 || run.strategy > 2) run.strategy = 0;
+        msg_report(msg_plain, 0, "Running bypin optimization for onset...\n");
+        sof_minimize(*run.pla1, run.strategy);
+        break;
+    case key_sofr:
+        if (run.strategy < 0 || run.strategy > 2) run.strategy = 0;
+        msg_report(msg_plain, 0, "Running bypin optimization for onset and offset...\n");
+        sofr_minimize(*run.pla1, run.strategy);
+        break;
     case key_echo:
     case key_stats:
         break;
-    default:
-        not_available(run);
+    case key_split: {
+        minimiser_pla& pla = *run.pla1;
+        msg_report(msg_plain, 0, "Splitting equations [%d,%d] ...\n", run.maxpt, run.minpt);
+        if (!split_equations(pla, run.maxpt, run.minpt)) platform_exit(1);
+        if (pla.R == nullptr && (run.output_type & output_r) != 0)
+            pla.R = complement(list_of_covers2(pla.F, pla.D));
+        break;
+    }
+    case key_check:
+        check_pla_sets(*run.pla1);
+        crelo1_options().write_result = 0;
+        break;
+    case key_equiv:
+        find_equivalent_outputs(*run.pla1);
+        crelo1_options().write_result = 0;
+        break;
+    case key_verify:
+    case key_plaverify: {
+        minimiser_pla& first = *run.pla1;
+        minimiser_pla& second = *run.pla2;
+        const std::int64_t t = clock_ms();
+        int error;
+        if (run.row->key == key_verify) {
+            error = verify_sizes_match(first, second) ? verify(second.F, first.F, first.D) : 1;
+        } else {
+            error = PLA_verify(first, second);
+        }
+        cover_cost cost;
+        account_step(t, stat_verify, first.F, cost);
+        if (error) {
+            msg_report(msg_plain, 0, "PLA comparison failed; the PLA's are not equivalent\n");
+            platform_exit(1);
+        }
+        msg_report(msg_plain, 0, "PLA's compared equal\n");
+        finish_ok(run);
+    }
     }
 }
 

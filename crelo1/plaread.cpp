@@ -85,11 +85,23 @@ private:
     void skip_dot_rest() {
         if (last_delimiter_ != '\n' && last_delimiter_ != EOF) copy_rest_of_line(false);
     }
+    // The same, read into a text.
+    std::string dot_rest() {
+        std::string text;
+        if (last_delimiter_ == '\n' || last_delimiter_ == EOF) return text;
+        for (int c; (c = get()) != EOF && c != '\n';) text.push_back(static_cast<char>(c));
+        ++line_;
+        return text;
+    }
+    // A size line of a PLA read under another one's description: ignored
+    // with a warning, but what it declares is kept for comparison.
+    void ignored_size_line(const std::string& keyword);
 
     void hash_dollar_line();
     bool dot_line();
     void read_mask(const char* keyword, set& mask);
     void read_cube_line();
+    static bool lacks_an_input(const_set f);
     int next_cube_char(int region);
     void reject_cube_line(int c);
     std::int32_t symbolic_part(std::int32_t var, const std::string& word);
@@ -111,6 +123,28 @@ private:
 
 // A part count that keeps the cube within a set's reach.
 bool sensible_count(int n) { return n >= 0 && n <= set_max_elements / 2; }
+
+// Refuses a cube of more parts than pla_max_parts, before the description
+// is built.
+void check_part_limit(std::int64_t parts) {
+    if (parts > pla_max_parts)
+        minimiser_fatal("PLA too large: more than " + std::to_string(pla_max_parts) +
+                        " parts in a cube (.i/.o or .mv)");
+}
+
+// The numbers of a text, as far as they read as decimal integers.
+std::vector<std::int32_t> numbers_of(const std::string& text) {
+    std::vector<std::int32_t> out;
+    const char* p = text.c_str();
+    for (;;) {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p) break;
+        out.push_back(static_cast<std::int32_t>(n));
+        p = end;
+    }
+    return out;
+}
 
 void reader::parse_pla_lines() {
     const minimiser_options& o = crelo1_options();
@@ -209,43 +243,52 @@ void reader::read_mask(const char* keyword, set& mask) {
     }
 }
 
+void reader::ignored_size_line(const std::string& keyword) {
+    std::fprintf(stderr, "extra .%s ignored\n", keyword.c_str());
+    const std::vector<std::int32_t> n = numbers_of(dot_rest());
+    declared_sizes& declared = pla_.declared;
+    if (keyword == "i") {
+        if (!n.empty()) declared.inputs = n[0];
+    } else if (keyword == "o") {
+        if (!n.empty()) declared.mv_sizes = std::vector<std::int32_t>{n[0]};
+    } else if (n.size() >= 2) {
+        declared.inputs = n[1];
+        std::vector<std::int32_t> sizes;
+        for (std::size_t k = 2; k < n.size(); ++k) sizes.push_back(std::abs(n[k]));
+        declared.mv_sizes = sizes;
+    }
+}
+
 bool reader::dot_line() {
     minimiser_options& o = crelo1_options();
     cube_desc& cd = cube_desc_state();
     std::string keyword;
     if (!read_word(keyword)) return false;
+    if ((keyword == "i" || keyword == "o" || keyword == "mv") && cube_exists()) {
+        ignored_size_line(keyword);
+        return true;
+    }
     if (keyword == "i") {
-        if (cube_exists()) {
-            std::fprintf(stderr, "extra .i ignored\n");
-            skip_dot_rest();
-            return true;
-        }
         int n = 0;
         if (!read_number(n)) minimiser_fatal("error reading .i");
         if (!sensible_count(n)) silly_size();
+        check_part_limit(2 * static_cast<std::int64_t>(n));
         cd.num_binary_vars = n;
         cd.num_vars = n + 1;
         cd.var_size.assign(static_cast<std::size_t>(n) + 1, 0);
         sizes_declared_ = true;
+        pla_.declared.inputs = n;
     } else if (keyword == "o") {
-        if (cube_exists()) {
-            std::fprintf(stderr, "extra .o ignored\n");
-            skip_dot_rest();
-            return true;
-        }
         if (!sizes_declared_) minimiser_fatal(".o cannot appear before .i");
         int n = 0;
         if (!read_number(n)) minimiser_fatal("error reading .o");
         if (!sensible_count(n)) silly_size();
+        check_part_limit(2 * static_cast<std::int64_t>(cd.num_binary_vars) + n);
         cd.var_size[static_cast<std::size_t>(cd.num_vars - 1)] = n;
+        pla_.declared.mv_sizes = std::vector<std::int32_t>{n};
         cube_desc_setup();
         alloc_part_names(pla_);
     } else if (keyword == "mv") {
-        if (cube_exists()) {
-            std::fprintf(stderr, "extra .mv ignored\n");
-            skip_dot_rest();
-            return true;
-        }
         if (sizes_declared_) minimiser_fatal("cannot mix .i and .mv");
         int vars = 0;
         int binary = 0;
@@ -254,18 +297,27 @@ bool reader::dot_line() {
         if (vars < binary)
             minimiser_fatal("num_vars (1st field of .mv) must exceed num_binary_vars (2nd field of .mv)");
         if (!sensible_count(vars)) silly_size();
+        check_part_limit(2 * static_cast<std::int64_t>(binary));
         cd.num_vars = vars;
         cd.num_binary_vars = binary;
         cd.var_size.assign(static_cast<std::size_t>(vars), 0);
         std::int64_t parts = 2 * static_cast<std::int64_t>(binary);
+        std::vector<std::int32_t> sizes;
         for (int v = binary; v < vars; ++v) {
             int size = 0;
             if (!read_number(size)) minimiser_fatal("error reading .mv");
+            if (size == 0)
+                minimiser_fatal("variable " + std::to_string(v) +
+                                " (counting from variable 0) of .mv has no parts");
             parts += std::abs(static_cast<std::int64_t>(size));
             if (parts > set_max_elements) silly_size();
+            check_part_limit(parts);
             cd.var_size[static_cast<std::size_t>(v)] = size;
+            sizes.push_back(std::abs(size));
         }
         sizes_declared_ = true;
+        pla_.declared.inputs = binary;
+        pla_.declared.mv_sizes = sizes;
         cube_desc_setup();
         alloc_part_names(pla_);
     } else if (keyword == "p") {
@@ -490,9 +542,23 @@ void reader::read_cube_line() {
         default: reject_cube_line(c); return;
         }
     }
+    // A cube without a part in some input ('?', or a multiple-valued
+    // variable with none) covers no minterm; in a cover it would expand to
+    // any size, since it meets no OFF-set cube.
+    if (lacks_an_input(f)) return;
     if (mark_f) sf_add(pla_.F, f);
     if (mark_d) sf_add(pla_.D, d);
     if (mark_r) sf_add(pla_.R, r);
+}
+
+bool reader::lacks_an_input(const_set f) {
+    const cube_desc& cd = cube_desc_state();
+    const bool kiss = crelo1_options().kiss != 0;
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        if (v == cd.output_var || (kiss && v == cd.num_vars - 2 && v >= cd.num_binary_vars)) continue;
+        if (sets_disjoint(f, cd.var_part_sets[static_cast<std::size_t>(v)])) return true;
+    }
+    return false;
 }
 
 // KISS: next state and outputs become one output variable. False when the
@@ -554,6 +620,8 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
     minimiser_pla& pla = *pla_out;
     const minimiser_options& o = crelo1_options();
     pla.type_bits = input_type;
+    // A second PLA is read under the description of the first one.
+    const bool own_description = cube_desc_state().full_cube == nullptr;
     std::int64_t t = clock_ms();
     {
         reader r(in, copy_to, pla);
@@ -561,6 +629,17 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
     }
     if (pla.F == nullptr) return -1;
     cube_desc& cd = cube_desc_state();
+    if (o.kiss) {
+        // Next state and outputs can only be joined once, and the next
+        // state is read by the names of the present state's parts.
+        if (!own_description) minimiser_fatal("a KISS state table must be the only PLA of a run");
+        const std::size_t nv = cd.var_size.size();
+        const bool symbolic_states = cd.num_vars >= 3 && cd.num_vars - 3 >= cd.num_binary_vars &&
+                                     cd.var_size[nv - 3] < 0 && cd.var_size[nv - 2] < 0;
+        if (!symbolic_states)
+            minimiser_fatal("a KISS state table needs symbolic present and next states: the third-"
+                            " and second-last variables of .mv, with negative sizes");
+    }
     for (std::int32_t& size : cd.var_size) size = std::abs(size);
     if (o.kiss && !join_kiss_outputs(pla)) return -1;
     cover_cost cost;

@@ -17,6 +17,22 @@
 
 struct pla_sink;
 
+/// The largest number of parts a cube may have. The cube description
+/// keeps one mask of the whole cube per variable, so its memory grows with
+/// the square of the parts: 16384 parts (8192 binary inputs) keep it near
+/// 17 MB. A larger PLA is refused before anything is allocated.
+inline constexpr std::int32_t pla_max_parts = 16384;
+
+/// What the size lines of a file declared, as far as it gave them: the
+/// binary inputs (".i", or the second field of ".mv") and the part counts
+/// of the other variables (".o", or the sizes of ".mv", made positive).
+/// A second PLA read under the first one's description keeps here what
+/// its own lines said, so the two can be compared.
+struct declared_sizes {
+    std::optional<std::int32_t> inputs;
+    std::optional<std::vector<std::int32_t>> mv_sizes;
+};
+
 /// Names of one "#$ STATEBITS" record.
 struct statebits_group {
     std::vector<std::string> names;
@@ -44,6 +60,7 @@ struct minimiser_pla {
     std::int32_t output_name_count = 0;  ///< set by ".ob"
     /// State-bit groups, the group read last first.
     std::vector<statebits_group> statebits;
+    declared_sizes declared;
 
     minimiser_pla() = default;
     ~minimiser_pla();
@@ -68,7 +85,9 @@ void alloc_part_names(minimiser_pla& pla);
 /// caller needs is computed as a complement. Returns 1 when a PLA was read,
 /// -1 when the stream held no cube line or a KISS table has unequal state
 /// variables; the record is handed out in both cases. Malformed size or
-/// name lines end the program through minimiser_fatal (exit code 1); a
+/// name lines, a cube of more than pla_max_parts parts, a ".mv" variable
+/// of no parts and KISS reading of a PLA whose state variables are not
+/// symbolic end the program through minimiser_fatal (exit code 1); a
 /// symbolic variable declared too small ends it with exit code 255.
 /// Warnings go to standard error and reading goes on.
 int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bool needs_off,

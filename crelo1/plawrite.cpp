@@ -137,18 +137,22 @@ const std::string& part_name(const minimiser_pla& pla, std::int32_t part) {
     return pla.part_names[static_cast<std::size_t>(part)];
 }
 
-// A name for BLIF and KISS text: the part's name, or one made from the
-// variable's position when the PLA has none.
+// A BLIF name: the signal name of a PLA name, which may carry a polarity
+// mark and a pin number or register type after it (y0-, q1.oe-:14,
+// F1:REG_JK), or one made from the position when the PLA has none.
+std::string blif_name(const std::string& pla_name, const char* prefix, std::int32_t position) {
+    std::string name = pla_name.substr(0, pla_name.find_first_of(":+-"));
+    return name.empty() ? prefix + std::to_string(position) : name;
+}
+
 std::string input_name(const minimiser_pla& pla, std::int32_t var) {
-    const std::string& name = part_name(pla, 2 * var + 1);
-    return name.empty() ? "in" + std::to_string(var) : name;
+    return blif_name(part_name(pla, 2 * var + 1), "in", var);
 }
 
 std::string output_name(const minimiser_pla& pla, std::int32_t k) {
     const cube_desc& cd = cube_desc_state();
-    const std::string& name =
-        part_name(pla, cd.var_first[static_cast<std::size_t>(cd.output_var)] + k);
-    return name.empty() ? "out" + std::to_string(k) : name;
+    return blif_name(part_name(pla, cd.var_first[static_cast<std::size_t>(cd.output_var)] + k),
+                     "out", k);
 }
 
 std::int32_t output_count() {

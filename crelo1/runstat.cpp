@@ -18,6 +18,13 @@ std::array<step_statistics, stat_slot_count>& slots() {
     return s;
 }
 
+// The clock reading at the program start: clock_ms() counts from there, so
+// a reading is also the run time so far.
+std::int64_t& clock_base() {
+    static std::int64_t base = platform_clock_ms();
+    return base;
+}
+
 }  // namespace
 
 step_statistics& statistics_slot(int slot) { return slots()[static_cast<std::size_t>(slot)]; }
@@ -29,9 +36,10 @@ void name_statistics_slots() {
         "MV_REDUCE  ", "RAISE_IN   ", "VERIFY     ", "WRITE      ",
     };
     for (int i = 0; i < stat_slot_count; ++i) slots()[static_cast<std::size_t>(i)] = {names[i], 0, 0};
+    clock_base() = platform_clock_ms();
 }
 
-std::int64_t clock_ms() { return platform_clock_ms(); }
+std::int64_t clock_ms() { return platform_clock_ms() - clock_base(); }
 
 std::string seconds_text(std::int64_t ms) {
     std::int64_t seconds = ms / 1000;

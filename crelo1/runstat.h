@@ -51,10 +51,11 @@ struct step_statistics {
 
 /// The slot table of this run.
 [[nodiscard]] step_statistics& statistics_slot(int slot);
-/// Names the slots and clears their counts (program start).
+/// Names the slots, clears their counts and starts the run's clock
+/// (program start).
 void name_statistics_slots();
 
-/// Milliseconds of the run's clock; only differences are meaningful.
+/// Milliseconds since the program start (the run's clock).
 [[nodiscard]] std::int64_t clock_ms();
 /// "%ld sec": the whole seconds of `ms`, at least 1.
 [[nodiscard]] std::string seconds_text(std::int64_t ms);

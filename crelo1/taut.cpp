@@ -38,7 +38,7 @@ taut_module& module() {
 }
 
 // Results of the easy cases of tautology.
-enum taut_result : int { taut_no = 0, taut_yes = 1, taut_split = 2 };
+enum taut_result : int { taut_no = 0, taut_yes = 1, taut_split = 2, taut_unit = 3 };
 
 const char* truth_text(int r) {
     return r == taut_no ? "FALSE" : r == taut_yes ? "TRUE" : "MAYBE";
@@ -135,6 +135,7 @@ private:
     std::int32_t unate_reduce_rows(std::size_t at, std::int32_t n, std::int32_t* zero,
                                    bool& ceiling_full);
     int try_partition(std::size_t at, std::int32_t n, std::int32_t d);
+    std::int32_t find_unit_row(std::size_t at, std::int32_t n, std::int32_t& var) const;
     std::int32_t cofactor_rows(std::size_t at, std::int32_t n, std::int32_t d, std::size_t k_at,
                                std::int32_t var, std::size_t child, bool& full_row,
                                bool& ceiling_full);
@@ -222,7 +223,23 @@ bool taut_search<W>::level(std::size_t at, std::int32_t n, std::int32_t d, bool 
     const bool tracing = debug_on(debug_taut);
     if (tracing) trace_cofactor_rows("TAUTOLOGY", m.tautology_depth++, cof_at(at), rows_at(at), n);
     int r = easy_cases(at, n, d, full_row, ceiling_full);
-    if (r == taut_split) {
+    if (r == taut_unit) {
+        // The unit row covers the parts it holds of its one variable: only
+        // the cofactor by the others is left.
+        std::int32_t var = 0;
+        const std::int32_t which = find_unit_row(at, n, var);
+        const std::size_t top = level_end(at, n);
+        const std::size_t child = top + static_cast<std::size_t>(set_words_);
+        reserve(level_end(child, n));
+        set k = set_assign(set_zero(store_.data() + top, cd_.size), cd_.full_cube);
+        const_set mask = cd_.var_part_sets[static_cast<std::size_t>(var)];
+        const set_word* row = rows_at(at) + static_cast<std::size_t>(which) * words();
+        for (std::int32_t w = cd_.var_first_word[static_cast<std::size_t>(var)];
+             w <= cd_.var_last_word[static_cast<std::size_t>(var)]; ++w)
+            k[w] &= ~(mask[w] & row[w - 1]);
+        const std::int32_t kept = cofactor_rows(at, n, d, top, var, child, full_row, ceiling_full);
+        r = level(child, kept, d + 1, full_row, ceiling_full) ? taut_yes : taut_no;
+    } else if (r == taut_split) {
         const std::size_t top = level_end(at, n);
         const std::size_t child = top + 2 * static_cast<std::size_t>(set_words_);
         reserve(level_end(child, n));
@@ -258,10 +275,49 @@ int taut_search<W>::easy_cases(std::size_t at, std::int32_t& n, std::int32_t d, 
             n = unate_reduce_rows(at, n, zero, ceiling_full);
             continue;
         }
+        std::int32_t var = 0;
+        if (find_unit_row(at, n, var) >= 0) return taut_unit;
         if (cc.var_zero_count[static_cast<std::size_t>(cc.split_var)] < n / 2)
             return try_partition(at, n, d);
         return taut_split;
     }
+}
+
+// The first row that is full in every variable but one (none is full in
+// all of them here); -1 when there is none. `var` receives the variable.
+template <int W>
+std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n, std::int32_t& var) const {
+    constexpr set_word lower_bits = 0x5555555555555555ULL;
+    const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
+    const set_word* row = store_.data() + at + set_words_;
+    for (std::int32_t i = 0; i < n; ++i, row += words()) {
+        std::int32_t active = 0;
+        std::int32_t found = -1;
+        for (std::int32_t w = 0; w < binary_words && active < 2; ++w) {
+            const set_word m = w + 1 == cd_.input_word ? cd_.input_word_mask : lower_bits;
+            const set_word x = row[w];
+            const set_word not_full = ~(x & (x >> 1)) & m;
+            if (not_full == 0) continue;
+            active += std::popcount(not_full);
+            found = (w * set_word_bits + std::countr_zero(not_full)) / 2;
+        }
+        for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars && active < 2; ++v) {
+            const auto vi = static_cast<std::size_t>(v);
+            const_set mask = cd_.var_part_sets[vi];
+            for (std::int32_t w = cd_.var_first_word[vi]; w <= cd_.var_last_word[vi]; ++w) {
+                if ((row[w - 1] & mask[w]) != mask[w]) {
+                    ++active;
+                    found = v;
+                    break;
+                }
+            }
+        }
+        if (active == 1) {
+            var = found;
+            return i;
+        }
+    }
+    return -1;
 }
 
 // unate_reduction on the rows of a level; returns the rows kept and updates
