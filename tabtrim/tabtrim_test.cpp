@@ -277,8 +277,7 @@ TEST_P(real_crelo1, keeps_the_function) {
         pla_handle in = read_pla(dir + "/" + pla_name);
         ASSERT_TRUE(in);
         if (s.args.back() == std::string("dt") && !has_flip_flops(*in)) {
-            EXPECT_EQ(r.code, 2);
-            EXPECT_NE(r.out.find("Fatal Error 2027: Design must use D or T flip flops\n"), std::string::npos) << r.out;
+            EXPECT_EQ(r.code, 2);  // Fatal Error 2027, not shown under -silent
             EXPECT_EQ(entries(dir), lines{pla_name});
             continue;
         }
@@ -292,7 +291,9 @@ TEST_P(real_crelo1, keeps_the_function) {
             for (const auto& o : *in->out_signals) outputs.push_back(signal_text(o));
             std::ofstream(dir + "/in.blif") << blif_of(*in, {names.begin(), names.end()},
                                                        std::vector<output_rule>(outputs.size()), outputs);
-            EXPECT_TRUE(abc_equivalent(dir, "in.blif", base + ".bl1", log)) << log;
+            // ABC tells BLIF by the file's extension.
+            fs::copy_file(dir + "/" + base + ".bl1", dir + "/out.blif");
+            EXPECT_TRUE(abc_equivalent(dir, "in.blif", "out.blif", log)) << log;
         } else {
             pla_handle out = read_pla(dir + "/" + base + ".tt2");
             ASSERT_TRUE(out) << r.out;
