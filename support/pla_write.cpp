@@ -88,9 +88,7 @@ bool all_one_word(const std::vector<pla_signal>& list) {
     return true;
 }
 
-// The record's lists must be as long as its counts say, every name one
-// word and every term row as wide as the planes; anything else would be
-// written as a file that reads back as another PLA.
+// The record's lists must be as long as its counts say.
 void check_shape(const pla& p) {
     SUITE_CHECK(p.pin_signals.size() == static_cast<std::size_t>(p.pins), "pla");
     SUITE_CHECK(p.node_signals.size() == static_cast<std::size_t>(p.nodes), "pla");
@@ -101,6 +99,9 @@ void check_shape(const pla& p) {
     SUITE_CHECK(p.in_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
     SUITE_CHECK(p.out_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
 }
+
+// A name that is not one word, a row or phase of another width, would be
+// written as a file that reads back as another PLA.
 
 // The names of the "#$" lists, after their characters were checked.
 void check_record_names(const pla& p) {

@@ -122,8 +122,9 @@ void hand_signal_to_child(int sig) {
     }
 }
 
-// Only unlink() runs here (async-signal-safe); then the signal ends the
-// program as it would have without the handler.
+// Only async-signal-safe calls run here (kill, waitpid and the file
+// removals); then the signal ends the program as it would have without
+// the handler.
 extern "C" void remove_temps_on_signal(int sig) {
     hand_signal_to_child(sig);
     if (work_dirs != nullptr) {
