@@ -231,12 +231,6 @@ TEST(dt, a_design_without_d_or_t_flip_flops_stops_after_the_first_run) {
 
 using dt_steps = pla_testing::pla_fixture;
 
-std::vector<std::string> rows_of(const pla& p) {
-    std::vector<std::string> r;
-    for (int t = 0; t < p.terms; ++t) r.push_back(p.in_plane[t] + " " + p.out_plane[t]);
-    return r;
-}
-
 TEST_F(dt_steps, keep_phase_keeps_one_set_as_the_on_set) {
     const char* text = ".i 2\n.o 2\n.type fr\n.p 3\n11 10\n00 01\n01 0-\n.e\n";
     pla_handle on = read_plain(text);

@@ -18,12 +18,6 @@ namespace {
 using lines = std::vector<std::string>;
 using merge_test = pla_testing::pla_fixture;
 
-std::vector<std::string> rows_of(const pla& p) {
-    std::vector<std::string> r;
-    for (int t = 0; t < p.terms; ++t) r.push_back(p.in_plane[t] + " " + p.out_plane[t]);
-    return r;
-}
-
 std::string names_of(const std::vector<pla_signal>& list) {
     std::string r;
     for (const auto& s : list) r += (r.empty() ? "" : " ") + s.name + pla_ext_text(s.ext);

@@ -106,6 +106,13 @@ inline pla_handle read_pla(const std::string& path) {
     return p;
 }
 
+/// The terms of a PLA, one "inputs outputs" line each.
+inline std::vector<std::string> rows_of(const pla& p) {
+    std::vector<std::string> r;
+    for (int t = 0; t < p.terms; ++t) r.push_back(p.in_plane[t] + " " + p.out_plane[t]);
+    return r;
+}
+
 inline std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
