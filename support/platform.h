@@ -135,3 +135,42 @@ struct platform_child_result {
 /// Starts `argv[0]` looked up along PATH with the argument vector (no shell)
 /// and waits for it.
 platform_child_result platform_run(const std::vector<std::string>& argv);
+
+/// Starts the program file `program` (a path; no search) with the argument
+/// vector, in the directory `dir` (the current one when empty), and waits
+/// for it. While it runs, an ending signal that reaches this program is
+/// handed on to it and awaited before this program's own clean-up.
+platform_child_result platform_run_in(const std::string& program, const std::vector<std::string>& argv,
+                                      const std::string& dir);
+
+/// The absolute path of the executable program `name`: first in `first_dir`
+/// (when not empty), then along PATH. A name holding a '/' is taken as it
+/// is. Empty when no executable file is found.
+[[nodiscard]] std::string platform_find_program(const std::string& name, const std::string& first_dir);
+
+// ---- Private working directories -----------------------------------------
+
+/// A private directory (mode 0700) for the working files of one run, made
+/// under $TMPDIR, or /tmp when that is unset or empty. The directory and
+/// the files in it are removed by remove(), by the destructor, at every
+/// exit of the program (the immediate one included) and on SIGINT, SIGTERM
+/// and SIGHUP. Only plain entries directly in it are removed.
+class work_dir {
+public:
+    work_dir() = default;
+    ~work_dir() { remove(); }
+    work_dir(const work_dir&) = delete;
+    work_dir& operator=(const work_dir&) = delete;
+
+    /// Makes "<tmp>/<prefix>.XXXXXX"; false (errno set) when it cannot be made.
+    bool create(std::string_view prefix);
+    [[nodiscard]] bool exists() const { return !path_.empty(); }
+    [[nodiscard]] const std::string& path() const { return path_; }
+    /// The path of the file `name` in the directory.
+    [[nodiscard]] std::string file(std::string_view name) const { return platform_join(path_, name); }
+    /// Removes the directory with its files; nothing when none was made.
+    void remove();
+
+private:
+    std::string path_;
+};

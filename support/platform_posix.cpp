@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <csignal>
 #include <mutex>
@@ -66,9 +67,68 @@ void remember_temp(const std::string& t) {
     uncommitted_temps().push_back(t);
 }
 
+// Private working directories, each with an open descriptor so that the
+// signal handler can empty it. Made by the first one and never destroyed.
+struct work_dir_entry {
+    std::string path;
+    int fd;
+};
+std::vector<work_dir_entry>* work_dirs = nullptr;
+
+// The child program platform_run_in waits for, 0 when none.
+volatile sig_atomic_t running_child = 0;
+
+// Unlinks every entry of the directory, then the directory. Only system
+// calls that are async-signal-safe (getdents64 is one system call).
+void empty_and_remove_dir(const char* path, int fd) {
+    alignas(8) char buf[4096];
+    // Entries move while others are unlinked: read again until a pass
+    // removes nothing.
+    for (int pass = 0; pass < 16; ++pass) {
+        if (::lseek(fd, 0, SEEK_SET) < 0) break;
+        bool removed = false;
+        ssize_t n;
+        while ((n = ::getdents64(fd, buf, sizeof buf)) > 0) {
+            for (ssize_t off = 0; off < n;) {
+                const auto* d = reinterpret_cast<const struct dirent64*>(buf + off);
+                off += d->d_reclen;
+                const char* name = d->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+                if (::unlinkat(fd, name, 0) == 0) removed = true;
+            }
+        }
+        if (!removed) break;
+    }
+    ::rmdir(path);
+}
+
+void remove_work_dirs() {
+    ending_signals_blocked guard;
+    if (work_dirs == nullptr) return;
+    for (const auto& d : *work_dirs) {
+        empty_and_remove_dir(d.path.c_str(), d.fd);
+        ::close(d.fd);
+    }
+    work_dirs->clear();
+}
+
+// An ending signal is handed to the running child, which is awaited, so it
+// neither outlives this program nor writes into a removed directory.
+void hand_signal_to_child(int sig) {
+    pid_t child = running_child;
+    if (child <= 0) return;
+    ::kill(child, sig);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Only unlink() runs here (async-signal-safe); then the signal ends the
 // program as it would have without the handler.
 extern "C" void remove_temps_on_signal(int sig) {
+    hand_signal_to_child(sig);
+    if (work_dirs != nullptr) {
+        for (const auto& d : *work_dirs) empty_and_remove_dir(d.path.c_str(), d.fd);
+    }
     for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
     ::signal(sig, SIG_DFL);
     ::raise(sig);
@@ -79,6 +139,7 @@ void register_exit_cleanup() {
     if (!done) {
         done = true;
         std::atexit(remove_uncommitted_temps);
+        std::atexit(remove_work_dirs);
         for (int s : {SIGINT, SIGTERM, SIGHUP}) {
             struct sigaction old {};
             ::sigaction(s, nullptr, &old);
@@ -232,6 +293,7 @@ void platform_exit(int code) {
 
 void platform_exit_now(int code) {
     remove_uncommitted_temps();
+    remove_work_dirs();
     ::_exit(code);
 }
 
@@ -297,7 +359,11 @@ void output_file::discard() {
 
 // ---- Child programs ------------------------------------------------------
 
-platform_child_result platform_run(const std::vector<std::string>& argv) {
+namespace {
+
+// Starts `file` (looked up along PATH with `search`) in `dir` and waits.
+platform_child_result run_child(const char* file, bool search, const std::vector<std::string>& argv,
+                                const std::string& dir) {
     platform_child_result r;
     if (argv.empty()) {
         r.ended = platform_child_result::how::not_found;
@@ -309,8 +375,28 @@ platform_child_result platform_run(const std::vector<std::string>& argv) {
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::fflush(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc;
+    {
+        // An ending signal that arrives while the child starts waits until
+        // the child is known, so it is handed on; the child itself starts
+        // with the signal mask this program had.
+        sigset_t mask;
+        ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+        ending_signals_blocked guard;
+        posix_spawnattr_t attr;
+        ::posix_spawnattr_init(&attr);
+        ::posix_spawnattr_setsigmask(&attr, &mask);
+        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+        rc = search ? ::posix_spawnp(&pid, file, &actions, &attr, args.data(), environ)
+                    : ::posix_spawn(&pid, file, &actions, &attr, args.data(), environ);
+        ::posix_spawnattr_destroy(&attr);
+        if (rc == 0) running_child = pid;
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         r.error = rc;
         r.ended = rc == ENOENT ? platform_child_result::how::not_found
@@ -318,6 +404,12 @@ platform_child_result platform_run(const std::vector<std::string>& argv) {
                                                   : platform_child_result::how::start_failed;
         return r;
     }
+    // The child is awaited without being reaped first, so the signal
+    // handler never hands a signal to a process number already reused.
+    siginfo_t info {};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    running_child = 0;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
@@ -336,4 +428,91 @@ platform_child_result platform_run(const std::vector<std::string>& argv) {
         r.code = WTERMSIG(status);
     }
     return r;
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char buf[PATH_MAX + 1];
+    if (::getcwd(buf, sizeof buf) == nullptr) return path;
+    return platform_join(buf, path);
+}
+
+}  // namespace
+
+platform_child_result platform_run(const std::vector<std::string>& argv) {
+    return run_child(argv.empty() ? "" : argv[0].c_str(), true, argv, "");
+}
+
+platform_child_result platform_run_in(const std::string& program, const std::vector<std::string>& argv,
+                                      const std::string& dir) {
+    return run_child(program.c_str(), false, argv, dir);
+}
+
+std::string platform_find_program(const std::string& name, const std::string& first_dir) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return is_executable_file(name) ? absolute(name) : std::string();
+    if (!first_dir.empty()) {
+        std::string p = platform_join(first_dir, name);
+        if (is_executable_file(p)) return absolute(p);
+    }
+    auto path = platform_getenv("PATH");
+    for (const auto& dir : platform_split_search_list(path ? *path : std::string())) {
+        std::string p = platform_join(dir, name);
+        if (is_executable_file(p)) return absolute(p);
+    }
+    return {};
+}
+
+// ---- work_dir ------------------------------------------------------------
+
+bool work_dir::create(std::string_view prefix) {
+    remove();
+    auto tmp = platform_getenv("TMPDIR");
+    std::string base = tmp && !tmp->empty() ? *tmp : std::string("/tmp");
+    std::string templ = platform_join(base, std::string(prefix) + ".XXXXXX");
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    // The clean-up and the list's room come first, so recording the
+    // directory cannot fail once it exists.
+    register_exit_cleanup();
+    {
+        ending_signals_blocked guard;
+        if (work_dirs == nullptr) work_dirs = new std::vector<work_dir_entry>;
+        work_dirs->reserve(work_dirs->size() + 1);
+    }
+    work_dir_entry entry{templ, -1};
+    if (::mkdtemp(buf.data()) == nullptr) return false;
+    entry.path = buf.data();
+    entry.fd = ::open(entry.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (entry.fd < 0) {
+        int e = errno;
+        ::rmdir(entry.path.c_str());
+        errno = e;
+        return false;
+    }
+    path_ = entry.path;
+    ending_signals_blocked guard;
+    work_dirs->push_back(std::move(entry));
+    return true;
+}
+
+void work_dir::remove() {
+    if (path_.empty()) return;
+    // With the signals blocked throughout, the handler finds the directory
+    // either whole on the list or gone.
+    ending_signals_blocked guard;
+    for (auto it = work_dirs->begin(); it != work_dirs->end(); ++it) {
+        if (it->path == path_) {
+            empty_and_remove_dir(it->path.c_str(), it->fd);
+            ::close(it->fd);
+            work_dirs->erase(it);
+            break;
+        }
+    }
+    path_.clear();
 }

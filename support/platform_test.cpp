@@ -117,4 +117,119 @@ TEST(platform_run, reports_exit_codes_and_missing_programs) {
     EXPECT_EQ(r.ended, platform_child_result::how::signalled);
 }
 
+TEST(platform_run_in, runs_in_the_directory_given) {
+    std::string dir = ::testing::TempDir();
+    std::string sh = platform_find_program("sh", "");
+    ASSERT_FALSE(sh.empty());
+    EXPECT_EQ(sh[0], '/');
+    std::string mark = "run_in_" + std::to_string(::getpid());
+    auto r = platform_run_in(sh, {"sh", "-c", "test \"$(pwd -P)\" = \"$(cd \"$1\" && pwd -P)\" && : > " + mark, "sh", dir},
+                             dir);
+    EXPECT_EQ(r.ended, platform_child_result::how::exited);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(platform_file_exists(platform_join(dir, mark)));
+    std::remove(platform_join(dir, mark).c_str());
+    r = platform_run_in("/no/such/program", {"x"}, "");
+    EXPECT_EQ(r.ended, platform_child_result::how::not_found);
+}
+
+TEST(platform_find_program, looks_in_the_first_folder_then_along_path) {
+    std::string dir = platform_join(::testing::TempDir(), "find_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string prog = platform_join(dir, "sh");
+    std::ofstream(prog) << "#!/bin/sh\n";
+    std::filesystem::permissions(prog, std::filesystem::perms::owner_all);
+    EXPECT_EQ(platform_find_program("sh", dir), prog);
+    EXPECT_NE(platform_find_program("sh", ""), prog);
+    // A file that is not executable is passed over.
+    std::filesystem::permissions(prog, std::filesystem::perms::owner_read);
+    EXPECT_NE(platform_find_program("sh", dir), prog);
+    EXPECT_EQ(platform_find_program("no-such-program-here", dir), "");
+    std::filesystem::remove_all(dir);
+}
+
+// A prefix of working directories of this test process alone.
+std::string work_prefix(const char* test) { return std::string(test) + "_" + std::to_string(::getpid()); }
+
+// Makes a working directory holding two files; its path goes to `path`.
+const std::string& filled_work_dir(const std::string& prefix, std::string& path) {
+    static work_dir* dir = new work_dir;  // never destroyed
+    EXPECT_TRUE(dir->create(prefix));
+    std::ofstream(dir->file("a.tt1")) << "a";
+    std::ofstream(dir->file("temp$$1.tmp")) << "b";
+    path = dir->path();
+    return dir->path();
+}
+
+TEST(work_dir, is_private_and_removed_with_its_files) {
+    ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
+    std::string path;
+    {
+        work_dir dir;
+        const std::string prefix = work_prefix("wd_private");
+        ASSERT_TRUE(dir.create(prefix));
+        path = dir.path();
+        EXPECT_EQ(path.rfind(platform_join(::testing::TempDir(), prefix + "."), 0), 0u);
+        EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_all);
+        std::ofstream(dir.file("x")) << "x";
+    }
+    EXPECT_FALSE(platform_file_exists(path));
+    ::unsetenv("TMPDIR");
+}
+
+TEST(work_dir, is_removed_at_every_exit_and_on_ending_signals) {
+    ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
+    const std::string prefix = work_prefix("wd_exit");
+    auto gone = [&]() { return !folder_has_file_starting(::testing::TempDir(), prefix + "."); };
+    ASSERT_TRUE(gone());
+    std::string path;
+    EXPECT_EXIT(
+        {
+            filled_work_dir(prefix, path);
+            platform_exit(2);
+        },
+        ::testing::ExitedWithCode(2), "");
+    EXPECT_TRUE(gone());
+    EXPECT_EXIT(
+        {
+            filled_work_dir(prefix, path);
+            platform_exit_now(2);
+        },
+        ::testing::ExitedWithCode(2), "");
+    EXPECT_TRUE(gone());
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        EXPECT_EXIT(
+            {
+                filled_work_dir(prefix, path);
+                std::raise(sig);
+            },
+            ::testing::KilledBySignal(sig), "");
+        EXPECT_TRUE(gone());
+    }
+    ::unsetenv("TMPDIR");
+}
+
+TEST(work_dir, signal_goes_to_the_running_child_first) {
+    ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
+    const std::string prefix = work_prefix("wd_child");
+    std::string mark = platform_join(::testing::TempDir(), "child_term_" + std::to_string(::getpid()));
+    std::remove(mark.c_str());
+    EXPECT_EXIT(
+        {
+            std::string path;
+            filled_work_dir(prefix, path);
+            // The child writes its mark when the signal reaches it; the
+            // parent is signalled while it waits.
+            std::string script = "trap ': > \"$1\"; exit 5' TERM; kill -TERM $PPID; while :; do sleep 0.01; done";
+            platform_run_in(platform_find_program("sh", ""), {"sh", "-c", script, "sh", mark}, "");
+            platform_exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(platform_file_exists(mark));
+    EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), prefix + "."));
+    std::remove(mark.c_str());
+    ::unsetenv("TMPDIR");
+}
+
 }  // namespace
