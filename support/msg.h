@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct msg_state {
     int column = 1;            ///< column of the next progress character
     int last_char = '\n';      ///< last character known to be on the screen
     std::FILE* log = nullptr;  ///< the open error log
+    bool log_failed = false;   ///< a write to the log (or its closing) failed
     std::int64_t start_time = 0;
     bool holding = false;
     std::vector<std::string> held;
@@ -57,8 +59,22 @@ struct msg_state {
 void msg_init(int mode);
 /// Makes `log` the error log (opened by the caller; none closes nothing).
 void msg_set_log(std::FILE* log);
-/// Ends the log ("\nEOF" in mode 6) and closes it.
+/// Opens the error log `path` afresh: it is written beside its name and
+/// moved into place when it is closed or the program ends (any exit path,
+/// a fatal message or an ending signal included), so the file it replaces
+/// stays whole until then. False (errno set) when it cannot be created.
+bool msg_open_log(const std::string& path);
+/// The name of the log msg_open_log opened, or none.
+[[nodiscard]] std::optional<std::string> msg_log_name();
+/// True once a write to the error log, or its closing, failed.
+[[nodiscard]] bool msg_log_failed();
+/// Ends the log ("\nEOF" in mode 6) and closes it; a log msg_open_log
+/// opened is moved into place.
 void msg_close();
+/// Drops the error log: no log file is made (one msg_open_log opened
+/// leaves the file it would have replaced as it was) and messages reach
+/// the console only.
+void msg_discard_log();
 
 /// Formats, counts, logs and emits a message.
 [[gnu::format(printf, 3, 4)]] void msg_report(int cls, int number, const char* format, ...);

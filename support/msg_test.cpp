@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // Captures the three console streams and the log in memory files.
@@ -132,6 +134,51 @@ TEST_F(msg_test, mode_6_sends_everything_to_the_log_and_ends_it_with_eof) {
     std::stringstream ss;
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "banner\n.\nWarning 0003: w\n\nEOF");
+    std::remove(path);
+}
+
+TEST_F(msg_test, a_log_that_cannot_be_written_is_noted) {
+    ASSERT_TRUE(msg_open_log("/dev/full"));
+    msg_init(2);
+    msg_status().message_stream = nullptr;
+    EXPECT_FALSE(msg_log_failed());
+    msg_report(1, 3, "w\n");
+    EXPECT_TRUE(msg_log_failed());
+    msg_close();
+    EXPECT_TRUE(msg_log_failed());
+}
+
+TEST_F(msg_test, an_opened_log_replaces_its_file_when_closed_and_a_dropped_one_never) {
+    char path[] = "/tmp/msgtestXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old", 3), 3);
+    close(fd);
+    auto contents = [&] {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    ASSERT_TRUE(msg_open_log(path));
+    EXPECT_EQ(msg_log_name(), std::string(path));
+    msg_init(2);
+    msg_status().message_stream = nullptr;
+    msg_report(1, 3, "w\n");
+    EXPECT_EQ(contents(), "old");
+    msg_close();
+    EXPECT_EQ(contents(), "Warning 0003: w\n");
+    EXPECT_FALSE(msg_log_name());
+
+    ASSERT_TRUE(msg_open_log(path));
+    msg_init(6);
+    msg_report(1, 4, "x\n");
+    msg_discard_log();
+    EXPECT_EQ(contents(), "Warning 0003: w\n");
+    EXPECT_EQ(msg_status().message_stream, stdout);
+    msg_status().message_stream = nullptr;
+    msg_close();
+    EXPECT_EQ(contents(), "Warning 0003: w\n");
     std::remove(path);
 }
 

@@ -84,7 +84,7 @@ bool platform_commit(std::FILE* f);
 // ---- Ending the program --------------------------------------------------
 
 /// Normal exit: flushes and closes open streams, removes uncommitted
-/// temporary outputs.
+/// temporary outputs (moves those marked keep_at_exit into place).
 [[noreturn]] void platform_exit(int code);
 
 /// Immediate exit: nothing is flushed and no exit handler runs; uncommitted
@@ -96,6 +96,9 @@ bool platform_commit(std::FILE* f);
 /// An output file written beside its final name and moved into place by
 /// commit(). Destroyed (or the program ended) without commit, the partial
 /// file is removed, so a failed run leaves no output that looks complete.
+/// A name that denotes an existing special file (a device such as
+/// /dev/null, a pipe) is written in place instead, since a rename would
+/// replace that file.
 class output_file {
 public:
     output_file() = default;
@@ -115,11 +118,17 @@ public:
     bool commit();
     /// Drops the output: the temporary file is closed and removed.
     void discard();
+    /// Marks the open output as one a failed run must leave (an error log,
+    /// a listing): when the program ends without commit, by any exit path
+    /// or an ending signal, what was written (and flushed) is moved into
+    /// place instead of removed.
+    void keep_at_exit();
 
 private:
     std::string path_;
     std::string temp_path_;
     std::FILE* file_ = nullptr;
+    bool direct_ = false;  ///< a special file, written in place
 };
 
 // ---- Child programs ------------------------------------------------------

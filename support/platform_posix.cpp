@@ -19,11 +19,18 @@ extern char** environ;
 
 namespace {
 
-// Temporary outputs not yet committed; removed at exit and on the signals
-// that end a run (SIGINT, SIGTERM, SIGHUP).
-std::vector<std::string>& uncommitted_temps() {
+// Temporary outputs not yet committed; at exit and on the signals that end
+// a run (SIGINT, SIGTERM, SIGHUP) each is removed, or, when it is marked to
+// be kept, moved into place.
+struct pending_output {
+    std::string temp;
+    std::string final_path;
+    bool keep = false;
+};
+
+std::vector<pending_output>& uncommitted_temps() {
     // Never destroyed: the exit handler reads it after static destructors.
-    static auto* temps = new std::vector<std::string>;
+    static auto* temps = new std::vector<pending_output>;
     return *temps;
 }
 
@@ -45,9 +52,20 @@ private:
     sigset_t old_;
 };
 
+// unlink() and rename() only: this also runs in the signal handler.
+void end_pending_outputs() {
+    for (const auto& t : uncommitted_temps()) {
+        if (t.keep) {
+            ::rename(t.temp.c_str(), t.final_path.c_str());
+        } else {
+            ::unlink(t.temp.c_str());
+        }
+    }
+}
+
 void remove_uncommitted_temps() {
     ending_signals_blocked guard;
-    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
+    end_pending_outputs();
     uncommitted_temps().clear();
 }
 
@@ -55,16 +73,16 @@ void forget_temp(const std::string& t) {
     ending_signals_blocked guard;
     auto& v = uncommitted_temps();
     for (auto it = v.begin(); it != v.end(); ++it) {
-        if (*it == t) {
+        if (it->temp == t) {
             v.erase(it);
             return;
         }
     }
 }
 
-void remember_temp(const std::string& t) {
+void remember_temp(const std::string& t, const std::string& final_path) {
     ending_signals_blocked guard;
-    uncommitted_temps().push_back(t);
+    uncommitted_temps().push_back({t, final_path, false});
 }
 
 // Private working directories, each with an open descriptor so that the
@@ -122,14 +140,21 @@ void hand_signal_to_child(int sig) {
     }
 }
 
-// Only unlink() runs here (async-signal-safe); then the signal ends the
-// program as it would have without the handler.
+void keep_temp(const std::string& t) {
+    ending_signals_blocked guard;
+    for (auto& p : uncommitted_temps()) {
+        if (p.temp == t) p.keep = true;
+    }
+}
+
+// Only unlink() and rename() run here (async-signal-safe); then the
+// signal ends the program as it would have without the handler.
 extern "C" void remove_temps_on_signal(int sig) {
     hand_signal_to_child(sig);
     if (work_dirs != nullptr) {
         for (const auto& d : *work_dirs) empty_and_remove_dir(d.path.c_str(), d.fd);
     }
-    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
+    end_pending_outputs();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
@@ -305,6 +330,14 @@ bool output_file::open(std::string path) {
     discard();
     path_ = std::move(path);
     std::string native = platform_native_path(path_);
+    // A device, pipe or other special file (/dev/null, /dev/stderr) is
+    // written in place: renaming a file over it would replace it.
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        file_ = std::fopen(native.c_str(), "w");
+        direct_ = file_ != nullptr;
+        return direct_;
+    }
     std::size_t start = platform_name_start(native);
     temp_path_ = native.substr(0, start) + "." + native.substr(start) + ".XXXXXX";
     std::vector<char> tmpl(temp_path_.begin(), temp_path_.end());
@@ -329,12 +362,19 @@ bool output_file::open(std::string path) {
         return false;
     }
     register_exit_cleanup();
-    remember_temp(temp_path_);
+    remember_temp(temp_path_, native);
     return true;
 }
 
 bool output_file::commit() {
     if (file_ == nullptr) return false;
+    if (direct_) {
+        bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+        if (std::fclose(file_) != 0) ok = false;
+        file_ = nullptr;
+        direct_ = false;
+        return ok;
+    }
     bool ok = platform_commit(file_);
     if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
@@ -345,11 +385,16 @@ bool output_file::commit() {
     return ok;
 }
 
+void output_file::keep_at_exit() {
+    if (!temp_path_.empty()) keep_temp(temp_path_);
+}
+
 void output_file::discard() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
     }
+    direct_ = false;
     if (!temp_path_.empty()) {
         ::unlink(temp_path_.c_str());
         forget_temp(temp_path_);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,23 @@ TEST(output_file, appears_only_when_committed) {
     std::remove(path.c_str());
 }
 
+TEST(output_file, special_files_are_written_in_place) {
+    output_file null_out("/dev/null");
+    ASSERT_TRUE(null_out.is_open());
+    std::fputs("gone", null_out.stream());
+    EXPECT_TRUE(null_out.commit());
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    // A write that fails is a failed commit.
+    output_file full_out("/dev/full");
+    ASSERT_TRUE(full_out.is_open());
+    std::fputs("lost", full_out.stream());
+    EXPECT_FALSE(full_out.commit());
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 // True when the folder holds a file whose name starts with `prefix`.
 bool folder_has_file_starting(const std::string& dir, const std::string& prefix) {
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -104,6 +122,41 @@ TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
             ::testing::KilledBySignal(sig), "");
         EXPECT_FALSE(platform_file_exists(path));
         EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
+    }
+}
+
+TEST(output_file, kept_output_is_moved_into_place_on_every_ending) {
+    // 0: exit, 1: immediate exit, else the signal.
+    for (int how : {0, 1, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(how);
+        std::string name = "out_kept" + std::to_string(how) + "_" + std::to_string(::getpid()) + ".txt";
+        std::string path = platform_join(::testing::TempDir(), name);
+        { std::ofstream(path) << "old"; }
+        auto body = [&] {
+            static output_file* out = new output_file(path);
+            out->keep_at_exit();
+            std::fputs("kept", out->stream());
+            std::fflush(out->stream());
+            // Until then the file it replaces stays whole.
+            std::ifstream in(path);
+            std::string before;
+            std::getline(in, before);
+            if (before != "old") std::_Exit(9);
+            if (how == 0) platform_exit(1);
+            if (how == 1) platform_exit_now(1);
+            std::raise(how);
+        };
+        if (how == 0 || how == 1) {
+            EXPECT_EXIT(body(), ::testing::ExitedWithCode(1), "");
+        } else {
+            EXPECT_EXIT(body(), ::testing::KilledBySignal(how), "");
+        }
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "kept");
+        EXPECT_FALSE(folder_has_file_starting(::testing::TempDir(), "." + name));
+        std::remove(path.c_str());
     }
 }
 
