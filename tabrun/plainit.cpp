@@ -289,22 +289,18 @@ private:
                 used_[at(j)] = 1;
                 continue;
             }
-            switch (o.ext) {
-            case pla_ext_q:
-            case pla_ext_pin:
-            case pla_ext_fb: continue;
-            case pla_ext_none:
-            case pla_ext_s:
-            case pla_ext_j:
-            case pla_ext_d:
-            case pla_ext_t:
-            case pla_ext_reg:
-            case pla_ext_state:
+            if (is_primary(o.ext)) {
                 if (j != k) {
                     msg_report(msg_fatal, 6070, "Conflicting signals '%s%s' and '%s%s'\n", s.name.c_str(),
                                pla_ext_text(s.ext), o.name.c_str(), pla_ext_text(o.ext));
                 }
-                break;
+                used_[at(j)] = 1;
+                continue;
+            }
+            switch (o.ext) {
+            case pla_ext_q:
+            case pla_ext_pin:
+            case pla_ext_fb: continue;
             case pla_ext_oe: pin.slot(term_slot::oe) = pin_list(signal); break;
             case pla_ext_re:
             case pla_ext_ar: pin.slot(term_slot::ar) = pin_list(signal); break;

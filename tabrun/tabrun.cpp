@@ -44,12 +44,12 @@ constexpr const char* usage_lines[] = {
     "  -initial 1|0\n",
 };
 
-struct file_closer {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
+// An input stream, closed when it goes out of scope.
+using input_handle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+input_handle open_input(const std::string& name) {
+    return input_handle(std::fopen(platform_native_path(name).c_str(), "r"), &std::fclose);
+}
 
 int finish(int code) {
     flags_release();
@@ -99,7 +99,7 @@ void name_columns(pla& p) {
 }
 
 pla_handle read_pla(const std::string& name, int number, const char* text) {
-    file_handle f(std::fopen(platform_native_path(name).c_str(), "r"));
+    input_handle f = open_input(name);
     if (!f) msg_report(msg_fatal, number, text, name.c_str());
     pla_handle p = pla_read(f.get());
     name_columns(*p);
@@ -158,7 +158,7 @@ int tabrun_main(int argc, char** argv) {
 
     pla_handle p;
     {
-        file_handle f(std::fopen(platform_native_path(files.input).c_str(), "r"));
+        input_handle f = open_input(files.input);
         if (!f) msg_report(msg_fatal, 6057, "Could not open input file '%s'.\n", files.input.c_str());
         msg_report(msg_plain, 0, "PLA file: '%s'\n", files.input.c_str());
         p = pla_read(f.get());
