@@ -107,8 +107,8 @@ pla_handle read_pla(const std::string& name, int number, const char* text) {
 }
 
 // Merges the PLA file `name` into `p`; with `sm` its state machine is
-// found first.
-void merge_file(pla_handle& p, const std::string& name, const std::string& report, const char* progress,
+// found first. `name` is a copy: the record that holds it goes with `p`.
+void merge_file(pla_handle& p, std::string name, const std::string& report, const char* progress,
                 pla_state_machine* sm) {
     msg_report(msg_plain, 0, progress, name.c_str());
     refuse_as_output(name, report, input_is_output);
@@ -151,7 +151,7 @@ int tabrun_main(int argc, char** argv) {
 
     tabrun_files files;
     tabrun_name_files(files, *flag_value(flag_id::i), flag_value(flag_id::o));
-    if (same_file(files.input, files.report)) msg_report(msg_fatal, 6056, input_is_output, files.input.c_str());
+    refuse_as_output(files.input, files.report, input_is_output);
     for (const std::string& response : flags_response_files()) {
         refuse_as_output(response, files.report, input_is_output);
     }
@@ -168,7 +168,6 @@ int tabrun_main(int argc, char** argv) {
     const int state_bits = pla_find_states(*p, sm);
 
     files.vectors = tabrun_vector_name(flag_value(flag_id::ivector), *p, files.input);
-    if (same_file(files.vectors, files.report)) msg_report(msg_fatal, 6056, vector_is_output, files.vectors.c_str());
     refuse_as_output(files.vectors, files.report, vector_is_output);
 
     // The report is written beside its name and put in place at the end,
