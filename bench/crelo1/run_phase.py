@@ -51,11 +51,7 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory(prefix="crelo1-phase-") as work:
         for case, _ in run_minimise.cases(a.quick):
-            src = os.path.join(work, case.name + ".pla")
-            with open(src, "w") as f:
-                f.write(case.text())
-            subprocess.run([os.path.join(bin_dir, "scramtool"), "-s", src,
-                            os.path.join(work, case.name + ".tt1")], check=True)
+            run_minimise.scramble_case(bin_dir, work, case)
             try:
                 pos = cubes_of(bin_dir, work, case.name, ["-silent", "-DPLA"], a.timeout)[0]
                 neg = cubes_of(bin_dir, work, case.name, ["-silent", "-epos", "-DPLA"], a.timeout)[0]
@@ -75,9 +71,7 @@ def main():
                 opo1_s, "yes" if ok else "NO")
             table.append(row)
             print(row, flush=True)
-    if a.out:
-        with open(a.out, "w") as f:
-            f.write("\n".join(table) + "\n")
+    run_minimise.write_table(a.out, table)
     return 1 if failures else 0
 
 
