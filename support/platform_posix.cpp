@@ -247,6 +247,10 @@ bool output_file::open(std::string path) {
     temp_path_ = native.substr(0, start) + "." + native.substr(start) + ".XXXXXX";
     std::vector<char> tmpl(temp_path_.begin(), temp_path_.end());
     tmpl.push_back('\0');
+    // An ending signal waits until the new file is remembered, so that the
+    // handler finds it.
+    register_exit_cleanup();
+    ending_signals_blocked guard;
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         temp_path_.clear();
@@ -266,7 +270,6 @@ bool output_file::open(std::string path) {
         errno = e;
         return false;
     }
-    register_exit_cleanup();
     remember_temp(temp_path_);
     return true;
 }
