@@ -201,18 +201,12 @@ set_family* opo_leaf(const set_family* T, const_set select, std::int32_t a, std:
 }
 
 set_family* opo_cover_sets(set_family* T, set_family* D, const_set select, std::int32_t a) {
-    const cube_desc& cd = cube_desc_state();
     const std::int32_t j = output_first() + a;
     const std::int32_t n = T->count;
-    const_set outputs = cd.var_part_sets[static_cast<std::size_t>(cd.output_var)];
-    set_family* F1 = sf_create(n, cd.size);
-    for (set p : sf_sets(T)) {
-        if (!set_contains(p, j)) continue;
-        sf_add(F1, p);
-        set q = sf_set(F1, F1->count - 1);
-        set_unite(q, q, outputs);
-        set_flag_on(q, REDUNDANT);
-    }
+    // The cubes of copy a with every output raised; each keeps its
+    // position in its size word.
+    set_family* F1 = output_cofactor(T, j);
+    for (set p : sf_sets(F1)) set_flag_on(p, REDUNDANT);
     set_family* Rows = sf_create(10, n);
     covering_candidates& cand = covering_candidates_state();
     {

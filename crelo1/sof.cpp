@@ -46,48 +46,44 @@ set_family* simplify_cover(set_family* F) {
 
 bool no_dont_cares(const minimiser_pla& pla1) { return pla1.D == nullptr || pla1.D->count == 0; }
 
-// F := the minimised F of pla1, heuristically or (simplify, no don't
-// cares) by simplify.
-void minimise_positive(minimiser_pla& pla1, bool simplify, std::int32_t k) {
+enum class strategy_kind { heuristic, simplify, exact };
+
+// One phase of output k: `cover` (pla1's F, or its R for the negative
+// phase) minimised against `against` (R, or the unminimised ON-set) by the
+// strategy; simplify only when the output has no don't cares, else the
+// heuristic. The label is traced under -summary.
+void minimise_phase(minimiser_pla& pla1, set_family*& cover, set_family* against, strategy_kind kind,
+                    std::int32_t k, const char* phase) {
     crelo1_options().skip_sparse_step = 1;
     const std::int64_t t = clock_ms();
-    std::string name;
-    if (simplify && no_dont_cares(pla1)) {
-        name = label("SIMPLIFY-POS(%d)", k);
-        pla1.F = simplify_cover(pla1.F);
-    } else {
-        name = label("HEURISTIC-POS(%d)", k);
-        pla1.F = heuristic_minimize(pla1.F, pla1.D, pla1.R);
+    if (kind == strategy_kind::simplify && !no_dont_cares(pla1)) kind = strategy_kind::heuristic;
+    const char* name = "HEURISTIC";
+    switch (kind) {
+    case strategy_kind::simplify:
+        name = "SIMPLIFY";
+        cover = simplify_cover(cover);
+        break;
+    case strategy_kind::exact:
+        name = "EXACT";
+        cover = exact_minimize(cover, pla1.D, against);
+        break;
+    case strategy_kind::heuristic:
+        cover = heuristic_minimize(cover, pla1.D, against);
+        break;
     }
-    trace_if_summary(pla1.F, name, t);
+    trace_if_summary(cover, std::string(name) + "-" + phase + label("(%d)", k), t);
 }
 
-// R := the minimised R of pla1 against Fold, the unminimised ON-set.
-void minimise_negative(minimiser_pla& pla1, bool simplify, std::int32_t k, set_family* Fold) {
-    crelo1_options().skip_sparse_step = 1;
-    const std::int64_t t = clock_ms();
-    std::string name;
-    if (simplify && no_dont_cares(pla1)) {
-        name = label("SIMPLIFY-NEG(%d)", k);
-        pla1.R = simplify_cover(pla1.R);
-    } else {
-        name = label("HEURISTIC-NEG(%d)", k);
-        pla1.R = heuristic_minimize(pla1.R, pla1.D, Fold);
-    }
-    trace_if_summary(pla1.R, name, t);
-}
+strategy_kind kind_of(bool simplify) { return simplify ? strategy_kind::simplify : strategy_kind::heuristic; }
 
 bool sof_heuristic_step(minimiser_pla&, minimiser_pla& pla1, bool simplify, std::int32_t k,
                         std::int32_t) {
-    minimise_positive(pla1, simplify, k);
+    minimise_phase(pla1, pla1.F, pla1.R, kind_of(simplify), k, "POS");
     return true;
 }
 
 bool sof_exact_step(minimiser_pla&, minimiser_pla& pla1, bool, std::int32_t k, std::int32_t) {
-    crelo1_options().skip_sparse_step = 1;
-    const std::int64_t t = clock_ms();
-    pla1.F = exact_minimize(pla1.F, pla1.D, pla1.R);
-    trace_if_summary(pla1.F, label("EXACT-POS(%d)", k), t);
+    minimise_phase(pla1, pla1.F, pla1.R, strategy_kind::exact, k, "POS");
     return true;
 }
 
@@ -97,38 +93,26 @@ bool sof_collect(minimiser_pla& pla1, std::int32_t) {
     return true;
 }
 
-// Which phases of output part i sofr minimises.
-bool positive_wanted(const minimiser_pla& pla, std::int32_t i) {
-    return pla.sof_mask == nullptr || set_contains(pla.sof_mask, i);
-}
-bool negative_wanted(const minimiser_pla& pla, std::int32_t i) {
-    return pla.sor_mask == nullptr || set_contains(pla.sor_mask, i);
+// Both phases of output part i, as far as the masks ask for them: the
+// ON-set against the OFF-set, the OFF-set against the unminimised ON-set.
+void minimise_both(const minimiser_pla& pla, minimiser_pla& pla1, strategy_kind kind, std::int32_t k,
+                   std::int32_t i) {
+    set_family* Fold = sf_clone(pla1.F);
+    if (pla.sof_mask == nullptr || set_contains(pla.sof_mask, i))
+        minimise_phase(pla1, pla1.F, pla1.R, kind, k, "POS");
+    if (pla.sor_mask == nullptr || set_contains(pla.sor_mask, i))
+        minimise_phase(pla1, pla1.R, Fold, kind, k, "NEG");
+    sf_release(Fold);
 }
 
 bool sofr_heuristic_step(minimiser_pla& pla, minimiser_pla& pla1, bool simplify, std::int32_t k,
                          std::int32_t i) {
-    set_family* Fold = sf_clone(pla1.F);
-    if (positive_wanted(pla, i)) minimise_positive(pla1, simplify, k);
-    if (negative_wanted(pla, i)) minimise_negative(pla1, simplify, k, Fold);
-    sf_release(Fold);
+    minimise_both(pla, pla1, kind_of(simplify), k, i);
     return true;
 }
 
 bool sofr_exact_step(minimiser_pla& pla, minimiser_pla& pla1, bool, std::int32_t k, std::int32_t i) {
-    set_family* Fold = sf_clone(pla1.F);
-    if (positive_wanted(pla, i)) {
-        crelo1_options().skip_sparse_step = 1;
-        const std::int64_t t = clock_ms();
-        pla1.F = exact_minimize(pla1.F, pla1.D, pla1.R);
-        trace_if_summary(pla1.F, label("EXACT-POS(%d)", k), t);
-    }
-    if (negative_wanted(pla, i)) {
-        crelo1_options().skip_sparse_step = 1;
-        const std::int64_t t = clock_ms();
-        pla1.R = exact_minimize(pla1.R, pla1.D, Fold);
-        trace_if_summary(pla1.R, label("EXACT-NEG(%d)", k), t);
-    }
-    sf_release(Fold);
+    minimise_both(pla, pla1, strategy_kind::exact, k, i);
     return true;
 }
 

@@ -148,6 +148,9 @@ private:
     std::int32_t first_count_;
     bool first_full_row_ = false;
     bool first_ceiling_full_ = false;
+    // The unit row easy_cases found (taut_unit), and its variable.
+    std::int32_t unit_row_ = -1;
+    std::int32_t unit_var_ = 0;
     // The buffers of taut_buffers:
     std::vector<set_word>& store_;
     std::vector<std::int32_t>& zeros_;
@@ -226,8 +229,8 @@ bool taut_search<W>::level(std::size_t at, std::int32_t n, std::int32_t d, bool 
     if (r == taut_unit) {
         // The unit row covers the parts it holds of its one variable: only
         // the cofactor by the others is left.
-        std::int32_t var = 0;
-        const std::int32_t which = find_unit_row(at, n, var);
+        const std::int32_t var = unit_var_;
+        const std::int32_t which = unit_row_;
         const std::size_t top = level_end(at, n);
         const std::size_t child = top + static_cast<std::size_t>(set_words_);
         reserve(level_end(child, n));
@@ -275,8 +278,8 @@ int taut_search<W>::easy_cases(std::size_t at, std::int32_t& n, std::int32_t d, 
             n = unate_reduce_rows(at, n, zero, ceiling_full);
             continue;
         }
-        std::int32_t var = 0;
-        if (find_unit_row(at, n, var) >= 0) return taut_unit;
+        unit_row_ = find_unit_row(at, n, unit_var_);
+        if (unit_row_ >= 0) return taut_unit;
         if (cc.var_zero_count[static_cast<std::size_t>(cc.split_var)] < n / 2)
             return try_partition(at, n, d);
         return taut_split;

@@ -378,9 +378,12 @@ bool output_file::open(std::string path) {
     tmpl.push_back('\0');
     // Everything that takes memory happens before the file is made: the
     // cleanup, the list's room and the entry (the names keep their length).
+    // An ending signal then waits until the new file is remembered, so that
+    // the handler finds it.
     register_exit_cleanup();
     reserve_temp();
     pending_output entry{temp_path_, native, false};
+    ending_signals_blocked guard;
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         temp_path_.clear();

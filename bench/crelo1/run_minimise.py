@@ -88,6 +88,23 @@ def minimise(bin_dir, work, name, exact, timeout):
         return count(f.read()), seconds, plain
 
 
+def scramble_case(bin_dir, work, case):
+    """Writes the case as <name>.pla and its scrambled <name>.tt1 in work;
+    returns the plain file's path."""
+    src = os.path.join(work, case.name + ".pla")
+    with open(src, "w") as f:
+        f.write(case.text())
+    subprocess.run([os.path.join(bin_dir, "scramtool"), "-s", src,
+                    os.path.join(work, case.name + ".tt1")], check=True)
+    return src
+
+
+def write_table(path, table):
+    if path:
+        with open(path, "w") as f:
+            f.write("\n".join(table) + "\n")
+
+
 def abc_equivalent(a, b):
     p = subprocess.run(["berkeley-abc", "-c", "cec %s %s" % (a, b)], stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT)
@@ -109,11 +126,7 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory(prefix="crelo1-bench-") as work:
         for case, exact in cases(a.quick):
-            src = os.path.join(work, case.name + ".pla")
-            with open(src, "w") as f:
-                f.write(case.text())
-            subprocess.run([os.path.join(bin_dir, "scramtool"), "-s", src,
-                            os.path.join(work, case.name + ".tt1")], check=True)
+            src = scramble_case(bin_dir, work, case)
             try:
                 (hc, hi, ho), hs, hplain = minimise(bin_dir, work, case.name, False, a.timeout)
             except subprocess.TimeoutExpired:
@@ -140,9 +153,7 @@ def main():
                 "-" if known is None else known, reached, check)
             table.append(row)
             print(row, flush=True)
-    if a.out:
-        with open(a.out, "w") as f:
-            f.write("\n".join(table) + "\n")
+    write_table(a.out, table)
     return 1 if failures else 0
 
 
