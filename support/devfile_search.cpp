@@ -156,14 +156,16 @@ int device_locate(std::string_view library_base, std::string_view item, std::str
         if (entry.size() + own_name.size() > static_cast<std::size_t>(path_limit)) name_too_long();
 
         last_tried = entry + own_name;
-        if (std::FILE* f = std::fopen(platform_native_path(last_tried).c_str(), "r")) {
+        // Only regular files count: a directory named like the item (or the
+        // library) is passed over like a missing file.
+        if (std::FILE* f = platform_open_regular(last_tried, "r")) {
             result.stream = f;
             result.own_file = true;
             result.path = last_tried;
             return 0;
         }
         std::string library = entry + library_name;
-        std::FILE* f = std::fopen(platform_native_path(library).c_str(), "r");
+        std::FILE* f = platform_open_regular(library, "r");
         if (f == nullptr) continue;
         if (find_member(f, own_name)) {
             result.stream = f;

@@ -106,6 +106,16 @@ TEST_F(devfile_search, own_file_in_the_current_directory_comes_before_the_librar
     EXPECT_EQ(rest_of(f.stream), "own");
 }
 
+TEST_F(devfile_search, directory_named_like_the_item_or_the_library_is_passed_over) {
+    fs::create_directories(work / "p16l8.dev");
+    fs::create_directories(work / "morv4pld.dev");
+    write_file(work / "lib" / "p16l8.dev", "own in lib");
+    ASSERT_EQ(device_locate("morv4pld", "p16l8", ".dev", (work / "lib").c_str()), 0);
+    const device_found& f = device_search_result();
+    EXPECT_TRUE(f.own_file);
+    EXPECT_EQ(rest_of(f.stream), "own in lib");
+}
+
 TEST_F(devfile_search, upper_case_entry_in_the_second_morv4dev_directory) {
     write_file(work / "one" / "morv4pld.dev", library_text({{"other.dev", "x\n"}}));
     write_file(work / "two" / "morv4pld.dev",

@@ -38,6 +38,10 @@
 /// True when a file (of any kind) exists at `path`.
 [[nodiscard]] bool platform_file_exists(const std::string& path);
 
+/// Opens `path` with `mode` when it names a regular file; none for a
+/// directory, a device or anything else (and when it cannot be opened).
+[[nodiscard]] std::FILE* platform_open_regular(const std::string& path, const char* mode);
+
 /// Directory of the running executable (from /proc/self/exe), without a
 /// trailing separator; empty when it cannot be found.
 [[nodiscard]] std::string platform_exe_dir();

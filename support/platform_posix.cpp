@@ -139,6 +139,17 @@ bool platform_file_exists(const std::string& path) {
     return ::stat(platform_native_path(path).c_str(), &st) == 0;
 }
 
+std::FILE* platform_open_regular(const std::string& path, const char* mode) {
+    std::FILE* f = std::fopen(platform_native_path(path).c_str(), mode);
+    if (f == nullptr) return nullptr;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
 std::string platform_exe_dir() {
     char buf[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);

@@ -1,0 +1,724 @@
+// burnmap/devsetup.cpp: builds the device model from the device record.
+//
+// The record's fields carry the device reader's names (support/devfile.h);
+// docs/device-record.md maps them to the names of the model's rules
+// (first_term_fuse is out_src_fuse, the output register is conn2, and so
+// on). The build runs once per run, in the order of build_model below:
+// arrays, signals with their sub-records, inputs, outputs, feedback.
+#include "devsetup.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "mem.h"
+#include "msg.h"
+
+namespace {
+
+constexpr const char* module_name = "devsetup";
+#define DEV_CHECK(cond) SUITE_CHECK(cond, module_name)
+
+// Device pin kinds (record letters).
+enum pin_kind : int {
+    kind_I = 1, kind_O = 2, kind_P = 3, kind_C = 4, kind_G = 5, kind_V = 6, kind_E = 7,
+    kind_X = 8, kind_K = 9, kind_B = 10, kind_F = 12, kind_S = 13, kind_D = 15, kind_L = 16,
+    kind_R = 17, kind_M = 18, kind_Q = 19, kind_A = 20, kind_T = 21, kind_H = 22, kind_J = 23,
+};
+
+// Register classes (connection letters).
+enum reg_class : int {
+    class_N = 0, class_Y = 1, class_P = 2, class_E = 3, class_A = 4, class_B = 5, class_D = 6,
+    class_R = 7, class_M = 8, class_I = 9,
+};
+
+// Device kind of an FPLA.
+constexpr int device_kind_fpla = 70;
+// Array type letters of the record, in code order 0..8.
+constexpr int artyp_of_code[] = {artyp_ARCH0, artyp_PROM, artyp_PAL,   artyp_FPLA, artyp_WEIRD,
+                                 artyp_ARCH1, artyp_SIGN, artyp_TURBO, artyp_MISER};
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool any_of(std::string_view s, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names) {
+        if (s == n) return true;
+    }
+    return false;
+}
+
+void set_family_switches(family_switches& f, std::string_view t, std::uint32_t attributes) {
+    f.fam_e0310 = t == "E0310";
+    f.fam_e0320 = t == "E0320";
+    f.fam_e224 = any_of(t, {"E224", "E224C"});
+    f.fam_e1800 = t == "E1800";
+    f.fam_e0900 = any_of(t, {"E0900", "E0900C"});
+    f.fam_e0600 = any_of(t, {"E0600", "E0600C"});
+    f.fam_5ac324 = any_of(t, {"E5AC324", "E5AC324X"});
+    f.fam_5ac312 = any_of(t, {"E5AC312", "E5AC312X"});
+    f.fam_f9800 = any_of(t, {"F9800", "F9808"});
+    f.fam_p2500 = starts_with(t, "P2500");
+    f.fam_p5000 = starts_with(t, "P5000") || starts_with(t, "P5100");
+    f.fam_peel = f.fam_p5000 || starts_with(t, "P2500") || starts_with(t, "P750");
+    f.fam_p16sv8 = any_of(t, {"P16SV8", "P18V8Z", "P20SV8"});
+    f.fam_p330 = any_of(t, {"P330", "P331"});
+    f.fam_p332 = t == "P332";
+    f.fam_p333 = t == "P333";
+    f.fam_attr40000 = (attributes & 0x40000) != 0;
+    f.fam_p22ip6 = t == "P22IP6";
+    f.fam_p22vp10 = any_of(t, {"P22VP10", "P22VP10C"});
+    f.fam_p20xv = starts_with(t, "P20XV");
+    f.pof_allowed = (attributes & 0x1000) != 0;
+    f.fam_fmapl = any_of(t, {"FMAPL128", "FMAPL144"});
+    f.fam_p29m = starts_with(t, "P29M") || starts_with(t, "MACH215");
+    f.fam_mach = starts_with(t, "MACH");
+    f.fam_p3081 = starts_with(t, "P3081");
+}
+
+int pinty_of_kind(int kind) {
+    switch (kind) {
+    case kind_I: case kind_A: return pinty_INPUT;
+    case kind_O: case kind_J: case kind_H: return pinty_OUTPUT;
+    case kind_P: case kind_F: case kind_D: case kind_L: case kind_R: case kind_M: case kind_Q:
+    case kind_T: return pinty_INOUT;
+    case kind_C: case kind_K: case kind_B: return pinty_CLOCK;
+    case kind_G: return pinty_GND;
+    case kind_V: return pinty_PWR;
+    case kind_E: return pinty_ENAPIN;
+    case kind_X: return pinty_NC;
+    case kind_S: return pinty_SMUX;
+    default: break;
+    }
+    DEV_CHECK(!"pin kind");
+    return pinty_NC;
+}
+
+// Register type bits of a type letter code.
+int regtyp_bits_of(int code, const family_switches& f) {
+    switch (code) {
+    case 1: return regtyp_RS;
+    case 2: return regtyp_JK;
+    case 3: return regtyp_T;
+    case 4: return regtyp_JK | regtyp_D;
+    case 5: return regtyp_LAT;
+    case 6: return 0x20;
+    case 7: case 8: case 11: return f.fam_p5000 ? 0x28 : regtyp_D;
+    case 9: return regtyp_D | regtyp_LAT;
+    case 10: return regtyp_LAT;
+    case 12: return 0x40;
+    case 13: return 0x80;
+    default: break;
+    }
+    DEV_CHECK(!"register type code");
+    return 0;
+}
+
+const device_pin& pin_record(const device_desc& d, int index) {
+    DEV_CHECK(index >= 0 && static_cast<std::size_t>(index) < d.pins.size());
+    return d.pins[static_cast<std::size_t>(index)];
+}
+
+// The reference of `number` when it names a fuse (above 0), else -1.
+int fuse_if_present(device_model& m, std::int32_t number) {
+    return number > 0 ? fuse_find_or_add(m, number) : -1;
+}
+
+void adopt_if_node(device_model& m, const device_desc& d, int n, int claimant_index) {
+    if (m.is_node(n)) adopt_node(m, d, n, claimant_index);
+}
+
+// ---- Product terms -----------------------------------------------------------
+
+PT* build_pt(device_model& m, const device_desc& d, int i) {
+    const device_pin& dp = pin_record(d, i);
+    PT& pt = m.pt_pool.emplace_back();
+    const bool prom_first = !m.arrays.empty() && m.arrays[0].artyp == artyp_PROM;
+    // A negative first term fuse means the output has no terms of its own.
+    if (!prom_first && dp.out_src_fuse >= 0) pt.ARRidx = fuse_array_index(m, dp.out_src_fuse);
+    if (m.fam.fam_p5000) pt.ARRidx2 = fuse_array_index(m, dp.f0);
+    pt.groups = 1;
+    DEV_CHECK(dp.out_type >= 0 && dp.out_type <= 14);
+    pt.trmtyp = dp.out_type;
+    if (pt.trmtyp == trm_ALLOC) pt.groups = 2;
+    const bool raw = pt.trmtyp == 14;
+    pt.stfuse[0] = pt.orig_stfuse[0] = dp.out_src_fuse >= 0 ? fuse_find_or_add(m, dp.out_src_fuse) : -1;
+    if (!raw) pt.stfuse[1] = pt.orig_stfuse[1] = fuse_if_present(m, dp.f0);
+    pt.pterm0 = pt.orig_pterm0 = dp.o1;
+    pt.pterm1 = pt.orig_pterm1 = dp.o2;
+    if (m.fam.fam_p22ip6) pt.pterm1 = 54;
+    if (!raw) {
+        const std::int32_t alt[4] = {dp.f1, dp.f2, dp.f3, dp.f4};
+        for (int k = 0; k < 4; ++k) pt.altfuse[k] = fuse_if_present(m, alt[k]);
+    }
+    pt.altpin0 = dp.o3;
+    pt.altpin1 = dp.o4;
+    const int own = i + 1;
+    const int inc = m.arrays.empty() ? 0 : m.arrays[static_cast<std::size_t>(pt.ARRidx)].inc;
+
+    switch (pt.trmtyp) {
+    case trm_PIN:
+        if (m.is_node(own)) adopt_node(m, d, own, dp.o3 - 1);
+        break;
+    case 12:
+    case 13: {
+        const int first_term_node = node_with_first_term(m, d, i);
+        for (int n : {static_cast<int>(dp.o3), static_cast<int>(dp.o4), first_term_node}) {
+            if (n > 0) adopt_if_node(m, d, n, i);
+        }
+        if (pt.trmtyp == 13) pt.trmtyp = trm_NORM;
+        pt.split = 1;
+        pt.split_fuse[0] = pt.stfuse[1];
+        pt.split_pterm[0] = pt.pterm1;
+        pt.altpin2 = pt.altpin1;
+        pt.altpin1 = pt.altpin0;
+        pt.altpin0 = first_term_node;
+        break;
+    }
+    case trm_XOR: {
+        PT& x = m.pt_pool.emplace_back();
+        x.groups = 1;
+        x.ARRidx = pt.ARRidx;
+        x.trmtyp = trm_XOR;
+        DEV_CHECK(pt.stfuse[0] >= 0);
+        const std::int32_t first = m.fuses[static_cast<std::size_t>(pt.stfuse[0])].num;
+        x.stfuse[0] = x.orig_stfuse[0] = fuse_find_or_add(m, first + pt.pterm0 * inc);
+        x.pterm0 = x.orig_pterm0 = pt.pterm1;
+        pt.xorpt = &x;
+        break;
+    }
+    case trm_PXOR:
+        DEV_CHECK(pt.altfuse[0] >= 0);
+        pt.altfuse[1] = fuse_find_or_add(m, dp.f1 + 1);
+        if (pt.altpin0 > 0) {
+            pt.stfuse[1] = fuse_find_or_add(m, pin_record(d, pt.altpin0 - 1).out_src_fuse);
+        } else {
+            pt.stfuse[1] = fuse_find_or_add(m, dp.out_src_fuse + pt.pterm0 * inc);
+        }
+        break;
+    case trm_JOIN:
+        if (m.fam.fam_p2500) {
+            pt.altfuse[1] = fuse_find_or_add(m, dp.f1 + 1);
+            pt.altfuse[2] = fuse_find_or_add(m, dp.f1 + 2);
+            pt.altpin1 = pt.altpin0;
+            pt.altpin0 = node_with_feedback(m, d, i);
+        }
+        break;
+    case trm_ELECT:
+        pt.altpin1 = dp.o4 == 1 ? 1 : 0;
+        pt.groups = pt.altfuse[0] >= 0 ? 2 : 1;
+        break;
+    case 14:
+        pt.split = dp.o2;
+        pt.altfuse[0] = static_cast<std::int16_t>(dp.f1);
+        pt.altfuse[1] = static_cast<std::int16_t>(dp.f2);
+        pt.ARRidx2 = dp.o3;
+        pt.altpin0 = dp.o4;
+        pt.altpin1 = static_cast<std::int16_t>(dp.f0);
+        pt.altpin2 = static_cast<std::int16_t>(dp.f3);
+        pt.altpin3 = static_cast<std::int16_t>(dp.f4);
+        pt.orig_pterm0 = 0;
+        break;
+    default:
+        break;
+    }
+    pt.ORFB = nullptr;
+    return &pt;
+}
+
+// ---- Registers ---------------------------------------------------------------
+
+int bypass_kind(int reg_class_code, int type_code, const family_switches& f) {
+    switch (reg_class_code) {
+    case class_Y:
+    case class_D:
+        if (type_code == 7) return RCvx;
+        if (type_code == 8) return RCra;
+        if (type_code == 9) return 5;
+        return RCnone;
+    case class_P:
+    case class_E:
+    case class_A:
+        return RCfuse;
+    case class_B:
+        return f.fam_5ac324 || f.fam_5ac312 ? RC5ac : RCnone;
+    case class_M:
+        return 6;
+    case class_I:
+        return 7;
+    default:
+        break;
+    }
+    DEV_CHECK(!"register class");
+    return RCnone;
+}
+
+REG* build_reg(device_model& m, const device_desc& d, int i) {
+    const device_pin& dp = pin_record(d, i);
+    const device_conn& r = dp.conn2;
+    if (r.type == class_N) return nullptr;
+    const int own = i + 1;
+    REG& reg = m.reg_pool.emplace_back();
+    reg.PRGbypass = bypass_kind(r.type, r.term_code, m.fam);
+    if (reg.PRGbypass == RCfuse || r.type == class_D) {
+        DEV_CHECK(r.select > 0);
+        reg.regcomfus[0] = fuse_find_or_add(m, r.select);
+        reg.regcomfus[1] = -1;
+        if (reg.PRGbypass == RCfuse && (m.fam.fam_e0320 || m.fam.fam_p16sv8 || m.fam.fam_e224)) {
+            reg.regcomfus[1] = fuse_find_or_add(m, r.select + 1);
+        }
+        reg.regcomPAT[0] = r.flag == 1 ? 1 : 2;
+    }
+    reg.regtyp = regtyp_bits_of(r.term_code, m.fam);
+    reg.regtypfus[0] = reg.regtypfus[1] = -1;
+    reg.selflag = 0;
+    if (reg.PRGbypass == 6 || reg.PRGbypass == 7) {
+        const int n = static_cast<int>(r.select);
+        DEV_CHECK(n >= 0 && n <= 2);
+        reg.PRGregtyp = PRGselect;
+        reg.nselect = n;
+        const int choices = 1 << n;
+        DEV_CHECK(r.select_table.size() >= static_cast<std::size_t>(choices));
+        DEV_CHECK(r.select_fuses.size() >= static_cast<std::size_t>(n));
+        auto bits = [&](int k) { return k < choices ? regtyp_bits_of(r.select_table[static_cast<std::size_t>(k)], m.fam) : 0; };
+        for (int k = 0; k < choices; ++k) reg.regtyp |= bits(k);
+        for (int j = 0; j < n; ++j) reg.regtypfus[j] = fuse_find_or_add(m, r.select_fuses[static_cast<std::size_t>(j)]);
+        reg.regtypPAT[0] = bits(1) | bits(3);
+        reg.regtypPAT[1] = bits(2) | bits(3);
+        if (reg.PRGbypass == 7) {
+            reg.selflag = 1;
+            reg.modefuse = fuse_find_or_add(m, r.fuse);
+            reg.modePAT = r.second_code == 2 ? 1 : 2;
+            reg.modenode = r.c3;
+        }
+    } else if (r.fuse > 0) {
+        reg.regtypfus[0] = fuse_find_or_add(m, r.fuse);
+        reg.regtypPAT[0] = regtyp_bits_of(r.second_code, m.fam);
+        reg.regtyp |= reg.regtypPAT[0];
+        reg.PRGregtyp = r.term_code == 4 ? PRG159 : PRGfuse;
+    } else {
+        reg.PRGregtyp = PRGnone;
+    }
+    if (m.fam.fam_p29m && !m.fam.fam_mach) {
+        reg.selflag = 1;
+        reg.modefuse = fuse_find_or_add(m, r.fuse + 1);
+        reg.modePAT = 1;
+    }
+    reg.in1 = r.c1 > 0 ? r.c1 : own;
+    reg.in2 = r.c2;
+    reg.clk = r.c6;
+    adopt_if_node(m, d, reg.clk, i);
+
+    // The register feedback: an inverted source carries /Q on its true
+    // column, so its input record is turned round to make posoff the Q.
+    int source = 0;
+    bool inverted = false;
+    if (r.c5 > 0) {
+        source = r.c5;
+        inverted = true;
+    } else if (r.c4 > 0) {
+        source = r.c4;
+    } else if (dp.kind == kind_F) {
+        source = own;
+    }
+    if (source > 0) {
+        SIG* s = m.sig(source);
+        DEV_CHECK(s != nullptr);
+        reg.QFB = s->in;
+        if (inverted && reg.QFB != nullptr) std::swap(reg.QFB->posoff, reg.QFB->negoff);
+        if (source != own) adopt_if_node(m, d, source, i);
+    }
+    if (r.c3 >= 1) {
+        reg.MODE = &m.mode_pool.emplace_back(REG_mode{r.c3, -1, 0});
+        adopt_if_node(m, d, r.c3, i);
+    }
+    if (r.pair1_value >= 1) {
+        reg.PRE = &m.link_pool.emplace_back(REG_link{r.pair1_value, r.pair1_side});
+        adopt_if_node(m, d, r.pair1_value, i);
+    }
+    if (r.pair2_value >= 1) {
+        reg.RE = &m.link_pool.emplace_back(REG_link{r.pair2_value, r.pair2_side});
+        adopt_if_node(m, d, r.pair2_value, i);
+    }
+    if (r.tail_mode != 0) {
+        reg.LOAD = &m.link_pool.emplace_back(REG_link{r.tail_value, r.tail_side});
+        adopt_if_node(m, d, r.tail_value, i);
+    }
+    return &reg;
+}
+
+// ---- Enables and polarity ------------------------------------------------------
+
+PT* build_term_enable(device_model& m, std::int32_t fuse) {
+    PT& pt = m.pt_pool.emplace_back();
+    pt.ARRidx = fuse_array_index(m, fuse);
+    pt.trmtyp = trm_NORM;
+    pt.groups = 1;
+    pt.pterm0 = pt.orig_pterm0 = 1;
+    pt.stfuse[0] = pt.orig_stfuse[0] = fuse_find_or_add(m, fuse);
+    return &pt;
+}
+
+ENA* build_ena(device_model& m, const device_desc& d, int i) {
+    const device_control& c = pin_record(d, i).control;
+    if (c.mode == 0) return nullptr;
+    ENA& ena = m.ena_pool.emplace_back();
+    ena.enafuse = -1;
+    const bool term_kind = c.src_kind == 0 || c.src_kind == 2;
+    if (c.mode == 1 && term_kind) {
+        ena.enatyp = c.src_kind == 0 ? ena_PAL : ena_FPLA;
+        ena.enaPT = build_term_enable(m, c.src_fuse);
+    } else if (c.mode == 1 && c.src_kind == 1) {
+        ena.enatyp = ena_FUSE;
+        ena.enafuse = fuse_find_or_add(m, c.src_fuse);
+    } else if (c.mode == 2) {
+        ena.enatyp = ena_PIN;
+        ena.enaNum = static_cast<int>(c.value);
+    } else if (c.mode == 4 && term_kind) {
+        ena.enatyp = c.src_kind == 0 ? ena_PINTerm : ena_PINOff;
+        ena.enaPT = build_term_enable(m, c.src_fuse);
+        ena.enaNum = static_cast<int>(c.value);
+    } else {
+        DEV_CHECK(!"enable class");
+    }
+    ena.enainv = c.invert == 1 ? 1 : 0;
+    adopt_if_node(m, d, static_cast<int>(c.value), i);
+    return &ena;
+}
+
+INV* build_inv(device_model& m, const device_desc& d, int i, SIG& s) {
+    const device_option& o = pin_record(d, i).option;
+    INV& inv = m.inv_pool.emplace_back();
+    switch (o.mode) {
+    case 0:
+        inv.poltyp = pol_NORM;
+        break;
+    case 1:
+        inv.poltyp = pol_INV;
+        s.sigATT |= sigatt_inverted;
+        break;
+    case 2:
+        inv.poltyp = o.flag != 0 ? 25 : 57;
+        inv.inv_bfr_fuse = fuse_if_present(m, o.fuse);
+        s.sigATT |= sigatt_inverted;
+        break;
+    case 3:
+        inv.poltyp = o.flag != 0 ? 56 : 24;
+        if (m.fam.fam_e0320 || m.fam.fam_e224) inv.inv_aft_fuse = fuse_find_or_add(m, o.fuse + 1);
+        inv.inv_bfr_fuse = fuse_if_present(m, o.fuse);
+        break;
+    case 4:
+        inv.poltyp = o.flag != 0 ? pol_PNORM : pol_PINV;
+        inv.inv_aft_fuse = fuse_if_present(m, o.fuse);
+        break;
+    case 5:
+        inv.poltyp = pol_EP;
+        inv.inv_aft_fuse = fuse_find_or_add(m, o.fuse);
+        break;
+    default:
+        DEV_CHECK(!"polarity class");
+    }
+    return &inv;
+}
+
+// ---- Feedback -------------------------------------------------------------------
+
+void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
+    const device_pin& dp = pin_record(d, i);
+    std::int32_t f0 = dp.t_fuse1, f1 = dp.t_fuse2, f2 = dp.t_fuse3;
+    constexpr std::int32_t none = 0;
+    auto present = [](std::int32_t f) { return f > 0; };
+    PT* pt = s.out != nullptr ? s.out->pt : nullptr;
+    REG* reg = s.out != nullptr ? s.out->reg : nullptr;
+    FB fb;
+    switch (dp.kind) {
+    case kind_O:
+    case kind_H:  // an output node owned by a pin: as an output pin
+        if (reg == nullptr) return;
+        fb.fbtyp = reg->QFB != nullptr && reg->QFB->posoff == -1 && reg->QFB->negoff == -1 ? 10 : 9;
+        break;
+    case kind_D:
+        fb.fbtyp = 4;
+        break;
+    case kind_P:
+    case kind_T:
+        fb.fbtyp = 2;
+        break;
+    case kind_R:
+        fb.fbtyp = 3;
+        break;
+    case kind_L:
+    case kind_M:
+        fb.fbtyp = 1;
+        f0 = f1;
+        f1 = f2 = none;
+        fb.PAT[0] = dp.t3 != 0 ? 2 : 1;
+        if (dp.kind == kind_M) s.sigATT |= sigatt_m_feedback;
+        break;
+    case kind_Q:
+    case kind_J: {
+        fb.fbtyp = dp.kind == kind_Q ? 7 : 11;
+        f0 = f1;
+        f1 = f2 = none;
+        fb.PAT[0] = dp.t3 != 0 ? 2 : 4;
+        DEV_CHECK(pt != nullptr);
+        if (dp.kind == kind_J) {
+            pt->ORFB = reg != nullptr ? reg->QFB : nullptr;
+        } else {
+            const int n = dp.conn2.c5 > 0 ? dp.conn2.c5 : dp.conn2.c4;
+            const SIG* src = m.sig(n);
+            pt->ORFB = src != nullptr ? src->in : nullptr;
+        }
+        break;
+    }
+    case kind_F:
+        if (present(f0) && present(f1) && present(f2) && f0 != f1 && f1 != f2) {
+            fb.fbtyp = 5;
+            fb.PAT[0] = 3, fb.PAT[1] = 5, fb.PAT[2] = 6;
+        } else if (f0 == f1) {
+            DEV_CHECK(present(f1) && present(f2));
+            fb.fbtyp = 6;
+            f1 = f2;
+            f2 = none;
+            fb.PAT[0] = 5, fb.PAT[1] = 1;
+        } else if (f0 == -f1) {
+            DEV_CHECK(present(f2));
+            fb.fbtyp = 6;
+            f0 = f1 = f2;
+            f2 = none;
+            fb.PAT[0] = 1;
+            s.sigATT |= sigatt_fb_shared_b;
+        } else if (f1 == -f2) {
+            fb.fbtyp = 1;
+            if (present(f1)) {
+                f0 = f1;
+                fb.PAT[0] = 1;
+            } else if (present(f2)) {
+                f0 = f2;
+                fb.PAT[0] = 2;
+            }
+            f1 = f2 = none;
+        } else if (f2 == -1) {
+            fb.fbtyp = 1;
+            fb.PAT[0] = 2;
+        } else if (f1 == f2) {
+            fb.fbtyp = 6;
+            f2 = none;
+            fb.PAT[0] = 3, fb.PAT[1] = 2, fb.PAT[2] = 1;
+            s.sigATT |= sigatt_fb_shared_a;
+        } else {
+            fb.fbtyp = 0;
+        }
+        DEV_CHECK(pt != nullptr);
+        pt->ORFB = s.in;
+        break;
+    default:
+        DEV_CHECK(!"feedback kind");
+    }
+    const std::int32_t fk[3] = {f0, f1, f2};
+    for (int k = 0; k < 3; ++k) fb.fbfuse[k] = fuse_if_present(m, fk[k]);
+    s.fb = &m.fb_pool.emplace_back(fb);
+}
+
+void build_mux(device_model& m, const device_desc& d, int i, SIG& s) {
+    const device_pin& dp = pin_record(d, i);
+    MUX& mux = m.mux_pool.emplace_back();
+    mux.SELdf = dp.t1;
+    mux.num_fuses = dp.t_fuse2 == 0 ? 1 : 2;
+    mux.fuse1 = fuse_find_or_add(m, dp.t_fuse1);
+    mux.fuse2 = fuse_if_present(m, dp.t_fuse2);
+    mux.node1 = dp.t2;
+    mux.node2 = dp.t3;
+    mux.node3 = dp.t4;
+    mux.node4 = dp.t5;
+    for (int n : {mux.node1, mux.node2, mux.node3, mux.node4}) adopt_if_node(m, d, n, i);
+    s.mux = &mux;
+}
+
+}  // namespace
+
+// ---- Fuse list and arrays ------------------------------------------------------------
+
+void fuse_list_create(device_model& m) {
+    m.fuses.clear();
+    m.fuses.reserve(300);
+}
+
+int fuse_find_or_add(device_model& m, std::int32_t number) {
+    for (std::size_t k = 0; k < m.fuses.size(); ++k) {
+        if (m.fuses[k].num == number) return static_cast<int>(k);
+    }
+    m.fuses.push_back(fuse_record{number, fuse_UNPROGRAMMED});
+    return static_cast<int>(m.fuses.size() - 1);
+}
+
+int fuse_array_index(const device_model& m, std::int32_t f) {
+    if (m.device_kind == device_kind_fpla && !m.arrays.empty()) {
+        const PARR& a = m.arrays[0];
+        if (f >= a.andinc && f < a.inc) {
+            if (a.inc == 0) msg_report(msg_internal, 5068, "fuseinc of array %d is zero\n", 0);
+            return 0;
+        }
+    }
+    for (int k = static_cast<int>(m.arrays.size()) - 1; k >= 0; --k) {
+        const PARR& a = m.arrays[static_cast<std::size_t>(k)];
+        if (a.stfuse > f || f > a.endfuse) continue;
+        if (a.inc == 0) msg_report(msg_internal, 5068, "fuseinc of array %d is zero\n", k);
+        if ((f - a.stfuse) % a.inc != 0) {
+            msg_report(msg_internal, 5066, "startfuse '%d' is not start of term\n", static_cast<int>(f));
+        }
+        return k;
+    }
+    msg_report(msg_internal, 5067, "startfuse is not in any array\n");
+    return 0;
+}
+
+// ---- Nodes ---------------------------------------------------------------------------
+
+void adopt_node(device_model& m, const device_desc& d, int s, int claimant_index) {
+    if (claimant_index < 0) return;
+    SIG* sig = m.sig(s);
+    DEV_CHECK(sig != nullptr);
+    if (sig->parent == 0) sig->parent = claimant_index + 1;
+    sig->extra = pin_record(d, claimant_index).extra;
+}
+
+int node_with_feedback(const device_model& m, const device_desc& d, int index) {
+    const int wanted = pin_record(d, index).conn2.c4;
+    for (int n = m.pin_count; n < m.signal_count; ++n) {
+        if (pin_record(d, n).conn2.c4 == wanted) return n + 1;
+    }
+    return m.signal_count;
+}
+
+int node_with_first_term(const device_model& m, const device_desc& d, int index) {
+    const std::int32_t wanted = pin_record(d, index).out_src_fuse;
+    for (int n = m.pin_count; n < m.signal_count; ++n) {
+        if (pin_record(d, n).out_src_fuse == wanted) return n + 1;
+    }
+    return m.signal_count;
+}
+
+// ---- The build -----------------------------------------------------------------------
+
+void build_model(device_model& m, const device_desc& d) {
+    free_model(m);
+    // 1. Names, device-wide values and the family switches.
+    m.short_name = d.revision;
+    m.type_name = d.title;
+    m.pin_count = d.pin_count;
+    m.signal_count = d.pin_count + d.node_count;
+    m.array_count = d.array_count;
+    m.total_fuses = d.fuses;
+    m.device_kind = static_cast<unsigned char>(d.kind);
+    m.package = (d.attributes & 0x200000) != 0 ? 2 : 1;
+    set_family_switches(m.fam, m.type_name, d.attributes);
+    DEV_CHECK(d.pins.size() >= static_cast<std::size_t>(m.signal_count) && m.signal_count >= 0);
+
+    // 2. Arrays.
+    m.sub_blocks = m.fam.fam_fmapl ? 8 : 1;
+    for (const device_array& a : d.arrays) {
+        PARR p;
+        p.stfuse = a.stfuse;
+        p.endfuse = a.endfuse;
+        p.numPT = a.numPT;
+        p.andinc = a.andinc;
+        p.inc = a.inc;
+        DEV_CHECK(a.artyp >= 0 && a.artyp <= 8);
+        p.artyp = artyp_of_code[a.artyp];
+        p.blkterms = m.fam.fam_fmapl ? 16 : p.numPT;
+        m.arrays.push_back(p);
+    }
+    if (m.fam.fam_p5000 && m.arrays.size() > 4) m.fifth_array_step = m.arrays[4].andinc;
+
+    // 3. The fuse list.
+    fuse_list_create(m);
+
+    // 4. Signals and their sub-records.
+    m.signals.assign(static_cast<std::size_t>(m.signal_count), SIG{});
+    for (int i = 0; i < m.signal_count; ++i) {
+        const device_pin& dp = pin_record(d, i);
+        SIG& s = m.signals[static_cast<std::size_t>(i)];
+        s.nodty = dp.pin_class;
+        s.pinty = pinty_of_kind(dp.kind);
+        s.parent = i < m.pin_count ? i + 1 : 0;
+        if (dp.kind == kind_H) s.parent = dp.h_value;
+        s.extra = dp.extra;
+        switch (s.pinty) {
+        case pinty_INPUT:
+            s.in = &m.in_pool.emplace_back();
+            if (dp.kind == kind_A) s.in->next = &m.in_pool.emplace_back();
+            break;
+        case pinty_OUTPUT:
+            s.out = &m.out_pool.emplace_back();
+            break;
+        case pinty_INOUT:
+            s.in = &m.in_pool.emplace_back();
+            s.out = &m.out_pool.emplace_back();
+            break;
+        case pinty_CLOCK:
+            if (dp.kind == kind_B) s.in = &m.in_pool.emplace_back();
+            break;
+        case pinty_SMUX:
+            build_mux(m, d, i, s);
+            break;
+        default:
+            break;
+        }
+        // An input register of an input or clock pin: the output that takes
+        // the pin's register shares it through this record.
+        const bool input_side = s.pinty == pinty_INPUT || (s.pinty == pinty_CLOCK && s.in != nullptr);
+        if (input_side && dp.conn1.type != class_N) s.out = &m.out_pool.emplace_back();
+    }
+
+    // 5. Inputs.
+    for (int i = 0; i < m.signal_count; ++i) {
+        SIG& s = m.signals[static_cast<std::size_t>(i)];
+        if (s.in == nullptr) continue;
+        const device_pin& dp = pin_record(d, i);
+        s.in->posoff = dp.i1;
+        s.in->negoff = dp.i2;
+        s.in->thirdoff = dp.i3;
+        s.in->regnum = dp.conn1.type == class_R ? dp.conn1.term_code : 0;
+        s.in->signum = i + 1;
+        if (s.in->next != nullptr) {
+            s.in->next->posoff = dp.out_type;
+            s.in->next->negoff = dp.o1;
+            s.in->next->thirdoff = dp.o2;
+            s.in->next->signum = i + 1;
+        }
+    }
+
+    // 6. Outputs.
+    for (int i = 0; i < m.signal_count; ++i) {
+        SIG& s = m.signals[static_cast<std::size_t>(i)];
+        if (s.out == nullptr || s.pinty == pinty_INPUT || s.pinty == pinty_CLOCK) continue;
+        s.out->pt = build_pt(m, d, i);
+        s.out->reg = build_reg(m, d, i);
+        s.out->ena = build_ena(m, d, i);
+        s.out->inv = build_inv(m, d, i, s);
+        if (s.out->pt->trmtyp == trm_PIN) {
+            // The register's input comes from an input pin, whose own
+            // register record this output takes over.
+            DEV_CHECK(s.out->reg != nullptr);
+            SIG* source = m.sig(s.out->pt->altpin0);
+            if (source != nullptr &&
+                (source->pinty == pinty_INPUT || (source->pinty == pinty_CLOCK && source->in != nullptr))) {
+                DEV_CHECK(source->out != nullptr);
+                source->out->reg = s.out->reg;
+                s.out->reg->in1 = i + 1;
+            }
+        }
+    }
+
+    // 7. Feedback.
+    for (int i = 0; i < m.signal_count; ++i) {
+        SIG& s = m.signals[static_cast<std::size_t>(i)];
+        if (s.pinty == pinty_OUTPUT || s.pinty == pinty_INOUT) build_fb(m, d, i, s);
+    }
+
+    // 8. The switch-matrix blocks of MACH devices.
+    if (m.fam.fam_mach) m.blocks = d.groups;
+}
+
+void free_model(device_model& m) {
+    m = device_model{};
+}

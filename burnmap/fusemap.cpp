@@ -1,0 +1,492 @@
+// burnmap/fusemap.cpp: burnmap's main routine, options, files and the
+// hand-off to a device's outside program.
+#include "fusemap.h"
+
+#include <memory>
+
+#include "architec.h"
+#include "devfile.h"
+#include "devsetup.h"
+#include "eqnutil.h"
+#include "flags.h"
+#include "mem.h"
+#include "msg.h"
+#include "patch1.h"
+#include "platform.h"
+#include "polarity.h"
+#include "run.h"
+#include "spawnerr.h"
+#include "steps.h"
+#include "strutil.h"
+
+namespace {
+
+constexpr const char* program_name = "BURNMAP";
+constexpr const char* version_text = "VY-MORV 4.30";
+constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+
+// Device attribute bits burnmap acts on.
+constexpr std::uint32_t attr_string1 = 0x1;    // string 1 names a fuse library or a program
+constexpr std::uint32_t attr_outside = 0x200;  // with 0x1: an outside program does the job
+
+// Device kinds and the array codes of the record (S R P I W A B T M as 0..8).
+constexpr int kind_prom = 'R';
+constexpr int code_prom = 1, code_pal = 2, code_fpla = 3, code_weird = 4;
+
+// The usage text, beside the options it describes.
+constexpr const char* usage_lines[] = {
+    "  Usage: %s [-i] in_file[.tt3] {options}\n",
+    "  Options:\n",
+    "  -checksum  none | FULL | dummy\n",
+    "  -config    ptintact | ptblown, turbo | noturbo, miser | nomiser, lock | unlock\n",
+    "  -device    device_name\n",
+    "  -document  BRIEF | long, [plcc]\n",
+    "  -errlog    err_file[]\n",
+    "  -format    DEFAULT | 82 | 83 | 87 | 88 | hex | brief | full | pof\n",
+    "  -help\n",
+    "  -ivector   vector_file[.tmv]\n",
+    "  -lib       library_path\n",
+    "  -o         load_file[.jed | .p82 | .p83 | .p87 | .p88 | .pof]\n",
+    "  -report    report_file[.doc]\n",
+    "  -ues       signature_word\n",
+    "  -silent\n",
+    "  -usage\n",
+    "  -x         0 | 1 \n\n",
+};
+
+void print_usage() {
+    for (const char* line : usage_lines) msg_report(msg_plain, 0, line, program_name);
+}
+
+bool handed_off(std::uint32_t attributes) {
+    return (attributes & attr_string1) != 0 && (attributes & attr_outside) != 0;
+}
+
+// The same file under two names: equal names, or one file on disk.
+bool names_same_file(const std::string& a, const std::string& b) {
+    return platform_native_path(a) == platform_native_path(b) ||
+           platform_same_file(platform_native_path(a), platform_native_path(b));
+}
+
+// An output must never replace one of the run's inputs.
+void refuse_input_as_output(const std::string& output, const std::string& input) {
+    if (input.empty() || !names_same_file(output, input)) return;
+    msg_report(msg_fatal, 5075, "Output file '%s' is the input file '%s'\n", output.c_str(), input.c_str());
+}
+
+// A load-file name taken from the PLA stays inside the output directory.
+void check_jedec_name(const std::string& name) {
+    bool outside = !name.empty() && platform_is_dir_sep(name.front());
+    if (fname_drive(name)) outside = true;
+    std::size_t start = 0;
+    while (!outside && start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !platform_is_dir_sep(name[end])) ++end;
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) outside = true;
+        start = end + 1;
+    }
+    if (outside) {
+        msg_report(msg_fatal, 5072,
+                   "Load file name '%s' of the PLA's JEDECFILE record points outside the output directory\n",
+                   name.c_str());
+    }
+}
+
+int format_code_of(const std::string& word) {
+    if (word == "82" || word == "83" || word == "87" || word == "88") return std::stoi(word);
+    if (strcmp_nocase(word, "hex") == 0) return 93;
+    if (strcmp_nocase(word, "brief") == 0) return 92;
+    if (strcmp_nocase(word, "full") == 0) return 91;
+    if (strcmp_nocase(word, "pof") == 0) return 14;
+    return 0;
+}
+
+void read_keyword_options(burnmap_options& o) {
+    if (const strlist* words = flag_values(flag_id::document)) {
+        for (const std::string& w : *words) {
+            if (strcmp_nocase(w, "long") == 0) o.long_document = 1;
+            if (strcmp_nocase(w, "plcc") == 0) o.plcc_document = 1;
+        }
+    }
+    if (auto word = flag_value(flag_id::checksum)) {
+        if (strcmp_nocase(*word, "none") == 0) o.checksum_mode = 0;
+        if (strcmp_nocase(*word, "dummy") == 0) o.checksum_mode = 1;
+        if (strcmp_nocase(*word, "crlf") == 0) o.checksum_mode = 3;
+        if (strcmp_nocase(*word, "full") == 0) o.checksum_mode = 2;
+    }
+    if (auto word = flag_value(flag_id::X)) {
+        if (*word == "1" || strcmp_nocase(*word, "H") == 0) o.dont_care_fuses = 1;
+    }
+    if (flag_is_set(flag_id::ues)) o.signature = flag_value(flag_id::ues);
+    if (const strlist* words = flag_values(flag_id::config)) {
+        for (const std::string& w : *words) {
+            if (strcmp_nocase(w, "ptintact") == 0) o.powerup_blown = 0;
+            if (strcmp_nocase(w, "noturbo") == 0) o.turbo = 0;
+            if (strcmp_nocase(w, "nomiser") == 0) o.miser = 0;
+            if (strcmp_nocase(w, "lock") == 0) o.lock = 1;
+        }
+    }
+    if (flag_is_set(flag_id::dash_a)) o.model_dump = 1;
+}
+
+// The load-file name: -o, -o naming a directory (the PLA's JEDECFILE
+// inside it), or the JEDECFILE alone; empty when there is none.
+std::string load_file_name(const burnmap_run& run) {
+    const std::string jedec = run.p->jedecfile.value_or("");
+    auto option = flag_value(flag_id::o);
+    if (option && !option->empty() && !platform_is_dir_sep(option->back())) return *option;
+    if (jedec.empty()) return {};
+    check_jedec_name(jedec);
+    return option ? *option + jedec : jedec;
+}
+
+// The error log is closed while an outside program runs (it may write the
+// same file) and reopened for appending afterwards.
+struct suspended_log {
+    bool open = false;
+    bool message = false, plain = false, chars = false;
+};
+
+suspended_log suspend_log() {
+    msg_state& s = msg_status();
+    suspended_log saved;
+    if (s.log == nullptr) return saved;
+    saved.open = true;
+    saved.message = s.message_stream == s.log;
+    saved.plain = s.plain_stream == s.log;
+    saved.chars = s.char_stream == s.log;
+    std::fclose(s.log);
+    if (saved.message) s.message_stream = nullptr;
+    if (saved.plain) s.plain_stream = nullptr;
+    if (saved.chars) s.char_stream = nullptr;
+    s.log = nullptr;
+    return saved;
+}
+
+void resume_log(const suspended_log& saved, const std::string& name) {
+    if (!saved.open) return;
+    std::FILE* f = std::fopen(platform_native_path(name).c_str(), "a");
+    if (f == nullptr) msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n", name.c_str());
+    msg_state& s = msg_status();
+    s.log = f;
+    if (saved.message) s.message_stream = f;
+    if (saved.plain) s.plain_stream = f;
+    if (saved.chars) s.char_stream = f;
+}
+
+// The assembly steps, in their fixed order.
+void assemble(burnmap_run& run) {
+    pla& p = *run.p;
+    pla_join_terms(p);
+    build_signal_list(p, run.lists);
+    build_feedback_list(p, run.lists);
+    build_model(run.model, device_record());
+    check_hardwired_clocks(run);
+    build_pin_list(run.lists, run.model.signal_count);
+    build_node_list(run.lists, run.model.signal_count);
+    pin_check(run);
+    if (run.model.fam.fam_mach && run.model.fam.fam_p29m) mach_swap_table(run);
+
+    msg_report(msg_plain, 0, "Choosing best polarities...\n");
+    choose_polarities(run);
+    premapping_pass(run);
+
+    msg_report(msg_plain, 0, "Mapping equations...\n");
+    model_fixup(run);
+    report_page_reset(run);
+    map_equations(run);
+    post_mapping_fixup(run);
+    device_release();
+    fuse_array_build(run);
+    fuse_list_apply(run);
+    if (run.options.model_dump != 0) model_dump(run);
+
+    if (msg_status().error_count > 0) {
+        run.files.load.discard();
+    } else {
+        arrays_program(run);
+        if (run.string1 && !handed_off(run.device_attributes)) {
+            device_locate("morv4lib", *run.string1, ".pat", run.options.lib_path ? run.options.lib_path->c_str() : nullptr);
+            std::FILE* library = device_search_result().stream;
+            fuse_sets_read(run, library);
+            close_file(library, *run.string1);
+        }
+        if (p.fusefile && !p.fusefile->empty()) {
+            run.files.fuse_file = open_file(*p.fusefile, run.files.fuse_name, ".fus", "r");
+            fuse_sets_read(run, run.files.fuse_file);
+            close_file(run.files.fuse_file, run.files.fuse_name);
+        }
+        load_file_write(run);
+        msg_report(msg_plain, 0, "%d of %d terms used; ", run.terms_used, run.total_terms);
+        msg_report(msg_plain, 0, "%d vectors loaded\n", run.vectors_loaded);
+        msg_report(msg_plain, 0, "Programmer load file: '%s'\n", run.files.load_name.c_str());
+    }
+    msg_report(msg_plain, 0, "Generating report...\n");
+    msg_report(msg_plain, 0, "Report file: '%s'\n", run.files.report_name.c_str());
+    report_write(run);
+    close_all(run);
+    release_all(run);
+}
+
+}  // namespace
+
+// ---- Files ---------------------------------------------------------------------
+
+std::string with_default_extension(const std::string& name, std::string_view extension) {
+    auto parts = fname_parts(name);
+    if (!parts || !parts->ext.empty()) return name;
+    return name + std::string(extension);
+}
+
+std::FILE* open_file(const std::string& name, std::string& full_name, std::string_view extension,
+                     const char* mode) {
+    full_name = with_default_extension(name, extension);
+    std::FILE* f = std::fopen(platform_native_path(full_name).c_str(), mode);
+    if (f == nullptr) msg_report(msg_fatal, 5047, "Can't open file %s\n", full_name.c_str());
+    return f;
+}
+
+void open_output(output_file& out, const std::string& name, std::string& full_name, std::string_view extension) {
+    full_name = with_default_extension(name, extension);
+    if (!out.open(platform_native_path(full_name))) {
+        msg_report(msg_fatal, 5047, "Can't open file %s\n", full_name.c_str());
+    }
+}
+
+void close_file(std::FILE*& stream, const std::string& name) {
+    if (stream == nullptr) return;
+    const int failed = std::fclose(stream);
+    stream = nullptr;
+    if (failed != 0) msg_report(msg_fatal, 5048, "Unable to close file '%s'\n", name.c_str());
+}
+
+void close_all(burnmap_run& run) {
+    burnmap_files& f = run.files;
+    close_file(f.input, f.input_name);
+    close_file(f.vectors, f.vector_name);
+    close_file(f.fuse_file, f.fuse_name);
+    for (auto [out, name] : {std::pair{&f.load, &f.load_name}, std::pair{&f.report, &f.report_name}}) {
+        if (out->is_open() && !out->commit()) {
+            msg_report(msg_fatal, 5048, "Unable to close file '%s'\n", name->c_str());
+        }
+    }
+}
+
+void open_load_file(burnmap_run& run, const std::string& name) {
+    const char* extension = nullptr;
+    switch (run.options.format_code) {
+    case 91: case 92: case 93: extension = ".jed"; break;
+    case 82: extension = ".p82"; break;
+    case 87: extension = ".p87"; break;
+    case 83: extension = ".p83"; break;
+    case 88: extension = ".p88"; break;
+    case 14: extension = ".pof"; break;
+    default: SUITE_CHECK(!"format code", "fusemap");
+    }
+    open_output(run.files.load, name, run.files.load_name, extension);
+}
+
+// ---- Options and the device ---------------------------------------------------------
+
+void select_device(burnmap_run& run, const std::optional<std::string>& option_name, const char* lib_path) {
+    const std::optional<std::string>& pla_device = run.p->device;
+    const bool pla_names_one = pla_device && !pla_device->empty();
+    std::string name;
+    if (!pla_names_one) {
+        if (!option_name) msg_report(msg_fatal, 5045, "Device file not specified\n");
+        name = *option_name;
+    } else if (option_name && strcmp_nocase(*pla_device, *option_name) != 0) {
+        msg_report(msg_plain, 0, "Overwriting %s with %s\n", pla_device->c_str(), option_name->c_str());
+        name = *option_name;
+    } else {
+        name = *pla_device;
+    }
+    const std::optional<std::string> variant = mode_variant(*run.p, name);
+    run.device_name = variant ? *variant : name;
+    device_open(run.device_name, lib_path);
+    const device_desc& d = device_record();
+    run.device_attributes = d.attributes;
+    run.device_kind = static_cast<unsigned char>(d.kind);
+    if ((d.attributes & attr_string1) != 0) run.string1 = d.string1;
+    if ((d.attributes & attr_outside) != 0 && (d.attributes & attr_string1) == 0) {
+        msg_report(msg_fatal, 5116, "Device not supported by BURNMAP\n");
+    }
+    run.total_terms = run.terms_used = 0;
+    for (const device_array& a : d.arrays) {
+        if (a.artyp == code_pal || a.artyp == code_fpla || a.artyp == code_weird) run.total_terms += a.numPT;
+        if (a.artyp == code_prom) run.total_terms = run.terms_used = a.numPT;
+    }
+}
+
+void parse_options(burnmap_run& run, int argc, const char* const* argv, const char* banner) {
+    burnmap_options& o = run.options;
+    o = burnmap_options{};
+    if (flags_parse(argc, argv, banner) != 0) {
+        msg_report(msg_command_line, 5115, "Illegal use of flag(s)\n");
+        o.help_request = 1;
+        flags_release();
+        return;
+    }
+    if (flag_is_set(flag_id::errlog)) run.files.log_name = flag_value(flag_id::errlog);
+    if (flag_is_set(flag_id::help)) o.help_request = 1;
+    if (flag_is_set(flag_id::usage)) o.usage_request = 1;
+    const std::optional<std::string> input = flag_value(flag_id::i);
+    if (!input) o.usage_request = 1;
+    if (o.help_request != 0 || o.usage_request != 0) {
+        flags_release();
+        return;
+    }
+
+    run.files.input = open_file(*input, run.files.input_name, ".tt3", "r");
+    run.p = pla_read(run.files.input);
+    close_file(run.files.input, run.files.input_name);
+
+    if (flag_is_set(flag_id::lib)) o.lib_path = flag_value(flag_id::lib);
+    const std::optional<std::string> device = flag_is_set(flag_id::device) ? flag_value(flag_id::device) : std::nullopt;
+    select_device(run, device, o.lib_path ? o.lib_path->c_str() : nullptr);
+
+    if (auto word = flag_value(flag_id::format)) o.format_code = format_code_of(*word);
+    if (o.format_code == 0) {
+        o.format_code = 92;
+        const device_desc& d = device_record();
+        if (run.device_kind == kind_prom) o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
+    }
+    read_keyword_options(o);
+
+    if (!handed_off(run.device_attributes)) {
+        std::string report = flag_value(flag_id::report).value_or("");
+        if (report.empty()) {
+            const fname_pieces parts = fname_parts(run.files.input_name).value_or(fname_pieces{});
+            report = parts.dir + parts.base;
+        }
+        const std::string report_full = with_default_extension(report, ".doc");
+        refuse_input_as_output(report_full, run.files.input_name);
+        const std::string load = load_file_name(run);
+        if (load.empty()) {
+            msg_report(msg_command_line, 5088, "Programmer load file not specified\n");
+            o.help_request = 1;
+            flags_release();
+            return;
+        }
+        open_output(run.files.report, report, run.files.report_name, ".doc");
+        open_load_file(run, load);
+        refuse_input_as_output(run.files.load_name, run.files.input_name);
+
+        std::string vectors = flag_value(flag_id::ivector).value_or("");
+        if (vectors.empty() && run.p->vectorfile) vectors = *run.p->vectorfile;
+        if (!vectors.empty()) {
+            const std::string vectors_full = with_default_extension(vectors, ".tmv");
+            refuse_input_as_output(run.files.report_name, vectors_full);
+            refuse_input_as_output(run.files.load_name, vectors_full);
+            run.files.vectors = open_file(vectors, run.files.vector_name, ".tmv", "r");
+        }
+    }
+    if (flag_is_set(flag_id::fmp)) o.fitter_map = flag_value(flag_id::fmp);
+    flags_release();
+}
+
+// ---- The hand-off -----------------------------------------------------------------------
+
+bool is_plain_program_name(std::string_view name) {
+    if (name.empty() || name.front() == '-' || name.front() == '.') return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.' || c == '+';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+int hand_off(burnmap_run& run, std::string program, const std::vector<std::string>& arguments) {
+    for (char& c : program) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    // The name comes from the device library: it may only name a program to
+    // be looked up along PATH.
+    if (!is_plain_program_name(program)) {
+        msg_report(msg_fatal, 5050, "Outside program name '%s' of device '%s' is not a plain program name\n",
+                   program.c_str(), run.device_name.c_str());
+    }
+    std::vector<std::string> child{program};
+    std::string child_log;
+    for (std::size_t k = 1; k < arguments.size(); ++k) {
+        child.push_back(arguments[k]);
+        if (strncmp_nocase(arguments[k], "-err", 4) != 0 || k + 1 >= arguments.size()) continue;
+        // The child writes its own log; it must not be burnmap's, which is
+        // appended to afterwards.
+        const std::string& given = arguments[++k];
+        child_log = names_same_file(given, "adhoc.err") ? "temp.err" : "adhoc.err";
+        child.push_back(child_log);
+    }
+    std::string line;
+    for (const std::string& a : child) line += a + " ";
+    msg_report(msg_plain, 0, "%s\n", line.c_str());
+
+    const std::string log_name = run.files.log_name.value_or("");
+    const suspended_log saved = suspend_log();
+    const spawn_result result = spawn_result_of(platform_run(child));
+    resume_log(saved, log_name);
+    if (result.value != 0 && result.value != 1) spawn_error_report(nullptr, program.c_str(), result);
+
+    msg_state& s = msg_status();
+    if (!child_log.empty() && s.log != nullptr && !names_same_file(child_log, log_name)) {
+        std::FILE* in = std::fopen(platform_native_path(child_log).c_str(), "r");
+        if (in == nullptr) msg_report(msg_fatal, 5004, "Can't open input file '%s'.\n", child_log.c_str());
+        for (int c; (c = std::fgetc(in)) != EOF;) std::fputc(c, s.log);
+        std::fclose(in);
+        std::fflush(s.log);
+    }
+    return result.value;
+}
+
+// ---- The run ------------------------------------------------------------------------------
+
+void release_all(burnmap_run& run) {
+    free_model(run.model);
+    release_signal_list(run.lists);
+    release_feedback_list(run.lists);
+    release_pin_list(run.lists);
+    release_node_list(run.lists);
+    release_sharing(run.lists);
+    premapping_release(run);
+    run.phase.clear();
+    run.p.reset();
+}
+
+int burnmap_main(int argc, char** argv) {
+    const std::int64_t start = platform_now();
+    mem_start();
+    auto owned = std::make_unique<burnmap_run>();
+    burnmap_run& run = *owned;
+    run.arguments.assign(argv, argv + argc);
+
+    const std::string banner = std::string("\n") + program_name + "  Fuse-Map Assembler\n" + version_text + " " +
+                               maker_notice + "\n";
+    parse_options(run, argc, argv, banner.c_str());
+    if (run.options.help_request != 0 || run.options.usage_request != 0) {
+        print_usage();
+        msg_close();
+        return 2;
+    }
+    msg_report(msg_plain, 0, "\nInput file: '%s'\n", run.files.input_name.c_str());
+    msg_report(msg_plain, 0, "Device: '%s'\n", device_record().title.c_str());
+
+    if (handed_off(run.device_attributes)) {
+        device_release();
+        run.p.reset();
+        close_all(run);
+        run.handoff_result = hand_off(run, *run.string1, run.arguments);
+    } else {
+        assemble(run);
+    }
+
+    long elapsed = static_cast<long>(platform_now() - start);
+    if (elapsed < 1) elapsed = 1;
+    msg_report(msg_plain, 0, "\n%s complete.  Time: %ld second%c\n", program_name, elapsed, elapsed > 1 ? 's' : ' ');
+    mem_stop();
+    // An outside program that counted errors fails the run as burnmap's own
+    // errors would.
+    const bool failed = msg_status().error_count > 0 || run.handoff_result == 1;
+    msg_close();
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,42 @@
+// burnmap/patch1.h: the family fix-up stage: the checks that run before the
+// polarity choice, the term classes, and the lookups of related cells.
+//
+// Term classes: one word per PLA term, 1 regional (the term may sit in a
+// regional group of a P5000-family device) or 0 local (it must sit in the
+// output's own groups). On every other device all terms are local. The
+// pre-mapping pass then gives every output column the classes of its own
+// terms (those whose output character equals the column's phase
+// character), in term order.
+//
+// The per-output fix-ups (model_fixup) and the post-mapping copy step are
+// declared in steps.h.
+#pragma once
+
+#include <array>
+
+struct burnmap_run;
+
+/// Builds the term classes and checks every input's pin: a pin outside the
+/// signals is Fatal Error 5046.
+void pin_check(burnmap_run& run);
+
+/// Builds the per-output term classes of every output column.
+void premapping_pass(burnmap_run& run);
+/// Builds one column's list again.
+void premapping_rebuild(burnmap_run& run, int column);
+/// Frees the term classes and every per-output list.
+void premapping_release(burnmap_run& run);
+
+/// The terms whose output character at `column` is `c` and whose class is
+/// local: from the PLA's term classes with `whole_pla`, else from the
+/// column's own list.
+[[nodiscard]] int local_term_count(const burnmap_run& run, int column, char c, bool whole_pla);
+
+/// Turns up to n regional entries of the column's list into local ones.
+void make_local(burnmap_run& run, int column, int n);
+
+/// The output signal records on the related signals (altpin0..altpin2) of
+/// the PT of `pin`'s output, -1 for none; the last matching record wins.
+/// With `skip_own`, a record on `current_pin` is not taken for the first two.
+[[nodiscard]] std::array<int, 3> related_records(const burnmap_run& run, int pin, bool skip_own,
+                                                 int current_pin = 0);
