@@ -114,6 +114,34 @@ void msg_close() {
     s.log = nullptr;
 }
 
+msg_suspended_log msg_suspend_log() {
+    msg_state& s = state();
+    msg_suspended_log saved;
+    if (s.log == nullptr) return saved;
+    saved.open = true;
+    saved.message = s.message_stream == s.log;
+    saved.plain = s.plain_stream == s.log;
+    saved.chars = s.char_stream == s.log;
+    std::fclose(s.log);
+    if (saved.message) s.message_stream = nullptr;
+    if (saved.plain) s.plain_stream = nullptr;
+    if (saved.chars) s.char_stream = nullptr;
+    s.log = nullptr;
+    return saved;
+}
+
+bool msg_resume_log(const msg_suspended_log& saved, const std::string& path) {
+    if (!saved.open) return true;
+    std::FILE* f = std::fopen(platform_native_path(path).c_str(), "a");
+    if (f == nullptr) return false;
+    msg_state& s = state();
+    s.log = f;
+    if (saved.message) s.message_stream = f;
+    if (saved.plain) s.plain_stream = f;
+    if (saved.chars) s.char_stream = f;
+    return true;
+}
+
 std::string msg_vformat(int cls, int number, const char* format, std::va_list args) {
     msg_state& s = state();
     std::string text;

@@ -60,6 +60,22 @@ void msg_set_log(std::FILE* log);
 /// Ends the log ("\nEOF" in mode 6) and closes it.
 void msg_close();
 
+/// What msg_suspend_log closed: whether a log was open and which output
+/// streams were the log.
+struct msg_suspended_log {
+    bool open = false;
+    bool message = false;
+    bool plain = false;
+    bool chars = false;
+};
+/// Closes the error log while a child program may write the same file;
+/// the streams that were the log stay silent until msg_resume_log.
+[[nodiscard]] msg_suspended_log msg_suspend_log();
+/// Reopens a suspended log for appending under `path` and gives it back its
+/// streams. True when nothing was suspended; false, and the log stays
+/// closed, when the file cannot be opened (the caller reports that).
+bool msg_resume_log(const msg_suspended_log& saved, const std::string& path);
+
 /// Formats, counts, logs and emits a message.
 [[gnu::format(printf, 3, 4)]] void msg_report(int cls, int number, const char* format, ...);
 /// As msg_report, and first writes the text to `stream` when that is neither

@@ -135,6 +135,39 @@ TEST_F(msg_test, mode_6_sends_everything_to_the_log_and_ends_it_with_eof) {
     std::remove(path);
 }
 
+TEST_F(msg_test, a_suspended_log_is_closed_and_reopened_for_appending_with_its_streams) {
+    char path[] = "/tmp/msgtestXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    msg_set_log(std::fopen(path, "w"));
+    msg_init(6);
+    msg_report(0, 0, "before\n");
+    const msg_suspended_log saved = msg_suspend_log();
+    EXPECT_TRUE(saved.open && saved.message && saved.plain && saved.chars);
+    EXPECT_EQ(msg_status().log, nullptr);
+    EXPECT_EQ(msg_status().message_stream, nullptr);
+    {
+        std::ofstream child(path, std::ios::app);
+        child << "child\n";
+    }
+    ASSERT_TRUE(msg_resume_log(saved, path));
+    msg_report(0, 0, "after\n");
+    msg_close();
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "before\nchild\nafter\n\nEOF");
+    std::remove(path);
+
+    msg_reset_for_tests();
+    EXPECT_FALSE(msg_suspend_log().open);
+    EXPECT_TRUE(msg_resume_log(msg_suspended_log{}, "/nonexistent/dir/log"));
+    msg_suspended_log open_one;
+    open_one.open = true;
+    EXPECT_FALSE(msg_resume_log(open_one, "/nonexistent/dir/log"));
+}
+
 TEST_F(msg_test, held_texts_are_shown_unchanged_after_holding) {
     start(2, true);
     msg_set_holding(true);
