@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo bench fuzz clean
 
 all: build
 
@@ -25,5 +25,15 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 
+# Runs every fuzz target for FUZZ_SECONDS each (all at once) and lists new
+# findings; not part of CI. Needs clang and its libFuzzer runtime.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@sh fuzz/deps.sh
+	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	python3 fuzz/run_fuzz.py --bin $(BUILD)-fuzz/fuzz-bin --work $(BUILD)-fuzz/fuzz-work \
+		--seconds $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-san $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-san $(BUILD)-bench $(BUILD)-fuzz

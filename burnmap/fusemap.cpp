@@ -140,40 +140,6 @@ std::string load_file_name(const burnmap_run& run) {
     return option ? *option + jedec : jedec;
 }
 
-// The error log is closed while an outside program runs (it may write the
-// same file) and reopened for appending afterwards.
-struct suspended_log {
-    bool open = false;
-    bool message = false, plain = false, chars = false;
-};
-
-suspended_log suspend_log() {
-    msg_state& s = msg_status();
-    suspended_log saved;
-    if (s.log == nullptr) return saved;
-    saved.open = true;
-    saved.message = s.message_stream == s.log;
-    saved.plain = s.plain_stream == s.log;
-    saved.chars = s.char_stream == s.log;
-    std::fclose(s.log);
-    if (saved.message) s.message_stream = nullptr;
-    if (saved.plain) s.plain_stream = nullptr;
-    if (saved.chars) s.char_stream = nullptr;
-    s.log = nullptr;
-    return saved;
-}
-
-void resume_log(const suspended_log& saved, const std::string& name) {
-    if (!saved.open) return;
-    std::FILE* f = std::fopen(platform_native_path(name).c_str(), "a");
-    if (f == nullptr) msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n", name.c_str());
-    msg_state& s = msg_status();
-    s.log = f;
-    if (saved.message) s.message_stream = f;
-    if (saved.plain) s.plain_stream = f;
-    if (saved.chars) s.char_stream = f;
-}
-
 // The assembly steps, in their fixed order.
 void assemble(burnmap_run& run) {
     pla& p = *run.p;
@@ -407,6 +373,11 @@ int hand_off(burnmap_run& run, std::string program, const std::vector<std::strin
         msg_report(msg_fatal, 5050, "Outside program name '%s' of device '%s' is not a plain program name\n",
                    program.c_str(), run.device_name.c_str());
     }
+    // The log is moved into place first, so its name is compared with the
+    // child's log as the file on disk.
+    if (!msg_resume_log(msg_suspend_log())) {
+        msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n", run.files.log_name.value_or("").c_str());
+    }
     std::vector<std::string> child{program};
     std::string child_log;
     for (std::size_t k = 1; k < arguments.size(); ++k) {
@@ -422,10 +393,12 @@ int hand_off(burnmap_run& run, std::string program, const std::vector<std::strin
     for (const std::string& a : child) line += a + " ";
     msg_report(msg_plain, 0, "%s\n", line.c_str());
 
+    // The log is closed while the child runs (it may write the same file)
+    // and reopened for appending afterwards.
     const std::string log_name = run.files.log_name.value_or("");
-    const suspended_log saved = suspend_log();
+    const msg_suspended_log saved = msg_suspend_log();
     const spawn_result result = spawn_result_of(platform_run(child));
-    resume_log(saved, log_name);
+    if (!msg_resume_log(saved)) msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n", saved.name.c_str());
     if (result.value != 0 && result.value != 1) spawn_error_report(nullptr, program.c_str(), result);
 
     msg_state& s = msg_status();

@@ -186,12 +186,12 @@ int run_adhoc_simulator(std::string& name, int argc, const char* const* argv, co
     for (const std::string& a : child) line += a + " ";
     msg_report(msg_plain, 0, "%s\n", line.c_str());
 
+    // The log is closed while the child runs (it may write the same file)
+    // and reopened for appending afterwards.
     msg_suspended_log saved;
     if (!log_name.empty()) saved = msg_suspend_log();
     const spawn_result result = spawn_result_of(platform_run(child));
-    if (!msg_resume_log(saved, log_name)) {
-        msg_report(msg_fatal, 6005, "Can't open output file '%s'.\n", log_name.c_str());
-    }
+    if (!msg_resume_log(saved)) msg_report(msg_fatal, 6005, "Can't open output file '%s'.\n", saved.name.c_str());
     if (result.value != 0 && result.value != 1) spawn_error_report(nullptr, name.c_str(), result);
 
     msg_state& s = msg_status();

@@ -57,10 +57,9 @@ protected:
     int run(std::string& name, std::vector<const char*> args, const std::string& log) {
         burnrun_testing::captured_messages out;
         if (!log.empty()) {
-            std::FILE* f = std::fopen(log.c_str(), "w");
-            std::fputs("caller log\n", f);
-            msg_set_log(f);
+            EXPECT_TRUE(msg_open_log(log));
             msg_status().log_switch = true;
+            msg_report(msg_text, 0, "caller log\n");
         }
         const int result = run_adhoc_simulator(name, static_cast<int>(args.size()), args.data(), log);
         shown_ = out.text();
@@ -79,7 +78,7 @@ TEST_F(adhoc_test, hands_the_arguments_on_and_appends_the_child_log) {
     std::string name = "FakeSim";
     EXPECT_EQ(run(name, {"burnrun", "design", "-ERRlog", "run.err", "-trace", "pins"}, "run.err"), 1);
     EXPECT_EQ(name, "fakesim");
-    EXPECT_EQ(shown_, "fakesim design -ERRlog adhoc.err -trace pins \n");
+    EXPECT_EQ(shown_, "caller log\nfakesim design -ERRlog adhoc.err -trace pins \n");
     EXPECT_EQ(slurp("args.txt"), "design -ERRlog adhoc.err -trace pins\n");
     EXPECT_EQ(slurp("run.err"), "caller log\nchild log\n");
 }

@@ -3,9 +3,6 @@
 // covers have many literals: ABC stops on a node whose cover is a tautology.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,15 +11,15 @@
 
 namespace {
 
+using abc_test::abc_equivalent;
 using abc_test::have_abc;
+using abc_test::program;
 using abc_test::run;
 
 TEST(blif_output, is_equivalent_to_the_pla) {
     if (!have_abc()) GTEST_SKIP() << "berkeley-abc is not installed";
-    char dir_template[] = "/tmp/crelo1-blif-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir_template), nullptr);
-    const std::string dir = dir_template;
-    const std::string bin = SUITE_BIN_DIR;
+    abc_test::temp_dir dir;
+    ASSERT_FALSE(dir.path().empty());
     std::mt19937 rng(31);
     for (int round = 0; round < 4; ++round) {
         const int inputs = 4 + round * 2;
@@ -45,15 +42,16 @@ TEST(blif_output, is_equivalent_to_the_pla) {
         for (int i = 0; i < inputs; ++i) pins << " a" << i;
         for (int k = 0; k < outputs; ++k) pins << " y" << k;
         pins << "\n";
-        std::ofstream(dir + "/a.pla") << pla.str();
-        std::ofstream(dir + "/a.plain") << pins.str() << pla.str();
-        std::string log = run("cd " + dir + " && " + bin + "/scramtool -s a.plain a.tt1 && " + bin +
-                              "/crelo1 -silent -Decho -oblif a.tt1 && cp a.bl1 a.blif");
-        ASSERT_EQ(log, "") << "round " << round;
-        std::string cec = run("cd " + dir + " && berkeley-abc -q 'cec a.pla a.blif'");
-        EXPECT_NE(cec.find("Networks are equivalent"), std::string::npos) << cec;
+        dir.write("a.pla", pla.str());
+        dir.write("a.plain", pins.str() + pla.str());
+        ASSERT_EQ(run({program("scramtool"), "-s", "a.plain", "a.tt1"}, dir.path()).code, 0);
+        const abc_test::run_result r = run({program("crelo1"), "-silent", "-Decho", "-oblif", "a.tt1"}, dir.path());
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_EQ(r.output, "") << "round " << round;
+        dir.write("a.blif", dir.read("a.bl1"));
+        std::string log;
+        EXPECT_TRUE(abc_equivalent(dir.path(), "a.pla", "a.blif", log)) << log;
     }
-    run("rm -rf " + dir);
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // Tests of the driver's command-line scanner, tables and output naming.
 #include "crelo1.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "abc_test.h"
 #include "options.h"
 
 namespace {
@@ -87,6 +94,53 @@ TEST(crelo1_tables, subcommands_and_output_types) {
     EXPECT_EQ(find_output_type("fdr"), 7);
     EXPECT_EQ(find_output_type("kiss"), 16);
     EXPECT_EQ(find_output_type("x"), 0);
+}
+
+// The names in a folder.
+std::vector<std::string> folder_names(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+// A run ended by a signal while its output is open (crelo1 waits for its
+// input on a pipe) leaves neither the output nor its temporary file.
+TEST(crelo1_run, a_signal_leaves_no_output_behind) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        abc_test::temp_dir dir;
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::string program = abc_test::program("crelo1");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[0], 0);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+            ::execl(program.c_str(), program.c_str(), "-silent", "-Decho", "-", nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[0]);
+        bool open = false;
+        for (int i = 0; i < 500 && !open; ++i) {
+            open = !folder_names(dir.path()).empty();
+            if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(open) << "no output was opened";
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(fds[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+        EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

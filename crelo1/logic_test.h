@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cube.h"
+#include "plaread.h"
 #include "set.h"
 #include "test_support.h"
 
@@ -91,6 +92,26 @@ inline function function_of(int inputs, int outputs, const set_family* F, const 
         }
     }
     return f;
+}
+
+/// f with on and off exchanged in the outputs o for which negative(o).
+template <class Pred>
+function complemented(const function& f, Pred negative) {
+    function g = f;
+    for (unsigned x = 0; x < f.points(); ++x)
+        for (int o = 0; o < f.outputs; ++o)
+            if (negative(o) && f.at(x, o) != dc) g.set_value(x, o, f.at(x, o) == on ? off : on);
+    return g;
+}
+
+/// A minimiser PLA of f under the current description: its ON-set,
+/// DC-set and OFF-set as minterm covers.
+inline minimiser_pla_ptr pla_of(const function& f) {
+    minimiser_pla_ptr pla = new_minimiser_pla();
+    pla->F = minterm_cover(f, on);
+    pla->D = minterm_cover(f, dc);
+    pla->R = minterm_cover(f, off);
+    return pla;
 }
 
 /// A random function: each value on, off or don't care with the given

@@ -101,6 +101,7 @@ private:
     bool dot_line();
     void read_mask(const char* keyword, set& mask);
     void read_cube_line();
+    static bool lacks_an_input(const_set f);
     int next_cube_char(int region);
     void reject_cube_line(int c);
     std::int32_t symbolic_part(std::int32_t var, const std::string& word);
@@ -541,9 +542,23 @@ void reader::read_cube_line() {
         default: reject_cube_line(c); return;
         }
     }
+    // A cube without a part in some input ('?', or a multiple-valued
+    // variable with none) covers no minterm; in a cover it would expand to
+    // any size, since it meets no OFF-set cube.
+    if (lacks_an_input(f)) return;
     if (mark_f) sf_add(pla_.F, f);
     if (mark_d) sf_add(pla_.D, d);
     if (mark_r) sf_add(pla_.R, r);
+}
+
+bool reader::lacks_an_input(const_set f) {
+    const cube_desc& cd = cube_desc_state();
+    const bool kiss = crelo1_options().kiss != 0;
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        if (v == cd.output_var || (kiss && v == cd.num_vars - 2 && v >= cd.num_binary_vars)) continue;
+        if (sets_disjoint(f, cd.var_part_sets[static_cast<std::size_t>(v)])) return true;
+    }
+    return false;
 }
 
 // KISS: next state and outputs become one output variable. False when the

@@ -119,6 +119,14 @@ TEST(read_minimiser_pla, joins_next_state_and_outputs_of_a_kiss_table) {
     crelo1_options().kiss = 0;
     r = read_pla_text(".kiss\n.mv 4 1 -2 -3 1\n0 s0 s1 1\n.e\n");
     EXPECT_EQ(r.status, -1);
+    // State variables that are not symbolic cannot be read as KISS.
+    for (const char* text : {".kiss\n.i 2\n.o 1\n11 1\n.e\n", ".kiss\n.mv 4 1 2 2 1\n1 10 01 1\n.e\n",
+                             ".kiss\n.mv 3 1 -2 1\n1 a 1\n.e\n"}) {
+        SCOPED_TRACE(text);
+        crelo1_options().kiss = 0;
+        EXPECT_EXIT(read_pla_text(text), ::testing::ExitedWithCode(1),
+                    "\\? crelo1: a KISS state table needs symbolic present and next states");
+    }
 }
 
 TEST(read_minimiser_pla, skips_lines_of_a_pla_without_variables) {
@@ -131,6 +139,19 @@ TEST(read_minimiser_pla, skips_lines_of_a_pla_without_variables) {
     // Variables of no parts are refused where they are declared.
     EXPECT_EXIT(read_pla_text(".mv 2 0 0 0\n1 1\n.e\n"), ::testing::ExitedWithCode(1),
                 "\\? crelo1: variable 0 \\(counting from variable 0\\) of .mv has no parts");
+}
+
+TEST(read_minimiser_pla, drops_cubes_that_cover_no_minterm) {
+    options_guard guard;
+    auto r = read_pla_text(".mv 3 1 2 2\n? 11 10\n1 00 11\n1 01 01\n0 11 -0\n.e\n");
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(texts(r.pla->F), (strings{"1 01 01"}));
+    EXPECT_EQ(texts(r.pla->D), (strings{"0 11 10"}));
+    // A KISS line whose next state is left open is a line without outputs
+    // there, not an empty cube.
+    r = read_pla_text(".kiss\n.mv 4 1 -2 -2 1\n1 a - 1\n0 b a 0\n.e\n");
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(texts(r.pla->F), (strings{"1 10 001", "0 01 100"}));
 }
 
 TEST(read_minimiser_pla, fails_without_cube_lines) {

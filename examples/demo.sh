@@ -2,9 +2,9 @@
 # Compiles each example design in a scratch folder and shows what the
 # compiler wrote (its messages, the files, the module catalogue and every
 # PLA file as plain text, descrambled by scramtool), then minimises each
-# module's PLA with crelo1 and shows the result. Last, burnrun simulates
-# the fuse maps under fusemaps/ against the vectors they hold and the
-# simulation reports are shown.
+# module's PLA with crelo1 and shows the result, and optimises it with
+# tabtrim as the flow does. Last, burnrun simulates the fuse maps under
+# fusemaps/ against the vectors they hold and shows the reports.
 #
 # Usage: sh examples/demo.sh [folder of the built programs, default build/bin]
 set -eu
@@ -39,6 +39,17 @@ for source in "$here"/*.mrv; do
         [ -f "$pla" ] || continue
         echo "-- minimising $pla:"
         "$bin/crelo1" -DPLA "$pla"
+        echo "-- ${pla%.tt1}.tt2, descrambled:"
+        "$bin/scramtool" -d "${pla%.tt1}.tt2" -
+    done
+
+    # Optimise each module's PLA with tabtrim, which runs crelo1 under a
+    # reduction strategy (here group reduction with fixed polarities) and
+    # writes the PLA the device mapper reads (x.tt1 -> x.tt2).
+    for pla in *.tt1; do
+        [ -f "$pla" ] || continue
+        echo "-- tabtrim $pla -reduce group fixed:"
+        "$bin/tabtrim" "$pla" -reduce group fixed
         echo "-- ${pla%.tt1}.tt2, descrambled:"
         "$bin/scramtool" -d "${pla%.tt1}.tt2" -
     done

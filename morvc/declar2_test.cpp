@@ -52,18 +52,6 @@ protected:
     void again() { restart(); }
     module_record& module() { return *run.driver.module; }
 
-    /// The numbers of the messages, in order.
-    std::string messages() {
-        std::string text = screen_text();
-        std::string out;
-        static const std::regex number(R"((Warning|Error) (\d{4}):)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
-             it != std::sregex_iterator(); ++it) {
-            if (!out.empty()) out += ' ';
-            out += (*it)[2].str();
-        }
-        return out;
-    }
     /// The message lines without their echo and caret.
     std::string message_lines() {
         std::string text = screen_text();

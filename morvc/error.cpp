@@ -20,9 +20,9 @@ struct message_entry {
 constexpr int first_number = 1000;
 
 // Indexed by number - 1000. 1141 (a nesting that went too deep), 1142
-// (an output that would replace the design file) and 1145 (an option text
-// that would break the catalogue's or batch file's lines) are this
-// program's own.
+// (an output that would replace a file the run reads), 1145 (an option
+// text that would break the catalogue's or batch file's lines) and 1146 to
+// 1152 are this program's own.
 constexpr message_entry messages[] = {
     {msg_command_line, "MORV needs an MORV-HDL source file to be specified.\n"},         // 1000
     {msg_syntax, "String expected.\n"},                                                  // 1001
@@ -182,6 +182,13 @@ constexpr message_entry messages[] = {
     {msg_fatal, "Unknown error.\n"},                                                     // 1144
     {msg_logical,
      "Option text of module '%s' holds a line end or one of & | < > - refused.\n"},  // 1145
+    {msg_fatal, "Input file '%s' is an output file of this run.\n"},                 // 1146
+    {msg_syntax, "Expression nested more than %s %s deep.\n"},                    // 1147
+    {msg_logical, "Test vector line exceeds %s characters - cut there.\n"},           // 1148
+    {msg_warning, "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
+    {msg_logical, "Unable to write the error log '%s'.\n"},                    // 1150
+    {msg_warning, "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
+    {msg_logical, "%s is not built yet.\n"},                                                        // 1152
 };
 
 constexpr int message_count = static_cast<int>(sizeof messages / sizeof messages[0]);

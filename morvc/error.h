@@ -1,7 +1,7 @@
 // morvc/error.h: the compiler's messages.
 //
 // Every diagnostic of the compiler is one of the numbered messages 1000 to
-// 1145, each with a fixed kind (a message class of msg.h). One routine
+// 1152, each with a fixed kind (a message class of msg.h). One routine
 // reports them: it echoes the offending line with a caret, prints the
 // message with its class prefix (into the listing as well when one is open),
 // counts it, and enforces the error limit: the 11th error abandons the rest
@@ -18,8 +18,23 @@ struct morvc_run;
 /// Errors tolerated before the rest of the input is skipped.
 inline constexpr int error_limit = 10;
 
-/// Message 1141 (a source nested too deeply) is this program's own.
+// This program's own messages beyond the table of the old compiler.
+/// A source nested too deeply.
 inline constexpr int msg_nesting_too_deep = 1141;
+/// An input file that is an output of the run (fatal).
+inline constexpr int msg_input_is_output = 1146;
+/// An expression nested beyond expression_depth_max.
+inline constexpr int msg_expression_too_deep = 1147;
+/// A test-vector line beyond the vector file's line limit.
+inline constexpr int msg_vector_line_too_long = 1148;
+/// A vector file that an earlier module or partition wrote (warning).
+inline constexpr int msg_vector_file_taken = 1149;
+/// The error log could not be written.
+inline constexpr int msg_error_log_failed = 1150;
+/// A character a PLA file cannot carry, replaced (warning).
+inline constexpr int msg_pla_character_replaced = 1151;
+/// A part of the language or an option that is not built yet.
+inline constexpr int msg_not_built = 1152;
 
 /// One argument of a message: a text or a number. Either prints under %s
 /// and %d alike, so a message can never be given the wrong kind of value.
@@ -33,7 +48,7 @@ struct msg_arg {
     msg_arg(T n) : text(std::to_string(n)) {}
 };
 
-/// Reports message `number` (1000..1145) with its arguments. Ends the
+/// Reports message `number` (1000..1152) with its arguments. Ends the
 /// program when the error limit was already passed (exit 1, nothing
 /// printed) and after a fatal message (exit 2); after the 11th error the
 /// rest of the input is fetched and dropped.

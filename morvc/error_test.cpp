@@ -34,11 +34,14 @@ TEST(compiler_messages, table_kinds_and_formats) {
         {1142, msg_fatal},
         {999, -1},
         {1145, msg_logical},
-        {1146, -1},
+        {1146, msg_fatal},
+        {1149, msg_warning},
+        {1152, msg_logical},
+        {1153, -1},
     };
     for (const auto& k : kinds) EXPECT_EQ(compiler_message_kind(k.number), k.kind) << k.number;
     // Every format takes only %s and %d, so any argument prints safely.
-    for (int n = 1000; n <= 1145; ++n) {
+    for (int n = 1000; n <= 1152; ++n) {
         const char* f = compiler_message_format(n);
         if (f == nullptr) continue;
         for (const char* p = std::strchr(f, '%'); p != nullptr; p = std::strchr(p + 2, '%')) {
@@ -101,7 +104,7 @@ TEST_F(error_test, fatal_message_ends_with_2) {
 }
 
 TEST_F(error_test, unknown_number_is_an_internal_error) {
-    EXPECT_EXIT(compiler_message(run, 1146), testing::ExitedWithCode(2), "Internal error: line");
+    EXPECT_EXIT(compiler_message(run, 1153), testing::ExitedWithCode(2), "Internal error: line");
 }
 
 }  // namespace

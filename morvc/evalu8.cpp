@@ -101,13 +101,46 @@ value_node* compare_all(morvc_run& run, int op, int join, value_node* l, value_n
 
 bool token_is_op(const morvc_run& run) { return run.tok.code == token_code::op; }
 
+// Ends an expression that grew beyond a limit: reported once, the value
+// made undefined and the rest of the statement passed over. The enclosing
+// brackets then expect no closing bracket.
+void refuse_too_deep(morvc_run& run, value_node*& e, int limit, const char* what) {
+    if (!run.expr_too_deep) compiler_message(run, msg_expression_too_deep, {limit, what});
+    run.expr_too_deep = true;
+    value_node_release(e);
+    e = undefined_node();
+    skip_to_token(run, token_code::semicolon);
+}
+
+// The value just combined, refused when its tree is too deep to walk.
+value_node* checked_depth(morvc_run& run, value_node* e) {
+    if (node_depth(e) > expression_depth_max) {
+        refuse_too_deep(run, e, expression_depth_max, "operators");
+    }
+    return e;
+}
+
+// One more level of brackets; false (reported) beyond the limit.
+bool enter_brackets(morvc_run& run) {
+    if (run.expr_nesting >= expression_nesting_max) {
+        value_node* none = nullptr;
+        refuse_too_deep(run, none, expression_nesting_max, "brackets");
+        value_node_release(none);
+        return false;
+    }
+    ++run.expr_nesting;
+    return true;
+}
+
 value_node* parse_element(morvc_run& run);
 
 value_node* parse_primary(morvc_run& run) {
     if (run.tok.code == token_code::lparen) {
+        if (!enter_brackets(run)) return undefined_node();
         next_token(run);
         value_node* e = parse_expression(run);
-        expect_token(run, token_code::rparen, 1037);
+        --run.expr_nesting;
+        if (!run.expr_too_deep) expect_token(run, token_code::rparen, 1037);
         return e;
     }
     value_node* e = parse_element(run);
@@ -131,7 +164,9 @@ value_node* parse_unary(morvc_run& run) {
         next_token(run);
     }
     value_node* e = parse_primary(run);
-    for (auto it = ops.rbegin(); it != ops.rend(); ++it) e = combine_unary(run, *it, e);
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+        e = checked_depth(run, combine_unary(run, *it, e));
+    }
     return e;
 }
 
@@ -140,7 +175,7 @@ value_node* parse_term(morvc_run& run) {
     while (token_is_op(run) && is_multiplicative(run.tok.op)) {
         int op = run.tok.op;
         next_token(run);
-        left = combine_binary(run, op, left, parse_unary(run));
+        left = checked_depth(run, combine_binary(run, op, left, parse_unary(run)));
     }
     return left;
 }
@@ -150,7 +185,7 @@ value_node* parse_sum(morvc_run& run) {
     while (token_is_op(run) && is_additive(run.tok.op)) {
         int op = run.tok.op;
         next_token(run);
-        left = combine_binary(run, op, left, parse_term(run));
+        left = checked_depth(run, combine_binary(run, op, left, parse_term(run)));
     }
     return left;
 }
@@ -228,8 +263,10 @@ value_node* parse_element(morvc_run& run) {
             break;
         }
         case token_code::lbracket:
+            if (!enter_brackets(run)) return undefined_node();
             next_token(run);
             e = parse_set(run);
+            --run.expr_nesting;
             break;
         case token_code::special_constant:
             e = special_node(run.tok.special);
@@ -297,11 +334,12 @@ bool is_arithmetic_only(int op) {
 // ---- The parser ----------------------------------------------------------------
 
 value_node* parse_expression(morvc_run& run) {
+    if (run.expr_nesting == 0) run.expr_too_deep = false;
     value_node* left = parse_sum(run);
     while (token_is_op(run) && is_relational(run.tok.op)) {
         int op = run.tok.op;
         next_token(run);
-        left = combine_binary(run, op, left, parse_sum(run));
+        left = checked_depth(run, combine_binary(run, op, left, parse_sum(run)));
     }
     return left;
 }
@@ -347,6 +385,11 @@ value_node* parse_set(morvc_run& run) {
         if (run.tok.code != token_code::comma) break;
         next_token(run);
         if (run.tok.code == token_code::rbracket) compiler_message(run, 1130);
+    }
+    if (run.expr_too_deep) {
+        // The statement was passed over: no ']' is looked for.
+        for (value_node* e : written) value_node_release(e);
+        return undefined_node();
     }
     if (run.tok.code != token_code::rbracket) {
         compiler_message(run, 1034);

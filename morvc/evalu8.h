@@ -41,6 +41,15 @@ struct symbol;
 
 // ---- The parser ----------------------------------------------------------------
 
+// Limits that keep the compiler's walks over an expression (expansion,
+// sum-of-products, copies and releases, which recurse) within the stack:
+// deeper input is refused with message 1147 instead of crashing.
+/// Most brackets, ( and [, open at once in one expression.
+inline constexpr int expression_nesting_max = 1000;
+/// Most operator levels of one expression tree (a chain a # b # ... of that
+/// many terms, a constant used in another counting its own levels).
+inline constexpr int expression_depth_max = 4000;
+
 /// Parses an expression from the current token in the context of
 /// run.expr_context; the token after it stays current.
 value_node* parse_expression(morvc_run& run);

@@ -1,11 +1,19 @@
-// morvc/ofile.h: the compiler's output files.
+// morvc/ofile.h: the compiler's output files, and the rule that no output
+// is a file the run reads.
 //
 // Every file the compiler writes for a module (PLA files, vector, fuse,
 // state-machine, netlist and partition files) and the run's catalogue and
 // batch file are written beside their final name and moved into place when
 // they are complete, so a run that ends early leaves no half-written file
-// that looks complete. No output may be the design file itself: the source
-// is read while its outputs are written.
+// that looks complete. The listing is written the same way but is moved
+// into place on every end of the run, a failed one included.
+//
+// The run keeps the names of the files it reads (the design, its response
+// files, include files and library files) and of the files it writes. An
+// output naming an input is refused before it is opened (Fatal Error 1142);
+// an input naming an output or the error log is refused before it is read
+// (Fatal Error 1146). As every output reaches its name only when it is
+// complete, neither refusal has truncated anything.
 #pragma once
 
 #include <cstdio>
@@ -22,17 +30,31 @@ struct module_output {
     /// Set when the file was opened; it stays set after the file is
     /// closed, so it also tells that the file was written.
     bool written = false;
+    /// Set when the output may not be written (a vector file that an
+    /// earlier module of the run wrote already); nothing is opened.
+    bool refused = false;
 
     [[nodiscard]] std::FILE* stream() const { return file.stream(); }
     [[nodiscard]] bool is_open() const { return file.is_open(); }
 };
 
-/// True when `name` denotes the design file (by name or on disk).
-[[nodiscard]] bool names_design_file(const morvc_run& run, const std::string& name);
+/// True when both names denote one file: the same path, or the same file
+/// on disk.
+[[nodiscard]] bool names_same_file(const std::string& a, const std::string& b);
 
-/// Opens the output for writing and returns its stream. A name that is the
-/// design file reports Fatal Error 1142, one that cannot be created Fatal
-/// Error 1016 with the name; both end the program (exit code 2).
+/// Notes a file the run reads.
+void note_input(morvc_run& run, const std::string& name);
+/// The input of the run that `name` denotes, or none.
+[[nodiscard]] const std::string* input_named_by(const morvc_run& run, const std::string& name);
+/// Refuses to read `name` when it is an output of the run or the error log
+/// (Fatal Error 1146, which ends the program with exit code 2; a log or
+/// listing of that name is dropped first so the file stays as it is).
+/// Otherwise the name is noted as an input.
+void check_input(morvc_run& run, const std::string& name);
+
+/// Opens the output for writing and returns its stream. A name that is an
+/// input of the run reports Fatal Error 1142, one that cannot be created
+/// Fatal Error 1016 with the name; both end the program (exit code 2).
 std::FILE* output_open(morvc_run& run, module_output& out);
 /// Completes an open output: it appears under its name (nothing when it is
 /// not open). A failure reports Fatal Error 1016.
@@ -43,3 +65,6 @@ void output_drop(module_output& out);
 /// Deletes the output: drops it and removes a file of its name left by an
 /// earlier run.
 void output_delete(module_output& out);
+/// Removes a regular file of that name (a file an earlier run left that
+/// this run will not make true); special files and directories stay.
+void remove_stale_file(const std::string& name);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "crypt.h"
 #include "error.h"
 #include "msg.h"
 #include "p2.h"
@@ -30,6 +31,36 @@ pla_handle build_matrix(morvc_run& run, equation_list& list, int mode, const cha
     pla_handle matrix = build_pla_matrix(run, list, mode);
     release_equation_list(list);
     return matrix;
+}
+
+bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A PLA file carries 7-bit text only (and the scrambler's two extra
+// codes): any other character of a text from the design, such as a letter
+// with an umlaut in a title, is written as one '?' (a UTF-8 sequence as
+// one character), with Warning 1151 once per text.
+void make_pla_text(morvc_run& run, std::optional<std::string>& text, const char* what) {
+    if (!text || crypt_is_writable(*text)) return;
+    std::string out;
+    bool warned = false;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (crypt_is_writable(std::string_view(&c, 1))) {
+            out += c;
+            continue;
+        }
+        if (!warned) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            compiler_message(run, msg_pla_character_replaced, {hex, what, run.driver.module->name});
+            warned = true;
+        }
+        out += '?';
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0xC0) {
+            while (i + 1 < text->size() && is_utf8_continuation((*text)[i + 1])) ++i;
+        }
+    }
+    *text = std::move(out);
 }
 
 // The records of the module that base.tt1 carries.
@@ -74,6 +105,8 @@ void check_mixed_register_equations(morvc_run& run, const pla& p) {
 
 void write_module_outputs(morvc_run& run) {
     module_record& m = *run.driver.module;
+    make_pla_text(run, m.title, "TITLE");
+    make_pla_text(run, m.property, "PROPERTY text");
     build_serial_index(run);
     add_implied_equations(run, pla_ext_c);
     build_serial_index(run);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "block.h"
 #include "error.h"
@@ -11,6 +12,7 @@
 #include "mem.h"
 #include "msg.h"
 #include "platform.h"
+#include "pragma.h"
 #include "run.h"
 #include "sections.h"
 #include "stack.h"
@@ -58,6 +60,32 @@ int finish_run(int code) {
     flags_release();
     msg_close();
     return code;
+}
+
+// The run whose catalogue and batch file a failed end must not leave to
+// an earlier run (see remove_stale_files_on_failure).
+morvc_run* unfinished_run = nullptr;
+
+void remove_stale_catalogue() {
+    if (unfinished_run == nullptr) return;
+    const driver_state& d = unfinished_run->driver;
+    for (const module_output* out : {&d.catalogue, &d.batch}) {
+        // A file the run reads is never removed (its refusal ended the run).
+        if (input_named_by(*unfinished_run, out->name) == nullptr) remove_stale_file(out->name);
+    }
+}
+
+// A run that ends by a fatal message, the error limit or @EXIT leaves no
+// catalogue or batch file of its own; one of an earlier run would still
+// name PLA files this run may not have written, so it is removed at that
+// end. A run that reaches its completion line writes both.
+void remove_stale_files_on_failure(morvc_run& run) {
+    static bool registered = false;
+    unfinished_run = &run;
+    if (!registered) {
+        registered = true;
+        std::atexit(remove_stale_catalogue);
+    }
 }
 
 bool names_no_writing(const compile_options& o) {
@@ -174,6 +202,7 @@ int morvc_main(int argc, char** argv) {
     if (auto args = flag_value(flag_id::args)) set_command_arguments(run, *args);
     if (auto lib = flag_value(flag_id::lib)) run.stack.lib_path = *lib;
 
+    run.run_directive = run_directive;
     push_source(run, source_kind::design_file, "", run.symbols.command_arguments);
     next_char(run);
     next_token(run);
@@ -199,16 +228,26 @@ int morvc_main(int argc, char** argv) {
     block_forget(run);
     run.symbols.command_arguments.clear();
     if (run.listing.stream != nullptr) {
-        std::fclose(run.listing.stream);
         run.listing.stream = nullptr;
+        if (!run.driver.listing_file.commit()) compiler_message(run, 1016, {run.driver.listing_name});
     }
     output_close(run, run.driver.catalogue);
     output_close(run, run.driver.batch);
+    unfinished_run = nullptr;
 
+    const std::optional<std::string> log = msg_log_name();
+    if (msg_log_failed()) compiler_message(run, msg_error_log_failed, {log.value_or("")});
     flags_release();
     msg_report(msg_plain, 0, "\nMORVC complete - %d errors, %d warnings. Time: %ld seconds\n\n",
                run.error_count, run.warning_count, static_cast<long>(platform_now() - start + 1));
+    const bool log_failed_before = msg_log_failed();
     msg_close();
+    if (msg_log_failed() && !log_failed_before) {
+        // The log failed at its end: only the console can say so.
+        msg_report(msg_logical, msg_error_log_failed, "%s",
+                   compiler_message_text(msg_error_log_failed, {log.value_or("")}).c_str());
+        return 1;
+    }
     return run.error_count != 0 ? 1 : 0;
 }
 
@@ -221,6 +260,8 @@ int open_design_files(morvc_run& run) {
     }
     add_default_extension(run, name, ".mrv");
     d.source_name = name;
+    note_input(run, name);
+    for (const std::string& response : flags_response_files()) note_input(run, response);
     run.stack.design_stream = std::fopen(platform_native_path(name).c_str(), "r");
     if (run.stack.design_stream == nullptr) compiler_message(run, 1003, {name});
 
@@ -236,13 +277,18 @@ int open_design_files(morvc_run& run) {
 
     std::FILE* catalogue = output_open(run, d.catalogue);
     if (!d.batch.name.empty()) output_open(run, d.batch);
+    remove_stale_files_on_failure(run);
     std::fprintf(catalogue, "#$ SOURCEFILE %s\n", name.c_str());
     if (d.batch.is_open()) std::fputs("@echo off\n", d.batch.stream());
 
     if (flag_is_set(flag_id::list)) {
-        if (names_design_file(run, d.listing_name)) compiler_message(run, 1142, {d.listing_name});
-        run.listing.stream = std::fopen(platform_native_path(d.listing_name).c_str(), "w");
-        if (run.listing.stream == nullptr) compiler_message(run, 1016, {d.listing_name});
+        if (input_named_by(run, d.listing_name) != nullptr) {
+            compiler_message(run, 1142, {d.listing_name});
+        }
+        if (!d.listing_file.open(d.listing_name)) compiler_message(run, 1016, {d.listing_name});
+        // The messages of a failed run stay readable in its listing.
+        d.listing_file.keep_at_exit();
+        run.listing.stream = d.listing_file.stream();
         std::fprintf(catalogue, "#$ LISTFILE %s\n", d.listing_name.c_str());
     }
     return 0;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "declar.h"
 #include "ofile.h"
@@ -71,10 +73,16 @@ struct driver_state {
     int xor_factor_mark = 0;        ///< 1 once any XOR_FACTOR(S) section was met in the run
     std::string source_name;        ///< the design file, as completed
     std::string listing_name;
+    output_file listing_file;  ///< the listing (run.listing.stream), kept on every end
+    strlist inputs;            ///< every file the run reads: design, response files, includes
+    strlist outputs;           ///< every output the run opened
     module_output catalogue;  ///< the module catalogue (.dmc)
     module_output batch;      ///< the batch file (.bat), with -batch
     /// The -ovector value, completed with ".tmv"; none without one.
     std::optional<std::string> vector_name;
+    /// Every vector file the run opened and who wrote it ("module 'm'",
+    /// "partition 'p' of module 'm'"); none is written twice.
+    std::vector<std::pair<std::string, std::string>> vector_files;
     std::unique_ptr<module_record> module;  ///< the module being compiled
 };
 

@@ -1,17 +1,23 @@
-// morvc/pending_sections.cpp: stands in for the state-diagram, truth-table,
-// fuse and test-vector parsers until they are built (see sections.h): their
-// sections are passed over.
+// morvc/pending_sections.cpp: stands in for the state-diagram, truth-table
+// and fuse parsers until they are built (see sections.h). Such a section
+// is reported as not built yet (a counted error, so the run fails and the
+// module's files are not generated) and its text is passed over.
+#include "error.h"
 #include "parse.h"
 #include "run.h"
 #include "sections.h"
 
-void parse_state_diagram(morvc_run& run) { skip_section(run); }
+namespace {
 
-void parse_truth_table(morvc_run& run) { skip_section(run); }
-
-void parse_fuses_section(morvc_run& run) { skip_section(run); }
-
-void parse_test_vectors(morvc_run& run, int mode) {
-    (void)mode;
+void refuse_section(morvc_run& run, const char* keyword) {
+    compiler_message(run, msg_not_built, {std::string(keyword) + " section"});
     skip_section(run);
 }
+
+}  // namespace
+
+void parse_state_diagram(morvc_run& run) { refuse_section(run, "The STATE_DIAGRAM"); }
+
+void parse_truth_table(morvc_run& run) { refuse_section(run, "The TRUTH_TABLE"); }
+
+void parse_fuses_section(morvc_run& run) { refuse_section(run, "The FUSES"); }

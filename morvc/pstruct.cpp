@@ -103,6 +103,22 @@ std::vector<symbol*> declared_signals(const morvc_run& run, std::uint8_t kind) {
     return out;
 }
 
+// A module whose equations are all constants reads no signal, and a PLA
+// needs an input: its declared signals that no equation writes become the
+// input columns (none of its terms reads them), or, when every declared
+// signal is written, all of them.
+std::vector<symbol*> inputs_of_constant_module(const morvc_run& run) {
+    std::vector<symbol*> declared = declared_signals(run, declared_pin);
+    for (symbol* s : declared_signals(run, declared_node)) declared.push_back(s);
+    std::stable_sort(declared.begin(), declared.end(),
+                     [](const symbol* a, const symbol* b) { return a->serial < b->serial; });
+    std::vector<symbol*> unwritten;
+    for (symbol* s : declared) {
+        if (s->attributes->equation_mark == 0) unwritten.push_back(s);
+    }
+    return unwritten.empty() ? declared : unwritten;
+}
+
 void name_signal(pla_signal& sig, const symbol& s) {
     std::string token = s.name;
     pla_parse_signal(token, sig);
@@ -184,7 +200,8 @@ pla_handle build_pla_matrix(morvc_run& run, equation_list& list, int mode) {
     std::vector<sop_record> records = sop_convert_list(run, list);
     if (records.empty()) return nullptr;
 
-    const std::vector<symbol*> inputs = input_list(records);
+    std::vector<symbol*> inputs = input_list(records);
+    if (inputs.empty()) inputs = inputs_of_constant_module(run);
     std::unordered_map<symbol*, std::size_t> input_at;
     for (std::size_t i = 0; i < inputs.size(); ++i) input_at.emplace(inputs[i], i);
 
@@ -221,6 +238,9 @@ pla_handle build_pla_matrix(morvc_run& run, equation_list& list, int mode) {
         }
     }
     records.clear();
+    // Outputs that are all constant 0 make no term; the minimiser reads
+    // no PLA without a cube line, so one that sets no output stands in.
+    if (terms.rows.empty()) terms.row_for(std::string(inputs.size(), '-'));
 
     const std::vector<symbol*> pins = declared_signals(run, declared_pin);
     const std::vector<symbol*> nodes = declared_signals(run, declared_node);

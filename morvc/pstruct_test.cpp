@@ -48,7 +48,11 @@ TEST_F(pstruct_test, onset_matrices) {
         {"P = A; !P = B;", "i A B\no P+\n-0 1\n1- 1\n"},
         // A NEG output gets the complement.
         {"N = A & B;", "i A B\no N-\n-0 1\n0- 1\n"},
-        {"N = 1;", "i\no N-\n"},
+        // Constants read no signal: the signals no equation writes are the
+        // inputs; outputs that are all 0 keep one term that sets nothing.
+        {"X = 1;", "i A B C Y P N Z\no X\n------- 1\n"},
+        {"X = 0;", "i A B C Y P N Z\no X\n------- ~\n"},
+        {"N = 1;", "i A B C X Y P Z\no N-\n------- ~\n"},
         // XOR outputs: the two inputs of the gate.
         {"Z = A $ B;", "i A B\no Z.X1 Z.X2\n1- 1~\n-1 ~1\n"},
         {"Z = A & B;", "i A B\no Z\n11 1\n"},
@@ -61,16 +65,7 @@ TEST_F(pstruct_test, onset_matrices) {
         {".X. = A;", "none"},
     };
     for (const auto& c : cases) {
-        if (std::string(c.equations) == "N = 1;") {
-            // No inputs: the PLA cannot be made (a Fatal Error of pla_new);
-            // shown through the list instead.
-            equations(c.equations);
-            prepare_equation_list(run, module().onset, matrix_onset);
-            EXPECT_EQ(show_list(module().onset), "+ (N = 0)\n");
-            release_equation_list(module().onset);
-        } else {
-            EXPECT_EQ(matrix(c.equations), c.matrix) << c.equations;
-        }
+        EXPECT_EQ(matrix(c.equations), c.matrix) << c.equations;
         restart();
     }
 }
@@ -244,22 +239,68 @@ TEST_F(random_matrix_test, matrices_compute_the_written_function) {
         value_node_release(tree);
         submit_equation(run, eq);
         build_serial_index(run);
-        // A constant function reads no input: pla_new would refuse it, so
-        // it is checked on the prepared list's covers instead.
-        bool constant = true;
-        for (unsigned v = 1; v < 16; ++v) constant = constant && want[v] == want[0];
-        if (!constant) {
-            pla_handle p = build_pla_matrix(run, module().onset, matrix_onset);
-            ASSERT_TRUE(p) << text;
-            for (unsigned v = 0; v < 16; ++v) {
-                bool got = pla_value(*p, 0, v);
-                if (p->outputs == 2) got = got != pla_value(*p, 1, v);
-                EXPECT_EQ(got, want[v]) << text << " at " << v;
-            }
+        // A constant function reads no input: the unwritten signals A to D
+        // become the input columns.
+        pla_handle p = build_pla_matrix(run, module().onset, matrix_onset);
+        ASSERT_TRUE(p) << text;
+        for (unsigned v = 0; v < 16; ++v) {
+            bool got = pla_value(*p, 0, v);
+            if (p->outputs == 2) got = got != pla_value(*p, 1, v);
+            EXPECT_EQ(got, want[v]) << text << " at " << v;
         }
         release_equation_list(module().onset);
         restart();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Text in lines of at most 100 characters, as a source holds it.
+std::string in_lines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 100) out += text.substr(i, 100) + "\n";
+    return out;
+}
+
+std::string repeated(const std::string& part, int count, const std::string& join = "") {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i > 0 ? join : "") + part;
+    return out;
+}
+
+class deep_input_test : public pstruct_test {};
+
+TEST_F(deep_input_test, deep_expressions_are_refused_at_their_limits) {
+    const struct {
+        std::string equation;
+        const char* message;
+    } cases[] = {
+        {"X = " + repeated("A", expression_depth_max + 2, " # ") + ";", "4000 operators deep"},
+        {"X = " + repeated("!-", expression_depth_max) + "A;", "4000 operators deep"},
+        {"X = " + repeated("(", 50000) + "A" + repeated(")", 50000) + ";", "1000 brackets deep"},
+        {"X = " + repeated("[", 50000) + "A" + repeated("]", 50000) + ";", "1000 brackets deep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        equations(in_lines(c.equation + " Y = B;"));
+        EXPECT_EQ(run.error_count, 1);
+        EXPECT_TRUE(said(std::string("Syntax Error 1147: Expression nested more than ") + c.message +
+                         ".\n"))
+            << screen_text();
+        EXPECT_EQ(run.tok.code, token_code::end_of_input);  // the next statement was read
+        restart();
+    }
+}
+
+TEST_F(deep_input_test, just_within_the_limits_an_expression_compiles) {
+    const std::string chain = repeated("A # B", expression_depth_max / 2, " # ");
+    const std::string nested = repeated("(", expression_nesting_max) + "A & C" +
+                               repeated(")", expression_nesting_max);
+    EXPECT_EQ(matrix(in_lines("X = " + chain + "; Y = " + nested + ";")),
+              "i A B C\no X Y\n-1- 1~\n1-- 1~\n1-1 ~1\n");
+    EXPECT_EQ(run.error_count, 0) << screen_text();
 }
 
 }  // namespace

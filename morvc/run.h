@@ -39,6 +39,11 @@ struct morvc_run {
     int expr_context = ctx_default;
     /// The name of the constant whose expression is being parsed, or empty.
     std::string recursion_guard;
+    /// Brackets open in the expression being parsed.
+    int expr_nesting = 0;
+    /// Set once the expression went beyond a depth limit (1147); cleared
+    /// when the next expression starts.
+    bool expr_too_deep = false;
     /// The don't-care mode word: 1 after @DCSET, 0 after @ONSET.
     int dcset_mode = 0;
     /// The state-bit groups of the module's state diagrams (emptied by

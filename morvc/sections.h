@@ -4,12 +4,13 @@
 // Each is called with the section's keyword as the current token and
 // returns with the token after the section current (a keyword or the end
 // of input). Where a part is not built yet a stand-in in one of the
-// pending_*.cpp files passes over its text, so that the module loop runs
-// whole; a module that builds a part defines its entry point and removes
-// the stand-in:
+// pending_*.cpp files reports it as not built yet (a counted error, so the
+// run fails) and passes over its text, so that the module loop runs whole;
+// a module that builds a part defines its entry point and removes the
+// stand-in:
 //   pending_statefiles.cpp write_state_machine_file, write_netlist
 //   pending_sections.cpp  parse_state_diagram, parse_truth_table,
-//                         parse_fuses_section, parse_test_vectors
+//                         parse_fuses_section
 #pragma once
 
 #include <string>
@@ -29,7 +30,8 @@ void parse_state_diagram(morvc_run& run);
 void parse_truth_table(morvc_run& run);
 /// FUSES (sets the module's fuse_written mark).
 void parse_fuses_section(morvc_run& run);
-/// TEST_VECTORS (mode 0) and TRACE (mode 1).
+/// TEST_VECTORS (mode 0) and TRACE (mode 1), written into the vector file
+/// (testvec.h).
 void parse_test_vectors(morvc_run& run, int mode);
 
 /// Expands the equation tree held in `place` (it may put another node

@@ -7,6 +7,7 @@
 #include "devfile.h"
 #include "error.h"
 #include "mem.h"
+#include "ofile.h"
 #include "platform.h"
 #include "run.h"
 #include "symbol.h"
@@ -35,6 +36,7 @@ std::string source_label(source_kind kind, const std::string& text) {
 struct library_member {
     std::FILE* stream;
     std::int64_t length;  ///< -1 for a file of its own
+    std::string path;     ///< the file read: the item's own or the library file
 };
 
 // The library search for a LIBRARY item: the file <name>.inc or the member
@@ -47,7 +49,7 @@ std::optional<library_member> open_library_member(const morvc_run& run, std::str
     // A member ends at its length; a negative length in a damaged index
     // makes it empty rather than unbounded.
     std::int64_t length = found.own_file ? -1 : std::max<std::int64_t>(found.member_length, 0);
-    return library_member{found.stream, length};
+    return library_member{found.stream, length, found.path};
 }
 
 // Pushes a source at nesting level `depth`; `label` names it in 1141.
@@ -63,6 +65,7 @@ bool push_at(morvc_run& run, int depth, const std::string& label, source_kind ki
     switch (kind) {
         case source_kind::design_file:
         case source_kind::include_file: {
+            if (kind == source_kind::include_file) check_input(run, text);
             src->file = std::make_unique<source_file>();
             std::FILE* given = nullptr;
             if (kind == source_kind::design_file && text.empty()) {
@@ -82,6 +85,7 @@ bool push_at(morvc_run& run, int depth, const std::string& label, source_kind ki
             }
             src->file = std::make_unique<source_file>();
             source_file_take(*src->file, member->stream, member->length);
+            check_input(run, member->path);
             src->actuals = std::move(actuals);
             src->dummies = std::move(dummies);
             break;

@@ -20,31 +20,6 @@ protected:
         m->dummies = std::move(dummies);
         return m;
     }
-    // The identifiers, numbers and other tokens of the input as text.
-    std::string words() {
-        std::string out;
-        for (token_code c = next_token(run); c != token_code::end_of_input; c = next_token(run)) {
-            if (!out.empty()) out += ' ';
-            switch (c) {
-                case token_code::identifier:
-                    out += run.tok.sym->name;
-                    break;
-                case token_code::number:
-                    out += std::to_string(run.tok.number.value);
-                    break;
-                case token_code::semicolon:
-                    out += ';';
-                    break;
-                case token_code::comma:
-                    out += ',';
-                    break;
-                default:
-                    out += "t" + std::to_string(static_cast<int>(c));
-                    break;
-            }
-        }
-        return out;
-    }
 };
 
 TEST_F(stack_test, shortest_dummy_name_wins) {

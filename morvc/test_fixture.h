@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <new>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,51 @@ protected:
         return run.listing.stream;
     }
     std::string screen_text() { return read_all(screen); }
+    /// The tokens of the rest of the input, one word each: names, numbers
+    /// in decimal, strings quoted, operators as "op" and their code, ';'
+    /// and ',', any other token as "t" and its code.
+    std::string words() {
+        std::string out;
+        for (token_code c = next_token(run); c != token_code::end_of_input; c = next_token(run)) {
+            if (!out.empty()) out += ' ';
+            switch (c) {
+                case token_code::identifier:
+                    out += run.tok.sym->name;
+                    break;
+                case token_code::number:
+                    out += std::to_string(run.tok.number.value);
+                    break;
+                case token_code::string:
+                    out += "'" + run.tok.string + "'";
+                    break;
+                case token_code::op:
+                    out += "op" + std::to_string(run.tok.op);
+                    break;
+                case token_code::semicolon:
+                    out += ';';
+                    break;
+                case token_code::comma:
+                    out += ',';
+                    break;
+                default:
+                    out += "t" + std::to_string(static_cast<int>(c));
+                    break;
+            }
+        }
+        return out;
+    }
+    /// The numbers of the messages on the console, in order, blank-separated.
+    std::string messages() {
+        std::string text = screen_text();
+        std::string out;
+        static const std::regex number(R"((Warning|Error) (\d{4}):)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+             it != std::sregex_iterator(); ++it) {
+            if (!out.empty()) out += ' ';
+            out += (*it)[2].str();
+        }
+        return out;
+    }
 
     /// Every character that next_char hands out until the end.
     std::string all_chars() {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "symbol.h"
 #include "test_fixture.h"
@@ -44,17 +43,6 @@ protected:
             default:
                 return "t" + std::to_string(static_cast<int>(t.code));
         }
-    }
-    std::string messages() {
-        std::string text = screen_text();
-        std::string out;
-        static const std::regex number(R"((Warning|Error) (\d{4}):)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
-             it != std::sregex_iterator(); ++it) {
-            if (!out.empty()) out += ' ';
-            out += (*it)[2].str();
-        }
-        return out;
     }
 };
 

@@ -1,6 +1,8 @@
 // morvc/tree.cpp: value-node constructors and the equation store.
 #include "tree.h"
 
+#include <algorithm>
+
 #include "error.h"
 #include "mem.h"
 #include "run.h"
@@ -18,6 +20,16 @@ value_node* leftmost_leaf(value_node* node) {
     return node;
 }
 
+std::int32_t node_depth(const value_node* node) {
+    if (node == nullptr) return 0;
+    if (node->kind == node_kind::set && node->left == nullptr && node->right == nullptr) {
+        std::int32_t deepest = 0;
+        for (const value_node* e : node->elements) deepest = std::max(deepest, node_depth(e));
+        return deepest;
+    }
+    return node->depth;
+}
+
 value_node* value_node_new(value_node* left, value_node* right, int op) {
     SUITE_CHECK(left != nullptr, "tree");
     auto* node = new value_node;
@@ -29,6 +41,7 @@ value_node* value_node_new(value_node* left, value_node* right, int op) {
     node->op = static_cast<std::uint8_t>(op);
     node->left = node_hold(left);
     node->right = node_hold(right);
+    node->depth = 1 + std::max(node_depth(left), node_depth(right));
     return node;
 }
 
@@ -37,6 +50,7 @@ value_node* tree_copy(const value_node* node) {
     auto* copy = new value_node;
     copy->kind = node->kind;
     copy->op = node->op;
+    copy->depth = node->depth;
     if (node->kind == node_kind::set && node->left == nullptr && node->right == nullptr) {
         copy->elements.reserve(node->elements.size());
         for (const value_node* e : node->elements) copy->elements.push_back(tree_copy(e));

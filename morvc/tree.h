@@ -38,6 +38,9 @@ struct value_node {
     std::uint8_t expanded = 0;  ///< 1 once the expansion has processed the node
     std::uint8_t op = 0;        ///< operator or assignment code; 0 for a leaf
     std::int32_t refs = 0;      ///< holders beyond the first
+    /// Operator levels from this node down to its deepest leaf (0 for a
+    /// leaf; see node_depth), kept by value_node_new and tree_copy.
+    std::int32_t depth = 0;
     symbol* sym =
         nullptr;      ///< signal, state, state-register leaf; back link of a symbol's own node
     num32 number;     ///< number leaf
@@ -72,6 +75,9 @@ inline constexpr int assign_further = 6;     ///< the further form the expansion
 value_node* node_hold(value_node* node);
 /// The node reached by following left children from `node`.
 [[nodiscard]] value_node* leftmost_leaf(value_node* node);
+/// Operator levels below a node: its depth, or for a set the deepest of its
+/// elements; 0 for none.
+[[nodiscard]] std::int32_t node_depth(const value_node* node);
 
 /// A new node over `left` and `right` (or none) with operator `op`. Its kind
 /// is the left's, or the right's when the left is a number and a right is

@@ -118,6 +118,7 @@ struct flag_set {
 struct flags_state {
     std::unique_ptr<flag_set> set;
     int error = 0;
+    strlist response_files;  ///< every response file read, in order
 };
 
 flags_state& state() {
@@ -350,6 +351,7 @@ void flags_read_response_file(flag_set& set, const std::string& name, int depth)
         msg_report(msg_command_line, 152, "Couldn't open response file \"%s\"\n", name.c_str());
         stop_on_response_file();
     }
+    state().response_files.push_back(name);
     flags_process_tokens(set, flags_response_tokens(text), depth);
 }
 
@@ -398,14 +400,24 @@ const strlist* held_value(flag_id id) {
     return e != nullptr && !e->value.empty() ? &e->value : nullptr;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+    return platform_native_path(a) == platform_native_path(b) || platform_same_file(a, b);
+}
+
 // True when `log` and the input file are one file, by name or on disk.
 bool names_input_file(const std::string& log) {
     // Any name -i holds counts, even one left behind by a failed setting:
     // the program may still read it.
     const strlist* input = held_value(flag_id::i);
-    if (input == nullptr) return false;
-    const std::string& in = input->front();
-    return platform_native_path(in) == platform_native_path(log) || platform_same_file(in, log);
+    return input != nullptr && same_file(input->front(), log);
+}
+
+// The response file that `log` names, or none.
+const std::string* names_response_file(const std::string& log) {
+    for (const std::string& r : state().response_files) {
+        if (same_file(r, log)) return &r;
+    }
+    return nullptr;
 }
 
 // -silent, -errlog and -menu choose the output mode. A flag cleared on the
@@ -419,9 +431,14 @@ void flags_output_options() {
             msg_report(msg_fatal, 168, "Couldn't open Error Log file \"%s\": it is the input file\n",
                        name.c_str());
         }
-        std::FILE* log = std::fopen(platform_native_path(name).c_str(), "w");
-        if (log == nullptr) msg_report(msg_fatal, 168, "Couldn't open Error Log file \"%s\"\n", name.c_str());
-        msg_set_log(log);
+        if (const std::string* response = names_response_file(name)) {
+            msg_report(msg_fatal, 168,
+                       "Couldn't open Error Log file \"%s\": it is the response file \"%s\"\n",
+                       name.c_str(), response->c_str());
+        }
+        if (!msg_open_log(name)) {
+            msg_report(msg_fatal, 168, "Couldn't open Error Log file \"%s\"\n", name.c_str());
+        }
         mode = silent ? 3 : 2;
     }
     if (flag_is_set(flag_id::menu)) {
@@ -444,6 +461,7 @@ int flags_parse_table(std::span<const flag_def> table, int argc, const char* con
     flags_state& st = state();
     st.set = std::make_unique<flag_set>();
     st.error = 0;
+    st.response_files.clear();
     flag_set& set = *st.set;
     msg_set_holding(true);
     if (banner != nullptr) msg_report(msg_plain, 0, "%s", banner);
@@ -491,6 +509,8 @@ bool flag_bare(flag_id id) {
 }
 
 void flags_release() { state().set.reset(); }
+
+const strlist& flags_response_files() { return state().response_files; }
 
 std::optional<std::string> flags_translate_old(std::string_view text) {
     flags_state& st = state();

@@ -19,7 +19,8 @@
 //
 // This module ends the program itself where its contract says so: a
 // response file that cannot be read (exit 1), an error log that cannot be
-// opened (exit 2), a broken flag table (exit 2).
+// opened or that names the input file or a response file (exit 2), a
+// broken flag table (exit 2).
 #pragma once
 
 #include <optional>
@@ -71,6 +72,10 @@ int flags_parse_table(std::span<const flag_def> table, int argc, const char* con
 /// Destroys the parsed flags and the old-style table. Queries afterwards
 /// answer as for a flag never given.
 void flags_release();
+
+/// The response files the last parse read, in the order read (kept after
+/// flags_release): inputs of the run that no output may replace.
+[[nodiscard]] const strlist& flags_response_files();
 
 /// Translates one old-style option text of a FLAG statement (-R3, -D87,
 /// -Ifile ...), applies the new-style flags at once without overriding the

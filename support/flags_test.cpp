@@ -68,8 +68,7 @@ protected:
     }
     void TearDown() override {
         flags_release();
-        if (msg_status().log != nullptr) std::fclose(msg_status().log);
-        msg_status().log = nullptr;
+        msg_close();
         msg_reset_for_tests();
         fs::current_path(old_dir);
         fs::remove_all(dir);
@@ -276,11 +275,11 @@ TEST_F(flags_test, command_lines_and_their_results) {
          "given=0 set=0 bare=0"},
         {{"-o", "a.dmc", "b.dmc"}, "Warning 0160: only one file name may follow -o (others ignored)\n", 0,
          flag_id::o, "given=1 set=1 bare=0 value: 'a.dmc'"},
-        {{"-i", "longername.mrv"},
-         "Command Line Error 0161: illegal file name, \"longername.mrv\", following -i\n", 1, flag_id::i,
+        {{"-i", "counter_4bit.mrv"}, "", 0, flag_id::i,
+         "given=1 set=1 bare=0 value: 'counter_4bit.mrv'"},
+        {{"-i", "bad\x01.mrv"},
+         "Command Line Error 0161: illegal file name, \"bad\x01.mrv\", following -i\n", 1, flag_id::i,
          "given=0 set=0 bare=0"},
-        {{"-i", "a+b.mrv"}, "Command Line Error 0161: illegal file name, \"a+b.mrv\", following -i\n", 1,
-         flag_id::i, "given=0 set=0 bare=0"},
         {{"-i", "some/long_directory/x.mrv"}, "", 0, flag_id::i,
          "given=1 set=1 bare=0 value: 'some/long_directory/x.mrv'"},
         // switches
@@ -552,8 +551,24 @@ TEST_F(flags_test, the_error_log_never_truncates_the_input_file) {
     }
     // Another file is fine.
     (void)parse({"design.mrv", "-errlog", "design.err"});
+    msg_close();
     EXPECT_TRUE(fs::exists("design.err"));
     EXPECT_EQ(read_file("design.mrv"), design);
+}
+
+TEST_F(flags_test, the_error_log_never_replaces_a_response_file) {
+    const std::string response = "design.mrv -errlog args.rsp\n";
+    write_file("args.rsp", response);
+    std::string out = parse_to_exit(2, {"@args.rsp"});
+    EXPECT_NE(out.find("Fatal Error 0168: Couldn't open Error Log file \"args.rsp\": it is the "
+                       "response file \"args.rsp\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_file("args.rsp"), response);
+    // The response files read stay known to the program.
+    write_file("other.rsp", "design.mrv\n");
+    (void)parse({"@other.rsp"});
+    EXPECT_EQ(flags_response_files(), strlist{"other.rsp"});
 }
 
 // ---- Old-style flags ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <new>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ struct mem_state {
     std::int64_t live = 0;
     std::int64_t sized = 0;
     bool started = false;
+    void (*end_hook)() = nullptr;  ///< run before the out-of-memory end
 };
 
 mem_state& state() {
@@ -26,9 +28,23 @@ mem_state& state() {
 
 constexpr char out_of_memory_text[] = "Fatal error: out of memory\n";
 
-// The C++ side of the policy: operator new retries while this returns.
+[[noreturn]] void out_of_memory_end() {
+    if (void (*hook)() = state().end_hook) {
+        state().end_hook = nullptr;
+        hook();
+    }
+    // Straight to the console: not a numbered message, never logged.
+    std::fflush(stdout);
+    ssize_t n = ::write(STDOUT_FILENO, out_of_memory_text, sizeof out_of_memory_text - 1);
+    (void)n;
+    platform_exit(1);
+}
+
+// The C++ side of the policy: operator new retries while this returns. A
+// give-up would throw std::bad_alloc, which nothing catches (abort, no
+// message), so it ends the program with the out-of-memory text instead.
 void new_handler() {
-    if (mem_on_failure() == 0) throw std::bad_alloc();
+    if (mem_on_failure() == 0) out_of_memory_end();
 }
 
 std::size_t sized_block_size(std::size_t size) {
@@ -38,7 +54,9 @@ std::size_t sized_block_size(std::size_t size) {
 
 void* allocate(std::size_t size, bool zeroed) {
     for (;;) {
-        void* p = zeroed ? std::calloc(1, size) : std::malloc(size);
+        void* p = mem_failure_injected() ? nullptr
+                  : zeroed              ? std::calloc(1, size)
+                                        : std::malloc(size);
         if (p != nullptr) return p;
         if (mem_on_failure() == 0) return nullptr;
     }
@@ -51,10 +69,13 @@ void mem_start() {
     if (s.started) return;
     s.started = true;
     s.live = 0;
+    if (const char* n = std::getenv(mem_fail_setting)) mem_inject_failure_at(std::atoll(n));
     std::set_new_handler(new_handler);
 }
 
 void mem_stop() { state().started = false; }
+
+void mem_set_end_hook(void (*hook)()) { state().end_hook = hook; }
 
 void mem_set_failure_mode(int mode, mem_failure_handler handler) {
     mem_state& s = state();
@@ -70,13 +91,8 @@ int mem_on_failure() {
         mode = s.handler();
     }
     switch (mode) {
-    case mem_fail_message_exit: {
-        // Straight to the console: not a numbered message, never logged.
-        std::fflush(stdout);
-        ssize_t n = ::write(STDOUT_FILENO, out_of_memory_text, sizeof out_of_memory_text - 1);
-        (void)n;
-        platform_exit(1);
-    }
+    case mem_fail_message_exit:
+        out_of_memory_end();
     case mem_fail_silent_exit:
         platform_exit(1);
     case mem_fail_give_up:
@@ -109,7 +125,7 @@ void* mem_resize(void* block, std::size_t size) {
         return nullptr;
     }
     for (;;) {
-        void* p = std::realloc(block, size);
+        void* p = mem_failure_injected() ? nullptr : std::realloc(block, size);
         if (p != nullptr) return p;
         if (mem_on_failure() == 0) return nullptr;
     }
@@ -149,6 +165,106 @@ void mem_release_sized(void* block, std::size_t size) {
 
 std::int64_t mem_live_blocks() { return state().live; }
 std::int64_t mem_sized_blocks() { return state().sized; }
+
+// ---- Allocation-failure injection ------------------------------------------
+
+namespace {
+
+struct failure_injection {
+    std::int64_t target = 0;  // 0: off
+    std::int64_t count = 0;
+};
+
+failure_injection& injection() {
+    static failure_injection f;
+    return f;
+}
+
+}  // namespace
+
+void mem_inject_failure_at(std::int64_t n) {
+    failure_injection& f = injection();
+    f.target = n > 0 ? n : 0;
+    f.count = 0;
+}
+
+bool mem_failure_injected() {
+    failure_injection& f = injection();
+    if (f.target == 0 || ++f.count != f.target) return false;
+    // No allocation here: the text is formatted on the stack.
+    char buf[96];
+    int n = std::snprintf(buf, sizeof buf, "mem: allocation %lld failed on purpose\n",
+                          static_cast<long long>(f.count));
+    if (n > 0) {
+        ssize_t w = ::write(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+        (void)w;
+    }
+    return true;
+}
+
+// C++ allocations take part in the count: operator new asks the injection
+// first, then hands over to the operator new it replaces (the C++ runtime's
+// or a sanitizer's), found as the next definition of the symbol. Under
+// clang's AddressSanitizer the runtime's operator new is linked into the
+// program and cannot be reached that way, so there C++ allocations are not
+// counted (the fuzz targets are built so and do not use the injection).
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_NEW_NOT_COUNTED 1
+#endif
+#endif
+
+#ifndef SUITE_NEW_NOT_COUNTED
+namespace {
+
+// As when the heap has no block: the new handler decides.
+void new_failed() {
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's throwing operator new ends the program with its own report
+// when the heap is exhausted, without asking the new handler; its nothrow
+// form gives none instead, so the handler is asked here. The arrays have
+// their own entry there, paired with the sanitizer's delete[].
+using nothrow_new_fn = void* (*)(std::size_t, const std::nothrow_t&);
+
+void* counted_new(std::size_t size, nothrow_new_fn next) {
+    if (mem_failure_injected()) new_failed();
+    for (;;) {
+        if (void* p = next(size, std::nothrow)) return p;
+        new_failed();
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    static const auto next = reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnwmRKSt9nothrow_t"));
+    return counted_new(size, next);
+}
+void* operator new[](std::size_t size) {
+    static const auto next = reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnamRKSt9nothrow_t"));
+    return counted_new(size, next);
+}
+#else
+}  // namespace
+
+// The runtime's operator new[] calls this one, so arrays are counted too.
+void* operator new(std::size_t size) {
+    using new_fn = void* (*)(std::size_t);
+    static const new_fn next = reinterpret_cast<new_fn>(::dlsym(RTLD_NEXT, "_Znwm"));
+    if (mem_failure_injected()) new_failed();
+    if (next != nullptr) return next(size);
+    for (;;) {
+        if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+        new_failed();
+    }
+}
+#endif
+#endif
 
 #ifdef SUITE_SANITIZE
 // Sanitizer builds: running out of memory must reach the failure mode, not

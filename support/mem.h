@@ -7,6 +7,8 @@
 // handler, so std containers and `new` fail the same way. In the tools the
 // policy is mode 0: "Fatal error: out of memory" on standard output and exit
 // code 1. The menu shell sets mode 3 with a handler that frees what it can.
+// A C++ allocation cannot hand back none: where the policy gives up, it ends
+// the program as mode 0 does.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,23 @@ void mem_release_sized(void* block, std::size_t size);
 /// Carries out the failure mode: 1 means retry, 0 means give up (or does
 /// not return).
 int mem_on_failure();
+
+/// Registers a function run once just before the out-of-memory text is
+/// written and the program ends (a program holding the terminal gives it
+/// back there, so the text can be read); none removes it.
+void mem_set_end_hook(void (*hook)());
+
+/// The environment setting that makes one allocation fail, for the
+/// allocation-failure tests: MORV4_MEM_FAIL=N fails the Nth allocation
+/// after mem_start (the counted calls above and C++ operator new alike) as
+/// if the heap had no block, so the failure mode applies. The failed
+/// allocation is named on standard error. Unset or 0: off.
+inline constexpr const char* mem_fail_setting = "MORV4_MEM_FAIL";
+/// Fails the nth allocation from now on (0: none); what mem_start does with
+/// the setting.
+void mem_inject_failure_at(std::int64_t n);
+/// Counts one allocation; true when it is the one to fail.
+[[nodiscard]] bool mem_failure_injected();
 
 /// Live counted blocks and sized blocks (64-bit: never wrap).
 [[nodiscard]] std::int64_t mem_live_blocks();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unistd.h>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -106,15 +110,80 @@ TEST_F(mem_test, running_out_prints_the_message_and_exits_1) {
 }
 
 TEST_F(mem_test, operator_new_follows_the_policy) {
-    // The death-test child writes the text to its standard output; checking
-    // the code is enough here, the text is checked end to end.
+    // The death-test child sends its standard output to standard error,
+    // where the test sees the text (a sanitizer may warn before it).
+    std::size_t huge = static_cast<std::size_t>(-1) / 4;
     EXPECT_EXIT(
         {
-            std::size_t huge = static_cast<std::size_t>(-1) / 4;
+            ::dup2(2, 1);
             auto* p = new char[huge];
             p[0] = 1;
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(1), "Fatal error: out of memory\n$");
+    EXPECT_EXIT(
+        {
+            ::dup2(2, 1);
+            static void* p = ::operator new(huge);
+            static_cast<char*>(p)[0] = 1;
+        },
+        ::testing::ExitedWithCode(1), "Fatal error: out of memory\n$");
+}
+
+TEST_F(mem_test, injected_failure_hits_the_nth_allocation_only) {
+    mem_set_failure_mode(mem_fail_give_up);
+    mem_inject_failure_at(3);
+    void* blocks[4];
+    for (void*& b : blocks) b = mem_alloc(8);
+    mem_inject_failure_at(0);
+    EXPECT_NE(blocks[1], nullptr);
+    EXPECT_EQ(blocks[2], nullptr);
+    EXPECT_NE(blocks[3], nullptr);
+    for (void* b : blocks) mem_release(b);
+
+    // operator new counts too, and the failure mode decides: here a retry.
+    handler_calls = 0;
+    handler_result = mem_fail_retry;
+    mem_set_failure_mode(mem_fail_ask_handler, counting_handler);
+    mem_inject_failure_at(2);
+    auto first = std::make_unique<long>(1);
+    auto second = std::make_unique<long>(2);
+    mem_inject_failure_at(0);
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_EQ(*second, 2);
+
+    EXPECT_EXIT(
+        {
+            mem_set_failure_mode(mem_fail_message_exit);
+            mem_inject_failure_at(1);
+            static long* kept = new long(3);  // kept: the allocation is not elided
+            *kept = 4;
+        },
+        ::testing::ExitedWithCode(1), "mem: allocation 1 failed on purpose");
+}
+
+void note_end() { std::fputs("screen given back\n", stderr); }
+
+TEST_F(mem_test, operator_new_ends_with_the_message_where_the_policy_gives_up) {
+    // Mode 2, and mode 3 whose handler answers 2: C-style calls get none,
+    // `new` ends the program with the text (stdout joined to stderr here so
+    // the death test sees it), after the end hook.
+#ifdef SUITE_SANITIZE
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the program itself";
+#endif
+    for (int mode : {int(mem_fail_give_up), int(mem_fail_ask_handler)}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EXIT(
+            {
+                ::dup2(2, 1);
+                handler_result = mem_fail_give_up;
+                mem_set_failure_mode(mode, counting_handler);
+                mem_set_end_hook(note_end);
+                std::size_t huge = static_cast<std::size_t>(-1) / 4;
+                auto* p = new char[huge];
+                p[0] = 1;
+            },
+            ::testing::ExitedWithCode(1), "^screen given back\nFatal error: out of memory\n$");
+    }
 }
 
 TEST_F(mem_test, mode_3_without_handler_is_an_internal_error) {

@@ -2,6 +2,7 @@
 #include "msg.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform.h"
 
@@ -10,6 +11,20 @@ namespace {
 msg_state& state() {
     static msg_state s;
     return s;
+}
+
+// The error log this module opened (msg_open_log). Never destroyed on the
+// way out: a run that ends without msg_close still leaves its log, which
+// the platform moves into place at exit.
+output_file*& owned_log() {
+    static output_file* log = nullptr;
+    return log;
+}
+
+// Notes a write to the log that did not reach the file.
+void check_log_write(std::FILE* f, bool ok) {
+    msg_state& s = state();
+    if (f != nullptr && f == s.log && (!ok || std::ferror(f) != 0)) s.log_failed = true;
 }
 
 const char* class_prefix(int cls) {
@@ -46,12 +61,13 @@ void append_vformat(std::string& out, const char* format, std::va_list args) {
 
 void write_out(std::FILE* f, const std::string& text) {
     if (f == nullptr) return;
-    std::fwrite(text.data(), 1, text.size(), f);
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (state().commit_switch) {
-        platform_commit(f);
+        ok = platform_commit(f) && ok;
     } else {
-        std::fflush(f);
+        ok = std::fflush(f) == 0 && ok;
     }
+    check_log_write(f, ok);
 }
 
 void copy_to_log(const std::string& text, int cls) {
@@ -59,8 +75,9 @@ void copy_to_log(const std::string& text, int cls) {
     // Held texts are logged when they are released, under the final mode.
     if (s.holding) return;
     if (s.log_switch && s.log != nullptr && cls != msg_plain) {
-        std::fwrite(text.data(), 1, text.size(), s.log);
-        std::fflush(s.log);
+        bool ok = std::fwrite(text.data(), 1, text.size(), s.log) == text.size();
+        ok = std::fflush(s.log) == 0 && ok;
+        check_log_write(s.log, ok);
     }
 }
 
@@ -96,50 +113,127 @@ void msg_init(int mode) {
 
 void msg_set_log(std::FILE* log) { state().log = log; }
 
+bool msg_open_log(const std::string& path) {
+    auto log = std::make_unique<output_file>();
+    if (!log->open(path)) return false;
+    log->keep_at_exit();
+    delete owned_log();
+    owned_log() = log.release();
+    state().log = owned_log()->stream();
+    return true;
+}
+
+namespace {
+
+// A log reopened for appending by msg_resume_log: written in place.
+struct appended_log {
+    std::FILE* file = nullptr;
+    std::string name;
+};
+appended_log& reopened_log() {
+    static appended_log log;
+    return log;
+}
+
+}  // namespace
+
+std::optional<std::string> msg_log_name() {
+    if (owned_log() != nullptr) return owned_log()->path();
+    if (reopened_log().file != nullptr) return reopened_log().name;
+    return std::nullopt;
+}
+
+bool msg_log_failed() { return state().log_failed; }
+
+namespace {
+
+// The streams that were the log stop at the log.
+void forget_log_streams(std::FILE* to) {
+    msg_state& s = state();
+    if (s.message_stream == s.log) s.message_stream = to;
+    if (s.plain_stream == s.log) s.plain_stream = to;
+    if (s.char_stream == s.log) s.char_stream = to;
+    s.log = nullptr;
+}
+
+}  // namespace
+
 void msg_close() {
     msg_state& s = state();
     if (s.log == nullptr) return;
     if (s.commit_switch) {
-        std::fputs("\nEOF", s.log);
-        platform_commit(s.log);
-        std::fclose(s.log);
-    } else if (s.log_switch) {
-        std::fclose(s.log);
+        bool ok = std::fputs("\nEOF", s.log) >= 0;
+        check_log_write(s.log, platform_commit(s.log) && ok);
+    }
+    if (reopened_log().file != nullptr && reopened_log().file == s.log) {
+        if (std::fclose(s.log) != 0) s.log_failed = true;
+        reopened_log() = {};
+    } else if (owned_log() != nullptr) {
+        // An opened log is made in every mode, even when it stays empty.
+        if (!owned_log()->commit()) s.log_failed = true;
+        delete owned_log();
+        owned_log() = nullptr;
+    } else if (s.commit_switch || s.log_switch) {
+        if (std::fclose(s.log) != 0) s.log_failed = true;
     } else {
         return;
     }
-    if (s.message_stream == s.log) s.message_stream = nullptr;
-    if (s.plain_stream == s.log) s.plain_stream = nullptr;
-    if (s.char_stream == s.log) s.char_stream = nullptr;
-    s.log = nullptr;
+    forget_log_streams(nullptr);
 }
 
 msg_suspended_log msg_suspend_log() {
     msg_state& s = state();
     msg_suspended_log saved;
     if (s.log == nullptr) return saved;
+    auto name = msg_log_name();
+    if (!name) return saved;
     saved.open = true;
+    saved.name = *name;
     saved.message = s.message_stream == s.log;
     saved.plain = s.plain_stream == s.log;
     saved.chars = s.char_stream == s.log;
-    std::fclose(s.log);
-    if (saved.message) s.message_stream = nullptr;
-    if (saved.plain) s.plain_stream = nullptr;
-    if (saved.chars) s.char_stream = nullptr;
-    s.log = nullptr;
+    std::fflush(s.log);
+    if (reopened_log().file == s.log) {
+        if (std::fclose(s.log) != 0) s.log_failed = true;
+        reopened_log() = {};
+    } else {
+        if (!owned_log()->commit()) s.log_failed = true;
+        delete owned_log();
+        owned_log() = nullptr;
+    }
+    forget_log_streams(nullptr);
     return saved;
 }
 
-bool msg_resume_log(const msg_suspended_log& saved, const std::string& path) {
+bool msg_resume_log(const msg_suspended_log& saved) {
     if (!saved.open) return true;
-    std::FILE* f = std::fopen(platform_native_path(path).c_str(), "a");
+    std::FILE* f = std::fopen(platform_native_path(saved.name).c_str(), "a");
     if (f == nullptr) return false;
     msg_state& s = state();
+    reopened_log() = {f, saved.name};
     s.log = f;
     if (saved.message) s.message_stream = f;
     if (saved.plain) s.plain_stream = f;
     if (saved.chars) s.char_stream = f;
     return true;
+}
+
+void msg_discard_log() {
+    msg_state& s = state();
+    if (s.log == nullptr) return;
+    if (reopened_log().file != nullptr && reopened_log().file == s.log) {
+        std::fclose(s.log);
+        reopened_log() = {};
+    } else if (owned_log() != nullptr) {
+        owned_log()->discard();
+        delete owned_log();
+        owned_log() = nullptr;
+    } else {
+        std::fclose(s.log);
+    }
+    forget_log_streams(stdout);
+    s.log_switch = false;
+    s.commit_switch = false;
 }
 
 std::string msg_vformat(int cls, int number, const char* format, std::va_list args) {
@@ -263,5 +357,12 @@ void msg_print_list(const std::vector<std::string>& list) {
 }
 
 void msg_reset_for_tests() {
-    state() = msg_state{};  // the log belongs to the test
+    // A log given with msg_set_log belongs to the test; one opened here is
+    // dropped.
+    if (owned_log() != nullptr) {
+        owned_log()->discard();
+        delete owned_log();
+        owned_log() = nullptr;
+    }
+    state() = msg_state{};
 }

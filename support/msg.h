@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct msg_state {
     int column = 1;            ///< column of the next progress character
     int last_char = '\n';      ///< last character known to be on the screen
     std::FILE* log = nullptr;  ///< the open error log
+    bool log_failed = false;   ///< a write to the log (or its closing) failed
     std::int64_t start_time = 0;
     bool holding = false;
     std::vector<std::string> held;
@@ -57,24 +59,35 @@ struct msg_state {
 void msg_init(int mode);
 /// Makes `log` the error log (opened by the caller; none closes nothing).
 void msg_set_log(std::FILE* log);
-/// Ends the log ("\nEOF" in mode 6) and closes it.
+/// Opens the error log `path` afresh: it is written beside its name and
+/// moved into place when it is closed or the program ends (any exit path,
+/// a fatal message or an ending signal included), so the file it replaces
+/// stays whole until then. False (errno set) when it cannot be created.
+bool msg_open_log(const std::string& path);
+/// The name of the log msg_open_log opened, or none.
+[[nodiscard]] std::optional<std::string> msg_log_name();
+/// True once a write to the error log, or its closing, failed.
+[[nodiscard]] bool msg_log_failed();
+/// Ends the log ("\nEOF" in mode 6) and closes it; a log msg_open_log
+/// opened is moved into place.
 void msg_close();
-
-/// What msg_suspend_log closed: whether a log was open and which output
-/// streams were the log.
+/// The error log as it stood when msg_suspend_log closed it.
 struct msg_suspended_log {
-    bool open = false;
-    bool message = false;
-    bool plain = false;
-    bool chars = false;
+    bool open = false;  ///< a log was open
+    std::string name;   ///< its file name
+    bool message = false, plain = false, chars = false;  ///< streams that were the log
 };
-/// Closes the error log while a child program may write the same file;
-/// the streams that were the log stay silent until msg_resume_log.
+/// Closes the error log while an outside program runs, which may write to
+/// the same file: a log msg_open_log opened is moved into place first.
+/// Nothing happens (open stays false) when no log is open.
 [[nodiscard]] msg_suspended_log msg_suspend_log();
-/// Reopens a suspended log for appending under `path` and gives it back its
-/// streams. True when nothing was suspended; false, and the log stays
-/// closed, when the file cannot be opened (the caller reports that).
-bool msg_resume_log(const msg_suspended_log& saved, const std::string& path);
+/// Reopens a suspended log at its name for appending, with the streams it
+/// had; false (errno set, no log open) when the file cannot be opened.
+bool msg_resume_log(const msg_suspended_log& saved);
+/// Drops the error log: no log file is made (one msg_open_log opened
+/// leaves the file it would have replaced as it was) and messages reach
+/// the console only.
+void msg_discard_log();
 
 /// Formats, counts, logs and emits a message.
 [[gnu::format(printf, 3, 4)]] void msg_report(int cls, int number, const char* format, ...);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // Captures the three console streams and the log in memory files.
@@ -135,37 +137,83 @@ TEST_F(msg_test, mode_6_sends_everything_to_the_log_and_ends_it_with_eof) {
     std::remove(path);
 }
 
-TEST_F(msg_test, a_suspended_log_is_closed_and_reopened_for_appending_with_its_streams) {
+TEST_F(msg_test, a_log_that_cannot_be_written_is_noted) {
+    ASSERT_TRUE(msg_open_log("/dev/full"));
+    msg_init(2);
+    msg_status().message_stream = nullptr;
+    EXPECT_FALSE(msg_log_failed());
+    msg_report(1, 3, "w\n");
+    EXPECT_TRUE(msg_log_failed());
+    msg_close();
+    EXPECT_TRUE(msg_log_failed());
+}
+
+TEST_F(msg_test, an_opened_log_replaces_its_file_when_closed_and_a_dropped_one_never) {
+    char path[] = "/tmp/msgtestXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old", 3), 3);
+    close(fd);
+    auto contents = [&] {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    ASSERT_TRUE(msg_open_log(path));
+    EXPECT_EQ(msg_log_name(), std::string(path));
+    msg_init(2);
+    msg_status().message_stream = nullptr;
+    msg_report(1, 3, "w\n");
+    EXPECT_EQ(contents(), "old");
+    msg_close();
+    EXPECT_EQ(contents(), "Warning 0003: w\n");
+    EXPECT_FALSE(msg_log_name());
+
+    ASSERT_TRUE(msg_open_log(path));
+    msg_init(6);
+    msg_report(1, 4, "x\n");
+    msg_discard_log();
+    EXPECT_EQ(contents(), "Warning 0003: w\n");
+    EXPECT_EQ(msg_status().message_stream, stdout);
+    msg_status().message_stream = nullptr;
+    msg_close();
+    EXPECT_EQ(contents(), "Warning 0003: w\n");
+    std::remove(path);
+}
+
+TEST_F(msg_test, a_suspended_log_stands_at_its_name_and_is_appended_to_when_resumed) {
     char path[] = "/tmp/msgtestXXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    msg_set_log(std::fopen(path, "w"));
-    msg_init(6);
-    msg_report(0, 0, "before\n");
-    const msg_suspended_log saved = msg_suspend_log();
-    EXPECT_TRUE(saved.open && saved.message && saved.plain && saved.chars);
+    auto contents = [&] {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    EXPECT_FALSE(msg_suspend_log().open);  // no log: nothing to suspend
+    ASSERT_TRUE(msg_open_log(path));
+    msg_init(3);
+    msg_report(1, 1, "before\n");
+    msg_suspended_log saved = msg_suspend_log();
+    ASSERT_TRUE(saved.open);
     EXPECT_EQ(msg_status().log, nullptr);
-    EXPECT_EQ(msg_status().message_stream, nullptr);
+    EXPECT_EQ(contents(), "Warning 0001: before\n");
     {
         std::ofstream child(path, std::ios::app);
         child << "child\n";
     }
-    ASSERT_TRUE(msg_resume_log(saved, path));
-    msg_report(0, 0, "after\n");
+    ASSERT_TRUE(msg_resume_log(saved));
+    EXPECT_EQ(msg_log_name(), std::string(path));
+    msg_report(1, 2, "after\n");
     msg_close();
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "before\nchild\nafter\n\nEOF");
+    EXPECT_EQ(contents(), "Warning 0001: before\nchild\nWarning 0002: after\n");
     std::remove(path);
-
-    msg_reset_for_tests();
-    EXPECT_FALSE(msg_suspend_log().open);
-    EXPECT_TRUE(msg_resume_log(msg_suspended_log{}, "/nonexistent/dir/log"));
-    msg_suspended_log open_one;
-    open_one.open = true;
-    EXPECT_FALSE(msg_resume_log(open_one, "/nonexistent/dir/log"));
+    saved.name = "/nonexistent-dir/log";
+    EXPECT_FALSE(msg_resume_log(saved));
+    EXPECT_EQ(msg_status().log, nullptr);
 }
 
 TEST_F(msg_test, held_texts_are_shown_unchanged_after_holding) {

@@ -185,7 +185,9 @@ void pla_parse_signal(std::string& token, pla_signal& sig);
 /// terms and ".e". Before anything is written every text is checked: a
 /// character the scrambler cannot carry gives Fatal Error 82 (the program
 /// ends, and an output written through output_file is not left behind).
-/// Stream errors are the caller's concern.
+/// A record that would not read back as itself (a list whose length is not
+/// its count, a name holding white space, a row or phase of another width)
+/// is a consistency failure (exit 2). Stream errors are the caller's concern.
 void pla_write(std::FILE* stream, pla& p);
 
 /// Writes only the "#$" records (no header). Fills the DATE text when the
@@ -194,7 +196,14 @@ void pla_write_comments(std::FILE* stream, pla& p);
 
 /// A new record with the signals and terms of both; the arguments stay as
 /// they are. Internal Error 81 when either is none. Prints progress dots.
+/// The columns of a PLA without ".ilb" (or ".ob") are merged under the
+/// names pla_column_name gives them, so the result names every column.
 [[nodiscard]] pla_handle merge_PLA(const pla* first, const pla* second);
+
+/// The name of input (or output) column `column` of a PLA whose record has
+/// no list of names: "in0", "in1", ... and "out0", ..., as crelo1 names
+/// such columns in BLIF.
+[[nodiscard]] std::string pla_column_name(bool output, int column);
 
 /// Joins terms with equal input parts into the first of them.
 void pla_join_terms(pla& p);

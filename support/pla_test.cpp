@@ -127,6 +127,31 @@ TEST_F(pla_test, merge_of_inputs_a_b_with_b_c) {
     EXPECT_EQ(rows_of(*r), (std::vector<std::string>{"01- 1", "-10 1"}));
 }
 
+// A PLA without ".ilb" and ".ob" has its columns merged under generated
+// names: b's columns land after a's, every column has a name, and the
+// result written and read back keeps its outputs.
+TEST_F(pla_test, merge_names_the_columns_of_a_pla_without_names) {
+    pla_handle a = read_plain(".i 2\n.o 1\n.p 1\n01 1\n.e\n");
+    ASSERT_FALSE(a->in_signals);
+    pla_handle b = make({"c", "in1"}, {"y"}, {"11 1"});
+    pla_handle r = merge_PLA(a.get(), b.get());
+    EXPECT_EQ(names_of(*r->in_signals), (std::vector<std::string>{"in0", "in1", "c"}));
+    EXPECT_EQ(names_of(*r->out_signals), (std::vector<std::string>{"out0", "y"}));
+    EXPECT_EQ(rows_of(*r), (std::vector<std::string>{"01- 1~", "-11 ~1"}));
+    // Two PLAs without names meet column by column.
+    pla_handle r2 = merge_PLA(a.get(), a.get());
+    EXPECT_EQ(names_of(*r2->in_signals), (std::vector<std::string>{"in0", "in1"}));
+    EXPECT_EQ(r2->outputs, 1);
+
+    temp_file f(std::tmpfile());
+    pla_write(f.get(), *r);
+    std::rewind(f.get());
+    pla_handle back = pla_read(f.get());
+    ASSERT_TRUE(back->out_signals);
+    EXPECT_EQ(names_of(*back->out_signals), (std::vector<std::string>{"out0", "y"}));
+    EXPECT_EQ(rows_of(*back), rows_of(*r));
+}
+
 TEST_F(pla_test, merge_keeps_a_one_word_text_only_when_both_agree) {
     const struct {
         std::optional<std::string> a, b, result;

@@ -64,6 +64,30 @@ void check_cover(const pla& p) {
     }
 }
 
+// A name with white space in it reads back as several names, shifting
+// every later one.
+constexpr const char* white_space = " \t\r\n\f\v";
+bool is_one_word(const std::string& name) { return name.find_first_of(white_space) == std::string::npos; }
+// The blank name pla_new gives a signal: the column has no name yet.
+bool is_unnamed(const std::string& name) {
+    return !name.empty() && name.find_first_not_of(white_space) == std::string::npos;
+}
+
+// Input and output names are one word each, or still unnamed.
+bool all_one_word_or_unnamed(const std::vector<pla_signal>& list) {
+    for (const auto& s : list) {
+        if (!is_one_word(s.name) && !is_unnamed(s.name)) return false;
+    }
+    return true;
+}
+
+bool all_one_word(const std::vector<pla_signal>& list) {
+    for (const auto& s : list) {
+        if (!is_one_word(s.name)) return false;
+    }
+    return true;
+}
+
 // The record's lists must be as long as its counts say.
 void check_shape(const pla& p) {
     SUITE_CHECK(p.pin_signals.size() == static_cast<std::size_t>(p.pins), "pla");
@@ -74,6 +98,26 @@ void check_shape(const pla& p) {
     SUITE_CHECK(p.terms >= 0 && p.terms <= p.rows, "pla");
     SUITE_CHECK(p.in_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
     SUITE_CHECK(p.out_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
+}
+
+// A name that is not one word, a row or phase of another width, would be
+// written as a file that reads back as another PLA.
+
+// The names of the "#$" lists, after their characters were checked.
+void check_record_names(const pla& p) {
+    SUITE_CHECK(all_one_word(p.pin_signals) && all_one_word(p.node_signals), "pla");
+    SUITE_CHECK(!p.ff_signals || all_one_word(*p.ff_signals), "pla");
+}
+
+// The cover's names, phase and rows, after their characters were checked.
+void check_cover_shape(const pla& p) {
+    SUITE_CHECK(!p.in_signals || all_one_word_or_unnamed(*p.in_signals), "pla");
+    SUITE_CHECK(!p.out_signals || all_one_word_or_unnamed(*p.out_signals), "pla");
+    SUITE_CHECK(!p.phase || p.phase->size() == static_cast<std::size_t>(p.outputs), "pla");
+    for (int t = 0; t < p.terms; ++t) {
+        SUITE_CHECK(p.in_plane[static_cast<std::size_t>(t)].size() == static_cast<std::size_t>(p.inputs), "pla");
+        SUITE_CHECK(p.out_plane[static_cast<std::size_t>(t)].size() == static_cast<std::size_t>(p.outputs), "pla");
+    }
 }
 
 // ---- Writing ---------------------------------------------------------------
@@ -111,10 +155,14 @@ void write_pin_list(std::FILE* f, const char* keyword, const std::vector<pla_sig
     crypt_putc('\n', f);
 }
 
-void write_signal_line(std::FILE* f, const char* keyword, const std::vector<pla_signal>& list) {
+// An unnamed column is written under the name pla_column_name gives it, so
+// the names read back in their columns.
+void write_signal_line(std::FILE* f, const char* keyword, const std::vector<pla_signal>& list, bool outputs) {
     crypt_printf(f, "%s", keyword);
-    for (const auto& s : list) {
-        crypt_printf(f, " %s%s", s.name.c_str(), pla_ext_text(s.ext));
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const pla_signal& s = list[k];
+        const std::string name = is_unnamed(s.name) ? pla_column_name(outputs, static_cast<int>(k)) : s.name;
+        crypt_printf(f, " %s%s", name.c_str(), pla_ext_text(s.ext));
         if (s.xnum != 0) crypt_printf(f, ".X%d", s.xnum);
         write_polarity_and_pin(f, s);
     }
@@ -192,7 +240,18 @@ int unmatched(const std::vector<int>& map) {
     return n;
 }
 
-const std::vector<pla_signal>* list_of(const std::optional<std::vector<pla_signal>>& l) { return l ? &*l : nullptr; }
+// The list of a PLA's inputs or outputs as the merge sees it: its own, or,
+// for a PLA without one, records named by pla_column_name.
+std::vector<pla_signal> named_columns(const std::optional<std::vector<pla_signal>>& list, int count,
+                                      bool output) {
+    if (list) {
+        SUITE_CHECK(list->size() == static_cast<std::size_t>(count), "pla");
+        return *list;
+    }
+    std::vector<pla_signal> named(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) named[static_cast<std::size_t>(k)].name = pla_column_name(output, k);
+    return named;
+}
 
 // Result columns of b's signals: the matched a column, or the next new one.
 std::vector<int> result_columns(const std::vector<int>& map, int a_count) {
@@ -242,6 +301,7 @@ char phase_of(const pla& p, std::size_t k) {
 void pla_write_comments(std::FILE* stream, pla& p) {
     check_shape(p);
     check_records(p);
+    check_record_names(p);
     write_records(stream, p);
 }
 
@@ -249,13 +309,15 @@ void pla_write(std::FILE* stream, pla& p) {
     check_shape(p);
     check_records(p);
     check_cover(p);
+    check_record_names(p);
+    check_cover_shape(p);
     crypt_write_header(stream, 0);
     write_records(stream, p);
     crypt_printf(stream, ".i %d \n.o %d \n", p.inputs, p.outputs);
     static const char* const type_lines[] = {".type f\n", ".type fd\n", ".type fr\n", ".type fdr\n"};
     if (p.type >= pla_type_f && p.type <= pla_type_fdr) crypt_printf(stream, "%s", type_lines[p.type]);
-    if (p.in_signals) write_signal_line(stream, ".ilb", *p.in_signals);
-    if (p.out_signals) write_signal_line(stream, ".ob", *p.out_signals);
+    if (p.in_signals) write_signal_line(stream, ".ilb", *p.in_signals, false);
+    if (p.out_signals) write_signal_line(stream, ".ob", *p.out_signals, true);
     if (p.phase) crypt_printf(stream, ".phase %s\n", p.phase->c_str());
     crypt_printf(stream, ".p %d\n", p.terms);
     bool zeros_as_tilde = p.type == pla_type_f || p.type == pla_type_fd;
@@ -278,9 +340,15 @@ pla_handle merge_PLA(const pla* first, const pla* second) {
     const pla& b = *second;
     msg_putc('.');
 
-    auto in_map = map_signals(list_of(a.in_signals), list_of(b.in_signals), b.inputs,
+    // Columns without names get names first, so that every column of the
+    // result has one and b's new columns land after a's.
+    const auto a_ins = named_columns(a.in_signals, a.inputs, false);
+    const auto b_ins = named_columns(b.in_signals, b.inputs, false);
+    const auto a_outs = named_columns(a.out_signals, a.outputs, true);
+    const auto b_outs = named_columns(b.out_signals, b.outputs, true);
+    auto in_map = map_signals(&a_ins, &b_ins, b.inputs,
                               [](const pla_signal& x, const pla_signal& y) { return x.ext == y.ext && x.name == y.name; });
-    auto out_map = map_signals(list_of(a.out_signals), list_of(b.out_signals), b.outputs,
+    auto out_map = map_signals(&a_outs, &b_outs, b.outputs,
                                [](const pla_signal& x, const pla_signal& y) {
                                    return x.ext == y.ext && x.xnum == y.xnum && x.name == y.name;
                                });
@@ -304,8 +372,8 @@ pla_handle merge_PLA(const pla* first, const pla* second) {
     r->type = a.type;
     msg_putc('.');
 
-    merge_list(*r->in_signals, list_of(a.in_signals), list_of(b.in_signals), in_map, true);
-    merge_list(*r->out_signals, list_of(a.out_signals), list_of(b.out_signals), out_map, true);
+    merge_list(*r->in_signals, &a_ins, &b_ins, in_map, true);
+    merge_list(*r->out_signals, &a_outs, &b_outs, out_map, true);
     std::string& phase = *r->phase;
     for (int k = 0; k < a.outputs; ++k) phase[static_cast<std::size_t>(k)] = phase_of(a, static_cast<std::size_t>(k));
     auto out_cols = result_columns(out_map, a.outputs);
@@ -399,4 +467,8 @@ void pla_apply_phase(pla& p) {
         int& pol = (*p.out_signals)[k].polarity;
         pol = pol == pla_pol_minus ? pla_pol_none : pla_pol_minus;
     }
+}
+
+std::string pla_column_name(bool output, int column) {
+    return (output ? "out" : "in") + std::to_string(column);
 }

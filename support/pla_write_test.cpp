@@ -155,6 +155,14 @@ TEST_F(pla_write_test, title_text_with_its_line_ends) {
               "#$ PROPERTY no final line end\n");
 }
 
+// Columns pla_new left unnamed are written under their generated names.
+TEST_F(pla_write_test, unnamed_columns_get_their_generated_names) {
+    pla_handle p = pla_new(2, 2, 0, 0, 1);
+    (*p->in_signals)[1].name = "b";
+    std::string text = written(*p);
+    EXPECT_NE(text.find(".ilb in0 b\n.ob out0 out1\n"), std::string::npos) << text;
+}
+
 TEST_F(pla_write_test, comments_only) {
     pla_handle p = read_plain(source);
     temp_file f(std::tmpfile());
@@ -204,6 +212,35 @@ TEST(pla_write_death, a_character_the_scrambler_cannot_carry_leaves_no_file) {
                 "^Fatal Error 0082: Character 0xff in a pin name cannot be written to a PLA file\n$");
     EXPECT_TRUE(dir_is_empty(dir));
     ::rmdir(dir.c_str());
+}
+
+// A record that would not read back as itself is refused before a byte is
+// written: a name with a blank in it would shift every later name, a row
+// of the wrong width would move the terms' columns.
+TEST(pla_write_death, a_record_that_would_read_back_otherwise_is_refused) {
+    const struct {
+        const char* what;
+        void (*spoil)(pla&);
+    } cases[] = {
+        {"input name of two words", [](pla& p) { (*p.in_signals)[0].name = "a b"; }},
+        {"blank pin name", [](pla& p) { p.pin_signals[0].name = " "; }},
+        {"short row", [](pla& p) { p.in_plane[0] = "0"; }},
+        {"long phase", [](pla& p) { p.phase = "111"; }},
+        {"pin count", [](pla& p) { p.pins = 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pla_handle p = pla_new(2, 1, 1, 0, 1);
+        (*p->in_signals)[0].name = "a";
+        (*p->in_signals)[1].name = "b";
+        (*p->out_signals)[0].name = "y";
+        p->pin_signals[0].name = "a";
+        c.spoil(*p);
+        std::FILE* f = std::tmpfile();
+        EXPECT_EXIT(pla_write(f, *p), ::testing::ExitedWithCode(2), "^Internal error: line [0-9]+ in file 'pla'");
+        EXPECT_EQ(std::ftell(f), 0);
+        std::fclose(f);
+    }
 }
 
 }  // namespace

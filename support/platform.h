@@ -88,18 +88,29 @@ bool platform_commit(std::FILE* f);
 // ---- Ending the program --------------------------------------------------
 
 /// Normal exit: flushes and closes open streams, removes uncommitted
-/// temporary outputs.
+/// temporary outputs (moves those marked keep_at_exit into place).
 [[noreturn]] void platform_exit(int code);
 
 /// Immediate exit: nothing is flushed and no exit handler runs; uncommitted
 /// temporary outputs are still unlinked so no stray files remain.
 [[noreturn]] void platform_exit_now(int code);
 
+/// Called first by platform_exit (immediate false) and platform_exit_now
+/// (immediate true). A hook may leave by an exception, so a driver that runs
+/// a program's code in its own process gets control back; when it returns
+/// the program ends as usual.
+using platform_exit_hook = void (*)(int code, bool immediate);
+/// Installs the hook (none: no hook). Returns the one it replaces.
+platform_exit_hook platform_set_exit_hook(platform_exit_hook hook);
+
 // ---- Outputs written safely ----------------------------------------------
 
 /// An output file written beside its final name and moved into place by
 /// commit(). Destroyed (or the program ended) without commit, the partial
 /// file is removed, so a failed run leaves no output that looks complete.
+/// A name that denotes an existing special file (a device such as
+/// /dev/null, a pipe) is written in place instead, since a rename would
+/// replace that file.
 class output_file {
 public:
     output_file() = default;
@@ -119,11 +130,17 @@ public:
     bool commit();
     /// Drops the output: the temporary file is closed and removed.
     void discard();
+    /// Marks the open output as one a failed run must leave (an error log,
+    /// a listing): when the program ends without commit, by any exit path
+    /// or an ending signal, what was written (and flushed) is moved into
+    /// place instead of removed.
+    void keep_at_exit();
 
 private:
     std::string path_;
     std::string temp_path_;
     std::FILE* file_ = nullptr;
+    bool direct_ = false;  ///< a special file, written in place
 };
 
 // ---- Child programs ------------------------------------------------------
@@ -139,3 +156,42 @@ struct platform_child_result {
 /// Starts `argv[0]` looked up along PATH with the argument vector (no shell)
 /// and waits for it.
 platform_child_result platform_run(const std::vector<std::string>& argv);
+
+/// Starts the program file `program` (a path; no search) with the argument
+/// vector, in the directory `dir` (the current one when empty), and waits
+/// for it. While it runs, an ending signal that reaches this program is
+/// handed on to it and awaited before this program's own clean-up.
+platform_child_result platform_run_in(const std::string& program, const std::vector<std::string>& argv,
+                                      const std::string& dir);
+
+/// The absolute path of the executable program `name`: first in `first_dir`
+/// (when not empty), then along PATH. A name holding a '/' is taken as it
+/// is. Empty when no executable file is found.
+[[nodiscard]] std::string platform_find_program(const std::string& name, const std::string& first_dir);
+
+// ---- Private working directories -----------------------------------------
+
+/// A private directory (mode 0700) for the working files of one run, made
+/// under $TMPDIR, or /tmp when that is unset or empty. The directory and
+/// the files in it are removed by remove(), by the destructor, at every
+/// exit of the program (the immediate one included) and on SIGINT, SIGTERM
+/// and SIGHUP. Only plain entries directly in it are removed.
+class work_dir {
+public:
+    work_dir() = default;
+    ~work_dir() { remove(); }
+    work_dir(const work_dir&) = delete;
+    work_dir& operator=(const work_dir&) = delete;
+
+    /// Makes "<tmp>/<prefix>.XXXXXX"; false (errno set) when it cannot be made.
+    bool create(std::string_view prefix);
+    [[nodiscard]] bool exists() const { return !path_.empty(); }
+    [[nodiscard]] const std::string& path() const { return path_; }
+    /// The path of the file `name` in the directory.
+    [[nodiscard]] std::string file(std::string_view name) const { return platform_join(path_, name); }
+    /// Removes the directory with its files; nothing when none was made.
+    void remove();
+
+private:
+    std::string path_;
+};

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <csignal>
 #include <mutex>
@@ -18,13 +19,18 @@ extern char** environ;
 
 namespace {
 
-// Temporary outputs not yet committed; removed at exit and on the signals
-// that end a run (SIGINT, SIGTERM, SIGHUP).
-std::vector<std::string>& uncommitted_temps() {
-    // Never destroyed: the exit handler reads it after static destructors.
-    static auto* temps = new std::vector<std::string>;
-    return *temps;
-}
+// Temporary outputs not yet committed; at exit and on the signals that end
+// a run (SIGINT, SIGTERM, SIGHUP) each is removed, or, when it is marked to
+// be kept, moved into place.
+struct pending_output {
+    std::string temp;
+    std::string final_path;
+    bool keep = false;
+};
+
+// Made by the first output and never destroyed: the exit handler reads it
+// after static destructors.
+std::vector<pending_output>* uncommitted = nullptr;
 
 // The ending signals are blocked while the list changes, so the handler
 // never walks a list half rewritten.
@@ -44,32 +50,122 @@ private:
     sigset_t old_;
 };
 
+// unlink() and rename() only: this also runs in the signal handler.
+void end_pending_outputs() {
+    if (uncommitted == nullptr) return;
+    for (const auto& t : *uncommitted) {
+        if (t.keep) {
+            ::rename(t.temp.c_str(), t.final_path.c_str());
+        } else {
+            ::unlink(t.temp.c_str());
+        }
+    }
+}
+
 void remove_uncommitted_temps() {
     ending_signals_blocked guard;
-    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
-    uncommitted_temps().clear();
+    end_pending_outputs();
+    if (uncommitted != nullptr) uncommitted->clear();
 }
 
 void forget_temp(const std::string& t) {
     ending_signals_blocked guard;
-    auto& v = uncommitted_temps();
+    if (uncommitted == nullptr) return;
+    auto& v = *uncommitted;
     for (auto it = v.begin(); it != v.end(); ++it) {
-        if (*it == t) {
+        if (it->temp == t) {
             v.erase(it);
             return;
         }
     }
 }
 
-void remember_temp(const std::string& t) {
+// Makes room for one more entry before the temporary file exists, so that
+// recording it cannot run out of memory and leave the file behind.
+void reserve_temp() {
     ending_signals_blocked guard;
-    uncommitted_temps().push_back(t);
+    if (uncommitted == nullptr) uncommitted = new std::vector<pending_output>;
+    uncommitted->reserve(uncommitted->size() + 1);
 }
 
-// Only unlink() runs here (async-signal-safe); then the signal ends the
-// program as it would have without the handler.
+// Takes no memory: the room was reserved and the names' storage is moved.
+void remember_temp(pending_output&& t) {
+    ending_signals_blocked guard;
+    uncommitted->push_back(std::move(t));
+}
+
+void keep_temp(const std::string& t) {
+    ending_signals_blocked guard;
+    if (uncommitted == nullptr) return;
+    for (auto& p : *uncommitted) {
+        if (p.temp == t) p.keep = true;
+    }
+}
+
+// Private working directories, each with an open descriptor so that the
+// signal handler can empty it. Made by the first one and never destroyed.
+struct work_dir_entry {
+    std::string path;
+    int fd;
+};
+std::vector<work_dir_entry>* work_dirs = nullptr;
+
+// The child program platform_run_in waits for, 0 when none.
+volatile sig_atomic_t running_child = 0;
+
+// Unlinks every entry of the directory, then the directory. Only system
+// calls that are async-signal-safe (getdents64 is one system call).
+void empty_and_remove_dir(const char* path, int fd) {
+    alignas(8) char buf[4096];
+    // Entries move while others are unlinked: read again until a pass
+    // removes nothing.
+    for (int pass = 0; pass < 16; ++pass) {
+        if (::lseek(fd, 0, SEEK_SET) < 0) break;
+        bool removed = false;
+        ssize_t n;
+        while ((n = ::getdents64(fd, buf, sizeof buf)) > 0) {
+            for (ssize_t off = 0; off < n;) {
+                const auto* d = reinterpret_cast<const struct dirent64*>(buf + off);
+                off += d->d_reclen;
+                const char* name = d->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+                if (::unlinkat(fd, name, 0) == 0) removed = true;
+            }
+        }
+        if (!removed) break;
+    }
+    ::rmdir(path);
+}
+
+void remove_work_dirs() {
+    ending_signals_blocked guard;
+    if (work_dirs == nullptr) return;
+    for (const auto& d : *work_dirs) {
+        empty_and_remove_dir(d.path.c_str(), d.fd);
+        ::close(d.fd);
+    }
+    work_dirs->clear();
+}
+
+// An ending signal is handed to the running child, which is awaited, so it
+// neither outlives this program nor writes into a removed directory.
+void hand_signal_to_child(int sig) {
+    pid_t child = running_child;
+    if (child <= 0) return;
+    ::kill(child, sig);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Only async-signal-safe calls run here (kill, waitpid and the file
+// removals); then the signal ends the program as it would have without
+// the handler.
 extern "C" void remove_temps_on_signal(int sig) {
-    for (const auto& t : uncommitted_temps()) ::unlink(t.c_str());
+    hand_signal_to_child(sig);
+    if (work_dirs != nullptr) {
+        for (const auto& d : *work_dirs) empty_and_remove_dir(d.path.c_str(), d.fd);
+    }
+    end_pending_outputs();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
@@ -79,6 +175,7 @@ void register_exit_cleanup() {
     if (!done) {
         done = true;
         std::atexit(remove_uncommitted_temps);
+        std::atexit(remove_work_dirs);
         for (int s : {SIGINT, SIGTERM, SIGHUP}) {
             struct sigaction old {};
             ::sigaction(s, nullptr, &old);
@@ -237,12 +334,25 @@ std::vector<std::string> platform_split_search_list(std::string_view list) {
     return out;
 }
 
+namespace {
+platform_exit_hook exit_hook = nullptr;
+}  // namespace
+
+platform_exit_hook platform_set_exit_hook(platform_exit_hook hook) {
+    platform_exit_hook old = exit_hook;
+    exit_hook = hook;
+    return old;
+}
+
 void platform_exit(int code) {
+    if (exit_hook != nullptr) exit_hook(code, false);
     std::exit(code);
 }
 
 void platform_exit_now(int code) {
+    if (exit_hook != nullptr) exit_hook(code, true);
     remove_uncommitted_temps();
+    remove_work_dirs();
     ::_exit(code);
 }
 
@@ -254,10 +364,23 @@ bool output_file::open(std::string path) {
     discard();
     path_ = std::move(path);
     std::string native = platform_native_path(path_);
+    // A device, pipe or other special file (/dev/null, /dev/stderr) is
+    // written in place: renaming a file over it would replace it.
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        file_ = std::fopen(native.c_str(), "w");
+        direct_ = file_ != nullptr;
+        return direct_;
+    }
     std::size_t start = platform_name_start(native);
     temp_path_ = native.substr(0, start) + "." + native.substr(start) + ".XXXXXX";
     std::vector<char> tmpl(temp_path_.begin(), temp_path_.end());
     tmpl.push_back('\0');
+    // Everything that takes memory happens before the file is made: the
+    // cleanup, the list's room and the entry (the names keep their length).
+    register_exit_cleanup();
+    reserve_temp();
+    pending_output entry{temp_path_, native, false};
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         temp_path_.clear();
@@ -277,13 +400,20 @@ bool output_file::open(std::string path) {
         errno = e;
         return false;
     }
-    register_exit_cleanup();
-    remember_temp(temp_path_);
+    entry.temp = temp_path_;
+    remember_temp(std::move(entry));
     return true;
 }
 
 bool output_file::commit() {
     if (file_ == nullptr) return false;
+    if (direct_) {
+        bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+        if (std::fclose(file_) != 0) ok = false;
+        file_ = nullptr;
+        direct_ = false;
+        return ok;
+    }
     bool ok = platform_commit(file_);
     if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
@@ -294,11 +424,16 @@ bool output_file::commit() {
     return ok;
 }
 
+void output_file::keep_at_exit() {
+    if (!temp_path_.empty()) keep_temp(temp_path_);
+}
+
 void output_file::discard() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
     }
+    direct_ = false;
     if (!temp_path_.empty()) {
         ::unlink(temp_path_.c_str());
         forget_temp(temp_path_);
@@ -308,7 +443,11 @@ void output_file::discard() {
 
 // ---- Child programs ------------------------------------------------------
 
-platform_child_result platform_run(const std::vector<std::string>& argv) {
+namespace {
+
+// Starts `file` (looked up along PATH with `search`) in `dir` and waits.
+platform_child_result run_child(const char* file, bool search, const std::vector<std::string>& argv,
+                                const std::string& dir) {
     platform_child_result r;
     if (argv.empty()) {
         r.ended = platform_child_result::how::not_found;
@@ -320,8 +459,28 @@ platform_child_result platform_run(const std::vector<std::string>& argv) {
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::fflush(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc;
+    {
+        // An ending signal that arrives while the child starts waits until
+        // the child is known, so it is handed on; the child itself starts
+        // with the signal mask this program had.
+        sigset_t mask;
+        ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+        ending_signals_blocked guard;
+        posix_spawnattr_t attr;
+        ::posix_spawnattr_init(&attr);
+        ::posix_spawnattr_setsigmask(&attr, &mask);
+        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+        rc = search ? ::posix_spawnp(&pid, file, &actions, &attr, args.data(), environ)
+                    : ::posix_spawn(&pid, file, &actions, &attr, args.data(), environ);
+        ::posix_spawnattr_destroy(&attr);
+        if (rc == 0) running_child = pid;
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         r.error = rc;
         r.ended = rc == ENOENT ? platform_child_result::how::not_found
@@ -329,6 +488,12 @@ platform_child_result platform_run(const std::vector<std::string>& argv) {
                                                   : platform_child_result::how::start_failed;
         return r;
     }
+    // The child is awaited without being reaped first, so the signal
+    // handler never hands a signal to a process number already reused.
+    siginfo_t info {};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    running_child = 0;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
@@ -347,4 +512,91 @@ platform_child_result platform_run(const std::vector<std::string>& argv) {
         r.code = WTERMSIG(status);
     }
     return r;
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char buf[PATH_MAX + 1];
+    if (::getcwd(buf, sizeof buf) == nullptr) return path;
+    return platform_join(buf, path);
+}
+
+}  // namespace
+
+platform_child_result platform_run(const std::vector<std::string>& argv) {
+    return run_child(argv.empty() ? "" : argv[0].c_str(), true, argv, "");
+}
+
+platform_child_result platform_run_in(const std::string& program, const std::vector<std::string>& argv,
+                                      const std::string& dir) {
+    return run_child(program.c_str(), false, argv, dir);
+}
+
+std::string platform_find_program(const std::string& name, const std::string& first_dir) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return is_executable_file(name) ? absolute(name) : std::string();
+    if (!first_dir.empty()) {
+        std::string p = platform_join(first_dir, name);
+        if (is_executable_file(p)) return absolute(p);
+    }
+    auto path = platform_getenv("PATH");
+    for (const auto& dir : platform_split_search_list(path ? *path : std::string())) {
+        std::string p = platform_join(dir, name);
+        if (is_executable_file(p)) return absolute(p);
+    }
+    return {};
+}
+
+// ---- work_dir ------------------------------------------------------------
+
+bool work_dir::create(std::string_view prefix) {
+    remove();
+    auto tmp = platform_getenv("TMPDIR");
+    std::string base = tmp && !tmp->empty() ? *tmp : std::string("/tmp");
+    std::string templ = platform_join(base, std::string(prefix) + ".XXXXXX");
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    // The clean-up and the list's room come first, so recording the
+    // directory cannot fail once it exists.
+    register_exit_cleanup();
+    {
+        ending_signals_blocked guard;
+        if (work_dirs == nullptr) work_dirs = new std::vector<work_dir_entry>;
+        work_dirs->reserve(work_dirs->size() + 1);
+    }
+    work_dir_entry entry{templ, -1};
+    if (::mkdtemp(buf.data()) == nullptr) return false;
+    entry.path = buf.data();
+    entry.fd = ::open(entry.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (entry.fd < 0) {
+        int e = errno;
+        ::rmdir(entry.path.c_str());
+        errno = e;
+        return false;
+    }
+    path_ = entry.path;
+    ending_signals_blocked guard;
+    work_dirs->push_back(std::move(entry));
+    return true;
+}
+
+void work_dir::remove() {
+    if (path_.empty()) return;
+    // With the signals blocked throughout, the handler finds the directory
+    // either whole on the list or gone.
+    ending_signals_blocked guard;
+    for (auto it = work_dirs->begin(); it != work_dirs->end(); ++it) {
+        if (it->path == path_) {
+            empty_and_remove_dir(it->path.c_str(), it->fd);
+            ::close(it->fd);
+            work_dirs->erase(it);
+            break;
+        }
+    }
+    path_.clear();
 }

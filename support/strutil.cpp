@@ -1,6 +1,8 @@
 // support/strutil.cpp: strings, file names and string lists.
 #include "strutil.h"
 
+#include <climits>
+
 #include "platform.h"
 
 namespace {
@@ -90,9 +92,20 @@ bool fname_83_valid(std::string_view name) {
 }
 
 bool fname_valid(std::string_view path) {
-    auto parts = fname_parts(path);
-    if (!parts) return false;
-    return fname_83_valid(parts->base + parts->ext);
+    // The DOS 8.3 test would refuse ordinary Linux names: a name is valid
+    // when the file system can hold it.
+    if (path.empty() || path.size() >= PATH_MAX) return false;
+    std::size_t component = 0;
+    for (char c : path) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) return false;
+        if (platform_is_dir_sep(c)) {
+            component = 0;
+        } else if (++component > NAME_MAX) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int strcmp_nocase(std::string_view a, std::string_view b) {

@@ -1,9 +1,9 @@
 // support/strutil.h: strings, file names and string lists.
 //
 // File names are split into directory (with drive), base name and extension
-// as the DOS programs did; both '\' and '/' separate directories. The 8.3
-// name check looks at the last path component only. String lists are plain
-// vectors: what the DOS code released by hand is released by RAII here.
+// as the DOS programs did; both '\' and '/' separate directories. A name
+// with several dots splits at the last one. String lists are plain vectors:
+// what the DOS code released by hand is released by RAII here.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +42,9 @@ struct fname_pieces {
 [[nodiscard]] bool fname_bad_char(int c);
 /// True for a valid 8.3 name (no directory part).
 [[nodiscard]] bool fname_83_valid(std::string_view name);
-/// fname_83_valid of the last path component; false for an empty path.
+/// True for a name the file system can hold: not empty, no control
+/// character, within the platform's path and name-component limits. (The
+/// 8.3 rule of fname_83_valid is not applied to file names on Linux.)
 [[nodiscard]] bool fname_valid(std::string_view path);
 
 /// Compares after folding 'A'..'Z' to lower case; the difference of the

@@ -1,5 +1,7 @@
 #include "strutil.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,21 +39,41 @@ TEST(fname, drive_needs_letters_before_the_colon) {
     EXPECT_FALSE(fname_drive("plain"));
 }
 
-TEST(fname, validity_follows_the_8_3_rules_on_the_last_component) {
+TEST(fname, valid_when_the_file_system_can_hold_the_name) {
+    const std::string longest_component(NAME_MAX, 'n');
     const struct {
-        const char* name;
+        std::string name;
         bool valid;
     } cases[] = {
-        {"ABCDEFGH.IJK", true}, {"ABCDEFGHI", false}, {"ABC.DEFG", false},
-        {"A+B.C", false},       {"A.B.C", false},     {"C:\\LONGDIRECTORY\\X.Y", true},
-        {"/long/unix/dir/x.y", true}, {"ABCDEFGHI.X", false}, {"x y.z", true},
-        {"A*?.B", true},        {"", false},          {"bad\x01.x", false},
-        {"\xc3\xa9.x", false},
+        {"ABCDEFGH.IJK", true},
+        {"counter_4bit.mrv", true},
+        {"A+B.C", true},
+        {"design.v2.mrv", true},
+        {"C:\\LONGDIRECTORY\\X.Y", true},
+        {"/long/unix/dir/x.y", true},
+        {"x y.z", true},
+        {"\xc3\xa9.x", true},
+        {longest_component, true},
+        {"dir/" + longest_component, true},
+        {longest_component + "n", false},
+        {std::string(PATH_MAX, 'a'), false},
+        {"", false},
+        {"bad\x01.x", false},
+        {"tab\t.x", false},
+        {"del\x7f", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fname_valid(c.name), c.valid);
     }
+}
+
+TEST(fname, several_dots_split_at_the_last) {
+    auto parts = fname_parts("dir/design.v2.mrv");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->dir, "dir/");
+    EXPECT_EQ(parts->base, "design.v2");
+    EXPECT_EQ(parts->ext, ".mrv");
 }
 
 TEST(strcmp_nocase, folds_only_ascii_letters) {

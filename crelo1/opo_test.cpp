@@ -1,0 +1,142 @@
+// Tests of the output phase assignment: the doubled layout, the
+// selections, and results on generated functions checked minterm by
+// minterm.
+#include "opo.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "logic_test.h"
+#include "minimize.h"
+#include "options.h"
+#include "outcof.h"
+#include "plaread.h"
+#include "plawrite.h"
+#include "test_support.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+using test::cover;
+using test::setup_cube;
+using test::texts;
+
+class opo_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_options();
+        opo_set_dc_leaves(0);
+    }
+    void TearDown() override {
+        reset_options();
+        opo_set_dc_leaves(0);
+    }
+};
+
+TEST_F(opo_test, doubles_every_output_into_a_positive_and_a_negative_copy) {
+    setup_cube(2, {2});
+    minimiser_pla_ptr pla = new_minimiser_pla();
+    pla->F = cover({"10 10", "01 11", "11 00"});
+    pla->R = cover({"00 01", "11 00"});
+    pla->D = cover({"11 01"});
+    output_phase_setup(*pla);
+    EXPECT_EQ(cube_desc_state().size, 8);
+    // ON-set cubes, then the negative copies of the OFF-set; a cube without
+    // an output gives no copy.
+    EXPECT_EQ(texts(pla->F), (strings{"10 1000", "01 1100", "11 0000", "00 0001"}));
+    EXPECT_EQ(texts(pla->R), (strings{"10 0010", "01 0011", "00 0100", "11 0000"}));
+    EXPECT_EQ(texts(pla->D), (strings{"11 0101"}));
+}
+
+TEST_F(opo_test, simple_leaf_keeps_the_cubes_of_one_copy) {
+    setup_cube(2, {2});
+    set_family* T = cover({"1- 10", "01 10", "00 01", "11 11"});
+    set select = set_ones(set_create(4), 4);
+    set_family* P = opo_leaf(T, select, 0, 1);
+    EXPECT_EQ(test::rows(P), (std::vector<std::vector<int>>{{2}, {0, 1}}));
+    sf_release(P);
+    sf_release(T);
+    set_free(select);
+}
+
+// A cube that the covering search drops because the don't cares cover it
+// is not an uncovered piece of its output: the output keeps its phase.
+TEST_F(opo_test, a_cube_covered_by_dont_cares_leaves_its_output_covered) {
+    setup_cube(2, {2});  // one output, doubled
+    opo_set_dc_leaves(1);
+    set_family* T = cover({"1- 10", "01 10", "00 01"});
+    set_family* D = cover({"-1 11"});
+    set phase = set_assign(new_cube(), cube_desc_state().full_cube);
+    set_family* kept = opo_choose_phase(phase, T, D);
+    EXPECT_EQ(texts(kept), (strings{"1- 10"}));
+    EXPECT_TRUE(set_contains(phase, 4));
+    sf_release(kept);
+    sf_release(D);
+    set_free(phase);
+}
+
+TEST_F(opo_test, a_pla_without_outputs_is_a_fatal_stop) {
+    setup_cube(2, {});
+    minimiser_pla_ptr pla = new_minimiser_pla();
+    pla->F = cover({"10"});
+    pla->R = cover({"01"});
+    pla->D = sf_create(0, cube_desc_state().size);
+    EXPECT_EXIT(output_phase_setup(*pla), ::testing::ExitedWithCode(1),
+                "\\? crelo1: output_phase_setup: must have an output");
+}
+
+struct opo_case {
+    unsigned seed;
+    int inputs;
+    int outputs;
+    int strategy;
+};
+
+class opo_random : public ::testing::TestWithParam<opo_case> {
+protected:
+    void SetUp() override { reset_options(); }
+    void TearDown() override {
+        reset_options();
+        opo_set_dc_leaves(0);
+    }
+};
+
+// The cubes of a fresh heuristic minimisation of f under one phase.
+std::int32_t single_phase_cubes(const logic::function& f, bool negative) {
+    reset_options();
+    minimiser_pla_ptr pla = logic::pla_of(f);
+    if (negative) std::swap(pla->F, pla->R);
+    pla->F = heuristic_minimize(pla->F, pla->D, pla->R);
+    return pla->F->count;
+}
+
+// The result realises every output in the phase the PLA now names, and
+// has no more cubes than either single phase gives.
+TEST_P(opo_random, result_realises_the_function_in_its_phase) {
+    const opo_case c = GetParam();
+    std::mt19937 rng(c.seed);
+    for (int round = 0; round < 8; ++round) {
+        logic::function f = logic::random_function(rng, c.inputs, c.outputs, 3, 4, 1);
+        logic::setup(f);
+        const std::int32_t positive = single_phase_cubes(f, false);
+        const std::int32_t negative = single_phase_cubes(f, true);
+        reset_options();
+        minimiser_pla_ptr pla = logic::pla_of(f);
+        phase_assignment(*pla, c.strategy);
+        ASSERT_NE(pla->phase, nullptr);
+        const std::int32_t first = logic::output_part(0);
+        const logic::function g = logic::complemented(
+            f, [&](int o) { return !set_contains(pla->phase, first + o); });
+        EXPECT_TRUE(logic::realises(pla->F, g)) << "round " << round << " phase "
+                                                << cube_text1(pla->phase);
+        EXPECT_LE(pla->F->count, std::min(positive, negative)) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(generated, opo_random,
+                         ::testing::Values(opo_case{5, 4, 1, 0}, opo_case{6, 5, 3, 0},
+                                           opo_case{7, 6, 4, 0}, opo_case{8, 4, 1, 1},
+                                           opo_case{9, 5, 3, 1}, opo_case{10, 6, 4, 1}));
+
+}  // namespace

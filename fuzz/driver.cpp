@@ -1,0 +1,161 @@
+// fuzz/driver.cpp: the shared part of the fuzz targets.
+#include "driver.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "crypt.h"
+#include "mem.h"
+#include "msg.h"
+#include "platform.h"
+
+namespace fuzz {
+
+namespace {
+
+struct driver_state {
+    bool replay = false;
+    bool started = false;
+    std::string work_folder;
+    std::set<int> start_descriptors;
+};
+
+driver_state& state() {
+    static driver_state s;
+    return s;
+}
+
+// An exit of the program's code, carried back to run().
+struct program_exit {
+    int code;
+};
+
+void exit_by_exception(int code, bool immediate) {
+    // The internal-error report has been written: a consistency check
+    // failed, which the fuzzer must see.
+    if (immediate) std::abort();
+    throw program_exit{code};
+}
+
+void remove_work_folder() {
+    const std::string& dir = state().work_folder;
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+std::set<int> open_descriptors() {
+    std::set<int> fds;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
+        }
+        ::closedir(d);
+    }
+    return fds;
+}
+
+}  // namespace
+
+void set_replay_mode() { state().replay = true; }
+bool replaying() { return state().replay; }
+
+void start() {
+    driver_state& s = state();
+    if (s.started) return;
+    s.started = true;
+    mem_start();
+    ::setenv("MORV4DATA", SUITE_DATA_DIR, 0);
+    std::string tmpl = platform_join(platform_getenv("TMPDIR").value_or("/tmp"), "morv4-fuzz-XXXXXX");
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) == nullptr || ::chdir(buf.data()) != 0) {
+        std::perror("fuzz: no working folder");
+        std::abort();
+    }
+    s.work_folder = buf.data();
+    std::atexit(remove_work_folder);
+    s.start_descriptors = open_descriptors();
+}
+
+void run(const std::function<int()>& body) {
+    if (replaying()) platform_exit(body());
+    platform_exit_hook before = platform_set_exit_hook(exit_by_exception);
+    try {
+        (void)body();
+    } catch (const program_exit&) {
+    }
+    platform_set_exit_hook(before);
+}
+
+file memory_stream(std::string_view bytes) {
+    if (bytes.empty()) return file(std::fopen("/dev/null", "rb"));
+    // The buffer lives as long as the stream: fmemopen with no buffer owns one.
+    std::FILE* f = ::fmemopen(nullptr, bytes.size(), "w+b");
+    if (f == nullptr) std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    return file(f);
+}
+
+file scrambled_stream(std::string_view plain) {
+    char* buf = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buf, &size);
+    if (out == nullptr) std::abort();
+    crypt_write_header(out, 0);
+    for (char c : plain) crypt_putc(static_cast<unsigned char>(c), out);
+    std::fclose(out);
+    file in = memory_stream(std::string_view(buf, size));
+    std::free(buf);
+    return in;
+}
+
+file null_stream() { return file(std::fopen("/dev/null", "wb")); }
+
+std::string seven_bit(const std::uint8_t* data, std::size_t size) {
+    std::string s(reinterpret_cast<const char*>(data), size);
+    for (char& c : s) c = static_cast<char>(c & 0x7f);
+    return s;
+}
+
+std::string local_names_only(const std::uint8_t* data, std::size_t size) {
+    std::string s(reinterpret_cast<const char*>(data), size);
+    for (char& c : s) {
+        if (platform_is_dir_sep(c)) c = '_';
+    }
+    return s;
+}
+
+void write_file(const std::string& name, std::string_view text) {
+    file f(std::fopen(name.c_str(), "wb"));
+    if (f == nullptr) std::abort();
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f.get());
+}
+
+void clear_work_folder() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(state().work_folder, ec)) {
+        std::filesystem::remove_all(e.path(), ec);
+    }
+}
+
+void reset_messages() {
+    msg_state& s = msg_status();
+    if (s.log != nullptr) std::fclose(s.log);
+    msg_reset_for_tests();
+}
+
+void close_new_descriptors() {
+    for (int fd : open_descriptors()) {
+        if (state().start_descriptors.count(fd) == 0) ::close(fd);
+    }
+}
+
+}  // namespace fuzz

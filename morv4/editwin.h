@@ -1,0 +1,19 @@
+// morv4/editwin.h: the editor window on the design file.
+//
+// For now a view of the design text: it loads and shows the file, moves
+// over it and leaves for the menus on Esc or an Alt-letter. The editing
+// commands, saving, the backup copy and the position windows are not built
+// yet; an editing key says so on the status line.
+#pragma once
+
+#include <string>
+
+/// Creates the editor window below the menu bar and loads the design file
+/// (its name with ".mrv" when it has no extension).
+void editor_create();
+/// Shows the editor window and runs it until a key leaves it.
+void editor_refresh();
+/// Closes the window and releases the text.
+void editor_close();
+/// The design file the editor holds.
+[[nodiscard]] const std::string& editor_file_name();

@@ -1,0 +1,661 @@
+// morv4/kit.cpp: the window kit: screen image, colours, windows, the status
+// and message lines, key tables and reading keys.
+#include "kit.h"
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+#include <unistd.h>
+
+#include "kit_backend.h"
+#include "kitkeys.h"
+#include "platform.h"
+
+struct kit_window {
+    int row = 0, col = 0, height = 0, width = 0;
+    kit_border border = kit_border::none;
+    kit_colour text = kit_colour::window;
+    kit_colour frame = kit_colour::border;
+    std::vector<kit_cell> cells;  ///< height * width, the border included
+    bool shown = false;
+
+    [[nodiscard]] int inset() const { return border == kit_border::none ? 0 : 1; }
+    kit_cell* at(int r, int c) {
+        if (r < 0 || c < 0 || r >= height || c >= width) return nullptr;
+        return &cells[static_cast<std::size_t>(r) * width + c];
+    }
+    [[nodiscard]] const kit_cell* at(int r, int c) const {
+        return const_cast<kit_window*>(this)->at(r, c);
+    }
+};
+
+namespace {
+
+// Line characters of the code page: single and double lines, corners,
+// tees (left, right, top, bottom) and the cross.
+struct line_set {
+    unsigned char h, v, tl, tr, bl, br, tee_l, tee_r, tee_t, tee_b, cross;
+};
+constexpr line_set single_lines = {196, 179, 218, 191, 192, 217, 195, 180, 194, 193, 197};
+constexpr line_set double_lines = {205, 186, 201, 187, 200, 188, 204, 185, 203, 202, 206};
+
+const line_set* lines_of(kit_border style) {
+    switch (style) {
+    case kit_border::single: return &single_lines;
+    case kit_border::double_line: return &double_lines;
+    default: return nullptr;
+    }
+}
+
+unsigned char entry(kit_colour c) { return static_cast<unsigned char>(c); }
+
+void* default_alloc(std::size_t size) { return std::calloc(1, size); }
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+extern "C" void note_signal(int sig) { pending_signal = sig; }
+
+constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT};
+
+struct kit_state {
+    bool started = false;
+    int error = kit_ok;
+    kit_alloc_fn alloc = default_alloc;
+    kit_release_fn release = std::free;
+
+    bool taken = false;
+    bool exit_hook = false;
+    int rows = 25, cols = 80;
+    std::array<kit_colour_entry, kit_colour_count> colours {};
+    bool mono = false;
+
+    std::vector<kit_window*> shown;   ///< bottom to top
+    std::vector<kit_cell> image;      ///< the screen as last composed
+    std::vector<kit_cell> overlay;    ///< text written straight on the screen
+    std::vector<bool> overlaid;
+    int cursor_row = -1, cursor_col = 0;
+    bool insert_shape = false;
+
+    kit_window_ptr status, message;
+    std::string list_prompt;
+
+    std::array<kit_key_table, static_cast<int>(kit_screen_kind::count)> tables;
+    kit_key_table shared;
+    kit_key_source source;
+    kit_key_decoder decoder {false};
+    struct sigaction old_actions[std::size(ending_signals)] {};
+};
+
+// Never destroyed: windows closed by static destructors still find it.
+kit_state& state() {
+    static kit_state* s = new kit_state;
+    return *s;
+}
+
+void default_colours() {
+    kit_state& s = state();
+    // Grey on blue windows, the menu bar and status in cyan: a plain start
+    // that the shell's palette replaces.
+    for (auto& c : s.colours) c = {kit_mono_normal, 7, 1};
+    s.colours[entry(kit_colour::background)] = {kit_mono_normal, 7, 0};
+    s.colours[entry(kit_colour::status)] = {kit_mono_reverse, 0, 3};
+    s.colours[entry(kit_colour::menu_current)] = {kit_mono_reverse, 15, 0};
+    s.colours[entry(kit_colour::field_current)] = {kit_mono_reverse, 15, 0};
+    s.colours[entry(kit_colour::list_current)] = {kit_mono_reverse, 15, 0};
+}
+
+void resize_image() {
+    kit_state& s = state();
+    std::size_t n = static_cast<std::size_t>(s.rows) * s.cols;
+    s.image.assign(n, kit_cell {' ', entry(kit_colour::background)});
+    s.overlay.assign(n, kit_cell {});
+    s.overlaid.assign(n, false);
+}
+
+void compose() {
+    kit_state& s = state();
+    for (auto& c : s.image) c = kit_cell {' ', entry(kit_colour::background)};
+    for (const kit_window* w : s.shown) {
+        for (int r = 0; r < w->height; ++r) {
+            int sr = w->row + r;
+            if (sr < 0 || sr >= s.rows) continue;
+            for (int c = 0; c < w->width; ++c) {
+                int sc = w->col + c;
+                if (sc < 0 || sc >= s.cols) continue;
+                s.image[static_cast<std::size_t>(sr) * s.cols + sc] = *w->at(r, c);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < s.image.size(); ++i) {
+        if (s.overlaid[i]) s.image[i] = s.overlay[i];
+    }
+}
+
+void draw_frame(kit_window& w) {
+    const line_set* l = lines_of(w.border);
+    if (l == nullptr) return;
+    unsigned char f = entry(w.frame);
+    for (int c = 0; c < w.width; ++c) {
+        *w.at(0, c) = {l->h, f};
+        *w.at(w.height - 1, c) = {l->h, f};
+    }
+    for (int r = 0; r < w.height; ++r) {
+        *w.at(r, 0) = {l->v, f};
+        *w.at(r, w.width - 1) = {l->v, f};
+    }
+    *w.at(0, 0) = {l->tl, f};
+    *w.at(0, w.width - 1) = {l->tr, f};
+    *w.at(w.height - 1, 0) = {l->bl, f};
+    *w.at(w.height - 1, w.width - 1) = {l->br, f};
+}
+
+// Writes text centred in border row `r` (the title or the footer).
+void border_text(kit_window& w, int r, std::string_view text, kit_colour colour) {
+    if (w.border == kit_border::none || w.width < 3) return;
+    std::size_t room = static_cast<std::size_t>(w.width - 2);
+    if (text.size() > room) text = text.substr(0, room);
+    int c = 1 + static_cast<int>((room - text.size()) / 2);
+    for (char ch : text) *w.at(r, c++) = {static_cast<unsigned char>(ch), entry(colour)};
+}
+
+// Puts one line character into an outer cell, joining the line that is there.
+void line_cell(kit_window& w, int r, int c, const line_set& l, bool horizontal, int end) {
+    kit_cell* cell = w.at(r, c);
+    if (cell == nullptr) return;
+    unsigned char colour = entry(w.frame);
+    unsigned char across = horizontal ? l.v : l.h;
+    if (cell->ch == across) {
+        // end: -1 first cell, 1 last cell, 0 inside.
+        unsigned char ch = l.cross;
+        if (horizontal && end < 0) ch = l.tee_l;
+        if (horizontal && end > 0) ch = l.tee_r;
+        if (!horizontal && end < 0) ch = l.tee_t;
+        if (!horizontal && end > 0) ch = l.tee_b;
+        *cell = {ch, colour};
+    } else {
+        *cell = {horizontal ? l.h : l.v, colour};
+    }
+}
+
+// A line meeting a crossing line just beyond its end turns it into a tee.
+void join_end(kit_window& w, int r, int c, const line_set& l, bool horizontal, bool at_start) {
+    kit_cell* cell = w.at(r, c);
+    if (cell == nullptr) return;
+    if (horizontal && cell->ch == l.v) cell->ch = at_start ? l.tee_l : l.tee_r;
+    else if (!horizontal && cell->ch == l.h) cell->ch = at_start ? l.tee_t : l.tee_b;
+}
+
+void draw_line(kit_window& w, int row, int col, int length, kit_border style, bool horizontal) {
+    const line_set* l = lines_of(style);
+    if (l == nullptr || length <= 0) return;
+    int r = row + w.inset(), c = col + w.inset();
+    for (int i = 0; i < length; ++i) {
+        int end = length == 1 ? 0 : i == 0 ? -1 : i == length - 1 ? 1 : 0;
+        if (horizontal) line_cell(w, r, c + i, *l, true, end);
+        else line_cell(w, r + i, c, *l, false, end);
+    }
+    if (horizontal) {
+        join_end(w, r, c - 1, *l, true, true);
+        join_end(w, r, c + length, *l, true, false);
+    } else {
+        join_end(w, r - 1, c, *l, false, true);
+        join_end(w, r + length, c, *l, false, false);
+    }
+}
+
+void restore_signals() {
+    kit_state& s = state();
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        ::sigaction(ending_signals[i], &s.old_actions[i], nullptr);
+    }
+}
+
+void catch_signals() {
+    kit_state& s = state();
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = note_signal;
+        sigemptyset(&sa.sa_mask);
+        // No SA_RESTART: a wait for a key ends at once.
+        ::sigaction(ending_signals[i], &sa, &s.old_actions[i]);
+    }
+}
+
+// Hang-up, termination or the end of the input: the screen goes back and
+// the program ends through the normal exit, so temporary files go too.
+[[noreturn]] void end_on_signal(int sig) {
+    kit_restore_screen();
+    platform_exit(128 + sig);
+}
+
+void check_signal() {
+    if (pending_signal != 0) end_on_signal(pending_signal);
+}
+
+// One byte of the terminal; waits in short slices so that a signal ends
+// the wait.
+int read_terminal_byte(int timeout_ms) {
+    constexpr int slice_ms = 200;
+    for (;;) {
+        check_signal();
+        int wait = timeout_ms < 0 || timeout_ms > slice_ms ? slice_ms : timeout_ms;
+        int b = kit_backend_read_byte(wait);
+        if (b == -2) end_on_signal(SIGHUP);  // the terminal is gone
+        if (b >= 0) return b;
+        check_signal();
+        if (timeout_ms >= 0) {
+            timeout_ms -= wait;
+            if (timeout_ms <= 0) return -1;
+        }
+    }
+}
+
+int read_keyboard() {
+    kit_state& s = state();
+    if (!s.taken) return key_esc;
+    for (;;) {
+        int k = s.decoder.next(read_terminal_byte);
+        if (k != 0 && k != -1) return k;
+    }
+}
+
+void start_screen_state() {
+    kit_state& s = state();
+    s.taken = true;
+    s.decoder = kit_key_decoder(kit_backend_utf8());
+    resize_image();
+    if (!s.exit_hook) {
+        s.exit_hook = true;
+        std::atexit(kit_restore_screen);
+    }
+    kit_clear_screen();
+}
+
+}  // namespace
+
+// ---- Errors and allocation -------------------------------------------------
+
+int kit_error() { return state().error; }
+void kit_set_error(int code) { state().error = code; }
+
+void kit_set_allocator(kit_alloc_fn alloc, kit_release_fn release) {
+    kit_state& s = state();
+    s.alloc = alloc != nullptr ? alloc : default_alloc;
+    s.release = release != nullptr ? release : std::free;
+}
+
+void* kit_allocate(std::size_t size) {
+    void* p = state().alloc(size);
+    if (p == nullptr) kit_set_error(kit_err_memory);
+    return p;
+}
+
+void kit_release(void* block) {
+    if (block != nullptr) state().release(block);
+}
+
+// ---- Start and screen ------------------------------------------------------
+
+void kit_start() {
+    kit_state& s = state();
+    if (s.started) return;
+    s.started = true;
+    s.error = kit_ok;
+    default_colours();
+    resize_image();
+}
+
+std::string kit_take_screen() {
+    kit_state& s = state();
+    if (s.taken) return {};
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        return "standard input and output must be a terminal";
+    }
+    catch_signals();
+    std::string why = kit_backend_start(stdout, stdin, nullptr, 0, 0);
+    if (why.empty()) {
+        int rows = 0, cols = 0;
+        kit_backend_size(rows, cols);
+        if (rows < 25 || cols < 80) {
+            kit_backend_stop();
+            why = "the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
+                  "; at least 80x25 is needed";
+        } else {
+            s.rows = rows;
+            s.cols = cols;
+        }
+    }
+    if (!why.empty()) {
+        restore_signals();
+        return why;
+    }
+    start_screen_state();
+    return {};
+}
+
+std::string kit_take_test_screen(std::FILE* out, std::FILE* in, const char* term, int rows,
+                                 int cols) {
+    kit_state& s = state();
+    if (s.taken) return {};
+    std::string why = kit_backend_start(out, in, term, rows, cols);
+    if (!why.empty()) return why;
+    s.rows = rows;
+    s.cols = cols;
+    start_screen_state();
+    return {};
+}
+
+bool kit_screen_taken() { return state().taken; }
+
+void kit_restore_screen() {
+    kit_state& s = state();
+    if (!s.taken) return;
+    s.taken = false;
+    kit_backend_stop();
+    restore_signals();
+}
+
+void kit_suspend_screen() {
+    if (state().taken) kit_backend_suspend();
+}
+
+void kit_resume_screen() {
+    if (!state().taken) return;
+    kit_backend_resume();
+    kit_refresh();
+}
+
+int kit_rows() { return state().rows; }
+int kit_cols() { return state().cols; }
+int kit_adapter() { return 0; }
+
+void kit_set_colour(kit_colour e, int mono, int foreground, int background) {
+    if (e == kit_colour::count) return;
+    state().colours[entry(e)] = {mono, foreground & 15, background & 7};
+}
+
+void kit_set_monochrome(bool on) { state().mono = on; }
+bool kit_monochrome() { return state().mono; }
+
+void kit_clear_screen() {
+    kit_state& s = state();
+    for (kit_window* w : s.shown) w->shown = false;
+    s.shown.clear();
+    std::fill(s.overlaid.begin(), s.overlaid.end(), false);
+    kit_refresh();
+}
+
+void kit_refresh() {
+    kit_state& s = state();
+    compose();
+    if (s.taken) {
+        kit_backend_draw(s.image, s.rows, s.cols, s.colours.data(), kit_colour_count, s.mono,
+                         s.cursor_row, s.cursor_col, s.insert_shape);
+    }
+}
+
+void kit_beep() {
+    if (state().taken) kit_backend_beep();
+}
+
+void kit_cursor_at(int row, int col) {
+    state().cursor_row = row;
+    state().cursor_col = col;
+}
+
+void kit_cursor_hide() { state().cursor_row = -1; }
+void kit_cursor_insert_shape(bool on) { state().insert_shape = on; }
+
+void kit_screen_write(int row, int col, std::string_view text) {
+    kit_state& s = state();
+    int r = row, c = col;
+    for (char ch : text) {
+        if (ch == '\n') {
+            ++r;
+            c = col;
+            continue;
+        }
+        if (r >= 0 && r < s.rows && c >= 0 && c < s.cols) {
+            std::size_t i = static_cast<std::size_t>(r) * s.cols + c;
+            s.overlay[i] = {static_cast<unsigned char>(ch), entry(kit_colour::background)};
+            s.overlaid[i] = true;
+        }
+        ++c;
+    }
+    s.cursor_row = r < s.rows ? r : s.rows - 1;
+    s.cursor_col = c < s.cols ? c : s.cols - 1;
+}
+
+std::string kit_screen_row(int row) {
+    kit_state& s = state();
+    std::string out;
+    if (row < 0 || row >= s.rows) return out;
+    for (int c = 0; c < s.cols; ++c) {
+        out += static_cast<char>(s.image[static_cast<std::size_t>(row) * s.cols + c].ch);
+    }
+    return out;
+}
+
+// ---- Windows ---------------------------------------------------------------
+
+void kit_window_closer::operator()(kit_window* w) const {
+    if (w == nullptr) return;
+    kit_window_hide(*w);
+    delete w;
+}
+
+kit_window_ptr kit_window_open(int row, int col, int height, int width, kit_border border,
+                               kit_colour text, kit_colour frame) {
+    kit_window_ptr w(new kit_window);
+    w->row = row;
+    w->col = col;
+    w->height = height > 0 ? height : 1;
+    w->width = width > 0 ? width : 1;
+    w->border = border;
+    if (border != kit_border::none && (w->height < 2 || w->width < 2)) w->border = kit_border::none;
+    w->text = text;
+    w->frame = frame;
+    w->cells.assign(static_cast<std::size_t>(w->height) * w->width, kit_cell {' ', entry(text)});
+    draw_frame(*w);
+    return w;
+}
+
+void kit_window_title(kit_window& w, std::string_view title) {
+    border_text(w, 0, title, kit_colour::title);
+}
+
+void kit_window_footer(kit_window& w, std::string_view text) {
+    border_text(w, w.height - 1, text, w.frame);
+}
+
+void kit_window_show(kit_window& w) {
+    kit_state& s = state();
+    std::erase(s.shown, &w);
+    s.shown.push_back(&w);
+    w.shown = true;
+}
+
+void kit_window_hide(kit_window& w) {
+    std::erase(state().shown, &w);
+    w.shown = false;
+}
+
+bool kit_window_shown(const kit_window& w) { return w.shown; }
+int kit_window_rows(const kit_window& w) { return w.height - 2 * w.inset(); }
+int kit_window_cols(const kit_window& w) { return w.width - 2 * w.inset(); }
+int kit_window_screen_row(const kit_window& w) { return w.row + w.inset(); }
+int kit_window_screen_col(const kit_window& w) { return w.col + w.inset(); }
+
+void kit_window_clear(kit_window& w) {
+    int in = w.inset();
+    for (int r = in; r < w.height - in; ++r) {
+        for (int c = in; c < w.width - in; ++c) *w.at(r, c) = {' ', entry(w.text)};
+    }
+}
+
+void kit_window_put(kit_window& w, int row, int col, std::string_view text) {
+    kit_window_put(w, row, col, text, w.text);
+}
+
+void kit_window_put(kit_window& w, int row, int col, std::string_view text, kit_colour colour) {
+    if (row < 0 || row >= kit_window_rows(w)) return;
+    int in = w.inset();
+    int c = col;
+    for (char ch : text) {
+        if (c >= kit_window_cols(w)) break;
+        if (c >= 0) *w.at(row + in, c + in) = {static_cast<unsigned char>(ch), entry(colour)};
+        ++c;
+    }
+}
+
+void kit_window_paint(kit_window& w, int row, int col, int length, kit_colour colour) {
+    if (row < 0 || row >= kit_window_rows(w)) return;
+    int in = w.inset();
+    for (int c = col; c < col + length && c < kit_window_cols(w); ++c) {
+        if (c >= 0) w.at(row + in, c + in)->colour = entry(colour);
+    }
+}
+
+void kit_window_hline(kit_window& w, int row, int col, int length, kit_border style) {
+    draw_line(w, row, col, length, style, true);
+}
+
+void kit_window_vline(kit_window& w, int row, int col, int length, kit_border style) {
+    draw_line(w, row, col, length, style, false);
+}
+
+void kit_window_box(kit_window& w, int row, int col, int height, int width, kit_border style) {
+    const line_set* l = lines_of(style);
+    if (l == nullptr || height < 2 || width < 2) return;
+    kit_window_hline(w, row, col, width, style);
+    kit_window_hline(w, row + height - 1, col, width, style);
+    kit_window_vline(w, row, col, height, style);
+    kit_window_vline(w, row, col + width - 1, height, style);
+    int in = w.inset();
+    auto corner = [&](int r, int c, unsigned char ch) {
+        if (kit_cell* cell = w.at(r + in, c + in)) cell->ch = ch;
+    };
+    corner(row, col, l->tl);
+    corner(row, col + width - 1, l->tr);
+    corner(row + height - 1, col, l->bl);
+    corner(row + height - 1, col + width - 1, l->br);
+}
+
+std::string kit_window_row_text(const kit_window& w, int row) {
+    std::string out;
+    if (row < 0 || row >= kit_window_rows(w)) return out;
+    int in = w.inset();
+    for (int c = 0; c < kit_window_cols(w); ++c) out += static_cast<char>(w.at(row + in, c + in)->ch);
+    return out;
+}
+
+// ---- Status and message lines ----------------------------------------------
+
+void kit_status_open(int row, int col, int width) {
+    kit_state& s = state();
+    s.status = kit_window_open(row, col, 1, width, kit_border::none, kit_colour::status);
+}
+
+bool kit_status_on() {
+    kit_state& s = state();
+    return s.status != nullptr && s.status->shown;
+}
+
+void kit_status_switch_on() {
+    kit_state& s = state();
+    if (s.status != nullptr && !s.status->shown) {
+        kit_window_show(*s.status);
+        // The message line stays above it while it holds a prompt.
+        if (s.message != nullptr && s.message->shown) kit_window_show(*s.message);
+    }
+}
+
+void kit_status_clear() {
+    kit_state& s = state();
+    if (s.status != nullptr) kit_window_clear(*s.status);
+}
+
+void kit_status_write(std::string_view text) {
+    kit_state& s = state();
+    if (s.status != nullptr) kit_window_put(*s.status, 0, 0, text);
+}
+
+void kit_message_line_open(int row, int col, int width) {
+    state().message = kit_window_open(row, col, 1, width, kit_border::none, kit_colour::message_line);
+}
+
+void kit_message_line_write(std::string_view text) {
+    kit_state& s = state();
+    if (s.message == nullptr) return;
+    kit_window_clear(*s.message);
+    kit_window_put(*s.message, 0, 0, text);
+    kit_window_show(*s.message);
+}
+
+void kit_message_line_clear() {
+    kit_state& s = state();
+    if (s.message != nullptr) kit_window_hide(*s.message);
+}
+
+void kit_set_list_prompt(std::string_view text) { state().list_prompt = std::string(text); }
+const std::string& kit_list_prompt() { return state().list_prompt; }
+
+// ---- Key tables and keys ---------------------------------------------------
+
+void kit_screen_leave(kit_screen& screen, int result) {
+    screen.leaving = true;
+    screen.result = result;
+}
+
+void kit_bind_key(kit_screen_kind kind, int key, kit_key_handler handler) {
+    if (kind == kit_screen_kind::count) return;
+    state().tables[static_cast<int>(kind)][key] = std::move(handler);
+}
+
+void kit_bind_shared_key(int key, kit_key_handler handler) {
+    state().shared[key] = std::move(handler);
+}
+
+kit_key_table kit_swap_key_table(kit_screen_kind kind, kit_key_table table) {
+    if (kind == kit_screen_kind::count) return table;
+    std::swap(state().tables[static_cast<int>(kind)], table);
+    return table;
+}
+
+void kit_clear_key_tables() {
+    kit_state& s = state();
+    for (auto& t : s.tables) t.clear();
+    s.shared.clear();
+}
+
+int kit_dispatch_key(kit_screen& screen, int key) {
+    kit_state& s = state();
+    if (screen.kind != kit_screen_kind::count) {
+        const kit_key_table& own = s.tables[static_cast<int>(screen.kind)];
+        if (auto it = own.find(key); it != own.end() && it->second) {
+            return it->second(screen) == kit_key_handled ? kit_key_handled : kit_key_pass;
+        }
+    }
+    if (auto it = s.shared.find(key); it != s.shared.end() && it->second) {
+        return it->second(screen) == kit_key_handled ? kit_key_handled : kit_key_pass;
+    }
+    return kit_key_pass;
+}
+
+void kit_set_key_source(kit_key_source source) { state().source = std::move(source); }
+
+int kit_read_key() {
+    kit_state& s = state();
+    if (s.source) {
+        int k = s.source(kit_key_peek, 0);
+        if (k != 0) {
+            s.source(kit_key_take, 0);
+            return k;
+        }
+    }
+    int k = read_keyboard();
+    if (s.source) s.source(kit_key_take, k);
+    return k;
+}

@@ -1,0 +1,3 @@
+#include "morv4.h"
+
+int main(int argc, char** argv) { morv4_main(argc, argv); }

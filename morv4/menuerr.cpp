@@ -1,0 +1,157 @@
+// morv4/menuerr.cpp: showing the shell's messages, the consistency report,
+// the fatal end and the memory reserve.
+#include "menuerr.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "kit.h"
+#include "kitkeys.h"
+#include "mem.h"
+#include "msg.h"
+#include "msgtab.h"
+#include "platform.h"
+
+namespace {
+
+constexpr std::size_t reserve_size = 2048;
+
+struct message_state {
+    void* reserve = nullptr;
+    std::optional<std::string> last_status;
+};
+
+message_state& state() {
+    static message_state s;
+    return s;
+}
+
+// Messages but the status texts go into the shell's message log.
+void copy_to_log(int kind, const std::string& text) {
+    msg_state& m = msg_status();
+    if (kind == 0 || !m.log_switch || m.log == nullptr) return;
+    std::fputs(text.c_str(), m.log);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', m.log);
+    std::fflush(m.log);
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void show_message(int kind, int number, ...) {
+    std::va_list args;
+    va_start(args, number);
+    const char* format = nullptr;
+    if (number == 0) {
+        format = va_arg(args, const char*);
+    } else {
+        format = error_message(number);
+        if (format == nullptr) format = "( See manual )";
+    }
+    std::string text = msg_vformat(kind, number, format != nullptr ? format : "", args);
+    va_end(args);
+    copy_to_log(kind, text);
+
+    message_state& s = state();
+    mem_release(s.reserve);
+    s.reserve = nullptr;
+    if (kind == msg_text) {
+        message_box(text);
+    } else if (kind == msg_plain) {
+        set_status(text);
+    } else if (msg_status().fatal) {
+        fatal_end(text);
+    } else {
+        message_box(text);
+    }
+    if (!reserve_take()) consistency_report("menuerr", 186);
+}
+
+void set_status(std::string_view text) {
+    message_state& s = state();
+    s.last_status = std::string(text);
+    if (!kit_status_on()) kit_status_switch_on();
+    kit_status_clear();
+    kit_status_write(text);
+    kit_refresh();
+}
+
+const std::string* last_status_text() {
+    const auto& last = state().last_status;
+    return last ? &*last : nullptr;
+}
+
+void release_last_status() { state().last_status.reset(); }
+
+void message_box(std::string_view text) {
+    std::vector<std::string_view> lines = split_lines(text);
+    int widest = 0;
+    for (auto l : lines) widest = std::max(widest, static_cast<int>(l.size()));
+    std::string_view bottom = generic_message(gm_press_any_key);
+    int height = static_cast<int>(lines.size()) + 4;
+    int width = std::max(widest + 4, static_cast<int>(bottom.size()) + 4);
+    kit_window_ptr box = kit_window_open((kit_rows() - height) / 2, (kit_cols() - width) / 2, height,
+                                         width, kit_border::single, kit_colour::box,
+                                         kit_colour::box_border);
+    kit_window_footer(*box, bottom);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int col = (width - static_cast<int>(lines[i].size())) / 2 - 2;
+        if (col < 0 || col > width) col = 0;
+        kit_window_put(*box, static_cast<int>(i) + 1, col + 1, lines[i]);
+    }
+    kit_window_show(*box);
+    kit_cursor_hide();
+    kit_refresh();
+    if (kit_read_key() == key_ctrl_c) {
+        kit_cursor_at(kit_rows() - 1, kit_cols() - 1);
+        kit_refresh();
+        kit_restore_screen();
+        platform_exit(1);
+    }
+    box.reset();
+    kit_refresh();
+}
+
+void consistency_report(const char* module, int line) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Internal error: line %d in file %s\n", line, module);
+    copy_to_log(msg_internal, text);
+    fatal_end(text);
+}
+
+void fatal_end(std::string_view text) {
+    std::string shown(text);
+    shown += '\n';
+    if (kit_screen_taken()) {
+        kit_screen_write(0, 0, shown);
+        kit_cursor_at(kit_rows() - 1, 0);
+        kit_refresh();
+        kit_restore_screen();
+        // The screen was the kit's: the text must outlive it.
+        std::fputs(shown.c_str(), stderr);
+    } else {
+        std::fputs(shown.c_str(), stdout);
+    }
+    platform_exit(1);
+}
+
+bool reserve_take() {
+    message_state& s = state();
+    if (s.reserve == nullptr) s.reserve = mem_alloc(reserve_size);
+    return s.reserve != nullptr;
+}

@@ -1,0 +1,42 @@
+// morv4/menuerr.h: showing the shell's messages.
+//
+// Every message of the shell goes through show_message: on the status line,
+// in a message box that waits for a key, or as the fatal end of the shell.
+// The message kinds are the message classes of the support library: 0 the
+// status line, 8 a box, 2 a box with the "Logical Error" prefix, 6 and 7
+// the fatal end ("Fatal Error", "Internal Error"). A 2048-byte memory
+// reserve is held from start-up on and given back while a message is
+// shown, so showing one does not fail for want of memory. With a shell
+// message log open (-err), every message but the status texts is copied
+// into it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// Shows a message of `kind`. With `number` 0 the first further argument
+/// is the printf format (a const char*) and the rest its arguments; a number
+/// above 0 selects that error message as the format ("( See manual )" when
+/// there is none). A fatal kind ends the shell with exit code 1.
+void show_message(int kind, int number, ...);
+
+/// Writes a text on the status line (switching it on) and keeps a copy.
+void set_status(std::string_view text);
+/// The text last written to the status line; none once released.
+[[nodiscard]] const std::string* last_status_text();
+void release_last_status();
+
+/// A centred box with the text's lines and "Press any key to continue" in
+/// its bottom border; waits for one key. Ctrl-C there ends the shell with
+/// exit code 1.
+void message_box(std::string_view text);
+
+/// "Internal error: line %d in file %s", then the fatal end.
+[[noreturn]] void consistency_report(const char* module, int line);
+/// Writes the text and a blank line on the screen, gives the terminal back,
+/// repeats the text on standard error and ends the shell with exit code 1.
+/// Before the screen is taken the text goes to standard output alone.
+[[noreturn]] void fatal_end(std::string_view text);
+
+/// Takes the memory reserve; false when it cannot be had.
+[[nodiscard]] bool reserve_take();

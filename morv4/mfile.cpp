@@ -1,0 +1,238 @@
+// morv4/mfile.cpp: memory files, text files held as rows.
+#include "mfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kit.h"
+#include "platform.h"
+
+struct mfile {
+    char** rows = nullptr;       ///< `capacity` slots, `count` of them used
+    std::size_t capacity = 0;
+    std::size_t width = 0;
+    std::size_t count = 0;
+    bool read_only = false;
+    mfile_section current;
+};
+
+namespace {
+
+char* make_row(std::string_view text) {
+    auto* row = static_cast<char*>(kit_allocate(text.size() + 1));
+    if (row != nullptr && !text.empty()) std::memcpy(row, text.data(), text.size());
+    return row;
+}
+
+std::size_t absolute(const mfile& f, std::size_t i) { return f.current.whole ? i : f.current.first + i; }
+
+void expand_line(std::string& line, int tab_width) {
+    std::string out;
+    out.reserve(line.size());
+    for (char c : line) {
+        if (c == '\t' && tab_width > 0) {
+            std::size_t stop = (out.size() / tab_width + 1) * tab_width;
+            out.append(stop - out.size(), ' ');
+        } else {
+            out += c == '\0' ? ' ' : c;
+        }
+    }
+    line.swap(out);
+}
+
+// Blanks that reach a tab stop become a tab; a single blank stays a blank.
+std::string entab_line(std::string_view row, int tab_width) {
+    if (tab_width <= 0) return std::string(row);
+    std::string out;
+    std::size_t column = 0, blanks = 0;
+    for (char c : row) {
+        if (c == ' ') {
+            ++blanks;
+            ++column;
+            if (column % tab_width == 0) {
+                if (blanks >= 2) out += '\t';
+                else out.append(blanks, ' ');
+                blanks = 0;
+            }
+            continue;
+        }
+        out.append(blanks, ' ');
+        blanks = 0;
+        out += c;
+        column = c == '\t' ? (column / tab_width + 1) * tab_width : column + 1;
+    }
+    out.append(blanks, ' ');
+    return out;
+}
+
+}  // namespace
+
+void mfile_free(mfile* f) {
+    if (f == nullptr) return;
+    for (std::size_t i = 0; i < f->count; ++i) kit_release(f->rows[i]);
+    kit_release(f->rows);
+    f->~mfile();
+    kit_release(f);
+}
+
+mfile_ptr mfile_create(std::size_t rows, std::size_t width) {
+    void* block = kit_allocate(sizeof(mfile));
+    if (block == nullptr) return nullptr;
+    mfile_ptr f(new (block) mfile);
+    if (rows > 0) {
+        f->rows = static_cast<char**>(kit_allocate(rows * sizeof(char*)));
+        if (f->rows == nullptr) return nullptr;
+    }
+    f->capacity = rows;
+    f->width = width;
+    kit_set_error(kit_ok);
+    return f;
+}
+
+int mfile_read(mfile& f, std::FILE* in, int tab_width) {
+    std::string line;
+    while (platform_read_line(in, line)) {
+        if (f.count >= f.capacity) {
+            kit_set_error(kit_err_rows);
+            return kit_err_rows;
+        }
+        expand_line(line, tab_width);
+        char* row = make_row(line);
+        if (row == nullptr) return kit_err_memory;
+        f.rows[f.count++] = row;
+    }
+    if (std::ferror(in)) {
+        kit_set_error(kit_err_read);
+        return kit_err_read;
+    }
+    kit_set_error(kit_ok);
+    return kit_ok;
+}
+
+int mfile_read_file(mfile& f, const std::string& path, int tab_width) {
+    std::string native = platform_native_path(path);
+    struct stat st {};
+    // A directory opens for reading but holds no lines.
+    if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        kit_set_error(kit_err_open);
+        return kit_err_open;
+    }
+    std::FILE* in = std::fopen(native.c_str(), "rb");
+    if (in == nullptr) {
+        kit_set_error(kit_err_open);
+        return kit_err_open;
+    }
+    int result = mfile_read(f, in, tab_width);
+    std::fclose(in);
+    return result;
+}
+
+void mfile_write(const mfile& f, std::FILE* out, int tab_width) {
+    for (std::size_t i = 0; i < f.count; ++i) {
+        std::string line = entab_line(f.rows[i], tab_width);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), out);
+    }
+}
+
+bool mfile_write_file(const mfile& f, const std::string& path, int tab_width) {
+    std::string native = platform_native_path(path);
+    struct stat st {};
+    bool exists = ::stat(native.c_str(), &st) == 0;
+    // A read-only file stays read-only, also for root, whom access() lets by.
+    if (exists && (::access(native.c_str(), W_OK) != 0 ||
+                   (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        kit_set_error(kit_err_open);
+        return false;
+    }
+    output_file out;
+    if (!out.open(path)) {
+        kit_set_error(kit_err_open);
+        return false;
+    }
+    mfile_write(f, out.stream(), tab_width);
+    if (std::ferror(out.stream()) || !out.commit()) {
+        out.discard();
+        kit_set_error(kit_err_open);
+        return false;
+    }
+    if (exists) ::chmod(native.c_str(), st.st_mode & 07777);
+    return true;
+}
+
+std::size_t mfile_rows(const mfile& f) { return f.current.whole ? f.count : f.current.count; }
+
+const char* mfile_row(const mfile& f, std::size_t i) {
+    if (i >= mfile_rows(f)) return "";
+    return f.rows[absolute(f, i)];
+}
+
+bool mfile_set_row(mfile& f, std::size_t i, std::string_view text) {
+    if (i >= mfile_rows(f)) return mfile_insert_row(f, mfile_rows(f), text);
+    char* row = make_row(text);
+    if (row == nullptr) return false;
+    std::size_t a = absolute(f, i);
+    kit_release(f.rows[a]);
+    f.rows[a] = row;
+    return true;
+}
+
+bool mfile_insert_row(mfile& f, std::size_t i, std::string_view text) {
+    if (f.count >= f.capacity) {
+        kit_set_error(kit_err_rows);
+        return false;
+    }
+    if (i > mfile_rows(f)) i = mfile_rows(f);
+    char* row = make_row(text);
+    if (row == nullptr) return false;
+    std::size_t a = absolute(f, i);
+    std::memmove(f.rows + a + 1, f.rows + a, (f.count - a) * sizeof(char*));
+    f.rows[a] = row;
+    ++f.count;
+    if (!f.current.whole) ++f.current.count;
+    return true;
+}
+
+void mfile_delete_row(mfile& f, std::size_t i) {
+    if (i >= mfile_rows(f)) return;
+    std::size_t a = absolute(f, i);
+    kit_release(f.rows[a]);
+    std::memmove(f.rows + a, f.rows + a + 1, (f.count - a - 1) * sizeof(char*));
+    --f.count;
+    if (!f.current.whole) --f.current.count;
+}
+
+void mfile_clear(mfile& f) {
+    for (std::size_t i = 0; i < f.count; ++i) kit_release(f.rows[i]);
+    f.count = 0;
+    mfile_select_all(f);
+}
+
+void mfile_select_all(mfile& f) { f.current = mfile_section {}; }
+
+void mfile_select(mfile& f, std::string_view name, std::size_t first, std::size_t count) {
+    if (first > f.count) first = f.count;
+    if (count > f.count - first) count = f.count - first;
+    f.current = mfile_section {std::string(name), first, count, 0, false};
+}
+
+const mfile_section& mfile_current(const mfile& f) {
+    auto& current = const_cast<mfile_section&>(f.current);
+    std::size_t n = mfile_rows(f), longest = 0;
+    for (std::size_t i = 0; i < n; ++i) longest = std::max(longest, std::strlen(mfile_row(f, i)));
+    current.longest = longest;
+    if (current.whole) current.count = n;
+    return current;
+}
+
+std::size_t mfile_total_rows(const mfile& f) { return f.count; }
+const char* mfile_file_row(const mfile& f, std::size_t i) { return i < f.count ? f.rows[i] : ""; }
+std::size_t mfile_capacity(const mfile& f) { return f.capacity; }
+std::size_t mfile_width(const mfile& f) { return f.width; }
+bool mfile_read_only(const mfile& f) { return f.read_only; }
+void mfile_set_read_only(mfile& f, bool on) { f.read_only = on; }

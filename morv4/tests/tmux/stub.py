@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Stands in for a tool of the suite or an outside program in the shell's
+tmux tests. Installed under the program's name (harness.py does that), it
+
+  - appends one JSON line to $STUB_DIR/calls.log: its name, its argument
+    vector, its working folder and the text of every @file argument;
+  - copies the files under $STUB_DIR/<name>/files/ into its working folder;
+  - prints $STUB_DIR/<name>/stdout when there is one;
+  - ends with the exit code in $STUB_DIR/<name>/exit (0 without one).
+"""
+import json
+import os
+import shutil
+import sys
+
+
+def main():
+    name = os.path.basename(sys.argv[0])
+    case = os.environ["STUB_DIR"]
+    record = {"name": name, "argv": sys.argv[1:], "cwd": os.getcwd(), "files": {}}
+    for arg in sys.argv[1:]:
+        if arg.startswith("@"):
+            try:
+                with open(arg[1:], encoding="latin-1") as f:
+                    record["files"][arg[1:]] = f.read()
+            except OSError:
+                record["files"][arg[1:]] = None
+    with open(os.path.join(case, "calls.log"), "a", encoding="utf-8") as log:
+        log.write(json.dumps(record) + "\n")
+    own = os.path.join(case, name)
+    files = os.path.join(own, "files")
+    if os.path.isdir(files):
+        for entry in os.listdir(files):
+            shutil.copy(os.path.join(files, entry), entry)
+    out = os.path.join(own, "stdout")
+    if os.path.exists(out):
+        with open(out, encoding="latin-1") as f:
+            sys.stdout.write(f.read())
+    code = 0
+    if os.path.exists(os.path.join(own, "exit")):
+        with open(os.path.join(own, "exit")) as f:
+            code = int(f.read().strip() or "0")
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The shell's first screen and its ways out, tried in a terminal: the
+start screen with the design text and the status line, the command-line
+answers that never take the screen, a terminal too small, the end after a
+hang-up, and a message log that would have truncated the design."""
+import signal
+import sys
+import unittest
+
+import harness
+
+BIN = None
+DESIGN = "MODULE cnt\nTITLE 'counter'\n\tq = a & b;\nEND cnt\n"
+PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
+
+
+def restored(shell):
+    """The terminal is back as it was: the primary screen, which still
+    shows the pane's line from before morv4, a visible cursor, no keypad
+    modes."""
+    flags = shell.flags()
+    return (not flags["alternate"] and flags["cursor"] and not flags["keypad"]
+            and not flags["keypad_cursor"] and harness.MARKER in shell.screen()[0])
+
+
+class start_screen(unittest.TestCase):
+    def test_shows_the_design_and_the_status_line_then_ends_at_the_menus(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            lines = sh.wait_for(PRESS_F1)
+            self.assertIn("cnt.mrv", lines[1])
+            self.assertEqual(lines[2], "│MODULE cnt" + " " * 68 + "│")
+            self.assertTrue(lines[4].startswith("│        q = a & b;"))  # the tab expanded
+            self.assertTrue(lines[24].startswith(PRESS_F1))
+            self.assertTrue(sh.flags()["alternate"])
+            # Typing does not edit yet, and says so.
+            sh.type("x")
+            sh.wait_for("The line editor is not built yet.")
+            # Esc leaves the editor for the menus, which are not built yet.
+            sh.keys("Escape")
+            sh.wait_for("The menus are not built yet.")
+            sh.keys("Enter")
+            self.assertEqual(sh.wait_exit(), 1)
+            self.assertTrue(restored(sh), "\n".join(sh.screen()))
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+
+    def test_alt_letter_leaves_the_editor_too(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            sh.keys("M-c")
+            sh.wait_for("The menus are not built yet.")
+            # Ctrl-C in a message box ends the shell.
+            sh.keys("C-c")
+            self.assertEqual(sh.wait_exit(), 1)
+            self.assertTrue(restored(sh))
+
+
+class command_line(unittest.TestCase):
+    def test_version_usage_and_bad_options_leave_the_terminal_clean(self):
+        cases = [
+            (["-ver"], ["MORV Design Environment - MORV 4.30"]),
+            (["-x"], ["unknown flag -x", "MORV4  MORV Design Environment"]),
+            (["-help"], ["Usage: morv4 [input_file[.mrv]] [options]"]),
+        ]
+        for args, texts in cases:
+            with self.subTest(args=args), harness.Shell(BIN, args) as sh:
+                self.assertEqual(sh.wait_exit(), 1)
+                lines = sh.wait_for(texts[-1])
+                for t in texts:
+                    self.assertIn(t, lines)
+                self.assertTrue(restored(sh))
+
+    def test_a_terminal_under_80_by_25_is_refused(self):
+        with harness.Shell(BIN, ["cnt"], rows=20, cols=70) as sh:
+            self.assertEqual(sh.wait_exit(), 1)
+            sh.wait_for("morv4: the terminal is 70x20; at least 80x25 is needed")
+            self.assertTrue(restored(sh))
+
+    def test_a_message_log_naming_the_design_is_refused(self):
+        with harness.Shell(BIN, ["-err", "cnt.mrv", "cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for("MODULE cnt")
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+            sh.keys("Escape")
+            sh.wait_for("The menus are not built yet.")
+            sh.keys("Enter")
+            self.assertEqual(sh.wait_exit(), 1)
+            sh.wait_for('morv4: the message log "cnt.mrv" is an input file; no log is kept')
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+
+
+class ending(unittest.TestCase):
+    def test_hang_up_and_termination_restore_the_terminal(self):
+        for sig in (signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(sig=sig), harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+                sh.wait_for(PRESS_F1)
+                sh.signal(sig)
+                self.assertEqual(sh.wait_exit(), 128 + sig)
+                self.assertTrue(restored(sh), "\n".join(sh.screen()))
+
+    def test_the_shells_temporary_files_go_at_the_end(self):
+        files = {"cnt.mrv": DESIGN, "err.err": "old log\n", "response.rsp": "old\n"}
+        with harness.Shell(BIN, ["cnt"], files=files) as sh:
+            sh.wait_for(PRESS_F1)
+            sh.keys("Escape")
+            sh.wait_for("The menus are not built yet.")
+            sh.keys("Enter")
+            self.assertEqual(sh.wait_exit(), 1)
+            self.assertFalse(sh.exists("err.err"))
+            self.assertFalse(sh.exists("response.rsp"))
+
+
+if __name__ == "__main__":
+    harness.main(sys.modules[__name__])

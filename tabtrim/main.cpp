@@ -1,0 +1,3 @@
+#include "tabtrim.h"
+
+int main(int argc, char** argv) { return tabtrim_main(argc, argv); }
