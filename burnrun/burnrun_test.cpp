@@ -18,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using burnrun_testing::slurp;
 
 // A scratch folder made current, holding an outside simulator "fakesim"
 // on PATH that records its arguments, writes its log and exits with `code`.

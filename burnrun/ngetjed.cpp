@@ -80,6 +80,9 @@ public:
 private:
     std::int64_t decimal_below(std::int64_t limit, bool& pending);
     std::int64_t decimal();
+    std::int64_t field_address(int number, char letter);
+    void check_address(std::int64_t address, int number);
+    void illegal_state(std::int64_t address, int number);
     void fuse_list_binary();
     void fuse_list_hex();
     void default_fuses();
@@ -140,28 +143,41 @@ std::int64_t jedec_scan::decimal() {
     return value;
 }
 
-void jedec_scan::fuse_list_binary() {
+// The start address of an L or K field: below the fuse count, every digit used.
+std::int64_t jedec_scan::field_address(int number, char letter) {
     const std::int32_t count = m_->fuses.fuse_count;
     next();
     bool pending = false;
-    std::int64_t address = decimal_below(count, pending);
+    const std::int64_t address = decimal_below(count, pending);
     if (pending || address >= count) {
         line_message(false);
-        msg_report(msg_fatal, 6101, "L field address exceeds fuse limit '%ld'.\n", static_cast<long>(count) - 1);
+        msg_report(msg_fatal, number, "%c field address exceeds fuse limit '%ld'.\n", letter,
+                   static_cast<long>(count) - 1);
     }
+    return address;
+}
+
+void jedec_scan::check_address(std::int64_t address, int number) {
+    if (address < m_->fuses.fuse_count) return;
+    line_message(false);
+    msg_report(msg_fatal, number, "Fuse address '%ld' exceeds fuse limit '%ld'.\n", static_cast<long>(address),
+               static_cast<long>(m_->fuses.fuse_count) - 1);
+}
+
+void jedec_scan::illegal_state(std::int64_t address, int number) {
+    line_message(false);
+    msg_report(msg_fatal, number, "Illegal fuse state '%c' at fuse address '%ld'.\n", r_.c, static_cast<long>(address));
+}
+
+void jedec_scan::fuse_list_binary() {
+    std::int64_t address = field_address(6101, 'L');
     while (r_.c != '*' && r_.c != -1) {
         if (r_.c == '0' || r_.c == '1') {
-            if (address >= count) {
-                line_message(false);
-                msg_report(msg_fatal, 6102, "Fuse address '%ld' exceeds fuse limit '%ld'.\n",
-                           static_cast<long>(address), static_cast<long>(count) - 1);
-            }
+            check_address(address, 6102);
             fuse_set(m_->fuses, static_cast<std::int32_t>(address), r_.c == '0' ? 1 : 0);
             ++address;
         } else if (!is_space(r_.c)) {
-            line_message(false);
-            msg_report(msg_fatal, 6103, "Illegal fuse state '%c' at fuse address '%ld'.\n", r_.c,
-                       static_cast<long>(address));
+            illegal_state(address, 6103);
         }
         next();
     }
@@ -169,33 +185,20 @@ void jedec_scan::fuse_list_binary() {
 }
 
 void jedec_scan::fuse_list_hex() {
-    const std::int32_t count = m_->fuses.fuse_count;
-    next();
-    bool pending = false;
-    std::int64_t address = decimal_below(count, pending);
-    if (pending || address >= count) {
-        line_message(false);
-        msg_report(msg_fatal, 6104, "K field address exceeds fuse limit '%ld'.\n", static_cast<long>(count) - 1);
-    }
+    std::int64_t address = field_address(6104, 'K');
     while (r_.c != '*' && r_.c != -1) {
         const int digit = hex_digit_value(r_.c);
         if (digit >= 0) {
             // The check covers the digit's first fuse only: the last digit
             // may reach into the store's spare bits.
-            if (address >= count) {
-                line_message(false);
-                msg_report(msg_fatal, 6105, "Fuse address '%ld' exceeds fuse limit '%ld'.\n",
-                           static_cast<long>(address), static_cast<long>(count) - 1);
-            }
+            check_address(address, 6105);
             for (int bit = 0; bit < 4; ++bit) {
                 const bool set = (digit & (8 >> bit)) != 0;
                 fuse_set(m_->fuses, static_cast<std::int32_t>(address + bit), set ? 0 : 1);
             }
             address += 4;
         } else if (!is_space(r_.c)) {
-            line_message(false);
-            msg_report(msg_fatal, 6106, "Illegal fuse state '%c' at fuse address '%ld'.\n", r_.c,
-                       static_cast<long>(address));
+            illegal_state(address, 6106);
         }
         next();
     }

@@ -1,8 +1,8 @@
 // burnrun/ngetjed.h: the JEDEC file reader.
 //
 // burnrun's model is built from a JEDEC fuse map. The reader takes the
-// file in two calls: jedec_read_header reads the design-specification
-// field (the text up to the first '*') and finds the device named in it
+// file in two calls: jedec_read_header reads the first field (the text
+// up to the first '*') and finds the device named in it
 // before the device is known; jedec_read reads every later field once the
 // model's counts are set from the device (sim_setup_counts): the fuses into
 // the model's fuse store, the NOTE PINS and NOTE NODES names into its
@@ -26,7 +26,7 @@ struct jedec_reader {
     std::istream* in = nullptr;
     int c = -1;             ///< current character; -1 at the end of the file
     int line = 1;           ///< counts '\n' from 1
-    std::string header;     ///< the design-specification text (at most 398 characters and a blank)
+    std::string header;     ///< the first field's text (at most 398 characters and a blank)
     std::string device_name;
     std::string note;       ///< the current word of an N field, or the conditions of a V field
     int sequence = 0;       ///< the number the next V field should carry, minus 1

@@ -12,17 +12,13 @@
 #include <vector>
 
 #include "platform.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using burnrun_testing::slurp;
 
 struct device_case {
     const char* device;

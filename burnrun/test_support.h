@@ -44,6 +44,14 @@ private:
     std::FILE* file_;
 };
 
+/// The content of a file.
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 /// A device record read from description text.
 inline device_desc read_device_text(const std::string& text) {
     device_desc d;
@@ -57,10 +65,7 @@ inline device_desc read_device_text(const std::string& text) {
 
 /// A shipped device description, by its file name without ".dev".
 inline device_desc read_device(const std::string& name) {
-    std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return read_device_text(ss.str());
+    return read_device_text(slurp(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev"));
 }
 
 /// Reads JEDEC `text` (its first field included) into `m` for device `d`.
