@@ -3,7 +3,8 @@
 # compiler wrote (its messages, the files, the module catalogue and every
 # PLA file as plain text, descrambled by scramtool), then minimises each
 # module's PLA with crelo1 and shows the result, and optimises it with
-# tabtrim as the flow does.
+# tabtrim as the flow does. Last, burnrun simulates the fuse maps under
+# fusemaps/ against the vectors they hold and shows the reports.
 #
 # Usage: sh examples/demo.sh [folder of the built programs, default build/bin]
 set -eu
@@ -54,4 +55,20 @@ for source in "$here"/*.mrv; do
     done
 
     cd "$work"
+done
+
+# The fuse-map simulator on fuse maps written by hand (burnmap does not
+# write load files yet): each run shows its report.
+mkdir "$work/fusemaps"
+cd "$work/fusemaps"
+for jed in "$here"/fusemaps/*.jed; do
+    cp "$jed" .
+    name=$(basename "$jed" .jed)
+    echo "======================================================================"
+    echo "== fusemaps/$name.jed"
+    echo "======================================================================"
+    "$bin/burnrun" "$name"
+    echo "-- simulation report $name.sim:"
+    cat "$name.sim"
+    echo
 done
