@@ -630,7 +630,10 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
     case ena_PAL:
     case ena_FPLA:
     case ena_PINOff: {
-        target = ena->enaPT;
+        // A term already decided (an output driven without .OE) stays.
+        const bool decided = ena->enaPT != nullptr && ena->enaPT->stfuse[0] >= 0 &&
+                             fuse_at(run, ena->enaPT->stfuse[0]).state != fuse_UNPROGRAMMED;
+        target = decided ? nullptr : ena->enaPT;
         const int excess = terms_needed(run, column) - (ena->enaPT != nullptr ? ena->enaPT->pterm0 : 0);
         if (excess > 0) {
             map_message(run, msg_logical, 5044, "%d too many terms for output %s pin %d", excess, name, pin);
@@ -802,11 +805,21 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
 
     // A group shared by several outputs (the 22V10's AR and SP terms) can
     // carry one equation only.
-    for (int other = 0; other < column; ++other) {
+    std::string holder;
+    for (int other = 0; other < column && holder.empty(); ++other) {
         if (run.map.term_target[static_cast<std::size_t>(other)] != pt || same_terms(run, other, column)) continue;
         const pla_signal& os = out_signal(run, other);
-        map_message(run, msg_logical, 5076, "%s can't be mapped to %s %d; its product term holds %s%s", name,
-                    pin_or_node(run, node), node, os.name.c_str(), ext_text(os.ext));
+        holder = os.name + ext_text(os.ext);
+    }
+    if (holder.empty() && pt->stfuse[0] >= 0) {
+        const int decided = fuse_at(run, pt->stfuse[0]).state;
+        if ((decided == fuse_BLOWN && kind != kind_vcc) || (decided == fuse_INTACT && kind != kind_gnd)) {
+            holder = decided == fuse_BLOWN ? "VCC" : "GND";
+        }
+    }
+    if (!holder.empty()) {
+        map_message(run, msg_logical, 5076, "%s can't be mapped to %s %d; its product term is taken by %s", name,
+                    pin_or_node(run, node), node, holder.c_str());
         target = nullptr;
         return;
     }
@@ -1044,7 +1057,10 @@ void process_IC(burnmap_run& run, int r) {
                 map_message(run, msg_warning, 5087, "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
                             name.c_str(), name.c_str(), pin);
             }
-            if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q) fb.fb_mark = 1;
+            // The one path carries the pin's level: through an inverted
+            // output that is the register's /Q, so the .Q column reads its
+            // lines the other way round; otherwise it is Q already.
+            if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && (s->sigATT & sigatt_inverted) != 0) fb.fb_mark = 1;
         } else {
             map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d", name.c_str(), pin);
         }

@@ -104,3 +104,112 @@ TEST_F(mapping, pal22v10_registers_and_combinatorial_outputs) {
 }
 
 }  // namespace
+
+// Every mapping message names the equation and the pin as the design has
+// them; each is counted and the mapping goes on.
+TEST_F(mapping, messages) {
+    const struct {
+        const char* device;
+        const char* pla;
+        const char* shown;
+    } cases[] = {
+        {"p16l8", "#$ PINS 2 a:3 q:2\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q\n.p 1\n1 1\n.e\n",
+         "Logical Error 5001: q pin 2 can't be used as output\n"},
+        {"p16l8",
+         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.D q.C\n.p 2\n-1 10\n1- 01\n.e\n",
+         "Logical Error 5005: Equation q.C can't be mapped to pin 19; Pin has no register\n"
+         "Logical Error 5024: q pin 19 is not a registered pin\n"},
+        {"p16r8", "#$ PINS 2 a:2 o-:19\n.i 1\n.o 1\n.type f\n.ilb a\n.ob o-\n.p 1\n1 1\n.e\n",
+         "Logical Error 5027: Register of o pin 19 can't be bypassed\n"},
+        {"p16l8",
+         "#$ PINS 4 a:2 b:3 c:4 y-:19\n.i 3\n.o 1\n.type f\n.ilb a b c\n.ob y-\n.p 8\n"
+         "000 1\n001 1\n010 1\n011 1\n100 1\n101 1\n110 1\n111 1\n.e\n",
+         "Logical Error 5044: 1 too many terms used for output y pin 19\n"},
+        {"p16l8",
+         "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y- y.OE\n.p 2\n1- 11\n-1 01\n.e\n",
+         "Logical Error 5044: 1 too many terms for output y.OE pin 19\n"},
+        {"p16r8",
+         "#$ PINS 3 oe:11 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb oe a\n.ob q.REG- q.OE\n.p 2\n-1 10\n1- 01\n.e\n",
+         "Logical Error 5022: Polarity of pin 19's OE doesn't match with q.OE\n"},
+        {"p16r8", "#$ PINS 2 a:2 q-:19\n.i 1\n.o 2\n.type f\n.ilb a\n.ob q.REG- q.OE\n.p 1\n1 11\n.e\n",
+         "Logical Error 5019: q.OE can't map to OE of pin 19, only pin 11 allowed\n"},
+        {"p16r8",
+         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG- q.C\n.p 2\n-1 10\n0- 01\n.e\n",
+         "Logical Error 5070: q.C requires pin 1 as its input\n"},
+        {"p16r8",
+         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG- q.C\n.p 2\n11 10\n1- 01\n.e\n",
+         "Logical Error 5134: Hardwired clock signal: clk pin 1, can not be used as input to signal q.REG\n"},
+        {"p16r8", "#$ PINS 2 oe:11 q-:19\n.i 1\n.o 2\n.type f\n.ilb oe\n.ob q.REG- q.OE\n.p 2\n1 10\n0 01\n.e\n",
+         "Logical Error 5133: Hardwired enable: oe pin 11 can't be used as pterm input to signal q.\n"},
+        {"p16l8", "#$ PINS 3 a:2 y-:19 z-:18\n.i 1\n.o 1\n.type f\n.ilb y\n.ob z-\n.p 1\n1 1\n.e\n",
+         "Logical Error 5003: y pin 19 can't be used as input nor feedback\n"},
+        {"p16l8", "#$ PINS 3 a:2 x:3 y-:19\n.i 2\n.o 1\n.type f\n.ilb a x\n.ob y-\n.p 1\n1- 1\n.e\n",
+         "Warning 5062: Input/feedback x has been reduced out\n"},
+        // Two registers whose shared reset term would need two equations.
+        {"p22v10",
+         "#$ PINS 5 a+:2 c+:4 q+:14 r+:15 clk:1\n.i 3\n.o 6\n.type f\n.ilb a c clk\n"
+         ".ob q.REG q.AR r.REG r.AR q.C r.C\n.p 4\n1-- 101000\n-1- 010000\n1-- 000100\n--1 000011\n.e\n",
+         "Logical Error 5076: r.AR can't be mapped to node 25; its product term is taken by q.AR\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pla);
+        set_up(c.device, c.pla);
+        map_design();
+        EXPECT_EQ(shown(), c.shown);
+        restart();
+    }
+}
+
+// Two registers with the same reset equation share the AR term, and it is
+// counted once.
+TEST_F(mapping, equal_equations_share_the_ar_term) {
+    set_up("p22v10",
+           "#$ PINS 5 a+:2 c+:4 q+:14 r+:15 clk:1\n.i 3\n.o 6\n.type f\n.ilb a c clk\n"
+           ".ob q.REG q.AR r.REG r.AR q.C r.C\n.p 3\n1-- 101000\n-1- 010100\n--1 000011\n.e\n");
+    map_and_program();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(fuse_text(0, 44), row_with(44, {12}));
+}
+
+// The cell of pin 14 read as a pin: no output equation, so its register is
+// bypassed (S1 blown), its output disabled and its pin read on column 38.
+// Read both as a pin and as .Q on its one feedback path, a registered cell
+// gives both its pin level: Q (column 39) when active high, /Q (column 38)
+// when active low.
+TEST_F(mapping, pal22v10_feedback_paths) {
+    set_up("p22v10", "#$ PINS 2 x:14 o+:23\n.i 1\n.o 1\n.type f\n.ilb x\n.ob o\n.p 1\n1 1\n.e\n");
+    map_and_program();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(fuse_text(5826, 2), "01");
+    EXPECT_EQ(fuse_text(5368, 44), std::string(44, '0'));
+    EXPECT_EQ(fuse_text(88, 44), row_with(44, {38}));
+
+    for (const char* mark : {"+", "-"}) {
+        SCOPED_TRACE(mark);
+        restart();
+        set_up("p22v10", std::string("#$ PINS 4 clk:1 a:2 q") + mark +
+                             ":14 o+:23\n.i 3\n.o 3\n.type f\n.ilb clk q q.Q\n.ob q.REG" + (*mark == '-' ? "-" : "") +
+                             " q.C o\n.p 3\n-1- 100\n1-- 010\n-11 001\n.e\n");
+        map_and_program();
+        EXPECT_EQ(shown(), "Warning 5087: Mapping q to q.FB; only one feedback path is allowed on pin 14\n");
+        EXPECT_EQ(msg_status().error_count, 0);
+        const int column = *mark == '+' ? 39 : 38;
+        EXPECT_EQ(fuse_text(88, 44), row_with(44, {column}));
+        EXPECT_EQ(fuse_text(5412, 44), row_with(44, {column}));
+    }
+}
+
+// On an fr PLA an output without a polarity mark takes the phase with fewer
+// terms: o = a # b # c is programmed from its OFF-set !a & !b & !c on the
+// active-low cell (S0 intact), as its complement.
+TEST_F(mapping, pal22v10_offset_of_an_fr_pla) {
+    set_up("p22v10",
+           "#$ PINS 4 a:2 b:3 c:4 o:23\n.i 3\n.o 1\n.type fr\n.ilb a b c\n.ob o\n.p 4\n"
+           "1-- 1\n-1- 1\n--1 1\n000 0\n.e\n");
+    map_and_program();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(run.phase, "0");
+    EXPECT_EQ(fuse_text(5808, 2), "01");
+    EXPECT_EQ(fuse_text(88, 44), row_with(44, {5, 9, 13}));
+    EXPECT_EQ(fuse_text(132, 44), std::string(44, '0'));
+}

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "devfile.h"
+#include "architec.h"
 #include "devsetup.h"
 #include "eqnutil.h"
 #include "patch1.h"
@@ -59,6 +61,15 @@ protected:
         build_node_list(run.lists, run.model.signal_count);
     }
 
+    /// Starts again with a fresh run and fresh message counts, for tables of
+    /// cases in one test.
+    void restart() {
+        run.~burnmap_run();
+        ::new (&run) burnmap_run();
+        msg_reset_for_tests();
+        (void)shown();  // the messages go to a fresh screen again
+    }
+
     /// A run on device description text instead of a shipped device.
     void set_up_text(const std::string& device_text, const std::string& plain_pla) {
         device = read_device_text(device_text);
@@ -73,6 +84,7 @@ protected:
 
     /// The driver's steps after the pin lists: choice, fix-ups, mapping.
     void map_design() {
+        check_hardwired_clocks(run);
         pin_check(run);
         choose_polarities(run);
         premapping_pass(run);
