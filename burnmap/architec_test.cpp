@@ -122,10 +122,6 @@ TEST_F(mapping, messages) {
         {"p16r8", "#$ PINS 2 a:2 o-:19\n.i 1\n.o 1\n.type f\n.ilb a\n.ob o-\n.p 1\n1 1\n.e\n",
          "Logical Error 5027: Register of o pin 19 can't be bypassed\n"},
         {"p16l8",
-         "#$ PINS 4 a:2 b:3 c:4 y-:19\n.i 3\n.o 1\n.type f\n.ilb a b c\n.ob y-\n.p 8\n"
-         "000 1\n001 1\n010 1\n011 1\n100 1\n101 1\n110 1\n111 1\n.e\n",
-         "Logical Error 5044: 1 too many terms used for output y pin 19\n"},
-        {"p16l8",
          "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y- y.OE\n.p 2\n1- 11\n-1 01\n.e\n",
          "Logical Error 5044: 1 too many terms for output y.OE pin 19\n"},
         {"p16r8",
@@ -212,4 +208,22 @@ TEST_F(mapping, pal22v10_offset_of_an_fr_pla) {
     EXPECT_EQ(fuse_text(5808, 2), "01");
     EXPECT_EQ(fuse_text(88, 44), row_with(44, {5, 9, 13}));
     EXPECT_EQ(fuse_text(132, 44), std::string(44, '0'));
+}
+
+// Eight terms for a cell of seven: the mapping reports it with the output's
+// name, and the rows past the cell's group are never written.
+TEST_F(mapping, too_many_terms_stop_at_the_group) {
+    set_up("p16l8",
+           "#$ PINS 4 a:2 b:3 c:4 y-:19\n.i 3\n.o 1\n.type f\n.ilb a b c\n.ob y-\n.p 8\n"
+           "000 1\n001 1\n010 1\n011 1\n100 1\n101 1\n110 1\n111 1\n.e\n");
+    map_design();
+    EXPECT_EQ(shown(), "Logical Error 5044: 1 too many terms used for output y pin 19\n");
+    fuse_array_build(run);
+    fuse_list_apply(run);
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            arrays_program(run);
+        },
+        ::testing::ExitedWithCode(2), "Internal Error 5058: Too many product terms on pin y");
 }
