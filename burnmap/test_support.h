@@ -51,14 +51,7 @@ protected:
     device_desc device;
 
     void set_up(const std::string& device_name, const std::string& plain_pla) {
-        device = read_device(device_name);
-        run.p = read_plain(plain_pla);
-        ASSERT_TRUE(run.p);
-        build_signal_list(*run.p, run.lists);
-        build_feedback_list(*run.p, run.lists);
-        build_model(run.model, device);
-        build_pin_list(run.lists, run.model.signal_count);
-        build_node_list(run.lists, run.model.signal_count);
+        set_up_text(device_source(device_name), plain_pla);
     }
 
     /// Starts again with a fresh run and fresh message counts, for tables of
