@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "architec.h"
+#include "array.h"
 #include "devfile.h"
 #include "devsetup.h"
 #include "eqnutil.h"
@@ -422,6 +423,9 @@ void release_all(burnmap_run& run) {
     release_node_list(run.lists);
     release_sharing(run.lists);
     premapping_release(run);
+    fuse_array_release(run);
+    prom_table_release(run);
+    for (auto& ring : run.rings) ring_release(ring);
     run.phase.clear();
     run.p.reset();
 }

@@ -33,21 +33,36 @@ std::optional<std::string> mode_variant(const pla& p, std::string_view device_na
 }
 
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
-void model_fixup(burnmap_run&) { not_built("The equation mapping"); }
-void report_page_reset(burnmap_run&) { not_built("The documentation report"); }
 
-void report_line_end(burnmap_run& run) {
-    // Until the report writer exists a line end is all; the report of such
-    // a run is never kept.
+// Until the report writer exists, its page and equation steps write
+// nothing and a line end is all; the report of such a run is never kept.
+void report_page_reset(burnmap_run&) {}
+void report_new_page(burnmap_run&, int) {}
+void report_write_equation(burnmap_run&, const output_signal&, int, int, int, int) {}
+
+void report_line_end(burnmap_run& run, bool with_screen) {
+    if (with_screen) msg_report(msg_text, 0, "\n");
     if (std::FILE* f = run.report_stream()) std::fputc('\n', f);
 }
 
-void map_equations(burnmap_run&) { not_built("The equation mapping"); }
-void post_mapping_fixup(burnmap_run&) { not_built("The post-mapping fix-up"); }
-void fuse_array_build(burnmap_run&) { not_built("The fuse array"); }
-void fuse_list_apply(burnmap_run&) { not_built("The fuse array"); }
 void model_dump(burnmap_run&) { not_built("The model dump"); }
-void arrays_program(burnmap_run&) { not_built("The array programming"); }
 void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
 void load_file_write(burnmap_run&) { not_built("The load-file writer"); }
 void report_write(burnmap_run&) { not_built("The documentation report"); }
+
+void borrow_terms(burnmap_run&, output_signal&, int, PT&) { not_built("The product-term borrowing"); }
+
+void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
+    static constexpr const char* names[] = {
+        "The P20XV fix-up",           "The P5100 regional-term fix-up", "The P5000 enable fix-up",
+        "The E0310 polarity fix-up",  "The enable polarity check",      "The E1800 fix-up",
+        "The E0600 fix-up",           "The load-node fix-up",           "The P3081 fix-up",
+        "The F9800 clock pin check",  "The SV8 fix-up",                 "The enable-term join",
+        "The macrocell ring distribution", "The P330 shared feedback check", "The P333 adjacent feedback check",
+    };
+    not_built(names[static_cast<int>(which)]);
+}
+
+void mach_fitter_map(burnmap_run&) { not_built("The MACH fitter map"); }
+void mach_unused_defaults(burnmap_run&) { not_built("The MACH fitter map"); }
+IN* mach_route(burnmap_run&, int) { not_built("The MACH switch matrix"); }

@@ -33,10 +33,10 @@ ENV.update(SOURCE_DATE_EPOCH="946684800", TZ="UTC", LC_ALL="C")
 
 # The library devices whose pins each design's pin numbers fit.
 DEVICES = {
-    "decoder": ["PAL16L8"],
-    "mux4": ["PAL22V10", "GAL22V10"],
-    "arith": ["PAL22V10", "GAL22V10"],
-    "fbcount": ["PAL16R4", "PAL22V10", "GAL22V10"],
+    "decoder": ["P16L8"],
+    "mux4": ["P22V10", "G22V10"],
+    "arith": ["P22V10", "G22V10"],
+    "fbcount": ["P16R4", "P22V10", "G22V10"],
 }
 
 
