@@ -3,22 +3,13 @@
 
 #include "formread.h"
 #include "kitkeys.h"
-#include "menuerr.h"
 #include "msgtab.h"
 #include "optfile.h"
 
 kit_field& add_checkbox(int n, unsigned char& value, kit_form& form, mfile& file, int, int width) {
-    shell_trace('C', "\tFld Checkbox: mf_kwd=\"%s\"   fld# %d\n", form.help.c_str(), n);
-    field_record r = field_row(n, form, file, width);
-    kit_field& f = kit_form_add(form, kit_field_kind::checkbox);
-    f.number = n;
-    f.row = r.row;
-    f.col = r.col;
-    f.label = r.label;
-    f.data_col = r.col + r.length - 1;
+    kit_field& f = add_field(kit_field_kind::checkbox, n, form, file, width);
     f.byte = &value;
     f.status = generic_message(gm_toggle_checkbox);
-    f.help = r.help;
     f.key = checkbox_key;
     return f;
 }

@@ -35,21 +35,15 @@ int button_key(kit_form& form, kit_field& field, int key) {
     return kit_key_handled;
 }
 
-kit_field& add_text(const char* kind, int n, std::string& buffer, std::size_t size, kit_form& form,
-                    mfile& file, int width, kit_field_kind fk, int status) {
-    shell_trace('C', "\tFld %s: mf_kwd=\"%s\"   fld# %d\n", kind, form.help.c_str(), n);
-    field_record r = field_row(n, form, file, width);
-    kit_field& f = kit_form_add(form, fk);
-    f.number = n;
-    f.row = r.row;
-    f.col = r.col;
-    f.label = r.label;
-    f.data_col = r.col + static_cast<int>(r.label.size());
-    f.data_width = std::max(1, r.length - f.data_col);
+kit_field& add_text(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file, int width,
+                    kit_field_kind kind, int status) {
+    int end = 0;
+    kit_field& f = add_field(kind, n, form, file, width, &end);
+    f.data_col = f.col + static_cast<int>(f.label.size());
+    f.data_width = std::max(1, end - f.data_col);
     f.text = &buffer;
     f.text_size = size;
     f.status = generic_message(status);
-    f.help = r.help;
     return f;
 }
 
@@ -144,30 +138,38 @@ field_record field_row(int n, kit_form&, mfile& file, int width) {
     return r;
 }
 
+kit_field& add_field(kit_field_kind kind, int n, kit_form& form, mfile& file, int width, int* length) {
+    static constexpr const char* names[] = {"String", "Range", "Button", "Checkbox", "Radio"};
+    shell_trace('C', "\tFld %s: mf_kwd=\"%s\"   fld# %d\n", names[static_cast<int>(kind)], form.help.c_str(), n);
+    field_record r = field_row(n, form, file, width);
+    kit_field& f = kit_form_add(form, kind);
+    f.number = n;
+    f.row = r.row;
+    f.col = r.col;
+    f.label = r.label;
+    f.help = r.help;
+    f.data_col = r.col + r.length - 1;
+    if (length != nullptr) *length = r.length;
+    return f;
+}
+
 kit_field& add_string(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file, int,
                       int width) {
-    return add_text("String", n, buffer, size, form, file, width, kit_field_kind::string, gm_type_in_data);
+    return add_text(n, buffer, size, form, file, width, kit_field_kind::string, gm_type_in_data);
 }
 
 kit_field& add_range(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file, int,
                      int width) {
-    kit_field& f = add_text("Range", n, buffer, size, form, file, width, kit_field_kind::range, gm_range_data);
+    kit_field& f = add_text(n, buffer, size, form, file, width, kit_field_kind::range, gm_range_data);
     f.check = range_check;
     return f;
 }
 
 kit_field& add_button(int n, kit_button_fn action, kit_form& form, mfile& file, int, int width) {
-    shell_trace('C', "\tFld Button: mf_kwd=\"%s\"   fld# %d\n", form.help.c_str(), n);
-    field_record r = field_row(n, form, file, width);
-    kit_field& f = kit_form_add(form, kit_field_kind::button);
-    f.number = n;
-    f.row = r.row;
-    f.col = r.col;
-    f.label = r.label;
-    f.data_col = r.col;
-    f.data_width = static_cast<int>(r.label.size());
+    kit_field& f = add_field(kit_field_kind::button, n, form, file, width);
+    f.data_col = f.col;
+    f.data_width = static_cast<int>(f.label.size());
     f.status = generic_message(gm_button_action);
-    f.help = r.help;
     f.key = button_key;
     f.button = action;
     return f;

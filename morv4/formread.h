@@ -51,6 +51,11 @@ struct field_record {
 /// failure.
 [[nodiscard]] field_record field_row(int n, kit_form& form, mfile& file, int width);
 
+/// A new field `n` of `kind` from its section row: its place, label and help
+/// keyword, and for a Checkbox or Radio field the data column, column +
+/// length - 1 (the row's length is handed back in `length`).
+kit_field& add_field(kit_field_kind kind, int n, kit_form& form, mfile& file, int width, int* length = nullptr);
+
 /// Field `n` of the kinds: a text of at most `size` characters, shown from
 /// the column after the label to the end column; a Range text, checked
 /// when the field is left; a button running `action`.

@@ -222,6 +222,8 @@ kit_menu& find_submenu(int code) {
     return *state().bar;
 }
 
+kit_menu* menu_bar() { return state().bar.get(); }
+
 void free_menus() {
     menu_state& s = state();
     s.bar.reset();

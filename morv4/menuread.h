@@ -25,6 +25,8 @@ void build_menus(mfile& file);
 /// The pull-down of the menu-bar row with `code`; an unknown code is shell
 /// error 6 (fatal).
 [[nodiscard]] kit_menu& find_submenu(int code);
+/// The menu bar; none before the menus are built.
+[[nodiscard]] kit_menu* menu_bar();
 /// Frees the menus, the forms and the header (shut-down).
 void free_menus();
 

@@ -84,6 +84,17 @@ std::string entab_line(std::string_view row, int tab_width) {
     return out;
 }
 
+// Opens a file for reading; none, with kit error 2, when it cannot be
+// opened or is a directory (which opens but holds no lines).
+std::FILE* open_text(const std::string& path) {
+    std::string native = platform_native_path(path);
+    struct stat st {};
+    std::FILE* in = nullptr;
+    if (::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) in = std::fopen(native.c_str(), "rb");
+    if (in == nullptr) kit_set_error(kit_err_open);
+    return in;
+}
+
 bool is_header(std::string_view row) { return !row.empty() && row[0] == '*'; }
 
 // A header's section name: the line, less a last comma and letter.
@@ -217,14 +228,7 @@ mfile_ptr mfile_create(std::size_t rows, std::size_t width) {
 int mfile_read(mfile& f, std::FILE* in, int tab_width) {
     std::string line;
     while (platform_read_line(in, line)) {
-        if (f.count >= f.capacity) {
-            kit_set_error(kit_err_rows);
-            return kit_err_rows;
-        }
-        expand_line(line, tab_width);
-        char* row = make_row(line);
-        if (row == nullptr) return kit_err_memory;
-        f.rows[f.count++] = row;
+        if (!append_row(f, line, tab_width)) return kit_error();
     }
     if (std::ferror(in)) {
         kit_set_error(kit_err_read);
@@ -235,35 +239,16 @@ int mfile_read(mfile& f, std::FILE* in, int tab_width) {
 }
 
 int mfile_read_file(mfile& f, const std::string& path, int tab_width) {
-    std::string native = platform_native_path(path);
-    struct stat st {};
-    // A directory opens for reading but holds no lines.
-    if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        kit_set_error(kit_err_open);
-        return kit_err_open;
-    }
-    std::FILE* in = std::fopen(native.c_str(), "rb");
-    if (in == nullptr) {
-        kit_set_error(kit_err_open);
-        return kit_err_open;
-    }
+    std::FILE* in = open_text(path);
+    if (in == nullptr) return kit_err_open;
     int result = mfile_read(f, in, tab_width);
     std::fclose(in);
     return result;
 }
 
 int mfile_read_keyword_file(mfile& f, const std::string& path, int tab_width) {
-    std::string native = platform_native_path(path);
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        kit_set_error(kit_err_open);
-        return kit_err_open;
-    }
-    std::FILE* in = std::fopen(native.c_str(), "rb");
-    if (in == nullptr) {
-        kit_set_error(kit_err_open);
-        return kit_err_open;
-    }
+    std::FILE* in = open_text(path);
+    if (in == nullptr) return kit_err_open;
     f.source = path;
     f.tab_width = tab_width;
     f.deferred.clear();

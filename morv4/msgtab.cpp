@@ -225,8 +225,8 @@ void load_table(mfile& file, const char* section, int count, const char* (*built
     set(std::move(texts));
     if (!refused.empty()) {
         show_message(msg_text, 0,
-                     "Messages %s of section \"%s\" in \"%s\" have other printf conversions\n"
-                     "than the shell's own texts; the shell's own texts are used.",
+                     "Messages %s of section \"%s\"\nin \"%s\"\nhave other printf conversions than the "
+                     "shell's own texts,\nwhich are used instead.",
                      refused.c_str(), section, mfile_source(file).c_str());
     }
 }

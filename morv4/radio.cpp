@@ -6,7 +6,6 @@
 
 #include "formread.h"
 #include "kitkeys.h"
-#include "menuerr.h"
 #include "msgtab.h"
 #include "optfile.h"
 
@@ -33,17 +32,9 @@ radio_group& new_radio_group() {
 
 kit_field& add_radio(int n, radio_group& group, unsigned char& value, char letter, kit_form& form,
                      mfile& file, int, int width) {
-    shell_trace('C', "\tFld Radio: mf_kwd=\"%s\"   fld# %d\n", form.help.c_str(), n);
-    field_record r = field_row(n, form, file, width);
-    kit_field& f = kit_form_add(form, kit_field_kind::radio);
-    f.number = n;
-    f.row = r.row;
-    f.col = r.col;
-    f.label = r.label;
-    f.data_col = r.col + r.length - 1;
+    kit_field& f = add_field(kit_field_kind::radio, n, form, file, width);
     f.byte = &value;
     f.status = generic_message(gm_select_item);
-    f.help = r.help;
     f.key = radio_key;
     auto b = std::make_unique<radio_button>();
     b->value = &value;
