@@ -25,6 +25,7 @@
 #include "pathfile.h"
 #include "platform.h"
 #include "settings.h"
+#include "strutil.h"
 
 namespace {
 
@@ -80,18 +81,6 @@ void exit_entry(kit_form& form) {
 
 void exit_exit(kit_form& form) {
     if (accepted(form)) file_exit();
-}
-
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-        if (i > start) out.push_back(text.substr(start, i - start));
-    }
-    return out;
 }
 
 }  // namespace
@@ -159,7 +148,7 @@ void print_file(const std::string& typed) {
         lines += '\n';
     }
     const std::string& command = settings_get("print_command");
-    std::vector<std::string> argv = words(command);
+    strlist argv = strlist_split(command);
     platform_child_result r = platform_run_piped(argv, lines);
     if (r.ended == platform_child_result::how::exited && r.code == 0) {
         show_message(msg_plain, 0, generic_message(gm_file_printed), name.c_str());

@@ -13,7 +13,6 @@
 #include "morv4.h"
 #include "msg.h"
 #include "msgtab.h"
-#include "notbuilt.h"
 
 namespace {
 
