@@ -200,7 +200,7 @@ def main():
     args = ap.parse_args()
     cases = sorted(os.path.join(os.path.abspath(args.cases), c) for c in os.listdir(args.cases)
                    if os.path.exists(os.path.join(args.cases, c, "cmd")))
-    sweeps = [case_sweep(os.path.abspath(args.bin), args.data, c) for c in cases]
+    sweeps = [case_sweep(os.path.abspath(args.bin), os.path.abspath(args.data), c) for c in cases]
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         totals = list(pool.map(lambda s: s.sweep(), sweeps))
     failed = 0
