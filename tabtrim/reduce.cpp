@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "msg.h"
 #include "platform.h"
 #include "spawnerr.h"
@@ -64,6 +66,13 @@ void compress_to_output(tabtrim_state& run, const char* result_format, bool name
     write_pla_file(run, result_file(run), *p, 2017);
 }
 
+// A device, pipe or other special file: a file renamed over it would
+// replace it, so it is written in place.
+bool is_special_file(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 std::vector<std::string> with_strategy(std::vector<std::string> args, bool exact) {
     if (exact) args.insert(args.begin() + 1, "-S1");
     return args;
@@ -99,11 +108,14 @@ std::string minimiser_output(const tabtrim_state& run) {
 
 void replace_file(const tabtrim_state& run, const std::string& from, const std::string& to) {
     const std::string native_from = platform_native_path(from);
+    const std::string native_to = platform_native_path(to);
     // rename() replaces `to` in one step; across file systems the file is
-    // copied beside `to` and moved into place once whole.
-    if (std::rename(native_from.c_str(), platform_native_path(to).c_str()) == 0) return;
+    // copied beside `to` and moved into place once whole, and into a
+    // special file it is copied.
+    const bool special = is_special_file(native_to);
+    if (!special && std::rename(native_from.c_str(), native_to.c_str()) == 0) return;
     bool moved = false;
-    if (errno == EXDEV) {
+    if (special || errno == EXDEV) {
         if (std::FILE* in = std::fopen(native_from.c_str(), "rb")) {
             output_file out(to);
             bool ok = out.is_open();
@@ -129,7 +141,7 @@ void put_results_in_place(const tabtrim_state& run) {
     moves.reserve(run.results.size());
     for (const auto& [from, to] : run.results) moves.emplace_back(platform_native_path(from), platform_native_path(to));
     for (std::size_t k = 0; k < moves.size(); ++k) {
-        if (std::rename(moves[k].first.c_str(), moves[k].second.c_str()) != 0) {
+        if (is_special_file(moves[k].second) || std::rename(moves[k].first.c_str(), moves[k].second.c_str()) != 0) {
             replace_file(run, run.results[k].first, run.results[k].second);
         }
     }
