@@ -237,3 +237,160 @@ TEST_F(report, page_break_repeats_the_header) {
 }
 
 }  // namespace
+
+namespace {
+
+// Device text with the attribute word replaced.
+std::string with_attributes(std::string text, const std::string& attributes) {
+    const std::size_t comment = text.find("\" attributes");
+    std::size_t start = text.rfind('\n', comment) + 1;
+    text.replace(start, text.find(' ', start) - start, attributes);
+    return text;
+}
+
+// A PLCC device of `pins` inputs (but a GND and a Vcc pin), one row wide.
+std::string plcc_device(int pins) {
+    const int columns = 2 * pins;
+    std::string text = "\" $Header: plcc.dev,v 1.0 $\"\n\"%%A2\"\n'PLCC" + std::to_string(pins) + "'\nPAL\n" + std::to_string(columns) + "\n1\n0 " +
+                       std::to_string(columns - 1) + " 1 " + std::to_string(columns) + " P\n2097152\n" +
+                       std::to_string(pins) + " 0 0\n";
+    for (int p = 1; p <= pins; ++p) {
+        if (p == pins / 4) {
+            text += "G\n";
+        } else if (p == 3 * pins / 4) {
+            text += "V\n";
+        } else {
+            text += "I " + std::to_string(2 * p - 2) + " " + std::to_string(2 * p - 1) + " N\n";
+        }
+    }
+    return text;
+}
+
+// The chip diagram's lines from its top edge to its bottom edge.
+std::vector<std::string> plcc_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = text.find("  /-");
+    at = text.rfind('\n', at) + 1;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        if (lines.back().find("|") == std::string::npos && lines.size() > 2) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The chip diagram follows the package and the "plcc" request: a PLCC
+// device draws its PLCC diagram (narrow with names outside the body, wide
+// with names inside), a 24-pin device asked for one warns and draws the
+// DIP, and a PLCC device with even sides has none.
+TEST_F(report, chip_diagrams) {
+    const std::string long_name(30, 'n');
+    for (int pins : {44, 68}) {
+        SCOPED_TRACE(pins);
+        const std::string names = "#$ PINS 4 " + long_name + "l:12 " + long_name + "r:" +
+                                  std::to_string(pins == 44 ? 30 : 50) + " short:3 top:1\n";
+        set_up_text(plcc_device(pins), names + ".i 1\n.o 1\n.type f\n.ilb short\n.ob top\n.p 1\n1 1\n.e\n");
+        open_files("plcc");
+        msg_status().error_count = 1;  // as after a mapping error: no chart
+        report_write(run);
+        const std::string text = report_text();
+        const std::vector<std::string> lines = plcc_lines(text);
+        ASSERT_GT(lines.size(), static_cast<std::size_t>(pins / 4 * 2 + 4)) << text;
+        const std::size_t o = lines[0].find('/') - 2, n = lines[0].size() - o - 4;
+        EXPECT_EQ(n, static_cast<std::size_t>(pins / 4 * 4));
+        for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
+            SCOPED_TRACE(lines[k]);
+            EXPECT_EQ(lines[k].at(o + 1), k == 1 ? '/' : '|');
+            EXPECT_EQ(lines[k].at(o + n + 3), '|');
+        }
+        const std::size_t shown_length = pins == 68 ? 26 : 30;  // wide: cut to n / 2 - 8
+        EXPECT_NE(text.find(long_name.substr(0, shown_length) + (pins == 68 ? " " : "l")), std::string::npos) << text;
+        EXPECT_EQ(shown(), "");
+        restart();
+    }
+
+    set_up("p22v10", mix_22v10);
+    open_files("dip");
+    run.options.plcc_document = 1;
+    msg_status().error_count = 1;
+    report_write(run);
+    EXPECT_EQ(shown(), "Warning 5116: PLCC chip diagram is not available for this device\n");
+    EXPECT_NE(report_text().find("+---------\\       /---------+"), std::string::npos);
+    restart();
+
+    set_up_text(with_attributes(burnmap_testing::device_source("p22v10"), "2097152"), mix_22v10);
+    open_files("none");
+    msg_status().error_count = 1;
+    report_write(run);
+    EXPECT_EQ(shown(), "Logical Error 5073: ? not an odd # of pins on side of device for PLCC\n");
+    const std::string text = report_text();
+    EXPECT_EQ(text.find("Chip Diagram"), std::string::npos);
+    EXPECT_NE(text.find("SIGNATURE: N/A"), std::string::npos);
+}
+
+// Register-type sets: an unused cell offering G and D shows "   G,D"; a set
+// the report has no text for is a broken invariant.
+TEST_F(report, flip_flop_types_of_unused_cells) {
+    set_up("p16r8", counter_16r8);
+    open_files("ff");
+    run.model.sig(12)->out->reg->regtyp = 40;
+    map_and_report();
+    EXPECT_NE(report_text().find("   12  | OUTPUT | NORMAL  8   |   G,D\n"), std::string::npos);
+    restart();
+
+    set_up("p16r8", counter_16r8);
+    run.model.sig(12)->out->reg->regtyp = 3;
+    map_and_program();
+    EXPECT_EXIT(
+        {
+            open_files("bad");
+            pla_testing::messages_to_stderr();
+            report_write(run);
+        },
+        ::testing::ExitedWithCode(2), "Internal error: line [0-9]+ in file 'fusedoc'");
+}
+
+// The files of the run: the fuse library and the fuse file are named only
+// when the arrays were programmed, which a run with errors never does.
+TEST_F(report, files_of_the_run) {
+    for (bool programmed : {true, false}) {
+        SCOPED_TRACE(programmed);
+        set_up("p16l8", decoder_16l8);
+        open_files("io");
+        run.files.vector_name = "io.tmv";
+        run.files.fuse_name = "io.fus";
+        run.device_attributes = 0x1;
+        run.string1 = "pallib";
+        map_and_program();
+        if (!programmed) {
+            run.files.load.discard();
+            msg_status().error_count = 1;
+        }
+        report_write(run);
+        const std::string text = report_text();
+        const std::size_t at = text.find("Input files\n");
+        ASSERT_NE(at, std::string::npos);
+        const std::string fuse_lines = programmed ? "Fuse library file: pallib.pat\nFuse file: io.fus\n" : "";
+        EXPECT_EQ(text.substr(at),
+                  "Input files\n===========\nMORV PLA file: io.tt3\nVector file: io.tmv\nDevice library: P16L8.dev\n" +
+                      fuse_lines + "\nOutput files\n============\nReport file: io.doc\nProgrammer load file: io.jed\n");
+        restart();
+    }
+}
+
+// A report that cannot be written ends the run.
+TEST_F(report, write_failure_is_fatal) {
+    set_up("p16l8", decoder_16l8);
+    run.files.report_name = "full.doc";
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            if (!run.files.report.open("/dev/full")) std::exit(0);
+            std::setvbuf(run.report_stream(), nullptr, _IONBF, 0);
+            report_new_page(run, page_programmed_logic);
+        },
+        ::testing::ExitedWithCode(2), "Fatal Error 5078:  Writing to document file 'full.doc'");
+}
