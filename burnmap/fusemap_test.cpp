@@ -147,6 +147,7 @@ TEST_F(burnmap_program, command_lines) {
         std::vector<std::pair<std::string, std::string>> env = {};
         std::string log = {};           ///< a file the run leaves, and a text it holds
         std::string log_text = {};
+        std::string report = {};        ///< the report a run with errors keeps
     } cases[] = {
         {{}, 2, {"BURNMAP  Fuse-Map Assembler", "  Usage: BURNMAP [-i] in_file[.tt3] {options}", "  -x         0 | 1 \n"}, {"Input file"}},
         {{"-help"}, 2, {"  Usage: BURNMAP"}, {}},
@@ -155,7 +156,8 @@ TEST_F(burnmap_program, command_lines) {
         {{"nodev.tt1"}, 2, {"Fatal Error 5045: Device file not specified"}, {}},
         {{"nodev.tt1", "-device", "P16L8"}, 2, {"Device: 'P16L8'", "The load-file writer is not built yet."}, {}},
         {{"cnt.tt1", "-device", "p16r4"}, 2, {"Input file: 'cnt.tt1'\nDevice: 'P16R4'\n"}, {"Overwriting"}},
-        {{"cnt.tt1", "-device", "P16R8"}, 2, {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'"}, {}},
+        {{"cnt.tt1", "-device", "P16R8"}, 1, {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'", "Report file: 'cnt.doc'"},
+         {}, {}, {}, {}, "cnt.doc"},
         {{"nodevice.tt1"}, 2, {"Fatal Error 0034: Can't open .dev file 'nodev.dev'"}, {"Device:"}},
         {{"nojed.tt1"}, 2, {"Command Line Error 5088: Programmer load file not specified", "  Usage:"}, {"Device:"}},
         {{"up.tt1"}, 2, {"Fatal Error 5072: Load file name '../up' of the PLA's JEDECFILE record points outside"}, {}},
@@ -189,9 +191,10 @@ TEST_F(burnmap_program, command_lines) {
             EXPECT_NE(read_file(work / c.log).find(c.log_text), std::string::npos) << read_file(work / c.log);
             fs::remove(work / c.log);
         }
-        // No run leaves a load file or a report behind.
+        // No run leaves a load file behind, nor a report but one with errors.
         for (const char* name : {"chip.jed", "cnt.doc", "x.jed", "nodev.doc", "hand.doc"}) {
-            EXPECT_FALSE(fs::exists(work / name)) << name;
+            EXPECT_EQ(fs::exists(work / name), name == c.report) << name;
+            if (name == c.report) fs::remove(work / name);
         }
         fs::remove(work / "adhoc.err");
         fs::remove(work / "temp.err");

@@ -7,14 +7,10 @@
 //   patch1.cpp   model_fixup, post_mapping_fixup
 //   architec.cpp map_equations
 //   array.cpp    fuse_array_build, fuse_list_apply, arrays_program
-//   pending.cpp  mode_variant, mach_swap_table, report_page_reset,
-//                report_new_page, report_line_end, report_write_equation,
-//                model_dump, fuse_sets_read, load_file_write, report_write,
-//                and the family fix-ups and MACH steps below
-//
-// The report's stand-ins write nothing (or a line end) and go on: such a
-// report is never kept, since every run that gets past the mapping reaches
-// load_file_write or report_write, which are not built yet.
+//   fusedoc.cpp  report_page_reset, report_new_page, report_line_end,
+//                report_write_equation, report_write
+//   pending.cpp  mode_variant, mach_swap_table, model_dump, fuse_sets_read,
+//                load_file_write, and the family fix-ups and MACH steps below
 #pragma once
 
 #include <cstdio>
@@ -38,9 +34,7 @@ void mach_swap_table(burnmap_run& run);
 void model_fixup(burnmap_run& run);
 /// Starts the report's page count afresh before the mapping.
 void report_page_reset(burnmap_run& run);
-/// Report page kinds (their number selects the page title).
-enum report_page : int { page_programmed_logic = 2 };
-/// Starts a new report page of the given kind.
+/// Starts a new report page of the given kind (report_page, fusedoc.h).
 void report_new_page(burnmap_run& run, int kind);
 /// Ends a report line (new page after 60 lines); with `with_screen` the
 /// screen line, which a mapping message leaves open, is ended first.
@@ -65,7 +59,7 @@ void arrays_program(burnmap_run& run);
 void fuse_sets_read(burnmap_run& run, std::FILE* stream);
 /// Writes the load file in the run's format.
 void load_file_write(burnmap_run& run);
-/// Writes the documentation report.
+/// Writes the documentation report's pages after the load file.
 void report_write(burnmap_run& run);
 
 // ---- Family fix-ups and MACH steps ------------------------------------------------
@@ -104,3 +98,5 @@ void mach_unused_defaults(burnmap_run& run);
 /// MACH devices: the array input by which input column `column` reaches
 /// the block of the row being programmed, or none.
 IN* mach_route(burnmap_run& run, int column);
+/// MACH devices: the switch-matrix page of the report ("-document long").
+void mach_matrix_page(burnmap_run& run);
