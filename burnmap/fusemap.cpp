@@ -191,7 +191,6 @@ void assemble(burnmap_run& run) {
     msg_report(msg_plain, 0, "Generating report...\n");
     msg_report(msg_plain, 0, "Report file: '%s'\n", run.files.report_name.c_str());
     report_write(run);
-    close_all(run);
     release_all(run);
 }
 
@@ -459,7 +458,13 @@ int burnmap_main(int argc, char** argv) {
 
     long elapsed = static_cast<long>(platform_now() - start);
     if (elapsed < 1) elapsed = 1;
-    msg_report(msg_plain, 0, "\n%s complete.  Time: %ld second%c\n", program_name, elapsed, elapsed > 1 ? 's' : ' ');
+    std::string completion;
+    msg_format_to(&completion, msg_plain, 0, "\n%s complete.  Time: %ld second%c\n", program_name, elapsed,
+                  elapsed > 1 ? 's' : ' ');
+    // The outputs are put in place only now: nothing after this allocates,
+    // so a run that runs out of memory leaves none of them.
+    close_all(run);
+    msg_emit(completion, msg_plain);
     mem_stop();
     // An outside program that counted errors fails the run as burnmap's own
     // errors would.
