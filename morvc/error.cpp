@@ -259,5 +259,12 @@ void compiler_message(morvc_run& run, int number, std::initializer_list<msg_arg>
     } else {
         ++run.error_count;
     }
-    if (run.error_count > error_limit) skip_to_token(run, token_code::end_of_input);
+    if (run.error_count <= error_limit) return;
+    // Inside the line reader the sources cannot be dropped yet: the fetch
+    // that is reading the line drops them when it is done.
+    if (run.stack.reading_line != 0) {
+        run.stack.drop_pending = true;
+    } else {
+        skip_to_token(run, token_code::end_of_input);
+    }
 }

@@ -85,6 +85,16 @@ TEST_F(error_test, eleventh_error_abandons_the_input) {
               11);
 }
 
+TEST_F(error_test, eleventh_error_in_an_overlong_line_abandons_the_input_after_the_line) {
+    // The line reader reports the overlong line itself: the source it reads
+    // must outlive the message.
+    for (int i = 0; i < 10; ++i) compiler_message(run, 1020);
+    start("a" + std::string(200, ' ') + "\nb c;\n");
+    EXPECT_EQ(next_token(run), token_code::end_of_input);
+    EXPECT_EQ(run.error_count, 11);
+    EXPECT_EQ(count_of(screen_text(), "Logical Error 1002"), 1);
+}
+
 TEST_F(error_test, thirty_errors_print_eleven_and_end_with_1) {
     start(std::string(30, '\x80') + "\n");
     EXPECT_EXIT(while (next_token(run) != token_code::end_of_input){}, testing::ExitedWithCode(1),
