@@ -171,6 +171,11 @@ int morvc_main(int argc, char** argv) {
     mem_start();
     auto owned = std::make_unique<morvc_run>();
     morvc_run& run = *owned;
+    // An exit hook may end the run by unwinding (the fuzz targets do): the
+    // step at the program's exit must then not reach the run's record.
+    struct forget_run {
+        ~forget_run() { unfinished_run = nullptr; }
+    } forget;
     module_reset(run);
     run.error_count = 0;
     run.warning_count = 0;
