@@ -265,30 +265,13 @@ void emit_register_inputs(morvc_run& run, value_node* signal, int kind, int type
     }
 }
 
-bool is_section_keyword(const morvc_run& run) {
-    if (run.tok.code != token_code::keyword) return false;
-    switch (run.tok.keyword) {
-        case keyword_id::equations:
-        case keyword_id::state_diagram:
-        case keyword_id::truth_table:
-        case keyword_id::test_vectors:
-        case keyword_id::end:
-        case keyword_id::fuses:
-        case keyword_id::declarations:
-        case keyword_id::trace:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A diagram nested or guarded beyond a limit: reported once, and the rest
 // of the section is passed over.
 void refuse_too_deep(morvc_run& run, diagram& d, int number, std::initializer_list<msg_arg> args) {
     if (d.too_deep) return;
     compiler_message(run, number, args);
     d.too_deep = true;
-    if (!is_section_keyword(run) && run.tok.code != token_code::end_of_input) skip_section(run);
+    if (!at_section_end(run)) skip_section(run);
 }
 
 // A guard beyond the expression depth limit is refused (1147).

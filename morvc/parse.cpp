@@ -495,25 +495,28 @@ void parse_sections(morvc_run& run) {
     }
 }
 
-void skip_section(morvc_run& run) {
-    for (;;) {
-        next_token(run);
-        if (run.tok.code == token_code::end_of_input) return;
-        if (run.tok.code != token_code::keyword) continue;
-        switch (run.tok.keyword) {
-            case keyword_id::equations:
-            case keyword_id::state_diagram:
-            case keyword_id::truth_table:
-            case keyword_id::test_vectors:
-            case keyword_id::end:
-            case keyword_id::fuses:
-            case keyword_id::declarations:
-            case keyword_id::trace:
-                return;
-            default:
-                break;
-        }
+bool at_section_end(const morvc_run& run) {
+    if (run.tok.code == token_code::end_of_input) return true;
+    if (run.tok.code != token_code::keyword) return false;
+    switch (run.tok.keyword) {
+        case keyword_id::equations:
+        case keyword_id::state_diagram:
+        case keyword_id::truth_table:
+        case keyword_id::test_vectors:
+        case keyword_id::end:
+        case keyword_id::fuses:
+        case keyword_id::declarations:
+        case keyword_id::trace:
+            return true;
+        default:
+            return false;
     }
+}
+
+void skip_section(morvc_run& run) {
+    do {
+        next_token(run);
+    } while (!at_section_end(run));
 }
 
 strlist parse_dummy_names(morvc_run& run) {
