@@ -181,8 +181,9 @@ cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table
     cover result = leaf_cover(vars, *bottom);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         cover right = tree_to_cover(run, *(*it)->right, vars);
-        result = (*it)->op == op_and ? cover_product(run, std::move(right), std::move(result), width)
-                                     : cover_union(run, std::move(right), std::move(result), width);
+        result = (*it)->op == op_and
+                     ? cover_product(run, std::move(right), std::move(result), width)
+                     : cover_union(run, std::move(right), std::move(result), width);
     }
     return result;
 }

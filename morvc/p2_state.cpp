@@ -17,8 +17,6 @@
 //
 // Guards are built in the equation context: the values they compare are
 // read in the evaluating context, but the state bits are signals.
-#include "p2.h"
-
 #include <initializer_list>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "error.h"
 #include "evalu8.h"
 #include "mem.h"
+#include "p2.h"
 #include "parse.h"
 #include "pla.h"
 #include "run.h"
@@ -98,7 +97,7 @@ constexpr int transition_nesting_max = 1000;
 // One diagram being parsed.
 struct diagram {
     bool symbolic = false;
-    int register_type = reg_reg;  ///< of the state bits
+    int register_type = reg_reg;    ///< of the state bits
     value_node* present = nullptr;  ///< the present-state register
     value_node* next = nullptr;     ///< the next-state register
     int nesting = 0;                ///< IF and CASE statements open
@@ -301,15 +300,16 @@ void emit_transition(morvc_run& run, diagram& d, value_node* from, value_node* c
         value_node_release(guard);
         return;
     }
-    value_node* guard = and_guard(
-        run, combine_binary(run, op_equal, node_hold(d.present), node_hold(from)), condition);
     const value_node& next = *d.next;
     // Sizes that differ were reported where the values were read.
     const bool fits = is_plain_set(*from) && is_plain_set(*to) &&
                       from->elements.size() == next.elements.size() &&
                       to->elements.size() == next.elements.size() &&
                       d.present->elements.size() == next.elements.size();
-    if (!fits || guard_too_deep(run, d, guard)) {
+    if (!fits) return;
+    value_node* guard = and_guard(
+        run, combine_binary(run, op_equal, node_hold(d.present), node_hold(from)), condition);
+    if (guard_too_deep(run, d, guard)) {
         value_node_release(guard);
         return;
     }
@@ -339,7 +339,8 @@ void emit_transition(morvc_run& run, diagram& d, value_node* from, value_node* c
             // Whether a T bit of unknown present value toggles depends on
             // that value: each case under its own guard.
             run.expr_context = ctx_equation;
-            value_node* was_1 = combine_binary(run, op_and, node_hold(guard), node_hold(present_bit));
+            value_node* was_1 =
+                combine_binary(run, op_and, node_hold(guard), node_hold(present_bit));
             value_node* was_0 = combine_binary(run, op_and, node_hold(guard),
                                                combine_unary(run, op_not, node_hold(present_bit)));
             emit_register_inputs(run, signal, transition_kind(1, nextv), d.register_type, was_1);
@@ -430,7 +431,8 @@ void parse_if(morvc_run& run, diagram& d, value_node* from, value_node* outer) {
     if (is_keyword(run, keyword_id::else_) && !d.too_deep) {
         next_token(run);
         run.expr_context = ctx_equation;
-        value_node* otherwise = and_guard(run, combine_unary(run, op_not, node_hold(condition)), outer);
+        value_node* otherwise =
+            and_guard(run, combine_unary(run, op_not, node_hold(condition)), outer);
         parse_branch(run, d, from, otherwise);
         value_node_release(otherwise);
     }

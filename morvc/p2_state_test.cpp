@@ -90,8 +90,8 @@ TEST_F(state_diagram_test, each_register_type_drives_its_inputs_by_the_table) {
     };
     for (const auto& c : cases) {
         for (int dcset = 0; dcset <= 1; ++dcset) {
-            SCOPED_TRACE(std::string(register_type_name(c.type)) + " " + c.header + " " +
-                         c.state + (dcset != 0 ? " after @DCSET" : ""));
+            SCOPED_TRACE(std::string(register_type_name(c.type)) + " " + c.header + " " + c.state +
+                         (dcset != 0 ? " after @DCSET" : ""));
             run.dcset_mode = dcset;
             bits(c.type);
             diagram(c.header + std::string(" ") + c.state);
@@ -123,11 +123,11 @@ TEST_F(state_diagram_test, the_present_state_is_read_where_the_bits_polarity_say
     bits(reg_d, polarity_unset);
     diagram("[Q1, Q0] STATE 1: GOTO 2;");
     EXPECT_EQ(onset(), "i Q1 Q0\no Q0.D Q1.D\n01 ~1\n");
-    EXPECT_TRUE(said("Warning 1124: 'INVERT' or 'BUFFER' not specified for 'Q1' - assuming "
-                     "'BUFFER'.\n"));
+    EXPECT_TRUE(
+        said("Warning 1124: 'INVERT' or 'BUFFER' not specified for 'Q1' - assuming "
+             "'BUFFER'.\n"));
     EXPECT_EQ(run.warning_count, 2);
-    EXPECT_EQ(attr_polarity(symbol_lookup(run, "Q0")->attributes->attribute_word),
-              polarity_buffer);
+    EXPECT_EQ(attr_polarity(symbol_lookup(run, "Q0")->attributes->attribute_word), polarity_buffer);
 }
 
 TEST_F(state_diagram_test, states_guard_their_equations_and_transitions_their_with_clauses) {
@@ -140,10 +140,10 @@ TEST_F(state_diagram_test, states_guard_their_equations_and_transitions_their_wi
     // of state 3 overlap: both count.
     EXPECT_EQ(onset(),
               "i A B Q0.Q Q1.Q\no Z Q0.D Q1.D\n"
-              "1-00 11~\n"  // state 0 to 1: Z and Q0.D
-              "-100 1~~\n"  // Z = B in state 0
-              "-111 ~1~\n"  // state 3 to 1 under B (and to 0 under A: no term)
-              "0-00 ~~1\n"); // state 0 to 2
+              "1-00 11~\n"    // state 0 to 1: Z and Q0.D
+              "-100 1~~\n"    // Z = B in state 0
+              "-111 ~1~\n"    // state 3 to 1 under B (and to 0 under A: no term)
+              "0-00 ~~1\n");  // state 0 to 2
     EXPECT_EQ(run.error_count, 0) << screen_text();
 }
 
@@ -205,8 +205,7 @@ TEST_F(state_diagram_test, errors) {
          "Syntax Error 1018: No register type specified for 'Q1' - please use ISTYPE.\n"},
         {"dd", "[Q1, Q0] STATE 0: Q1 = A; 1;", "Syntax Error 1051: GOTO, IF or CASE expected.\n"},
         {"dd", "[Q1, Q0] STATE 0: IF A GOTO 1;", "Syntax Error 1052: THEN expected.\n"},
-        {"dd", "[Q1, Q0] STATE 0: CASE A: 1; B: 2; END",
-         "Syntax Error 1017: ENDCASE expected.\n"},
+        {"dd", "[Q1, Q0] STATE 0: CASE A: 1; B: 2; END", "Syntax Error 1017: ENDCASE expected.\n"},
         {"dd", "[Q1, Q0] STATE 0 GOTO 1;", "Syntax Error 1153: ':' expected.\n"},
         {"dd", "[Q1, Q0] STATE 0: CASE A 1; ENDCASE", "Syntax Error 1153: ':' expected.\n"},
         {"dd", "[Q1, Q0] STATE 0: GOTO [1, 0, 1];",
