@@ -1,6 +1,7 @@
 // morvc/newsop.cpp: cubes and covers of the sum-of-products conversion.
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "mem.h"
 #include "parse.h"
@@ -140,14 +141,11 @@ cube literal_cube(const variable_table& vars, const value_node& leaf) {
     return c;
 }
 
-cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table& vars) {
+namespace {
+
+// The cover of a literal or a constant.
+cover leaf_cover(const variable_table& vars, const value_node& tree) {
     const int width = static_cast<int>(vars.size());
-    if (tree.left != nullptr && tree.right != nullptr && (tree.op == op_and || tree.op == op_or)) {
-        cover left = tree_to_cover(run, *tree.left, vars);
-        cover right = tree_to_cover(run, *tree.right, vars);
-        if (tree.op == op_and) return cover_product(run, std::move(right), std::move(left), width);
-        return cover_union(run, std::move(right), std::move(left), width);
-    }
     const bool negated = tree.op == op_not && tree.right == nullptr;
     const value_node* leaf = negated ? tree.left : &tree;
     SUITE_CHECK(leaf != nullptr && node_is_leaf(*leaf) && (negated || tree.op == 0), "newsop");
@@ -162,6 +160,32 @@ cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table
         default:
             assert_fail("cover leaf", "newsop", __LINE__);
     }
+}
+
+}  // namespace
+
+cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table& vars) {
+    const int width = static_cast<int>(vars.size());
+    auto is_and_or = [](const value_node& n) {
+        return n.left != nullptr && n.right != nullptr && (n.op == op_and || n.op == op_or);
+    };
+    // The left operands are walked in a loop, the right ones recursively:
+    // the equations of one signal are joined into a chain down the left,
+    // as long as there are equations.
+    std::vector<const value_node*> spine;
+    const value_node* bottom = &tree;
+    while (is_and_or(*bottom)) {
+        spine.push_back(bottom);
+        bottom = bottom->left;
+    }
+    cover result = leaf_cover(vars, *bottom);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        cover right = tree_to_cover(run, *(*it)->right, vars);
+        result = (*it)->op == op_and
+                     ? cover_product(run, std::move(right), std::move(result), width)
+                     : cover_union(run, std::move(right), std::move(result), width);
+    }
+    return result;
 }
 
 cover cover_product(morvc_run& run, cover first, cover second, int width) {

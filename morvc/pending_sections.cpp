@@ -1,6 +1,6 @@
-// morvc/pending_sections.cpp: stands in for the state-diagram, truth-table
-// and fuse parsers until they are built (see sections.h). Such a section
-// is reported as not built yet (a counted error, so the run fails and the
+// morvc/pending_sections.cpp: stands in for the truth-table and fuse
+// parsers until they are built (see sections.h). Such a section is
+// reported as not built yet (a counted error, so the run fails and the
 // module's files are not generated) and its text is passed over.
 #include "error.h"
 #include "parse.h"
@@ -15,8 +15,6 @@ void refuse_section(morvc_run& run, const char* keyword) {
 }
 
 }  // namespace
-
-void parse_state_diagram(morvc_run& run) { refuse_section(run, "The STATE_DIAGRAM"); }
 
 void parse_truth_table(morvc_run& run) { refuse_section(run, "The TRUTH_TABLE"); }
 
