@@ -47,7 +47,13 @@ void report_line_end(burnmap_run& run, bool with_screen) {
 
 void model_dump(burnmap_run&) { not_built("The model dump"); }
 void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
-void load_file_write(burnmap_run&) { not_built("The load-file writer"); }
+
+int vectors_count(burnmap_run&, std::FILE*) { not_built("Copying test vectors into the load file"); }
+void vectors_write(burnmap_run&, jedec_output&) { not_built("Copying test vectors into the load file"); }
+void srec_write(burnmap_run&, std::FILE*) { not_built("The S-record writer"); }
+void intelhex_write(burnmap_run&, std::FILE*) { not_built("The Intel-hex writer"); }
+void pof_write(burnmap_run&, std::FILE*, int) { not_built("The POF writer"); }
+
 void report_write(burnmap_run&) { not_built("The documentation report"); }
 
 void borrow_terms(burnmap_run&, output_signal&, int, PT&) { not_built("The product-term borrowing"); }

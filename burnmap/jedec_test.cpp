@@ -1,0 +1,231 @@
+#include "jedec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "jedec_checker.h"
+#include "test_support.h"
+
+namespace {
+
+using burnmap_testing::check_jedec;
+using burnmap_testing::checked_jedec;
+using burnmap_testing::row_layout;
+
+// A small PAL of 62 fuses: rows of 10 (five inputs on pins 1-5, columns
+// 2(p-1) and 2(p-1)+1), pin 7 active low with OE row 0 and sum rows 1-2,
+// pin 8 active high with OE row 3 and sum rows 4-5, and a 2-fuse
+// architecture array.
+const char* const small_pal =
+    "\" $Header: tj10.dev,v 2.5 $\"\n\"%%A2\"\n'TJ10'\nPAL\n62\n2\n0 59 6 10 P\n60 61 1 2 S\n0\n9 0 0\n"
+    "I 0 1 N\nI 2 3 N\nI 4 5 N\nI 6 7 N\nI 8 9 N\nG\n"
+    "O T 10 Y N 2 Y N T 0 N\nO T 40 N N 2 Y N T 30 N\nV\n";
+
+// x (pin 7, active low) = a & !b, enabled by c; y (pin 8) = d # e.
+const char* const small_design =
+    "#$ TITLE two*gates\n#$ PINS 7 a:1 b:2 c:3 d:4 e:5 x-:7 y:8\n"
+    ".i 5\n.o 3\n.type f\n.ilb a b c d e\n.ob x- x.OE y\n.p 4\n"
+    "10--- 100\n--1-- 010\n---1- 001\n----1 001\n.e\n";
+
+class jedec : public burnmap_testing::run_fixture {
+protected:
+    void SetUp() override {
+        run_fixture::SetUp();
+        ::setenv("SOURCE_DATE_EPOCH", "946684800", 1);  // Sat Jan 01 00:00:00 2000
+    }
+    void TearDown() override {
+        ::unsetenv("SOURCE_DATE_EPOCH");
+        run_fixture::TearDown();
+    }
+
+    /// The JEDEC file of the mapped run.
+    std::string write(int format, int vectors = 0) {
+        std::FILE* f = std::tmpfile();
+        jedec_write(run, f, format, vectors);
+        std::rewind(f);
+        std::string s;
+        for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+        std::fclose(f);
+        return s;
+    }
+
+    [[nodiscard]] std::vector<row_layout> layout() const {
+        std::vector<row_layout> rows;
+        for (const PARR& a : run.model.arrays) rows.push_back({a.stfuse, a.numPT, a.inc});
+        return rows;
+    }
+
+    /// Checks a file with the independent reader: sound, and holding the
+    /// fuse array.
+    checked_jedec expect_sound(const std::string& bytes, int mode) {
+        checked_jedec c = check_jedec(bytes, mode, layout());
+        EXPECT_EQ(c.problems, "");
+        EXPECT_EQ(c.qf, run.model.total_fuses);
+        EXPECT_EQ(c.qp, run.model.pin_count);
+        std::string want, got;
+        for (std::int32_t n = 0; n < run.fuse_map.count; ++n) want += run.fuse_map.blown(n) ? '1' : '0';
+        for (int v : c.fuses) got += v < 0 ? '?' : static_cast<char>('0' + v);
+        EXPECT_EQ(got, want);
+        return c;
+    }
+};
+
+TEST(jedec_numbers, plain_and_fuse_forms) {
+    const struct {
+        std::int32_t n;
+        const char* plain;
+        const char* fuse;
+    } cases[] = {
+        {0, "0", "0000"},           {7, "7", "0007"},          {9998, "9998", "9998"},
+        {9999, "9999", "09999"},    {99998, "99998", "99998"}, {99999, "99999", "099999"},
+        {123456, "123456", "123456"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(jedec_number(c.n), c.plain);
+        EXPECT_EQ(jedec_fuse_number(c.n), c.fuse);
+    }
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            (void)jedec_fuse_number(-1);
+        },
+        ::testing::ExitedWithCode(2), "Internal Error 5085: negative jedec number");
+}
+
+// The whole brief file, byte for byte: the title's '*' as a blank, the
+// pin table, the rows with a blown fuse only, both checksums.
+TEST_F(jedec, brief_file_byte_for_byte) {
+    set_up_text(small_pal, small_design);
+    map_and_program();
+    ASSERT_EQ(shown(), "");
+    const std::string file = write(format_brief);
+    EXPECT_EQ(file,
+              "\x02VY-MORV 4.32 Trelvik Corp. JEDEC file for: TJ10 V2.5\r\n"
+              "Created on: Sat Jan 01 00:00:00 2000\r\n"
+              "\r\n"
+              "two gates\r\n"
+              "*\r\n"
+              "QP9* QF62* QV0* F0*\r\n"
+              " X0*\r\n"
+              "NOTE Table of pin names and numbers*\r\n"
+              "NOTE PINS a:1 b:2 c:3 d:4 e:5 x:7 y:8*\r\n"
+              "L0000 1111011111*\r\n"  // x.OE = c
+              "L0010 0110111111*\r\n"  // x: a & !b, the complement of the active-low pin
+              "L0030 1111111111*\r\n"  // y always enabled
+              "L0040 1111110111*\r\n"  // y = d # e
+              "L0050 1111111101*\r\n"
+              "C0561*\r\n"
+              "\x03"
+              "49F3\r\n");
+    expect_sound(file, checksum_full);
+}
+
+// Every format in every checksum mode reads back as the fuse array; the
+// framing follows the mode.
+TEST_F(jedec, formats_and_checksum_modes) {
+    set_up("p22v10",
+           "#$ PINS 8 clk+:1 a+:2 b+:3 c+:4 q+:14 r-:15 o+:23 p-:22\n"
+           ".i 5\n.o 8\n.type f\n.ilb clk a b c q\n.ob q.REG q.AR q.SP r.REG- o p- q.C r.C\n.p 8\n"
+           "-11-- 10000000\n---1- 01000000\n-1-1- 00100000\n----0 00010000\n"
+           "--1-- 00001100\n-1--- 00001000\n-0--- 00000100\n1---- 00000011\n.e\n");
+    map_and_program();
+    ASSERT_EQ(shown(), "");
+    for (int mode : {checksum_none, checksum_dummy, checksum_full, checksum_crlf}) {
+        for (int format : {format_full, format_brief, format_hex}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " format " << format);
+            run.options.checksum_mode = mode;
+            const std::string file = write(format);
+            const checked_jedec c = expect_sound(file, mode);
+            EXPECT_EQ(c.default_fuse, format == format_full ? -1 : 0);
+            const std::string fields = format == format_full ? "LL" : std::string(13, format == format_hex ? 'K' : 'L');
+            EXPECT_EQ(c.fuse_fields, fields);
+            const std::size_t line_ends = std::count(file.begin(), file.end(), '\n');
+            if (mode == checksum_dummy) {
+                EXPECT_EQ(file.substr(file.size() - 6, 4), "0000");
+            }
+            if (mode == checksum_none) {
+                EXPECT_EQ(file.substr(file.size() - 8), "C4138*\r\n");
+            }
+            if (format == format_full) {
+                // 8 header lines; "L0000 ", 132 rows and "L5808 ", 1 row;
+                // the C field and, framed, the checksum's line.
+                EXPECT_EQ(line_ends, 8u + (1 + 132) + (1 + 1) + 1 + (mode == checksum_none ? 0 : 1));
+            }
+        }
+    }
+}
+
+// The G and X fields, the title's lines, and note tables that wrap
+// once their counted length passes 72.
+TEST_F(jedec, header_fields_and_note_tables) {
+    set_up_text(small_pal, small_design);
+    map_and_program();
+    run.options.lock = 1;
+    run.options.dont_care_fuses = 1;
+    run.p->title = "first*line\nsecond\n";
+    std::vector<pla_signal> long_names(8);
+    for (int k = 0; k < 8; ++k) {
+        long_names[static_cast<std::size_t>(k)].name = std::string(10, static_cast<char>('a' + k));
+        long_names[static_cast<std::size_t>(k)].pin = k + 10;
+    }
+    long_names[1].ext = pla_ext_q;
+    long_names[2].pin = 0;  // no pin: not listed
+    run.p->node_signals = long_names;
+    const std::string file = write(format_brief);
+    const std::size_t from = file.find("\r\n\r\n") + 4;
+    EXPECT_EQ(file.substr(from, file.find("L0000") - from),
+              "first line\r\nsecond\r\n*\r\n"
+              "QP9* QF62* QV0* F0*\r\n"
+              "G1* X1*\r\n"
+              "NOTE Table of pin names and numbers*\r\n"
+              "NOTE PINS a:1 b:2 c:3 d:4 e:5 x:7 y:8*\r\n"
+              "NOTE Table of node names and numbers*\r\n"
+              "NOTE NODES aaaaaaaaaa:10 bbbbbbbbbb.Q:11 dddddddddd:13 eeeeeeeeee:14 ffffffffff:15*\r\n"
+              "NOTE NODES gggggggggg:16 hhhhhhhhhh:17*\r\n");
+}
+
+// A design that programs nothing: no fuse field, the F0 default, C0000.
+TEST_F(jedec, nothing_programmed) {
+    set_up_text(small_pal, "#$ PINS 1 a:1\n.i 1\n.o 1\n.type f\n.ilb a\n.ob a\n.p 1\n1 1\n.e\n");
+    fuse_array_build(run);
+    const std::string file = write(format_brief);
+    const checked_jedec c = expect_sound(file, checksum_full);
+    EXPECT_EQ(c.fuse_fields, "");
+    EXPECT_NE(file.find("QP9* QF62* QV0* F0*\r\n X0*\r\nNOTE"), std::string::npos);
+    EXPECT_NE(file.find("NOTE PINS a:1*\r\nC0000*\r\n\x03"), std::string::npos);
+}
+
+// Hex: one digit per four fuses, the first fuse the digit's 8; the last
+// digit of a 10-fuse row takes fuses 8 and 9 and the next row's 0 and 1,
+// and past the device's last fuse the digits read intact.
+TEST_F(jedec, hex_rows) {
+    set_up_text(small_pal, small_design);
+    fuse_array_build(run);
+    for (std::int32_t n : {10, 13, 18, 20, 21, 60}) run.fuse_map.set(n, true);
+    const std::string file = write(format_hex);
+    expect_sound(file, checksum_full);
+    EXPECT_NE(file.find("F0*\r\n X0*\r\nNOTE"), std::string::npos);
+    const std::size_t from = file.find("K");
+    EXPECT_EQ(file.substr(from, file.find("\r\nC", from) + 2 - from),
+              "K0010 90B*\r\n"  // 1001 0000 10|11
+              "K0020 C00*\r\n"  // 1100 0000 00|00
+              "K0060 8*\r\n");
+}
+
+// A character the file does not take ends the run with 5084 naming it.
+TEST_F(jedec, write_failure) {
+    set_up_text(small_pal, small_design);
+    fuse_array_build(run);
+    run.options.checksum_mode = checksum_none;
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            std::FILE* full = std::fopen("/dev/full", "w");
+            std::setvbuf(full, nullptr, _IONBF, 0);
+            jedec_write(run, full, format_brief, 0);
+        },
+        ::testing::ExitedWithCode(2), "Fatal Error 5084: EOF found when writing V to JEDEC file");
+}
+
+}  // namespace
