@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "jedec_checker.h"
 #include "test_support.h"
@@ -227,5 +234,280 @@ TEST_F(jedec, write_failure) {
         },
         ::testing::ExitedWithCode(2), "Fatal Error 5084: EOF found when writing V to JEDEC file");
 }
+
+// ---- Real devices read back by jedutil -------------------------------------------
+
+extern "C" char** environ;
+
+struct tool_run {
+    int code = -1;  ///< exit code, -1 when it did not end normally
+    std::string output;  ///< standard output and error
+};
+
+// Runs a program with an argument vector, its output captured.
+tool_run run_captured(const std::vector<std::string>& argv) {
+    tool_run r;
+    std::FILE* out = std::tmpfile();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
+        WIFEXITED(status)) {
+        r.code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) r.output += static_cast<char>(c);
+    std::fclose(out);
+    return r;
+}
+
+bool have_jedutil() { return !platform_find_program("jedutil", "").empty(); }
+
+// jedutil's equations: its output from "Equations:" on, without the
+// blocks of unused registered cells (an empty sum), which it always lists.
+std::string equations_of(const std::string& output) {
+    const std::size_t at = output.find("Equations:\n\n");
+    if (at == std::string::npos) return output;
+    std::string kept;
+    std::size_t from = at + 12;
+    while (from < output.size()) {
+        std::size_t end = output.find("\n\n", from);
+        end = end == std::string::npos ? output.size() : end + 2;
+        const std::string block = output.substr(from, end - from);
+        if (block.find(":= \n") == std::string::npos) kept += block;
+        from = end;
+    }
+    return kept;
+}
+
+struct device_case {
+    const char* device;   ///< the library device
+    const char* decoder;  ///< jedutil's name for it
+    const char* pla;
+    const char* equations;  ///< what jedutil prints
+};
+
+// Each design's equations as jedutil prints them, by pin: iN inputs, oN
+// combinational outputs, rfN registers, a leading '/' an active-low
+// output. An unused registered cell is listed with empty equations.
+#define PAL22V10_DESIGN                                                                               \
+    "#$ PINS 8 clk+:1 a+:2 b+:3 c+:4 q+:14 r-:15 o+:23 p-:22\n.i 5\n.o 8\n.type f\n.ilb clk a b c q\n"          \
+    ".ob q.REG q.AR q.SP r.REG- o p- q.C r.C\n.p 8\n-11-- 10000000\n---1- 01000000\n-1-1- 00100000\n"           \
+    "----0 00010000\n--1-- 00001100\n-1--- 00001000\n-0--- 00000100\n1---- 00000011\n.e\n"
+
+const device_case device_cases[] = {
+    {"p16l8", "PAL16L8",
+     "#$ PINS 5 a:2 b:3 en:4 y-:19 z-:18\n.i 3\n.o 3\n.type f\n.ilb a b en\n.ob y- y.OE z-\n.p 4\n"
+     "11- 100\n--1 010\n0-- 001\n-1- 001\n.e\n",
+     "/o18 = /i2 +\n"
+     "       i3\n"
+     "o18.oe = vcc\n"
+     "\n"
+     "/o19 = i2 & i3\n"
+     "o19.oe = i4\n"
+     "\n"},
+    {"p16r4", "PAL16R4",
+     "#$ PINS 5 clk:1 a:2 b:3 q-:17 y-:19\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
+     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
+     "/rf17 := i2 & i3\n"
+     "rf17.oe = OE\n"
+     "\n"
+     "/o19 = rf17 +\n"
+     "       /i2\n"
+     "o19.oe = vcc\n"
+     "\n"},
+    {"p16r6", "PAL16R6",
+     "#$ PINS 5 clk:1 a:2 b:3 q-:17 y-:19\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
+     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
+     "/rf17 := i2 & i3\n"
+     "rf17.oe = OE\n"
+     "\n"
+     "/o19 = rf17 +\n"
+     "       /i2\n"
+     "o19.oe = vcc\n"
+     "\n"},
+    {"p16r8", "PAL16R8",
+     "#$ PINS 4 clk+:1 en+:2 q0-:19 q1-:18\n.i 4\n.o 4\n.type f\n.ilb clk en q0 q1\n.ob q0.REG- q1.REG- q0.C q1.C\n"
+     ".p 6\n-00- 1000\n-11- 1000\n-0-0 0100\n--00 0100\n-111 0100\n1--- 0011\n.e\n",
+     "/rf18 := /i2 & /rf18 +\n"
+     "         /rf18 & /rf19 +\n"
+     "         i2 & rf18 & rf19\n"
+     "rf18.oe = OE\n"
+     "\n"
+     "/rf19 := /i2 & /rf19 +\n"
+     "         i2 & rf19\n"
+     "rf19.oe = OE\n"
+     "\n"},
+    {"p20l8", "PAL20L8",
+     "#$ PINS 5 a:2 b:3 en:4 y-:22 z-:21\n.i 3\n.o 3\n.type f\n.ilb a b en\n.ob y- y.OE z-\n.p 4\n"
+     "11- 100\n--1 010\n0-- 001\n-1- 001\n.e\n",
+     "/o21 = /i2 +\n"
+     "       i3\n"
+     "o21.oe = vcc\n"
+     "\n"
+     "/o22 = i2 & i3\n"
+     "o22.oe = i4\n"
+     "\n"},
+    {"p20r4", "PAL20R4",
+     "#$ PINS 5 clk:1 a:2 b:3 q-:19 y-:22\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
+     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
+     "/rf19 := i2 & i3\n"
+     "rf19.oe = OE\n"
+     "\n"
+     "/o22 = rf19 +\n"
+     "       /i2\n"
+     "o22.oe = vcc\n"
+     "\n"},
+    {"p20r6", "PAL20R6",
+     "#$ PINS 5 clk:1 a:2 b:3 q-:19 y-:22\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
+     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
+     "/rf19 := i2 & i3\n"
+     "rf19.oe = OE\n"
+     "\n"
+     "/o22 = rf19 +\n"
+     "       /i2\n"
+     "o22.oe = vcc\n"
+     "\n"},
+    {"p20r8", "PAL20R8",
+     "#$ PINS 4 clk+:1 en+:2 q0-:22 q1-:21\n.i 4\n.o 4\n.type f\n.ilb clk en q0 q1\n.ob q0.REG- q1.REG- q0.C q1.C\n"
+     ".p 6\n-00- 1000\n-11- 1000\n-0-0 0100\n--00 0100\n-111 0100\n1--- 0011\n.e\n",
+     "/rf21 := /i2 & /rf21 +\n"
+     "         /rf21 & /rf22 +\n"
+     "         i2 & rf21 & rf22\n"
+     "rf21.oe = OE\n"
+     "\n"
+     "/rf22 := /i2 & /rf22 +\n"
+     "         i2 & rf22\n"
+     "rf22.oe = OE\n"
+     "\n"},
+    {"p22v10", "PAL22V10", PAL22V10_DESIGN,
+     "rf14 := i2 & i3\n"
+     "rf14.oe = vcc\n"
+     "\n"
+     "/rf15 := rf14\n"
+     "rf15.oe = vcc\n"
+     "\n"
+     "/o22 = i3 +\n"
+     "       /i2\n"
+     "o22.oe = vcc\n"
+     "\n"
+     "o23 = i3 +\n"
+     "      i2\n"
+     "o23.oe = vcc\n"
+     "\n"
+     "Synchronous Preset:\n"
+     "\n"
+     "i2 & i4\n"
+     "\n"
+     "Asynchronous Reset:\n"
+     "\n"
+     "i4\n"
+     "\n"},
+    {"g22v10", "GAL22V10", PAL22V10_DESIGN,
+     "rf14 := i2 & i3\n"
+     "rf14.oe = vcc\n"
+     "\n"
+     "/rf15 := rf14\n"
+     "rf15.oe = vcc\n"
+     "\n"
+     "/o22 = i3 +\n"
+     "       /i2\n"
+     "o22.oe = vcc\n"
+     "\n"
+     "o23 = i3 +\n"
+     "      i2\n"
+     "o23.oe = vcc\n"
+     "\n"
+     "Synchronous Preset:\n"
+     "\n"
+     "i2 & i4\n"
+     "\n"
+     "Asynchronous Reset:\n"
+     "\n"
+     "i4\n"
+     "\n"},
+};
+
+class jedec_devices : public jedec, public testing::WithParamInterface<device_case> {};
+
+// Every file the tests write for a real device passes jedutil's checksums
+// (the K fields of the hex form are not read by it, so only the full and
+// brief forms go to it), and its equations are the design's.
+TEST_P(jedec_devices, read_back_by_jedutil) {
+    if (!have_jedutil()) GTEST_SKIP() << "jedutil (mame-tools) is not installed";
+    const device_case& c = GetParam();
+    set_up(c.device, c.pla);
+    map_and_program();
+    ASSERT_EQ(shown(), "");
+    ASSERT_EQ(msg_status().error_count, 0);
+    const std::string path = testing::TempDir() + "burnmap-jedec-" + c.device + ".jed";
+    for (int mode : {checksum_dummy, checksum_full, checksum_crlf}) {
+        for (int format : {format_full, format_brief}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " format " << format);
+            run.options.checksum_mode = mode;
+            const std::string file = write(format);
+            expect_sound(file, mode);
+            std::ofstream(path, std::ios::binary) << file;
+            const tool_run r = run_captured({"jedutil", "-view", path, c.decoder});
+            EXPECT_EQ(r.code, 0) << r.output;
+            EXPECT_EQ(equations_of(r.output), c.equations);
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// The 22V10's register feeds back /Q whatever the polarity fuse says, so
+// an active-high register read by another cell takes the complement
+// column: a shift through two active-high registers and an active-low one
+// keeps the value pin for pin, as jedutil decodes the columns and as
+// burnrun simulates the file.
+TEST_F(jedec, pal22v10_shift_keeps_the_pin_level) {
+    set_up("p22v10",
+           "#$ PINS 5 clk:1 a:2 q0+:14 q1+:15 q2-:16\n.i 4\n.o 6\n.type f\n.ilb clk a q0 q1\n"
+           ".ob q0.REG q1.REG q2.REG- q0.C q1.C q2.C\n.p 4\n"
+           "-1-- 100000\n--1- 010000\n---0 001000\n1--- 000111\n.e\n");
+    map_and_program();
+    ASSERT_EQ(shown(), "");
+    // q1 := q0 reads column 39 (Q of pin 14); q2 := q1 on the active-low
+    // cell programs !q1, which is column 34 (/Q of pin 15).
+    EXPECT_EQ(fuse_text(4928, 44), burnmap_testing::row_with(44, {39}));
+    EXPECT_EQ(fuse_text(4356, 44), burnmap_testing::row_with(44, {34}));
+    const std::string file = write(format_brief);
+    expect_sound(file, checksum_full);
+
+    std::string dir = (std::filesystem::temp_directory_path() / "burnmap-shift.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::ofstream(dir + "/shift.jed", std::ios::binary) << file;
+    if (have_jedutil()) {
+        const tool_run r = run_captured({"jedutil", "-view", dir + "/shift.jed", "PAL22V10"});
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_EQ(equations_of(r.output),
+                  "rf14 := i2\nrf14.oe = vcc\n\n"
+                  "rf15 := /rf14\nrf15.oe = vcc\n\n"
+                  "/rf16 := rf15\nrf16.oe = vcc\n\n");
+    }
+    std::ofstream(dir + "/shift.tmv") << "S5; clk a -> q0 q1 q2 $\n"
+                                         "C1 -> 1 X X;\nC0 -> 0 1 X;\nC0 -> 0 0 1;\n"
+                                         "C1 -> 1 0 0;\nC0 -> 0 1 0;\nC0 -> 0 0 1;\n$\n";
+    const platform_child_result r = platform_run_in(std::string(SUITE_BIN_DIR) + "/burnrun",
+                                                    {"burnrun", "shift", "-ivector", "shift", "-silent"}, dir);
+    EXPECT_EQ(r.ended, platform_child_result::how::exited);
+    EXPECT_EQ(r.code, 0);
+    std::ifstream in(dir + "/shift.sim");
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find("6 out of 6 vectors passed."), std::string::npos) << report.str();
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(real, jedec_devices, testing::ValuesIn(device_cases),
+                         [](const testing::TestParamInfo<device_case>& info) { return std::string(info.param.device); });
 
 }  // namespace
