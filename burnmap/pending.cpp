@@ -34,17 +34,6 @@ std::optional<std::string> mode_variant(const pla& p, std::string_view device_na
 
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
 
-// Until the report writer exists, its page and equation steps write
-// nothing and a line end is all; the report of such a run is never kept.
-void report_page_reset(burnmap_run&) {}
-void report_new_page(burnmap_run&, int) {}
-void report_write_equation(burnmap_run&, const output_signal&, int, int, int, int) {}
-
-void report_line_end(burnmap_run& run, bool with_screen) {
-    if (with_screen) msg_report(msg_text, 0, "\n");
-    if (std::FILE* f = run.report_stream()) std::fputc('\n', f);
-}
-
 void model_dump(burnmap_run&) { not_built("The model dump"); }
 void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
 
@@ -53,8 +42,6 @@ void vectors_write(burnmap_run&, jedec_output&) { not_built("Copying test vector
 void srec_write(burnmap_run&, std::FILE*) { not_built("The S-record writer"); }
 void intelhex_write(burnmap_run&, std::FILE*) { not_built("The Intel-hex writer"); }
 void pof_write(burnmap_run&, std::FILE*, int) { not_built("The POF writer"); }
-
-void report_write(burnmap_run&) { not_built("The documentation report"); }
 
 void borrow_terms(burnmap_run&, output_signal&, int, PT&) { not_built("The product-term borrowing"); }
 
@@ -72,3 +59,4 @@ void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
 void mach_fitter_map(burnmap_run&) { not_built("The MACH fitter map"); }
 void mach_unused_defaults(burnmap_run&) { not_built("The MACH fitter map"); }
 IN* mach_route(burnmap_run&, int) { not_built("The MACH switch matrix"); }
+void mach_matrix_page(burnmap_run&) { not_built("The report's switch-matrix page"); }

@@ -14,6 +14,7 @@
 #include "array.h"
 #include "devsetup.h"
 #include "eqnutil.h"
+#include "fusedoc.h"
 #include "pla.h"
 #include "platform.h"
 
@@ -103,6 +104,7 @@ struct burnmap_run {
     int fpla_false_row = -1;    ///< FPLA rows shared by constant outputs, -1 until first use
     int fpla_true_row = -1;
     prom_table prom;            ///< PROM devices: the data word of every address
+    report_state doc;           ///< the report's pages
 
     /// The documentation report's stream while it is open, else none.
     [[nodiscard]] std::FILE* report_stream() const { return files.report.stream(); }

@@ -8,15 +8,11 @@
 //   architec.cpp map_equations
 //   array.cpp    fuse_array_build, fuse_list_apply, arrays_program
 //   outfuse.cpp  load_file_write
-//   pending.cpp  mode_variant, mach_swap_table, report_page_reset,
-//                report_new_page, report_line_end, report_write_equation,
-//                model_dump, fuse_sets_read, report_write, the load-file
-//                writers and vector steps, and the family fix-ups and MACH
-//                steps below
-//
-// The report's stand-ins write nothing (or a line end) and go on: such a
-// report is never kept, since every run that gets past the mapping reaches
-// report_write, which is not built yet.
+//   fusedoc.cpp  report_page_reset, report_new_page, report_line_end,
+//                report_write_equation, report_write
+//   pending.cpp  mode_variant, mach_swap_table, model_dump, fuse_sets_read,
+//                the load-file writers and vector steps below, and the
+//                family fix-ups and MACH steps
 #pragma once
 
 #include <cstdio>
@@ -41,9 +37,7 @@ void mach_swap_table(burnmap_run& run);
 void model_fixup(burnmap_run& run);
 /// Starts the report's page count afresh before the mapping.
 void report_page_reset(burnmap_run& run);
-/// Report page kinds (their number selects the page title).
-enum report_page : int { page_programmed_logic = 2 };
-/// Starts a new report page of the given kind.
+/// Starts a new report page of the given kind (report_page, fusedoc.h).
 void report_new_page(burnmap_run& run, int kind);
 /// Ends a report line (new page after 60 lines); with `with_screen` the
 /// screen line, which a mapping message leaves open, is ended first.
@@ -81,7 +75,7 @@ void srec_write(burnmap_run& run, std::FILE* file);
 void intelhex_write(burnmap_run& run, std::FILE* file);
 /// The fuse map as a POF file with `vector_count` vectors.
 void pof_write(burnmap_run& run, std::FILE* file, int vector_count);
-/// Writes the documentation report.
+/// Writes the documentation report's pages after the load file.
 void report_write(burnmap_run& run);
 
 // ---- Family fix-ups and MACH steps ------------------------------------------------
@@ -120,3 +114,5 @@ void mach_unused_defaults(burnmap_run& run);
 /// MACH devices: the array input by which input column `column` reaches
 /// the block of the row being programmed, or none.
 IN* mach_route(burnmap_run& run, int column);
+/// MACH devices: the switch-matrix page of the report ("-document long").
+void mach_matrix_page(burnmap_run& run);
