@@ -130,6 +130,14 @@ protected:
                   ".i 1\n.o 1\n.type f\n.ilb x\n.ob o-\n.p 1\n1 1\n.e\n");
         write_pla(work / "hand.tt1", pla_16l8("#$ DEVICE THAND\n"));
         write_pla(work / "badhand.tt1", pla_16l8("#$ DEVICE TBADHAND\n"));
+        // An input without a complement column: !a is refused when the
+        // arrays are programmed.
+        write_pla(work / "nocomp.tt1", "#$ DEVICE TNOCOMP\n#$ JEDECFILE nc\n#$ PINS 2 a:1 o:3\n"
+                                       ".i 1\n.o 1\n.type f\n.ilb a\n.ob o\n.p 1\n0 1\n.e\n");
+        write_text(work / "tnocomp.txt",
+                   "\" $Header: tnocomp.dev,v 1.0 $\"\n\"%%A2\"\n'TNOCOMP'\nPAL 8 1 0 7 4 2 P 0 3 0 0\n"
+                   "I 0 -1 N\nG\nO T 0 N N 4 N N\n");
+        ASSERT_EQ(run_in(work, "mkdevlib", {"-s", "tnocomp.txt", "tnocomp.dev"}).code, 0);
         write_text(work / "thand.txt", handoff_device("FakeProg"));
         write_text(work / "tbadhand.txt", handoff_device("sub/fakeprog"));
         ASSERT_EQ(run_in(work, "mkdevlib", {"-s", "thand.txt", "thand.dev"}).code, 0);
@@ -168,6 +176,10 @@ TEST_F(burnmap_program, command_lines) {
         {{"nojed.tt1"}, 2, {"Command Line Error 5088: Programmer load file not specified", "  Usage:"}, {"Device:"}},
         {{"up.tt1"}, 2, {"Fatal Error 5072: Load file name '../up' of the PLA's JEDECFILE record points outside"}, {}},
         {{"abs.tt1", "-o", "out/"}, 2, {"Fatal Error 5072: Load file name '/tmp/abs'"}, {}},
+        // Errors counted while the arrays are programmed: the load file was
+        // written but is not kept.
+        {{"nocomp.tt1"}, 1, {"Logical Error 5064: Input a has no 'complement' array connection\n"}, {},
+         {}, {}, {}, {"nocomp.doc"}},
         {{"cnt.tt1", "-report", "cnt.tt1"}, 2, {"Fatal Error 5075: Output file 'cnt.tt1' is the input file 'cnt.tt1'"}, {}},
         {{"badout.tt1"}, 2, {"Fatal Error 5097: Pin 25 is an illegal pin assignment for 'q'"}, {}},
         {{"badin.tt1"}, 2, {"Fatal Error 5046: Invalid pin number assigned to signal x"}, {"Choosing"}},
@@ -198,7 +210,7 @@ TEST_F(burnmap_program, command_lines) {
             fs::remove(work / c.log);
         }
         // Only a run that gets to its end leaves a load file or a report.
-        for (const char* name : {"chip.jed", "cnt.doc", "x.jed", "nodev.doc", "hand.doc"}) {
+        for (const char* name : {"chip.jed", "cnt.doc", "x.jed", "nodev.doc", "hand.doc", "nc.jed", "nocomp.doc"}) {
             const bool left = std::find(c.leaves.begin(), c.leaves.end(), name) != c.leaves.end();
             EXPECT_EQ(fs::exists(work / name), left) << name;
             fs::remove(work / name);
