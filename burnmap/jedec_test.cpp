@@ -35,6 +35,18 @@ const char* const small_design =
     ".i 5\n.o 3\n.type f\n.ilb a b c d e\n.ob x- x.OE y\n.p 4\n"
     "10--- 100\n--1-- 010\n---1- 001\n----1 001\n.e\n";
 
+// The 22V10: q := a & b (active high) with AR = c and SP = a & c; r := q
+// on an active-low cell, which reads pin 14's register through its /Q
+// column; o = a # b; p = !(b # !a).
+const char* const pal22v10_design =
+    "#$ PINS 8 clk+:1 a+:2 b+:3 c+:4 q+:14 r-:15 o+:23 p-:22\n.i 5\n.o 8\n.type f\n.ilb clk a b c q\n"
+    ".ob q.REG q.AR q.SP r.REG- o p- q.C r.C\n.p 8\n-11-- 10000000\n---1- 01000000\n-1-1- 00100000\n"
+    "----0 00010000\n--1-- 00001100\n-1--- 00001000\n-0--- 00000100\n1---- 00000011\n.e\n";
+const char* const pal22v10_equations =
+    "rf14 := i2 & i3\nrf14.oe = vcc\n\n/rf15 := rf14\nrf15.oe = vcc\n\n"
+    "/o22 = i3 +\n       /i2\no22.oe = vcc\n\no23 = i3 +\n      i2\no23.oe = vcc\n\n"
+    "Synchronous Preset:\n\ni2 & i4\n\nAsynchronous Reset:\n\ni4\n\n";
+
 class jedec : public burnmap_testing::run_fixture {
 protected:
     void SetUp() override {
@@ -131,11 +143,7 @@ TEST_F(jedec, brief_file_byte_for_byte) {
 // Every format in every checksum mode reads back as the fuse array; the
 // framing follows the mode.
 TEST_F(jedec, formats_and_checksum_modes) {
-    set_up("p22v10",
-           "#$ PINS 8 clk+:1 a+:2 b+:3 c+:4 q+:14 r-:15 o+:23 p-:22\n"
-           ".i 5\n.o 8\n.type f\n.ilb clk a b c q\n.ob q.REG q.AR q.SP r.REG- o p- q.C r.C\n.p 8\n"
-           "-11-- 10000000\n---1- 01000000\n-1-1- 00100000\n----0 00010000\n"
-           "--1-- 00001100\n-1--- 00001000\n-0--- 00000100\n1---- 00000011\n.e\n");
+    set_up("p22v10", pal22v10_design);
     map_and_program();
     ASSERT_EQ(shown(), "");
     for (int mode : {checksum_none, checksum_dummy, checksum_full, checksum_crlf}) {
@@ -288,151 +296,62 @@ std::string equations_of(const std::string& output) {
 }
 
 struct device_case {
-    const char* device;   ///< the library device
-    const char* decoder;  ///< jedutil's name for it
-    const char* pla;
-    const char* equations;  ///< what jedutil prints
+    std::string device;   ///< the library device
+    std::string decoder;  ///< jedutil's name for it
+    std::string pla;
+    std::string equations;  ///< what jedutil prints
 };
 
-// Each design's equations as jedutil prints them, by pin: iN inputs, oN
-// combinational outputs, rfN registers, a leading '/' an active-low
-// output. An unused registered cell is listed with empty equations.
-#define PAL22V10_DESIGN                                                                               \
-    "#$ PINS 8 clk+:1 a+:2 b+:3 c+:4 q+:14 r-:15 o+:23 p-:22\n.i 5\n.o 8\n.type f\n.ilb clk a b c q\n"          \
-    ".ob q.REG q.AR q.SP r.REG- o p- q.C r.C\n.p 8\n-11-- 10000000\n---1- 01000000\n-1-1- 00100000\n"           \
-    "----0 00010000\n--1-- 00001100\n-1--- 00001000\n-0--- 00000100\n1---- 00000011\n.e\n"
+// `text` with every "@1" and "@2" replaced by the numbers.
+std::string with_pins(std::string text, int first, int second) {
+    for (auto [mark, pin] : {std::pair{"@1", first}, std::pair{"@2", second}}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 2, std::to_string(pin));
+    }
+    return text;
+}
+
+// The designs on the pins they are given, and their equations as jedutil
+// prints them, by pin: iN inputs, oN combinational outputs, rfN registers
+// (a register's true column is its /Q, the pin level of these active-low
+// cells), a leading '/' an active-low output.
+//
+// y (@1) = !(a & b) enabled by en; z (@2) = !(!a # b).
+device_case combinational(const char* device, const char* decoder, int y, int z) {
+    return {device, decoder,
+            with_pins("#$ PINS 5 a:2 b:3 en:4 y-:@1 z-:@2\n.i 3\n.o 3\n.type f\n.ilb a b en\n.ob y- y.OE z-\n.p 4\n"
+                      "11- 100\n--1 010\n0-- 001\n-1- 001\n.e\n", y, z),
+            with_pins("/o@2 = /i2 +\n       i3\no@2.oe = vcc\n\n/o@1 = i2 & i3\no@1.oe = i4\n\n", y, z)};
+}
+
+// q (@1) := !(a & b), enabled by the /OE pin; y (@2) = !(q # !a).
+device_case registered(const char* device, const char* decoder, int q, int y) {
+    return {device, decoder,
+            with_pins("#$ PINS 5 clk:1 a:2 b:3 q-:@1 y-:@2\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n"
+                      ".p 4\n-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n", q, y),
+            with_pins("/rf@1 := i2 & i3\nrf@1.oe = OE\n\n/o@2 = rf@1 +\n       /i2\no@2.oe = vcc\n\n", q, y)};
+}
+
+// A two-bit counter q1 q0 (@2 @1) counting while en is high.
+device_case counter(const char* device, const char* decoder, int q0, int q1) {
+    return {device, decoder,
+            with_pins("#$ PINS 4 clk+:1 en+:2 q0-:@1 q1-:@2\n.i 4\n.o 4\n.type f\n.ilb clk en q0 q1\n"
+                      ".ob q0.REG- q1.REG- q0.C q1.C\n"
+                      ".p 6\n-00- 1000\n-11- 1000\n-0-0 0100\n--00 0100\n-111 0100\n1--- 0011\n.e\n", q0, q1),
+            with_pins("/rf@2 := /i2 & /rf@2 +\n         /rf@2 & /rf@1 +\n         i2 & rf@2 & rf@1\nrf@2.oe = OE\n\n"
+                      "/rf@1 := /i2 & /rf@1 +\n         i2 & rf@1\nrf@1.oe = OE\n\n", q0, q1)};
+}
 
 const device_case device_cases[] = {
-    {"p16l8", "PAL16L8",
-     "#$ PINS 5 a:2 b:3 en:4 y-:19 z-:18\n.i 3\n.o 3\n.type f\n.ilb a b en\n.ob y- y.OE z-\n.p 4\n"
-     "11- 100\n--1 010\n0-- 001\n-1- 001\n.e\n",
-     "/o18 = /i2 +\n"
-     "       i3\n"
-     "o18.oe = vcc\n"
-     "\n"
-     "/o19 = i2 & i3\n"
-     "o19.oe = i4\n"
-     "\n"},
-    {"p16r4", "PAL16R4",
-     "#$ PINS 5 clk:1 a:2 b:3 q-:17 y-:19\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
-     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
-     "/rf17 := i2 & i3\n"
-     "rf17.oe = OE\n"
-     "\n"
-     "/o19 = rf17 +\n"
-     "       /i2\n"
-     "o19.oe = vcc\n"
-     "\n"},
-    {"p16r6", "PAL16R6",
-     "#$ PINS 5 clk:1 a:2 b:3 q-:17 y-:19\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
-     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
-     "/rf17 := i2 & i3\n"
-     "rf17.oe = OE\n"
-     "\n"
-     "/o19 = rf17 +\n"
-     "       /i2\n"
-     "o19.oe = vcc\n"
-     "\n"},
-    {"p16r8", "PAL16R8",
-     "#$ PINS 4 clk+:1 en+:2 q0-:19 q1-:18\n.i 4\n.o 4\n.type f\n.ilb clk en q0 q1\n.ob q0.REG- q1.REG- q0.C q1.C\n"
-     ".p 6\n-00- 1000\n-11- 1000\n-0-0 0100\n--00 0100\n-111 0100\n1--- 0011\n.e\n",
-     "/rf18 := /i2 & /rf18 +\n"
-     "         /rf18 & /rf19 +\n"
-     "         i2 & rf18 & rf19\n"
-     "rf18.oe = OE\n"
-     "\n"
-     "/rf19 := /i2 & /rf19 +\n"
-     "         i2 & rf19\n"
-     "rf19.oe = OE\n"
-     "\n"},
-    {"p20l8", "PAL20L8",
-     "#$ PINS 5 a:2 b:3 en:4 y-:22 z-:21\n.i 3\n.o 3\n.type f\n.ilb a b en\n.ob y- y.OE z-\n.p 4\n"
-     "11- 100\n--1 010\n0-- 001\n-1- 001\n.e\n",
-     "/o21 = /i2 +\n"
-     "       i3\n"
-     "o21.oe = vcc\n"
-     "\n"
-     "/o22 = i2 & i3\n"
-     "o22.oe = i4\n"
-     "\n"},
-    {"p20r4", "PAL20R4",
-     "#$ PINS 5 clk:1 a:2 b:3 q-:19 y-:22\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
-     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
-     "/rf19 := i2 & i3\n"
-     "rf19.oe = OE\n"
-     "\n"
-     "/o22 = rf19 +\n"
-     "       /i2\n"
-     "o22.oe = vcc\n"
-     "\n"},
-    {"p20r6", "PAL20R6",
-     "#$ PINS 5 clk:1 a:2 b:3 q-:19 y-:22\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n.p 4\n"
-     "-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
-     "/rf19 := i2 & i3\n"
-     "rf19.oe = OE\n"
-     "\n"
-     "/o22 = rf19 +\n"
-     "       /i2\n"
-     "o22.oe = vcc\n"
-     "\n"},
-    {"p20r8", "PAL20R8",
-     "#$ PINS 4 clk+:1 en+:2 q0-:22 q1-:21\n.i 4\n.o 4\n.type f\n.ilb clk en q0 q1\n.ob q0.REG- q1.REG- q0.C q1.C\n"
-     ".p 6\n-00- 1000\n-11- 1000\n-0-0 0100\n--00 0100\n-111 0100\n1--- 0011\n.e\n",
-     "/rf21 := /i2 & /rf21 +\n"
-     "         /rf21 & /rf22 +\n"
-     "         i2 & rf21 & rf22\n"
-     "rf21.oe = OE\n"
-     "\n"
-     "/rf22 := /i2 & /rf22 +\n"
-     "         i2 & rf22\n"
-     "rf22.oe = OE\n"
-     "\n"},
-    {"p22v10", "PAL22V10", PAL22V10_DESIGN,
-     "rf14 := i2 & i3\n"
-     "rf14.oe = vcc\n"
-     "\n"
-     "/rf15 := rf14\n"
-     "rf15.oe = vcc\n"
-     "\n"
-     "/o22 = i3 +\n"
-     "       /i2\n"
-     "o22.oe = vcc\n"
-     "\n"
-     "o23 = i3 +\n"
-     "      i2\n"
-     "o23.oe = vcc\n"
-     "\n"
-     "Synchronous Preset:\n"
-     "\n"
-     "i2 & i4\n"
-     "\n"
-     "Asynchronous Reset:\n"
-     "\n"
-     "i4\n"
-     "\n"},
-    {"g22v10", "GAL22V10", PAL22V10_DESIGN,
-     "rf14 := i2 & i3\n"
-     "rf14.oe = vcc\n"
-     "\n"
-     "/rf15 := rf14\n"
-     "rf15.oe = vcc\n"
-     "\n"
-     "/o22 = i3 +\n"
-     "       /i2\n"
-     "o22.oe = vcc\n"
-     "\n"
-     "o23 = i3 +\n"
-     "      i2\n"
-     "o23.oe = vcc\n"
-     "\n"
-     "Synchronous Preset:\n"
-     "\n"
-     "i2 & i4\n"
-     "\n"
-     "Asynchronous Reset:\n"
-     "\n"
-     "i4\n"
-     "\n"},
+    combinational("p16l8", "PAL16L8", 19, 18),
+    registered("p16r4", "PAL16R4", 17, 19),
+    registered("p16r6", "PAL16R6", 17, 19),
+    counter("p16r8", "PAL16R8", 19, 18),
+    combinational("p20l8", "PAL20L8", 22, 21),
+    registered("p20r4", "PAL20R4", 19, 22),
+    registered("p20r6", "PAL20R6", 19, 22),
+    counter("p20r8", "PAL20R8", 22, 21),
+    {"p22v10", "PAL22V10", pal22v10_design, pal22v10_equations},
+    {"g22v10", "GAL22V10", pal22v10_design, pal22v10_equations},
 };
 
 class jedec_devices : public jedec, public testing::WithParamInterface<device_case> {};
