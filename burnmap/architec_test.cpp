@@ -261,7 +261,11 @@ const char* const register_device =
 // clock and latch-enable columns take the clock pin c (pin 1), the others
 // the input b (pin 2).
 std::string register_design(int pin, const std::vector<std::string>& outputs) {
-    auto is_clock = [](const std::string& o) { return o.size() > 2 && (o.substr(o.size() - 2) == ".C" || o.substr(o.size() - 3) == ".LE"); };
+    auto ends_with = [](const std::string& s, const char* tail) {
+        const std::size_t n = std::char_traits<char>::length(tail);
+        return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+    };
+    auto is_clock = [&](const std::string& o) { return ends_with(o, ".C") || ends_with(o, ".LE"); };
     bool clocked = false;
     for (const std::string& o : outputs) clocked = clocked || is_clock(o);
     std::string s = std::string("#$ PINS ") + (clocked ? "3 c:1 " : "2 ") + "b:2 o:" + std::to_string(pin) + "\n.i " +

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "msg.h"
+#include "outfuse.h"
 #include "pla.h"
 #include "platform.h"
 #include "run.h"
@@ -93,7 +94,7 @@ void put_hex_row(jedec_output& out, const fuse_bits& f, std::int32_t first, int 
 void fuse_rows(jedec_output& out, const burnmap_run& run, int format) {
     const fuse_bits& f = run.fuse_map;
     for (const PARR& a : run.model.arrays) {
-        if (format == format_full) {
+        if (format == load_jedec_full) {
             out.put('L');
             out.put(jedec_fuse_number(a.stfuse));
             out.put(" \n");
@@ -107,10 +108,10 @@ void fuse_rows(jedec_output& out, const burnmap_run& run, int format) {
         for (int r = 0; r < a.numPT; ++r) {
             const std::int32_t first = a.stfuse + static_cast<std::int32_t>(r) * a.inc;
             if (!row_has_blown(f, first, a.inc)) continue;
-            out.put(format == format_hex ? 'K' : 'L');
+            out.put(format == load_jedec_hex ? 'K' : 'L');
             out.put(jedec_fuse_number(first));
             out.put(' ');
-            if (format == format_hex) {
+            if (format == load_jedec_hex) {
                 put_hex_row(out, f, first, a.inc);
             } else {
                 put_row(out, f, first, a.inc);
@@ -202,7 +203,7 @@ void jedec_write(burnmap_run& run, std::FILE* file, int format, int vector_count
     out.put("QV");
     out.put(jedec_number(vector_count > 0 ? vector_count : 0));
     out.put('*');
-    if (format == format_brief || format == format_hex) out.put(" F0*");
+    if (format == load_jedec_brief || format == load_jedec_hex) out.put(" F0*");
     out.put('\n');
 
     if (o.lock != 0) out.put("G1*");

@@ -22,9 +22,6 @@ struct burnmap_run;
 /// Checksum modes (-checksum); the numbers are the option values.
 enum jedec_checksum : int { checksum_none = 0, checksum_dummy = 1, checksum_full = 2, checksum_crlf = 3 };
 
-/// JEDEC format codes (-format).
-enum jedec_format : int { format_full = 91, format_brief = 92, format_hex = 93 };
-
 /// The character output of a JEDEC file and its transmission sum.
 class jedec_output {
 public:
@@ -57,6 +54,7 @@ private:
 /// fuses each, the lowest-numbered fuse in bit 0.
 [[nodiscard]] std::uint16_t jedec_fuse_checksum(const burnmap_run& run);
 
-/// Writes the whole JEDEC file of the run's fuse array in `format` (91, 92
-/// or 93) with `vector_count` test vectors. Fatal errors end the run.
+/// Writes the whole JEDEC file of the run's fuse array in `format`
+/// (load_jedec_full, _brief or _hex, outfuse.h) with `vector_count` test
+/// vectors. Fatal errors end the run.
 void jedec_write(burnmap_run& run, std::FILE* file, int format, int vector_count);

@@ -63,7 +63,9 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         if (bytes[k] == '\n') {
             if (k == 0 || bytes[k - 1] != '\r') fault("LF without CR at byte " + std::to_string(k));
-            if (mode == 3 && (k + 1 >= bytes.size() || bytes[k + 1] != '\r')) fault("no CR after LF at byte " + std::to_string(k));
+            if (mode == 3 && (k + 1 >= bytes.size() || bytes[k + 1] != '\r')) {
+                fault("no CR after LF at byte " + std::to_string(k));
+            }
         } else if (bytes[k] == '\r') {
             const bool before_lf = k + 1 < bytes.size() && bytes[k + 1] == '\n';
             const bool after_lf = mode == 3 && k > 0 && bytes[k - 1] == '\n';
@@ -74,7 +76,7 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
     // The frame.
     std::string text;
     if (mode == 0) {
-        if (bytes.find('\x02') != std::string::npos || bytes.find('\x03') != std::string::npos) fault("STX or ETX without a checksum");
+        if (bytes.find_first_of("\x02\x03") != std::string::npos) fault("STX or ETX without a checksum");
         text = bytes;
     } else {
         if (bytes.empty() || bytes[0] != '\x02') fault("no STX at the start");
@@ -168,7 +170,9 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
             }
             r.fuse_fields += letter;
             const row_layout* row = row_at(layout, first);
-            if (row == nullptr) fault(std::string(1, letter) + " field at fuse " + std::to_string(first) + " is not at a row");
+            if (row == nullptr) {
+                fault(std::string(1, letter) + " field at fuse " + std::to_string(first) + " is not at a row");
+            }
             // The digit groups: one row each.
             std::vector<std::string> groups;
             std::string group;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "jedec_checker.h"
+#include "outfuse.h"
 #include "test_support.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(jedec, brief_file_byte_for_byte) {
     set_up_text(small_pal, small_design);
     map_and_program();
     ASSERT_EQ(shown(), "");
-    const std::string file = write(format_brief);
+    const std::string file = write(load_jedec_brief);
     EXPECT_EQ(file,
               "\x02VY-MORV 4.32 Trelvik Corp. JEDEC file for: TJ10 V2.5\r\n"
               "Created on: Sat Jan 01 00:00:00 2000\r\n"
@@ -147,13 +148,14 @@ TEST_F(jedec, formats_and_checksum_modes) {
     map_and_program();
     ASSERT_EQ(shown(), "");
     for (int mode : {checksum_none, checksum_dummy, checksum_full, checksum_crlf}) {
-        for (int format : {format_full, format_brief, format_hex}) {
+        for (int format : {load_jedec_full, load_jedec_brief, load_jedec_hex}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " format " << format);
             run.options.checksum_mode = mode;
             const std::string file = write(format);
             const checked_jedec c = expect_sound(file, mode);
-            EXPECT_EQ(c.default_fuse, format == format_full ? -1 : 0);
-            const std::string fields = format == format_full ? "LL" : std::string(13, format == format_hex ? 'K' : 'L');
+            EXPECT_EQ(c.default_fuse, format == load_jedec_full ? -1 : 0);
+            const char letter = format == load_jedec_hex ? 'K' : 'L';
+            const std::string fields = format == load_jedec_full ? "LL" : std::string(13, letter);
             EXPECT_EQ(c.fuse_fields, fields);
             const std::size_t line_ends = std::count(file.begin(), file.end(), '\n');
             if (mode == checksum_dummy) {
@@ -162,7 +164,7 @@ TEST_F(jedec, formats_and_checksum_modes) {
             if (mode == checksum_none) {
                 EXPECT_EQ(file.substr(file.size() - 8), "C4138*\r\n");
             }
-            if (format == format_full) {
+            if (format == load_jedec_full) {
                 // 8 header lines; "L0000 ", 132 rows and "L5808 ", 1 row;
                 // the C field and, framed, the checksum's line.
                 EXPECT_EQ(line_ends, 8u + (1 + 132) + (1 + 1) + 1 + (mode == checksum_none ? 0 : 1));
@@ -187,7 +189,7 @@ TEST_F(jedec, header_fields_and_note_tables) {
     long_names[1].ext = pla_ext_q;
     long_names[2].pin = 0;  // no pin: not listed
     run.p->node_signals = long_names;
-    const std::string file = write(format_brief);
+    const std::string file = write(load_jedec_brief);
     const std::size_t from = file.find("\r\n\r\n") + 4;
     EXPECT_EQ(file.substr(from, file.find("L0000") - from),
               "first line\r\nsecond\r\n*\r\n"
@@ -204,7 +206,7 @@ TEST_F(jedec, header_fields_and_note_tables) {
 TEST_F(jedec, nothing_programmed) {
     set_up_text(small_pal, "#$ PINS 1 a:1\n.i 1\n.o 1\n.type f\n.ilb a\n.ob a\n.p 1\n1 1\n.e\n");
     fuse_array_build(run);
-    const std::string file = write(format_brief);
+    const std::string file = write(load_jedec_brief);
     const checked_jedec c = expect_sound(file, checksum_full);
     EXPECT_EQ(c.fuse_fields, "");
     EXPECT_NE(file.find("QP9* QF62* QV0* F0*\r\n X0*\r\nNOTE"), std::string::npos);
@@ -218,7 +220,7 @@ TEST_F(jedec, hex_rows) {
     set_up_text(small_pal, small_design);
     fuse_array_build(run);
     for (std::int32_t n : {10, 13, 18, 20, 21, 60}) run.fuse_map.set(n, true);
-    const std::string file = write(format_hex);
+    const std::string file = write(load_jedec_hex);
     expect_sound(file, checksum_full);
     EXPECT_NE(file.find("F0*\r\n X0*\r\nNOTE"), std::string::npos);
     const std::size_t from = file.find("K");
@@ -238,7 +240,7 @@ TEST_F(jedec, write_failure) {
             pla_testing::messages_to_stderr();
             std::FILE* full = std::fopen("/dev/full", "w");
             std::setvbuf(full, nullptr, _IONBF, 0);
-            jedec_write(run, full, format_brief, 0);
+            jedec_write(run, full, load_jedec_brief, 0);
         },
         ::testing::ExitedWithCode(2), "Fatal Error 5084: EOF found when writing V to JEDEC file");
 }
@@ -368,7 +370,7 @@ TEST_P(jedec_devices, read_back_by_jedutil) {
     ASSERT_EQ(msg_status().error_count, 0);
     const std::string path = testing::TempDir() + "burnmap-jedec-" + c.device + ".jed";
     for (int mode : {checksum_dummy, checksum_full, checksum_crlf}) {
-        for (int format : {format_full, format_brief}) {
+        for (int format : {load_jedec_full, load_jedec_brief}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " format " << format);
             run.options.checksum_mode = mode;
             const std::string file = write(format);
@@ -398,7 +400,7 @@ TEST_F(jedec, pal22v10_shift_keeps_the_pin_level) {
     // cell programs !q1, which is column 34 (/Q of pin 15).
     EXPECT_EQ(fuse_text(4928, 44), burnmap_testing::row_with(44, {39}));
     EXPECT_EQ(fuse_text(4356, 44), burnmap_testing::row_with(44, {34}));
-    const std::string file = write(format_brief);
+    const std::string file = write(load_jedec_brief);
     expect_sound(file, checksum_full);
 
     std::string dir = (std::filesystem::temp_directory_path() / "burnmap-shift.XXXXXX").string();
@@ -427,6 +429,6 @@ TEST_F(jedec, pal22v10_shift_keeps_the_pin_level) {
 }
 
 INSTANTIATE_TEST_SUITE_P(real, jedec_devices, testing::ValuesIn(device_cases),
-                         [](const testing::TestParamInfo<device_case>& info) { return std::string(info.param.device); });
+                         [](const testing::TestParamInfo<device_case>& info) { return info.param.device; });
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(dispatch, prom_as_jedec) {
     set_up_text(small_prom,
                 "#$ PINS 5 a:1 b:2 d0:4 d1:5 d3:7\n.i 2\n.o 3\n.type f\n.ilb a b\n.ob d0 d1 d3\n"
                 ".p 2\n1- 100\n11 001\n.e\n");
-    prepare(format_brief);
+    prepare(load_jedec_brief);
     load_file_write(run);
     EXPECT_EQ(shown(), "");
     const burnmap_testing::checked_jedec c = burnmap_testing::check_jedec(committed(), checksum_full, {{0, 8, 4}});
@@ -124,7 +124,7 @@ TEST_F(dispatch, refused_and_pending_formats) {
 // An open vector file is counted first; that step is not built yet.
 TEST_F(dispatch, vectors_are_counted_first) {
     set_up("p16l8", pal_design);
-    prepare(format_brief);
+    prepare(load_jedec_brief);
     run.files.vectors = std::tmpfile();
     expect_ends("Copying test vectors into the load file is not built yet.");
     std::fclose(run.files.vectors);
