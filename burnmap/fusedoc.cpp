@@ -57,14 +57,30 @@ void line_end(burnmap_run& run) { report_line_end(run, false); }
 
 void margin(burnmap_run& run) { report_text(run, spaces(doc(run).margin)); }
 
+// A formatted text of any length.
+std::string vformat(const char* format, std::va_list args) {
+    std::va_list again;
+    va_copy(again, args);
+    char text[256];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    std::string out;
+    if (n < static_cast<int>(sizeof text)) {
+        out = n > 0 ? text : "";
+    } else {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.pop_back();
+    }
+    va_end(again);
+    return out;
+}
+
 // One line of the report: the text and a line end.
 [[gnu::format(printf, 2, 3)]] void report_line(burnmap_run& run, const char* format, ...) {
-    char text[512];
     std::va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    report_text(run, vformat(format, args));
     va_end(args);
-    report_text(run, text);
     line_end(run);
 }
 
@@ -77,19 +93,24 @@ std::string date_line() {
 }
 
 // Page header: page number, banner and date, the design's title lines, the
-// page title.
+// page title. Its lines are counted but never break the page, so a title
+// longer than a page cannot start header after header.
 void page_header(burnmap_run& run) {
     report_state& d = doc(run);
+    auto line_end = [&] {
+        report_text(run, "\n");
+        ++d.lines;
+    };
     if (d.page != 1) report_text(run, "\f");
     d.lines = 0;
-    for (int k = 0; k < 3; ++k) line_end(run);
+    for (int k = 0; k < 3; ++k) line_end();
     margin(run);
     report_printf(run, "          %sPage %d", spaces(60 - d.margin).c_str(), d.page);
-    line_end(run);
+    line_end();
     margin(run);
     report_printf(run, "%s  -  Device Utilization Chart%s %9s", banner_text, spaces(8 - d.margin).c_str(),
                   date_line().c_str());
-    line_end(run);
+    line_end();
     if (run.p && run.p->title) {
         const std::string& title = *run.p->title;
         for (std::size_t at = 0; at < title.size();) {
@@ -97,14 +118,14 @@ void page_header(burnmap_run& run) {
             if (end == std::string::npos) end = title.size();
             margin(run);
             report_text(run, std::string_view(title).substr(at, end - at));
-            line_end(run);
+            line_end();
             at = end + 1;
         }
     }
     margin(run);
     const int kind = d.kind >= 0 && d.kind <= page_switch_matrix ? d.kind : page_chip_diagram;
     report_printf(run, page_titles[kind], run.model.type_name.c_str());
-    for (int k = 0; k < 3; ++k) line_end(run);
+    for (int k = 0; k < 3; ++k) line_end();
     d.lines += 2;
     ++d.page;
 }
@@ -220,9 +241,12 @@ public:
         const char* ext = cs.ext == pla_ext_reg ? ".D" : ext_text(cs.ext);
 
         wrap(indentation + 7, ti);
-        report_printf(run_, "%s%s%s = ", cs.name.c_str(), ext, spaces(4 - static_cast<int>(std::string_view(ext).size())).c_str());
+        const int ext_length = static_cast<int>(std::string_view(ext).size());
+        report_printf(run_, "%s%s%s = ", cs.name.c_str(), ext, spaces(4 - ext_length).c_str());
 
-        const int operand = slot == slot_main ? record.slot[slot_main_x2] : slot == slot_oe ? record.slot[slot_oe_x2] : -1;
+        const int operand = slot == slot_main ? record.slot[slot_main_x2]
+                            : slot == slot_oe ? record.slot[slot_oe_x2]
+                                              : -1;
         const bool xor_cell = pt != nullptr && pt->trmtyp == trm_XOR;
         if (operand >= 0) {
             report_text(run_, prefix(a, b, kind, cs.ext, false));
@@ -438,16 +462,13 @@ void plcc_diagram(burnmap_run& run, const std::vector<std::string>& names) {
     for (int r = 0; r < s; ++r) {
         wall();
         const int left = sd.left[static_cast<std::size_t>(r)], right = sd.right[static_cast<std::size_t>(r)];
-        char line[512];
+        margin(run);
         if (wide) {
-            std::snprintf(line, sizeof line, format, so.c_str(), left, name(left).c_str(), spaces(n - 2 * g - 8).c_str(),
+            report_printf(run, format, so.c_str(), left, name(left).c_str(), spaces(n - 2 * g - 8).c_str(),
                           name(right).c_str(), right);
         } else {
-            std::snprintf(line, sizeof line, format, name(left).c_str(), left, spaces(n - 6).c_str(), right,
-                          name(right).c_str());
+            report_printf(run, format, name(left).c_str(), left, spaces(n - 6).c_str(), right, name(right).c_str());
         }
-        margin(run);
-        report_text(run, line);
         line_end(run);
     }
     wall();
@@ -611,7 +632,9 @@ private:
         dedicated.requirement =
             records([](const chart& c, const output_signal& r) { return !c.has_pin_feedback(r.pin); });
         bidirectional.requirement =
-            records([](const chart& c, const output_signal& r) { return r.listkind == 1 && c.has_pin_feedback(r.pin); });
+            records([](const chart& c, const output_signal& r) {
+                return r.listkind == 1 && c.has_pin_feedback(r.pin);
+            });
         combinatorial.requirement =
             records([](const chart&, const output_signal& r) { return r.regkind == 0 && r.listkind != 2; });
         registered.requirement =
@@ -774,7 +797,8 @@ void io_files(burnmap_run& run) {
     // The fuse library and the fuse file are read with the arrays, which a
     // run with errors never programs; its load file is gone by then.
     const bool programmed = f.load.is_open();
-    const bool library = (run.device_attributes & attr_fuse_library) != 0 && (run.device_attributes & attr_outside) == 0;
+    const std::uint32_t attributes = run.device_attributes;
+    const bool library = (attributes & attr_fuse_library) != 0 && (attributes & attr_outside) == 0;
     if (programmed && library && run.string1) report_line(run, "Fuse library file: %s.pat", run.string1->c_str());
     if (programmed && !f.fuse_name.empty()) report_line(run, "Fuse file: %s", f.fuse_name.c_str());
     line_end(run);
@@ -850,21 +874,10 @@ void report_text(burnmap_run& run, std::string_view text) {
 }
 
 void report_printf(burnmap_run& run, const char* format, ...) {
-    char text[512];
     std::va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    report_text(run, vformat(format, args));
     va_end(args);
-    if (n < static_cast<int>(sizeof text)) {
-        report_text(run, text);
-        return;
-    }
-    std::string long_text(static_cast<std::size_t>(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(long_text.data(), long_text.size(), format, args);
-    va_end(args);
-    long_text.pop_back();
-    report_text(run, long_text);
 }
 
 void report_page_reset(burnmap_run& run) {

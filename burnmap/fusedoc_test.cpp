@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,7 +193,8 @@ TEST_F(report, equations_as_mapped) {
 // its own; with an error counted the report holds the programmed logic,
 // the chip diagram, the unused resources and the files only.
 TEST_F(report, errors_leave_the_chart_and_the_fuse_map_out) {
-    set_up("p16r8", "#$ PINS 3 oe:11 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb oe a\n.ob q.REG- q.OE\n.p 2\n-1 10\n1- 01\n.e\n");
+    set_up("p16r8",
+           "#$ PINS 3 oe:11 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb oe a\n.ob q.REG- q.OE\n.p 2\n-1 10\n1- 01\n.e\n");
     open_files("err");
     run.options.long_document = 1;
     map_and_report();
@@ -211,7 +213,8 @@ TEST_F(report, errors_leave_the_chart_and_the_fuse_map_out) {
 // A page holds 60 lines and the header; the next page starts with a form
 // feed and repeats every line of the title.
 TEST_F(report, page_break_repeats_the_header) {
-    set_up("p16l8", "#$ TITLE first line\n#$ TITLE second line\n#$ PINS 1 a:2\n.i 1\n.o 1\n.type f\n.ilb a\n.ob a\n.p 0\n.e\n");
+    set_up("p16l8", "#$ TITLE first line\n#$ TITLE second line\n#$ PINS 1 a:2\n"
+                    ".i 1\n.o 1\n.type f\n.ilb a\n.ob a\n.p 0\n.e\n");
     open_files("page");
     report_page_reset(run);
     report_new_page(run, page_programmed_logic);
@@ -234,6 +237,21 @@ TEST_F(report, page_break_repeats_the_header) {
     for (int k = 1; k <= 50; ++k) body1 += "line " + std::to_string(k) + "\n";
     for (int k = 51; k <= 60; ++k) body2 += "line " + std::to_string(k) + "\n";
     EXPECT_EQ(text, page(1) + body1 + "\f" + page(2) + body2);
+    restart();
+
+    // A title longer than a page fills its header; the next line end
+    // starts the next page.
+    std::string title;
+    for (int k = 0; k < 70; ++k) title += "#$ TITLE t\n";
+    set_up("p16l8", title + "#$ PINS 1 a:2\n.i 1\n.o 1\n.type f\n.ilb a\n.ob a\n.p 0\n.e\n");
+    open_files("title");
+    report_page_reset(run);
+    report_new_page(run, page_programmed_logic);
+    report_line_end(run, false);
+    const std::string long_title = report_text();
+    EXPECT_EQ(std::count(long_title.begin(), long_title.end(), '\f'), 1);
+    const std::string page_end = "t\n    ==== P16L8 Programmed Logic ====\n\n\n";
+    EXPECT_EQ(long_title.substr(long_title.size() - page_end.size()), page_end);
 }
 
 }  // namespace
@@ -251,8 +269,10 @@ std::string with_attributes(std::string text, const std::string& attributes) {
 // A PLCC device of `pins` inputs (but a GND and a Vcc pin), one row wide.
 std::string plcc_device(int pins) {
     const int columns = 2 * pins;
-    std::string text = "\" $Header: plcc.dev,v 1.0 $\"\n\"%%A2\"\n'PLCC" + std::to_string(pins) + "'\nPAL\n" + std::to_string(columns) + "\n1\n0 " +
-                       std::to_string(columns - 1) + " 1 " + std::to_string(columns) + " P\n2097152\n" +
+    const std::string c = std::to_string(columns);
+    std::string text = "\" $Header: plcc.dev,v 1.0 $\"\n\"%%A2\"\n'PLCC" + std::to_string(pins) + "'\nPAL\n" + c +
+                       "\n1\n0 " + std::to_string(columns - 1) + " 1 " + c + " P\n" +
+                       "2097152\n" +  // attributes: the PLCC package
                        std::to_string(pins) + " 0 0\n";
     for (int p = 1; p <= pins; ++p) {
         if (p == pins / 4) {

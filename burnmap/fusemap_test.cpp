@@ -170,7 +170,8 @@ TEST_F(burnmap_program, command_lines) {
         {{"cnt.tt1", "-device", "p16r4"}, 0, {"Input file: 'cnt.tt1'\nDevice: 'P16R4'\n"}, {"Overwriting"},
          {}, {}, {}, {"chip.jed", "cnt.doc"}},
         // Errors counted by the mapping: the report stays, the load file not.
-        {{"cnt.tt1", "-device", "P16R8"}, 1, {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'"}, {"Programmer load file:"},
+        {{"cnt.tt1", "-device", "P16R8"}, 1, {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'", "Report file: 'cnt.doc'"},
+         {"Programmer load file:"},
          {}, {}, {}, {"cnt.doc"}},
         {{"nodevice.tt1"}, 2, {"Fatal Error 0034: Can't open .dev file 'nodev.dev'"}, {"Device:"}},
         {{"nojed.tt1"}, 2, {"Command Line Error 5088: Programmer load file not specified", "  Usage:"}, {"Device:"}},

@@ -33,14 +33,15 @@ SKIP = 77
 ENV = {k: v for k, v in os.environ.items() if not k.startswith("MORV4")}
 ENV.update(SOURCE_DATE_EPOCH="946684800", TZ="UTC", LC_ALL="C")
 
-# The library devices whose pins each design's pin numbers fit. arith's
-# parity output needs an XOR gate, which none of them has (burnmap refuses
-# it with 5042); fbcount's q0 is declared BUFFER, which the PAL16R4's
-# active-low registers refuse (5109).
+# The library devices whose pins each design's pin numbers fit.
 DEVICES = {
     "decoder": ["P16L8"],
     "mux4": ["P22V10", "G22V10"],
+    # arith's parity output is an XOR gate, which no shipped device has
+    # (burnmap: Logical Error 5042).
     "arith": [],
+    # fbcount's q0 is active high, which the P16R4's registers are not
+    # (burnmap: Logical Error 5109).
     "fbcount": ["P22V10", "G22V10"],
 }
 
