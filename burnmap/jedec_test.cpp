@@ -388,7 +388,7 @@ TEST_P(jedec_devices, read_back_by_jedutil) {
 // an active-high register read by another cell takes the complement
 // column: a shift through two active-high registers and an active-low one
 // keeps the value pin for pin, as jedutil decodes the columns and as
-// burnrun simulates the file.
+// burnrun simulates the file, in the brief and the hex form.
 TEST_F(jedec, pal22v10_shift_keeps_the_pin_level) {
     set_up("p22v10",
            "#$ PINS 5 clk:1 a:2 q0+:14 q1+:15 q2-:16\n.i 4\n.o 6\n.type f\n.ilb clk a q0 q1\n"
@@ -417,14 +417,19 @@ TEST_F(jedec, pal22v10_shift_keeps_the_pin_level) {
     std::ofstream(dir + "/shift.tmv") << "S5; clk a -> q0 q1 q2 $\n"
                                          "C1 -> 1 X X;\nC0 -> 0 1 X;\nC0 -> 0 0 1;\n"
                                          "C1 -> 1 0 0;\nC0 -> 0 1 0;\nC0 -> 0 0 1;\n$\n";
-    const platform_child_result r = platform_run_in(std::string(SUITE_BIN_DIR) + "/burnrun",
-                                                    {"burnrun", "shift", "-ivector", "shift", "-silent"}, dir);
-    EXPECT_EQ(r.ended, platform_child_result::how::exited);
-    EXPECT_EQ(r.code, 0);
-    std::ifstream in(dir + "/shift.sim");
-    std::stringstream report;
-    report << in.rdbuf();
-    EXPECT_NE(report.str().find("6 out of 6 vectors passed."), std::string::npos) << report.str();
+    // burnrun reads the brief form and the hex form alike.
+    std::ofstream(dir + "/hex.jed", std::ios::binary) << write(load_jedec_hex);
+    for (const char* name : {"shift", "hex"}) {
+        SCOPED_TRACE(name);
+        const platform_child_result r = platform_run_in(std::string(SUITE_BIN_DIR) + "/burnrun",
+                                                        {"burnrun", name, "-ivector", "shift", "-silent"}, dir);
+        EXPECT_EQ(r.ended, platform_child_result::how::exited);
+        EXPECT_EQ(r.code, 0);
+        std::ifstream in(dir + "/" + name + ".sim");
+        std::stringstream report;
+        report << in.rdbuf();
+        EXPECT_NE(report.str().find("6 out of 6 vectors passed."), std::string::npos) << report.str();
+    }
     std::filesystem::remove_all(dir);
 }
 
