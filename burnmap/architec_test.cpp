@@ -227,3 +227,176 @@ TEST_F(mapping, too_many_terms_stop_at_the_group) {
         },
         ::testing::ExitedWithCode(2), "Internal Error 5058: Too many product terms on pin y");
 }
+
+// ---- Register configuration ----------------------------------------------------
+
+namespace {
+
+// TRG: a PAL of rows of 10 fuses whose cells have every register control:
+// inputs a-d on pins 1-4 (columns 0-7); pin 5 an FC-bypassed D register
+// (RCvx, FC term node 14), pin 6 bypassed by its preset and reset terms
+// (RCra, nodes 15 and 16), pin 7 a D register or latch with an in2 term
+// (type 5, node 17), pins 8 and 9 sharing one bypass fuse 220 (blown:
+// combinatorial), pin 10 a register-type select fuse 221 (D, or the type
+// with bit 0x40), pin 11 a JK+D register with the type fuse 222 (J) and
+// its FC term node 19, pin 12 a D register on an XOR pair of rows whose
+// feedback node 20 is on columns 8/9. Node 18 is a spare control term.
+const char* const register_device =
+    "\" $Header: trg.dev,v 1.0 $\"\n\"%%A2\"\n'TRG register test PAL'\nPAL\n223\n2\n"
+    "0 219 22 10 P\n220 222 1 3 S\n0\n13 7 0\n"
+    "I 0 1 N\nI 2 3 N\nI 4 5 N\nI 6 7 N\n"
+    "O T 0 N N 2 N Y X 0 17 14 0 1 15 S 16 A N\n"
+    "O T 20 N N 2 N Y A 0 17 0 0 1 15 S 16 A N\n"
+    "O T 40 N N 2 N Y B 0 17 0 0 1 15 S 16 A N\n"
+    "O T 60 N N 2 N P D 0 -1 0 0 1 -1 S -1 S N 220 R\n"
+    "O T 80 N N 2 N P D 0 -1 0 0 1 -1 S -1 S N 220 R\n"
+    "O T 100 N N 2 N M 1 221 0 D C 0 -1 0 0 1 -1 S -1 S N\n"
+    "O T 120 N N 2 N B M 0 -1 19 0 1 -1 S -1 S N 222 J\n"
+    "O T 140 N X 1 1 N Y D 0 -1 0 20 1 -1 S -1 S N\n"
+    "G\n"
+    "O T 160 N N 1 N N\nO T 170 N N 1 N N\nO T 180 N N 1 N N\nO T 190 N N 1 N N\n"
+    "O T 200 N N 1 N N\nO T 210 N N 1 N N\nI 8 9 N\n";
+
+// One output o on `pin` with the columns `outputs`, one term each: the
+// clock and latch-enable columns take the clock pin c (pin 1), the others
+// the input b (pin 2).
+std::string register_design(int pin, const std::vector<std::string>& outputs) {
+    auto ends_with = [](const std::string& s, const char* tail) {
+        const std::size_t n = std::char_traits<char>::length(tail);
+        return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+    };
+    auto is_clock = [&](const std::string& o) { return ends_with(o, ".C") || ends_with(o, ".LE"); };
+    bool clocked = false;
+    for (const std::string& o : outputs) clocked = clocked || is_clock(o);
+    std::string s = std::string("#$ PINS ") + (clocked ? "3 c:1 " : "2 ") + "b:2 o:" + std::to_string(pin) + "\n.i " +
+                    (clocked ? "2" : "1") + "\n.o " + std::to_string(outputs.size()) + "\n.type f\n.ilb" +
+                    (clocked ? " c" : "") + " b\n.ob";
+    for (const std::string& o : outputs) s += " " + o;
+    s += "\n.p " + std::to_string(outputs.size()) + "\n";
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        if (clocked) s += is_clock(outputs[k]) ? "1" : "-";
+        s += is_clock(outputs[k]) ? "- " : "1 ";
+        for (std::size_t j = 0; j < outputs.size(); ++j) s += j == k ? '1' : '0';
+        s += "\n";
+    }
+    return s + ".e\n";
+}
+
+}  // namespace
+
+// What each bypass and register-type control programs, and the messages
+// of the kinds a cell cannot take; every case on its own run.
+TEST_F(mapping, register_configuration) {
+    using fuse_states = std::vector<std::pair<std::int32_t, fuse_state>>;
+    const struct {
+        int pin;
+        std::vector<std::string> outputs;
+        std::string shown;
+        fuse_states fuses;
+    } cases[] = {
+        // RCvx: a combinatorial output without FC takes the FC term true.
+        {5, {"o"}, "", {{160, fuse_BLOWN}}},
+        {5, {"o", "o.FC"}, "", {{160, fuse_UNPROGRAMMED}}},
+        // RCra: without preset and reset both terms are true.
+        {6, {"o"}, "", {{170, fuse_BLOWN}, {180, fuse_BLOWN}}},
+        // Type 5: combinatorial takes preset and reset false and in2 true; a
+        // register takes the unused ones true; a latch or a combinatorial
+        // output refuses them.
+        {7, {"o"}, "", {{170, fuse_INTACT}, {180, fuse_INTACT}, {190, fuse_BLOWN}}},
+        {7, {"o.D", "o.AR", "o.C"}, "", {{170, fuse_BLOWN}, {180, fuse_UNPROGRAMMED}}},
+        {7, {"o", "o.AR"}, "Logical Error 5111: PR/RE is not allowed for combinatorial output o.AR\n\n", {}},
+        {7, {"o.D", "o.AR", "o.LE"}, "Logical Error 5111: PR/RE is not allowed for latched output o.AR\n\n", {}},
+        // A shared bypass fuse: the second cell of the group cannot change it.
+        // (Pin 9 is mapped by a second design below.)
+        // Select fuses: combinatorial by bit 0x40, D by its own bit.
+        {10, {"o"}, "", {{221, fuse_BLOWN}}},
+        {10, {"o.D", "o.C"}, "", {{221, fuse_INTACT}}},
+        // PRG159: D needs FC low, JK sets the type fuse by FC, D/JK needs FC.
+        {11, {"o.D", "o.C"}, "", {{210, fuse_INTACT}, {222, fuse_INTACT}}},
+        {11, {"o.J", "o.C"}, "", {{222, fuse_BLOWN}}},
+        {11, {"o.J", "o.FC", "o.C"}, "", {{222, fuse_INTACT}}},
+        {11, {"o.D", "o.J", "o.C"}, "Logical Error 5030: Dynamic register type of o pin 11 requires FC equation\n", {}},
+        {11, {"o.D", "o.FC", "o.C"}, "Logical Error 5031: FC equation of o pin 11 must be low to use D flip flop\n", {}},
+        {11, {"o"}, "Logical Error 5027: Register of o pin 11 can't be bypassed\n", {}},
+        // T on a D register: the XOR pair's second row reads the register.
+        {12, {"o.T", "o.C"}, "", {{150, fuse_BLOWN}}},
+        {12, {"o.T", "o.T.X2", "o.C"}, "Logical Error 5112: o.XR can't be used with o.T\n\n", {{150, fuse_UNPROGRAMMED}}},
+        {5, {"o.T", "o.C"}, "Logical Error 5029: Register type of o pin 5 is invalid\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(register_design(c.pin, c.outputs));
+        restart();
+        set_up_text(register_device, register_design(c.pin, c.outputs));
+        map_design();
+        EXPECT_EQ(shown(), c.shown);
+        for (const auto& [number, state] : c.fuses) EXPECT_EQ(fuse(number), state) << "fuse " << number;
+    }
+}
+
+// Two cells of one bypass fuse that want different states: the second is
+// refused and the first one's state stays.
+TEST_F(mapping, shared_bypass_fuse) {
+    set_up_text(register_device,
+                "#$ PINS 4 c:1 b:2 p:8 q:9\n.i 2\n.o 3\n.type f\n.ilb c b\n.ob p.D p.C q\n.p 2\n-1 101\n1- 010\n.e\n");
+    map_design();
+    EXPECT_EQ(shown(), "Logical Error 5025: status of q register has already been set for this group\n");
+    EXPECT_EQ(fuse(220), fuse_INTACT);
+}
+
+// A T equation on the D register of an XOR pair: the pair's second row
+// is the register's Q, so the sum toggles it.
+TEST_F(mapping, t_register_on_an_xor_pair) {
+    set_up_text(register_device, register_design(12, {"o.T", "o.C"}));
+    map_and_program();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(fuse_text(140, 10), burnmap_testing::row_with(10, {2}));  // T = b
+    EXPECT_EQ(fuse_text(150, 10), burnmap_testing::row_with(10, {9}));  // Q, the true column of /Q turned round
+}
+
+// The controls no shipped device record gives: a clock term that bypasses
+// (RC5ac), the mode fuse and two type fuses (PRG7024), and the P330's pin
+// 14, whose register may be bypassed.
+TEST_F(mapping, register_controls_set_by_families) {
+    auto reg_of = [&](int pin) { return run.model.sig(pin)->out->reg; };
+
+    set_up_text(register_device, register_design(6, {"o"}));
+    reg_of(6)->PRGbypass = RC5ac;
+    reg_of(6)->clk = 18;
+    map_design();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(fuse(200), fuse_BLOWN);
+    EXPECT_EQ(fuse(170), fuse_UNPROGRAMMED);
+
+    const struct {
+        std::vector<std::string> outputs;
+        const char* shown;
+        fuse_state mode, type0, type1;
+    } prg7024[] = {
+        {{"o.J", "o.C"}, "", fuse_INTACT, fuse_BLOWN, fuse_INTACT},
+        {{"o.D", "o.C"}, "", fuse_INTACT, fuse_INTACT, fuse_BLOWN},
+        {{"o.D", "o.J", "o.C"}, "Logical Error 5032: Dynamic register type of o pin 11 requires FC equation\n",
+         fuse_BLOWN, fuse_UNPROGRAMMED, fuse_BLOWN},
+    };
+    for (const auto& c : prg7024) {
+        SCOPED_TRACE(c.outputs[0]);
+        restart();
+        set_up_text(register_device, register_design(11, c.outputs));
+        REG& r = *reg_of(11);
+        r.PRGregtyp = PRG7024;
+        r.MODE->fcfuse = fuse_find_or_add(run.model, 221);
+        r.regtypfus[1] = fuse_find_or_add(run.model, 220);
+        r.regtypPAT[0] = 0x02;
+        r.regtypPAT[1] = 0x08;
+        map_design();
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(fuse(221), c.mode);
+        EXPECT_EQ(fuse(222), c.type0);
+        EXPECT_EQ(fuse(220), c.type1);
+    }
+
+    restart();
+    set_up("p16r8", "#$ PINS 2 a:2 x:14\n.i 1\n.o 1\n.type f\n.ilb a\n.ob x\n.p 1\n1 1\n.e\n");
+    run.model.fam.fam_p330 = true;
+    for (int pin : {14, 15}) regcom(run, reg_of(pin), 0, 0, nullptr, pin, "x");
+    EXPECT_EQ(shown(), "Logical Error 5027: Register of x pin 15 can't be bypassed\n");
+}

@@ -12,6 +12,7 @@
 #include "flags.h"
 #include "mem.h"
 #include "msg.h"
+#include "outfuse.h"
 #include "patch1.h"
 #include "platform.h"
 #include "polarity.h"
@@ -231,6 +232,9 @@ void close_all(burnmap_run& run) {
     close_file(f.input, f.input_name);
     close_file(f.vectors, f.vector_name);
     close_file(f.fuse_file, f.fuse_name);
+    // A load file is kept only by a run without errors, wherever they were
+    // counted: one that looks complete must be one to program.
+    if (f.load.is_open() && msg_status().error_count > 0) f.load.discard();
     for (auto [out, name] : {std::pair{&f.load, &f.load_name}, std::pair{&f.report, &f.report_name}}) {
         if (out->is_open() && !out->commit()) {
             msg_report(msg_fatal, 5048, "Unable to close file '%s'\n", name->c_str());
@@ -239,16 +243,8 @@ void close_all(burnmap_run& run) {
 }
 
 void open_load_file(burnmap_run& run, const std::string& name) {
-    const char* extension = nullptr;
-    switch (run.options.format_code) {
-    case 91: case 92: case 93: extension = ".jed"; break;
-    case 82: extension = ".p82"; break;
-    case 87: extension = ".p87"; break;
-    case 83: extension = ".p83"; break;
-    case 88: extension = ".p88"; break;
-    case 14: extension = ".pof"; break;
-    default: SUITE_CHECK(!"format code", "fusemap");
-    }
+    const char* extension = load_file_extension(run.options.format_code);
+    SUITE_CHECK(extension != nullptr, "fusemap");
     open_output(run.files.load, name, run.files.load_name, extension);
 }
 

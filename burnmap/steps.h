@@ -7,10 +7,12 @@
 //   patch1.cpp   model_fixup, post_mapping_fixup
 //   architec.cpp map_equations
 //   array.cpp    fuse_array_build, fuse_list_apply, arrays_program
+//   outfuse.cpp  load_file_write
 //   fusedoc.cpp  report_page_reset, report_new_page, report_line_end,
 //                report_write_equation, report_write
 //   pending.cpp  mode_variant, mach_swap_table, model_dump, fuse_sets_read,
-//                load_file_write, and the family fix-ups and MACH steps below
+//                the load-file writers and vector steps below, and the
+//                family fix-ups and MACH steps
 #pragma once
 
 #include <cstdio>
@@ -23,6 +25,7 @@ struct output_signal;
 struct pla;
 struct PT;
 struct IN;
+class jedec_output;
 
 /// The library entry of the operating mode that suits the design, for a
 /// generic device of the variant table; none for any other device.
@@ -57,8 +60,21 @@ void model_dump(burnmap_run& run);
 void arrays_program(burnmap_run& run);
 /// Reads the fuse statements of a fuse file or fuse library.
 void fuse_sets_read(burnmap_run& run, std::FILE* stream);
-/// Writes the load file in the run's format.
+/// Writes the load file in the run's format (outfuse.h).
 void load_file_write(burnmap_run& run);
+
+// ---- Load-file writers and test vectors ------------------------------------------
+
+/// Counts the test vectors of the open vector file and rewinds it.
+[[nodiscard]] int vectors_count(burnmap_run& run, std::FILE* vectors);
+/// Writes the vector file's N and V fields into a JEDEC file.
+void vectors_write(burnmap_run& run, jedec_output& out);
+/// The PROM word table as S-records (formats 82 and 87).
+void srec_write(burnmap_run& run, std::FILE* file);
+/// The PROM word table as Intel hex records (formats 83 and 88).
+void intelhex_write(burnmap_run& run, std::FILE* file);
+/// The fuse map as a POF file with `vector_count` vectors.
+void pof_write(burnmap_run& run, std::FILE* file, int vector_count);
 /// Writes the documentation report's pages after the load file.
 void report_write(burnmap_run& run);
 

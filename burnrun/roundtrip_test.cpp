@@ -1,7 +1,7 @@
 // Round trips through the whole flow on every real device: a design
 // compiled by morvc, mapped by burnmap with its vectors into a JEDEC file,
-// and that file simulated by burnrun. While burnmap cannot write the load
-// file yet the tests skip, saying so.
+// and that file simulated by burnrun. While burnmap cannot copy vectors
+// into the load file, burnrun reads them from the vector file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -98,15 +98,22 @@ TEST_P(roundtrip, burnmaps_fuse_map_simulates_against_the_vectors) {
     std::ofstream(dir_ / "vec.tmv") << vectors(c, false);
     std::ofstream(dir_ / "wrong.tmv") << vectors(c, true);
     ASSERT_EQ(run({bin("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0) << slurp("morvc.err");
-    const int mapped = run({bin("burnmap"), "rt.tt1", "-ivector", "vec", "-silent", "-errlog", "burnmap.err"});
-    const std::string map_log = slurp("burnmap.err");
-    if (mapped != 0 && map_log.find("is not built yet") != std::string::npos) {
-        GTEST_SKIP() << "burnmap cannot write the JEDEC file yet: " << map_log.substr(map_log.rfind('\n', map_log.size() - 2) + 1);
+    // The vectors go into the JEDEC file; until burnmap can copy them there,
+    // burnrun takes them from the vector file instead.
+    std::vector<std::string> simulate = {bin("burnrun"), "rt"};
+    int mapped = run({bin("burnmap"), "rt.tt1", "-o", "rt", "-ivector", "vec", "-silent", "-errlog", "burnmap.err"});
+    std::string map_log = slurp("burnmap.err");
+    if (mapped != 0 && map_log.find("vectors into the load file is not built yet") != std::string::npos) {
+        mapped = run({bin("burnmap"), "rt.tt1", "-o", "rt", "-silent", "-errlog", "burnmap.err"});
+        map_log = slurp("burnmap.err");
+        simulate.insert(simulate.end(), {"-ivector", "vec"});
     }
     ASSERT_EQ(mapped, 0) << map_log;
     ASSERT_TRUE(fs::exists("rt.jed")) << map_log;
 
-    EXPECT_EQ(run({bin("burnrun"), "rt", "-silent", "-errlog", "burnrun.err"}), 0) << slurp("burnrun.err");
+    std::vector<std::string> argv = simulate;
+    argv.insert(argv.end(), {"-silent", "-errlog", "burnrun.err"});
+    EXPECT_EQ(run(argv), 0) << slurp("burnrun.err");
     EXPECT_NE(slurp("rt.sim").find("4 out of 4 vectors passed."), std::string::npos) << slurp("rt.sim");
 
     EXPECT_EQ(run({bin("burnrun"), "rt", "-ivector", "wrong", "-o", "wrong", "-silent", "-errlog", "wrong.err"}), 1);
