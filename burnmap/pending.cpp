@@ -16,21 +16,7 @@ namespace {
     platform_exit(2);
 }
 
-// The generic devices that stand for one library entry per operating mode.
-constexpr const char* variant_devices[] = {
-    "P16V8",  "P20V8",  "P20V8LCC", "P16Z8",  "P24V10", "P20XV10",  "P20XV10C", "P16V8HD",
-    "P16V8HDC", "P16VP8", "P20VP8", "P20VP8LC", "P16V8Z", "P20V8Z", "P20V8ZLC", "P3081",
-};
-
 }  // namespace
-
-std::optional<std::string> mode_variant(const pla& p, std::string_view device_name) {
-    (void)p;
-    for (const char* generic : variant_devices) {
-        if (strcmp_nocase(device_name, generic) == 0) not_built("The operating-mode variant choice");
-    }
-    return std::nullopt;
-}
 
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
 
