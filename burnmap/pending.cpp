@@ -36,7 +36,7 @@ void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
         "The P20XV fix-up",           "The P5100 regional-term fix-up", "The P5000 enable fix-up",
         "The E0310 polarity fix-up",  "The enable polarity check",      "The E1800 fix-up",
         "The E0600 fix-up",           "The load-node fix-up",           "The P3081 fix-up",
-        "The F9800 clock pin check",  "The SV8 fix-up",                 "The enable-term join",
+        "The F9800 clock pin check",  "The SV8 fix-up",
         "The macrocell ring distribution", "The P330 shared feedback check", "The P333 adjacent feedback check",
     };
     not_built(names[static_cast<int>(which)]);

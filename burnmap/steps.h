@@ -10,7 +10,9 @@
 //   outfuse.cpp  load_file_write
 //   fusedoc.cpp  report_page_reset, report_new_page, report_line_end,
 //                report_write_equation, report_write
-//   pending.cpp  mode_variant, mach_swap_table, model_dump, fuse_sets_read,
+//   variant.cpp  mode_variant
+//   debugfus.cpp model_dump
+//   pending.cpp  mach_swap_table, fuse_sets_read,
 //                the load-file writers and vector steps below, and the
 //                family fix-ups and MACH steps
 #pragma once
@@ -97,7 +99,6 @@ enum class family_fix {
     p3081,            ///< P3081 enable and inverter fuses (once)
     f9800_clock,      ///< F9800 clock pin check (once)
     sv8,              ///< SV8 global fuse and enable pin (once)
-    enable_join,      ///< enable terms joined into the sums (once)
     ring,             ///< 5AC312/5AC324 ring distribution (once)
     p330_feedback,    ///< P330 shared feedback check (once)
     p333_feedback,    ///< P333 adjacent feedback check (once)
