@@ -20,7 +20,6 @@ namespace {
 
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
 
-void model_dump(burnmap_run&) { not_built("The model dump"); }
 void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
 
 int vectors_count(burnmap_run&, std::FILE*) { not_built("Copying test vectors into the load file"); }
