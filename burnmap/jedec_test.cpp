@@ -247,55 +247,10 @@ TEST_F(jedec, write_failure) {
 
 // ---- Real devices read back by jedutil -------------------------------------------
 
-extern "C" char** environ;
-
-struct tool_run {
-    int code = -1;  ///< exit code, -1 when it did not end normally
-    std::string output;  ///< standard output and error
-};
-
-// Runs a program with an argument vector, its output captured.
-tool_run run_captured(const std::vector<std::string>& argv) {
-    tool_run r;
-    std::FILE* out = std::tmpfile();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
-        WIFEXITED(status)) {
-        r.code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) r.output += static_cast<char>(c);
-    std::fclose(out);
-    return r;
-}
-
-bool have_jedutil() { return !platform_find_program("jedutil", "").empty(); }
-
-// jedutil's equations: its output from "Equations:" on, without the
-// blocks of unused registered cells (an empty sum), which it always lists.
-std::string equations_of(const std::string& output) {
-    const std::size_t at = output.find("Equations:\n\n");
-    if (at == std::string::npos) return output;
-    std::string kept;
-    std::size_t from = at + 12;
-    while (from < output.size()) {
-        std::size_t end = output.find("\n\n", from);
-        end = end == std::string::npos ? output.size() : end + 2;
-        const std::string block = output.substr(from, end - from);
-        if (block.find(":= \n") == std::string::npos) kept += block;
-        from = end;
-    }
-    return kept;
-}
+using burnmap_testing::equations_of;
+using burnmap_testing::have_jedutil;
+using burnmap_testing::run_captured;
+using burnmap_testing::tool_run;
 
 struct device_case {
     std::string device;   ///< the library device
