@@ -94,10 +94,12 @@ std::string slurp(const fs::path& path) {
     return ss.str();
 }
 
-class galmodes : public testing::TestWithParam<flow_case> {
+class flow : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("burnmap-gal-" + std::to_string(::getpid()) + "-" + GetParam().name);
+        dir_ = fs::temp_directory_path() /
+               ("burnmap-gal-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         old_ = fs::current_path();
         fs::current_path(dir_);
@@ -122,6 +124,9 @@ protected:
     fs::path old_;
 };
 
+class galmodes : public flow, public testing::WithParamInterface<flow_case> {};
+class galmodes_signature : public flow {};
+
 TEST_P(galmodes, mode_entry_fuse_map_and_vectors) {
     const flow_case& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(compile(c, std::string("P") + (c.device + 3)));
@@ -141,6 +146,21 @@ TEST_P(galmodes, mode_entry_fuse_map_and_vectors) {
     const tool_run pla_sim = run_captured({bin("tabrun"), "m.tt2", "-ivector", "m"});
     EXPECT_EQ(pla_sim.code, 0) << pla_sim.output;
     EXPECT_NE(slurp("m.sm2").find("3 out of 3 vectors passed."), std::string::npos) << slurp("m.sm2");
+}
+
+// A signature from -ues goes into the signature fuses (most significant
+// bit first) and the file still passes jedutil's checksums.
+TEST_F(galmodes_signature, ues_text_in_the_signature_fuses) {
+    ASSERT_NO_FATAL_FAILURE(compile(cases[2], "P16V8"));
+    const tool_run map = run_captured({bin("burnmap"), "m.tt2", "-o", "m", "-ues", "AB"});
+    ASSERT_EQ(map.code, 0) << map.output;
+    const std::string file = slurp("m.jed");
+    EXPECT_NE(file.find("L2056 0100000101000010" + std::string(48, '0') + "*"), std::string::npos)
+        << file;
+    if (!have_jedutil()) GTEST_SKIP() << "jedutil (mame-tools) is not installed";
+    const tool_run view = run_captured({"jedutil", "-view", "m.jed", "GAL16V8"});
+    EXPECT_EQ(view.code, 0) << view.output;
+    EXPECT_EQ(equations_of(view.output), cases[2].equations);
 }
 
 INSTANTIATE_TEST_SUITE_P(designs, galmodes, testing::ValuesIn(cases),
