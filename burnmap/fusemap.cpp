@@ -2,6 +2,7 @@
 // hand-off to a device's outside program.
 #include "fusemap.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "architec.h"
@@ -10,6 +11,7 @@
 #include "devsetup.h"
 #include "eqnutil.h"
 #include "flags.h"
+#include "fuseset.h"
 #include "mem.h"
 #include "msg.h"
 #include "outfuse.h"
@@ -175,13 +177,16 @@ void assemble(burnmap_run& run) {
         arrays_program(run);
         if (run.string1 && !handed_off(run.device_attributes)) {
             device_locate("morv4lib", *run.string1, ".pat", run.options.lib_path ? run.options.lib_path->c_str() : nullptr);
-            std::FILE* library = device_search_result().stream;
-            fuse_sets_read(run, library);
+            const device_found& found = device_search_result();
+            std::FILE* library = found.stream;
+            // A member of the indexed library ends where the index says.
+            fuse_sets_read(run, library, *run.string1, found.own_file ? -1 : std::max<std::int64_t>(found.member_length, 0));
             close_file(library, *run.string1);
         }
         if (p.fusefile && !p.fusefile->empty()) {
             run.files.fuse_file = open_file(*p.fusefile, run.files.fuse_name, ".fus", "r");
-            fuse_sets_read(run, run.files.fuse_file);
+            const fname_pieces parts = fname_parts(run.files.fuse_name).value_or(fname_pieces{});
+            fuse_sets_read(run, run.files.fuse_file, parts.dir + parts.base);
             close_file(run.files.fuse_file, run.files.fuse_name);
         }
         load_file_write(run);

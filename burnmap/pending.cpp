@@ -6,7 +6,6 @@
 #include "msg.h"
 #include "platform.h"
 #include "run.h"
-#include "strutil.h"
 
 namespace {
 
@@ -19,14 +18,6 @@ namespace {
 }  // namespace
 
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
-
-void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
-
-int vectors_count(burnmap_run&, std::FILE*) { not_built("Copying test vectors into the load file"); }
-void vectors_write(burnmap_run&, jedec_output&) { not_built("Copying test vectors into the load file"); }
-void srec_write(burnmap_run&, std::FILE*) { not_built("The S-record writer"); }
-void intelhex_write(burnmap_run&, std::FILE*) { not_built("The Intel-hex writer"); }
-void pof_write(burnmap_run&, std::FILE*, int) { not_built("The POF writer"); }
 
 void borrow_terms(burnmap_run&, output_signal&, int, PT&) { not_built("The product-term borrowing"); }
 

@@ -171,6 +171,23 @@ private:
         return n;
     }
 
+    // A decimal number of 32 bits (wrapping), with no range check.
+    std::int32_t wide_number() {
+        skip_blanks();
+        bool negative = false;
+        if (cur_ == '-') {
+            negative = true;
+            advance();
+        }
+        if (!is_digit(cur_)) fail(15);
+        std::uint32_t v = 0;
+        while (is_digit(cur_)) {
+            v = v * 10 + static_cast<std::uint32_t>(cur_ - '0');
+            advance();
+        }
+        return static_cast<std::int32_t>(negative ? 0u - v : v);
+    }
+
     std::int16_t small_number() {
         skip_blanks();
         bool negative = false;
@@ -307,7 +324,7 @@ private:
             a.stfuse = fuse_number();
             a.endfuse = fuse_number();
             if (a.stfuse > a.endfuse) fail(28);
-            a.numPT = small_number();
+            a.numPT = wide_number();
             a.inc = small_number();
             if (a.numPT < 0 || a.inc < 0) fail(devfile_bad_count);
             if (std::int64_t{a.numPT} * a.inc + a.stfuse != std::int64_t{a.endfuse} + 1) fail(29);
@@ -436,7 +453,7 @@ private:
     }
 
     void two_value_input(device_pin& p) {
-        p.i1 = small_number();
+        p.i1 = wide_number();
         p.i2 = small_number();
         p.i3 = -1;
         connection(p.conn1);
