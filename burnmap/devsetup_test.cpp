@@ -385,14 +385,9 @@ void every_row_and_column_once(const device_fact& f, const device_model& m) {
 }
 
 TEST(devsetup, real_devices_use_every_row_once_and_every_column_once) {
-    for (const device_fact& f : real_devices()) {
-        SCOPED_TRACE(f.name);
-        device_model m;
-        build_model(m, read_device(f.name));
-        every_row_and_column_once(f, m);
-    }
-    for (const gal_fact& g : gal_devices()) {
-        const device_fact& f = g.f;
+    std::vector<device_fact> devices = real_devices();
+    for (const gal_fact& g : gal_devices()) devices.push_back(g.f);
+    for (const device_fact& f : devices) {
         SCOPED_TRACE(f.name);
         device_model m;
         build_model(m, read_device(f.name));
