@@ -472,6 +472,55 @@ TEST(devsetup, one_fuse_record_per_fuse_number) {
     EXPECT_EQ(m.fuses[static_cast<std::size_t>(added)].state, fuse_UNPROGRAMMED);
 }
 
+// The real PROMs: one row per word; each address pin weighs its power of
+// two (no complement line) and together they reach every word; each data
+// pin's OR-plane fuse is its data bit.
+TEST(devsetup, real_proms_match_their_data_sheets) {
+    const struct {
+        const char* name;
+        int words, width;
+        std::map<int, int> address_pins;  // pin -> address bit
+        std::map<int, int> data_pins;     // pin -> data bit
+    } proms[] = {
+        {"n82s123", 32, 8, {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {14, 4}},
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {9, 7}}},
+        {"am27c1024", 65536, 16,
+         {{21, 0}, {22, 1}, {23, 2}, {24, 3}, {25, 4}, {26, 5}, {27, 6}, {28, 7}, {29, 8}, {31, 9}, {32, 10},
+          {33, 11}, {34, 12}, {35, 13}, {36, 14}, {37, 15}},
+         {{19, 0}, {18, 1}, {17, 2}, {16, 3}, {15, 4}, {14, 5}, {13, 6}, {12, 7}, {10, 8}, {9, 9}, {8, 10},
+          {7, 11}, {6, 12}, {5, 13}, {4, 14}, {3, 15}}},
+    };
+    for (const auto& f : proms) {
+        SCOPED_TRACE(f.name);
+        device_model m;
+        build_model(m, read_device(f.name));
+        ASSERT_EQ(m.arrays.size(), 1u);
+        EXPECT_EQ(m.arrays[0].artyp, artyp_PROM);
+        EXPECT_EQ(m.arrays[0].numPT, f.words);
+        EXPECT_EQ(m.arrays[0].inc, f.width);
+        EXPECT_EQ(m.total_fuses, f.words * f.width);
+        int reach = 0;
+        for (int n = 1; n <= m.pin_count; ++n) {
+            const SIG& s = *m.sig(n);
+            SCOPED_TRACE("pin " + std::to_string(n));
+            if (f.address_pins.count(n) != 0) {
+                ASSERT_EQ(s.pinty, pinty_INPUT);
+                EXPECT_EQ(s.in->posoff, 1 << f.address_pins.at(n));
+                EXPECT_EQ(s.in->negoff, -1);
+                reach += s.in->posoff;
+            } else if (f.data_pins.count(n) != 0) {
+                ASSERT_EQ(s.pinty, pinty_OUTPUT);
+                ASSERT_NE(s.out->pt, nullptr);
+                EXPECT_EQ(fuse_num(m, s.out->pt->stfuse[0]), f.data_pins.at(n));
+            } else {
+                EXPECT_TRUE(s.pinty == pinty_GND || s.pinty == pinty_PWR || s.pinty == pinty_ENAPIN ||
+                            s.pinty == pinty_NC);
+            }
+        }
+        EXPECT_EQ(reach, f.words - 1);
+    }
+}
+
 TEST(devsetup, prom_outputs_take_array_zero_without_a_search) {
     // Output term fuse 3 is no row start of the PROM array: no search is made.
     device_model m;

@@ -137,13 +137,16 @@ public:
     vector_reader(burnmap_run& run, std::FILE* vectors)
         : run_(run), in_(vectors), name_(run.files.vector_name.c_str()) {}
 
-    // First pass: the '>' of every block's vector lines; rewinds the file.
+    // First pass: the vector lines of every block, read as the second pass
+    // reads them (so a fault is found before anything is written, and a
+    // '$' in a line is no block's end), counted; rewinds the file.
     int count() {
         int vectors = 0;
         start();
         while (block_header(false)) {
-            for (int c = next_raw(); c != '$' && c != EOF; c = next_raw()) {
-                if (c == '>') ++vectors;
+            for (int c = next_item(); c != '$' && c != EOF; c = next_item()) {
+                (void)vector_line(c, false);
+                ++vectors;
             }
         }
         std::rewind(in_);
@@ -156,7 +159,7 @@ public:
         text_ = &text;
         int number = 0;
         while (block_header(true)) {
-            for (int c = next_item(); c != '$' && c != EOF; c = next_item()) row(++number, vector_line(c));
+            for (int c = next_item(); c != '$' && c != EOF; c = next_item()) row(++number, vector_line(c, true));
         }
     }
 
@@ -286,8 +289,9 @@ private:
         return 0;
     }
 
-    // One vector line whose first item is `c`, as the row of its pins.
-    std::string vector_line(int c) {
+    // One vector line whose first item is `c`, as the row of its pins;
+    // `writing`: the pass that writes it, which points out conflicts.
+    std::string vector_line(int c, bool writing) {
         const device_model& m = run_.model;
         std::string row(static_cast<std::size_t>(m.pin_count), 'X');
         for (int n = 1; n <= m.pin_count; ++n) {
@@ -319,7 +323,7 @@ private:
             // An input value of the same vector stays; one that disagrees
             // with the output is pointed out.
             if (at == '0' || at == '1') {
-                if ((at == '0' && value == 'H') || (at == '1' && value == 'L') || value == 'Z') {
+                if (writing && ((at == '0' && value == 'H') || (at == '1' && value == 'L') || value == 'Z')) {
                     msg_report(msg_warning, 5117, "Test vector has conflicting input and output values for pin %d\n", pin);
                 }
                 continue;

@@ -13,6 +13,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "devfile.h"
 #include "architec.h"
@@ -137,7 +138,7 @@ inline std::string row_with(int width, std::initializer_list<int> intact) {
     return row;
 }
 
-/// What a program started by run_captured did.
+/// How a program started by run_captured ended.
 struct tool_run {
     int code = -1;       ///< exit code, -1 when it did not end normally
     std::string output;  ///< standard output and error
