@@ -36,7 +36,6 @@ void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
 
 void model_dump(burnmap_run&) { not_built("The model dump"); }
 
-
 void borrow_terms(burnmap_run&, output_signal&, int, PT&) { not_built("The product-term borrowing"); }
 
 void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
