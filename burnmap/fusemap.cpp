@@ -33,8 +33,7 @@ constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
 constexpr std::uint32_t attr_string1 = 0x1;    // string 1 names a fuse library or a program
 constexpr std::uint32_t attr_outside = 0x200;  // with 0x1: an outside program does the job
 
-// Device kinds and the array codes of the record (S R P I W A B T M as 0..8).
-constexpr int kind_prom = 'R';
+// The array codes of the record (S R P I W A B T M as 0..8).
 constexpr int code_prom = 1, code_pal = 2, code_fpla = 3, code_weird = 4;
 
 // The usage text, beside the options it describes.
@@ -316,7 +315,7 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
     if (o.format_code == 0) {
         o.format_code = 92;
         const device_desc& d = device_record();
-        if (run.device_kind == kind_prom) o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
+        if (run.device_kind == device_PROM) o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
     }
     read_keyword_options(o);
 

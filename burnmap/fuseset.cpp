@@ -17,7 +17,6 @@ namespace {
 
 constexpr int end_of_file = EOF;
 constexpr int fuses_limit = 32;  // the 32nd fuse number of a set ends the run
-constexpr int kind_prom = 'R';
 
 class fuse_set_reader {
 public:
@@ -159,7 +158,7 @@ private:
         bool written = false;
         if (fuse >= 0 && fuse <= INT32_MAX) {
             const auto n = static_cast<std::int32_t>(fuse);
-            if (run_.model.device_kind == kind_prom) {
+            if (run_.model.device_kind == device_PROM) {
                 prom_table& t = run_.prom;
                 if (t.width > 0 && n / t.width < t.words) {
                     t.put(t.width - 1 - n % t.width, n / t.width, !blown);

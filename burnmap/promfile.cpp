@@ -72,36 +72,43 @@ word_bytes bytes_of(const burnmap_run& run, bool high_first) {
     return {run.prom, wide_format && run.prom.width > 8, high_first};
 }
 
+// The data in records of 32 bytes, a last one filled with zero bytes:
+// `begin(at)` starts the record of byte `at`, `end()` closes one.
+template <class Begin, class End>
+void records(hex_output& out, const word_bytes& data, Begin begin, End end) {
+    const long total = data.count();
+    for (long at = 0; at < total || at % record_bytes != 0; ++at) {
+        if (at % record_bytes == 0) {
+            out.sum = 0;
+            begin(at);
+        }
+        out.byte(at < total ? data.at(at) : 0u);
+        if ((at + 1) % record_bytes == 0) end();
+    }
+}
+
 }  // namespace
 
 void srec_write(burnmap_run& run, std::FILE* file) {
     hex_output out(file);
     const bool long_addresses = run.options.format_code == load_srec24;
-    const word_bytes data = bytes_of(run, true);
-    const long total = data.count();
-    long address = 0;
-    while (address < total || address % record_bytes != 0) {
-        if (address % record_bytes == 0) {
-            out.sum = 0;
-            if (long_addresses && address > 0xFFFF) {
-                out.put("S2");
-                out.byte(0x24);
-                out.byte(static_cast<unsigned>(address >> 16));
-            } else {
-                out.put("S1");
-                out.byte(0x23);
-            }
-            out.byte(static_cast<unsigned>(address >> 8));
-            out.byte(static_cast<unsigned>(address));
+    auto begin = [&](long address) {
+        if (long_addresses && address > 0xFFFF) {
+            out.put("S2");
+            out.byte(0x24);
+            out.byte(static_cast<unsigned>(address >> 16));
+        } else {
+            out.put("S1");
+            out.byte(0x23);
         }
-        // A last record is filled with zero bytes.
-        out.byte(address < total ? data.at(address) : 0u);
-        ++address;
-        if (address % record_bytes == 0) {
-            out.byte(0xFFu - (out.sum & 0xFFu));
-            out.line_end();
-        }
-    }
+        out.byte(static_cast<unsigned>(address >> 8));
+        out.byte(static_cast<unsigned>(address));
+    };
+    auto end = [&] {
+        out.byte(0xFFu - (out.sum & 0xFFu));
+        out.line_end();
+    };
+    records(out, bytes_of(run, true), begin, end);
     out.put("S9030000FC");
     out.line_end();
 }
@@ -109,50 +116,32 @@ void srec_write(burnmap_run& run, std::FILE* file) {
 void intelhex_write(burnmap_run& run, std::FILE* file) {
     hex_output out(file);
     const bool segments = run.options.format_code == load_intel16;
-    const word_bytes data = bytes_of(run, false);
-    const long total = data.count();
-    unsigned segment = 0;
-    auto segment_record = [&] {
-        out.sum = 0;
-        out.put(':');
-        out.byte(0x02);
-        out.byte(0x00);
-        out.byte(0x00);
-        out.byte(0x02);
-        out.byte(segment >> 8);
-        out.byte(segment);
+    auto checksum = [&] {
         out.byte((0x100u - (out.sum & 0xFFu)) & 0xFFu);
         out.line_end();
     };
-    if (segments) segment_record();
-    long at = 0;
-    unsigned offset = 0;
-    int records = 0;
-    while (at < total || at % record_bytes != 0) {
-        if (at % record_bytes == 0) {
-            // A new segment after every 32 records, when more data follow.
-            if (segments && records == segment_records) {
-                segment += segment_step;
-                offset = 0;
-                records = 0;
-                segment_record();
-            }
+    // Format 88: the extended segment address of every 1024 bytes.
+    auto segment_record = [&](unsigned segment) {
+        out.sum = 0;
+        out.put(':');
+        for (unsigned b : {0x02u, 0x00u, 0x00u, 0x02u, segment >> 8, segment & 0xFFu}) out.byte(b);
+        checksum();
+    };
+    constexpr long segment_bytes = record_bytes * segment_records;
+    if (segments) segment_record(0);
+    auto begin = [&](long at) {
+        if (segments && at > 0 && at % segment_bytes == 0) {
+            segment_record(static_cast<unsigned>(at / segment_bytes) * segment_step);
             out.sum = 0;
-            out.put(':');
-            out.byte(record_bytes);
-            out.byte(offset >> 8);
-            out.byte(offset);
-            out.byte(0x00);
         }
-        out.byte(at < total ? data.at(at) : 0u);
-        ++at;
-        offset = (offset + 1) & 0xFFFFu;
-        if (at % record_bytes == 0) {
-            out.byte((0x100u - (out.sum & 0xFFu)) & 0xFFu);
-            out.line_end();
-            ++records;
-        }
-    }
+        const auto offset = static_cast<unsigned>(segments ? at % segment_bytes : at & 0xFFFF);
+        out.put(':');
+        out.byte(record_bytes);
+        out.byte(offset >> 8);
+        out.byte(offset);
+        out.byte(0x00);
+    };
+    records(out, bytes_of(run, false), begin, checksum);
     out.put(":00000001FF");
     out.line_end();
 }

@@ -138,6 +138,23 @@ private:
 
     // ---- Numbers ---------------------------------------------------------
 
+    // An optional '-' and digits in `base`, wrapping at 32 bits as the
+    // stored width does.
+    std::int32_t signed_digits(std::uint32_t base) {
+        bool negative = false;
+        if (cur_ == '-') {
+            negative = true;
+            advance();
+        }
+        if (!is_digit(cur_)) fail(15);
+        std::uint32_t v = 0;
+        while (is_digit(cur_)) {
+            v = v * base + static_cast<std::uint32_t>(cur_ - '0');
+            advance();
+        }
+        return static_cast<std::int32_t>(negative ? 0u - v : v);
+    }
+
     std::int32_t fuse_number() {
         skip_blanks();
         std::uint32_t base = 10;
@@ -145,18 +162,7 @@ private:
             base = 8;
             advance();
         }
-        bool negative = false;
-        if (cur_ == '-') {
-            negative = true;
-            advance();
-        }
-        if (!is_digit(cur_)) fail(15);
-        std::uint32_t v = 0;  // 32-bit wrap-around, as the stored width
-        while (is_digit(cur_)) {
-            v = v * base + static_cast<std::uint32_t>(cur_ - '0');
-            advance();
-        }
-        auto n = static_cast<std::int32_t>(negative ? 0u - v : v);
+        const std::int32_t n = signed_digits(base);
         if (!fuse_count_mode_) {
             std::int64_t magnitude = std::llabs(static_cast<long long>(n));
             if (magnitude >= d_.fuses) {
@@ -171,38 +177,14 @@ private:
         return n;
     }
 
-    // A decimal number of 32 bits (wrapping), with no range check.
+    // A decimal number of 32 bits, with no range check.
     std::int32_t wide_number() {
         skip_blanks();
-        bool negative = false;
-        if (cur_ == '-') {
-            negative = true;
-            advance();
-        }
-        if (!is_digit(cur_)) fail(15);
-        std::uint32_t v = 0;
-        while (is_digit(cur_)) {
-            v = v * 10 + static_cast<std::uint32_t>(cur_ - '0');
-            advance();
-        }
-        return static_cast<std::int32_t>(negative ? 0u - v : v);
+        return signed_digits(10);
     }
 
-    std::int16_t small_number() {
-        skip_blanks();
-        bool negative = false;
-        if (cur_ == '-') {
-            negative = true;
-            advance();
-        }
-        if (!is_digit(cur_)) fail(15);
-        std::int16_t v = 0;  // 16-bit wrap-around, as the stored width
-        while (is_digit(cur_)) {
-            v = static_cast<std::int16_t>(v * 10 + (cur_ - '0'));
-            advance();
-        }
-        return negative ? static_cast<std::int16_t>(-v) : v;
-    }
+    // A decimal number of 16 bits, wrapping as the stored width does.
+    std::int16_t small_number() { return static_cast<std::int16_t>(wide_number()); }
 
     std::int16_t count_number() {
         std::int16_t n = small_number();
