@@ -1,7 +1,7 @@
-// morvc/pending_sections.cpp: stands in for the state-diagram, truth-table
-// and fuse parsers until they are built (see sections.h). Such a section
-// is reported as not built yet (a counted error, so the run fails and the
-// module's files are not generated) and its text is passed over.
+// morvc/pending_sections.cpp: stands in for the state-diagram parser until
+// it is built (see sections.h). Such a section is reported as not built yet
+// (a counted error, so the run fails and the module's files are not
+// generated) and its text is passed over.
 #include "error.h"
 #include "parse.h"
 #include "run.h"
@@ -17,7 +17,3 @@ void refuse_section(morvc_run& run, const char* keyword) {
 }  // namespace
 
 void parse_state_diagram(morvc_run& run) { refuse_section(run, "The STATE_DIAGRAM"); }
-
-void parse_truth_table(morvc_run& run) { refuse_section(run, "The TRUTH_TABLE"); }
-
-void parse_fuses_section(morvc_run& run) { refuse_section(run, "The FUSES"); }

@@ -9,8 +9,7 @@
 // a module that builds a part defines its entry point and removes the
 // stand-in:
 //   pending_statefiles.cpp write_state_machine_file, write_netlist
-//   pending_sections.cpp  parse_state_diagram, parse_truth_table,
-//                         parse_fuses_section
+//   pending_sections.cpp  parse_state_diagram
 #pragma once
 
 #include <string>
