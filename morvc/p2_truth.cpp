@@ -34,22 +34,6 @@ void skip_semicolons(morvc_run& run) {
     while (run.tok.code == token_code::semicolon) next_token(run);
 }
 
-// The tokens a row's input value can begin with.
-bool begins_value(const morvc_run& run) {
-    switch (run.tok.code) {
-        case token_code::identifier:
-        case token_code::op:
-        case token_code::lbracket:
-        case token_code::lparen:
-        case token_code::number:
-        case token_code::string:
-        case token_code::special_constant:
-            return true;
-        default:
-            return false;
-    }
-}
-
 value_node* as_set(value_node* tree) {
     if (tree == nullptr || tree->kind == node_kind::set) return tree;
     return set_node({tree});
@@ -210,7 +194,7 @@ void parse_truth_table(morvc_run& run) {
     table_header header;
     parse_truth_table_header(run, header);
     skip_semicolons(run);
-    while (begins_value(run)) parse_truth_table_row(run, header);
+    while (token_begins_value(run)) parse_truth_table_row(run, header);
 }
 
 void emit_truth_table_cells(morvc_run& run, value_node* guard, value_node* outputs,
