@@ -9,7 +9,6 @@
 // a module that builds a part defines its entry point and removes the
 // stand-in:
 //   pending_statefiles.cpp write_state_machine_file, write_netlist
-//   pending_sections.cpp  parse_truth_table, parse_fuses_section
 #pragma once
 
 #include <string>
