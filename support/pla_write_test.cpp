@@ -179,6 +179,27 @@ TEST_F(pla_write_test, comments_only) {
     EXPECT_EQ(text.back(), '\n');
 }
 
+// The plain form is the scrambled one's text, byte for byte.
+TEST_F(pla_write_test, plain_comments_are_the_scrambled_text) {
+    pla_handle p = read_plain(source);
+    temp_file scrambled(std::tmpfile());
+    crypt_set_key(nullptr);
+    pla_write_comments(scrambled.get(), *p);
+    std::rewind(scrambled.get());
+    crypt_set_key(nullptr);
+    std::string expected;
+    int c;
+    while ((c = crypt_getc(scrambled.get())) != EOF) expected.push_back(static_cast<char>(c));
+
+    temp_file plain(std::tmpfile());
+    pla_write_plain_comments(plain.get(), *p);
+    std::rewind(plain.get());
+    std::string text;
+    while ((c = std::fgetc(plain.get())) != EOF) text.push_back(static_cast<char>(c));
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("#$ PINS 3 clk:1 q.Q-:14 e+\n"), std::string::npos) << text;
+}
+
 // Writes a PLA whose TITLE holds a character the scrambler cannot carry.
 void write_bad(const std::string& path, const char* field) {
     messages_to_stderr();
