@@ -6,8 +6,11 @@ written by hand. The example is compiled by the built morvc in a scratch
 folder, its <module>.tt1 descrambled by the built scramtool and reduced to
 plain PLA text (the "#$" records and ".phase" dropped, '.' in signal names
 written '_', polarity marks removed), and ABC's combinational equivalence
-check compares it with the reference. Only read_pla/read_blif and cec are
-used. Without ABC the test is skipped (exit code 77).
+check compares it with the reference. The example is then compiled with
+-blif and its .tt1 minimised by the built crelo1 into BLIF (.bl1): the
+netlist (.xsm) with that model beneath it, read by ABC as one hierarchy,
+must be equivalent to the same reference. Only read_pla/read_blif and cec
+are used. Without ABC the test is skipped (exit code 77).
 
 A design here with don't cares (ON_OFF_CASES) is checked on its ON/OFF-set
 matrix <module>.tt0 (type fr): its ON-set ('1' in an output column) and
@@ -23,8 +26,10 @@ import sys
 import tempfile
 
 SKIP = 77
-# module name -> example source
-CASES = {"arith": "arith.mrv", "mux4": "mux.mrv", "decoder": "decoder.mrv"}
+# module name -> example source, and whether its -blif netlist is proved:
+# the netlist holds no XOR gate, so arith's parity pin is not driven there.
+CASES = {"arith": ("arith.mrv", False), "mux4": ("mux.mrv", True),
+         "decoder": ("decoder.mrv", True)}
 # module name -> design in this folder, checked on <module>.tt0
 ON_OFF_CASES = {"sevenseg": "sevenseg.mrv"}
 
@@ -68,7 +73,35 @@ def on_off_pla(text):
     return "\n".join(out) + "\n"
 
 
-def check(abc, bin_dir, env, module, source_dir, source, suffix, convert):
+def run(cmd, work, env):
+    """Exit code and output of a program of the build."""
+    p = subprocess.run(cmd, cwd=work, env=env, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=120)
+    return p.returncode, p.stdout.decode("latin-1")
+
+
+def check_netlist(abc, bin_dir, env, work, module, source, ref):
+    """The -blif netlist over the minimised ON-set, against the reference."""
+    for cmd in ([os.path.join(bin_dir, "morvc"), source, "-blif"],
+                [os.path.join(bin_dir, "crelo1"), "-oblif", module + ".tt1"]):
+        code, out = run(cmd, work, env)
+        if code != 0:
+            print("%s: %s failed:\n%s" % (module, os.path.basename(cmd[0]), out))
+            return False
+    net = os.path.join(work, module + "_net.blif")
+    with open(net, "w") as f:
+        for name in (module + ".xsm", module + ".bl1"):
+            with open(os.path.join(work, name)) as part:
+                f.write(part.read())
+    code, out = run([abc, "-c", "cec %s %s" % (net, ref)], work, env)
+    if "Networks are equivalent" not in out:
+        print("%s: netlist not equivalent to %s.blif:\n%s" % (module, module, out))
+        return False
+    print("%s: netlist equivalent" % module)
+    return True
+
+
+def check(abc, bin_dir, env, module, source_dir, source, suffix, convert, netlist=False):
     """Compiles one design and proves <module><suffix> against <module>.blif."""
     here = os.path.dirname(os.path.abspath(__file__))
     with tempfile.TemporaryDirectory(prefix="abc-") as work:
@@ -95,7 +128,7 @@ def check(abc, bin_dir, env, module, source_dir, source, suffix, convert):
             print("%s: not equivalent to %s.blif:\n%s" % (module, module, out))
             return False
         print("%s: equivalent" % module)
-        return True
+        return not netlist or check_netlist(abc, bin_dir, env, work, module, source, ref)
 
 
 def main():
@@ -112,8 +145,8 @@ def main():
     env = dict(os.environ, SOURCE_DATE_EPOCH="946684800", TZ="UTC", LC_ALL="C")
     env = {k: v for k, v in env.items() if not k.startswith("MORV4")}
     failed = 0
-    for module, source in CASES.items():
-        if not check(abc, args.bin, env, module, args.examples, source, ".tt1", plain_pla):
+    for module, (source, netlist) in CASES.items():
+        if not check(abc, args.bin, env, module, args.examples, source, ".tt1", plain_pla, netlist):
             failed += 1
     for module, source in ON_OFF_CASES.items():
         if not check(abc, args.bin, env, module, here, source, ".tt0", on_off_pla):
