@@ -16,6 +16,7 @@
 #include "mem.h"
 #include "msg.h"
 #include "pla.h"
+#include "platform.h"
 #include "run.h"
 #include "steps.h"
 
@@ -309,33 +310,62 @@ void program_fpla(burnmap_run& run, int a) {
     }
 }
 
+// The formats 82 and 83 write one byte per word and 16-bit addresses.
+void check_prom_format(int format, int width, int words) {
+    if (format != 82 && format != 83) return;
+    if (width > 8) {
+        msg_report(msg_command_line, 5061, "Invalid output type for PROM %d\n", format);
+    } else if (words > 0x10000) {
+        msg_report(msg_command_line, 5061, "Invalid output type for PROM %d: more than 64K bytes, use 87 or 88\n",
+                   format);
+    } else {
+        return;
+    }
+    // No load file is written in a format that would lose data.
+    msg_close();
+    platform_exit(2);
+}
+
+// A set of addresses: address a is bit a % 32 of word a / 32.
+using address_set = std::vector<std::uint32_t>;
+
 void program_prom(burnmap_run& run, int a) {
     const pla& p = *run.p;
     const device_model& m = run.model;
     const PARR& arr = m.arrays[static_cast<std::size_t>(a)];
     const int width = arr.inc, words = arr.numPT;
     if (width > 16) msg_report(msg_internal, 5060, "Too many bits in PROM word");
-    const int format = run.options.format_code;
-    if (width > 8 && format != 87 && format != 88) {
-        msg_report(msg_command_line, 5061, "Invalid output type for PROM %d\n", format);
-    }
+    check_prom_format(run.options.format_code, width, words);
     prom_table& table = run.prom;
     table.width = width;
     table.words = words;
     const std::size_t vector_words = static_cast<std::size_t>((words + 31) / 32);
-    table.bits.assign(static_cast<std::size_t>(width), std::vector<std::uint32_t>(vector_words, ~0u));
+    table.bits.assign(static_cast<std::size_t>(width), address_set(vector_words, ~0u));
 
-    // The addresses at which each term is true: an input's source gives the
-    // weight of its address bit in its true column.
-    std::vector<std::vector<bool>> term_true(static_cast<std::size_t>(p.terms), std::vector<bool>(static_cast<std::size_t>(words), true));
+    // The addresses of an input's pattern: those with the bit of its
+    // weight (its source's true column) set, or clear.
+    auto pattern = [&](int weight, bool set) {
+        address_set s(vector_words, 0u);
+        for (int addr = 0; addr < words; ++addr) {
+            if (((addr & weight) != 0) == set) s[static_cast<std::size_t>(addr / 32)] |= 1u << (addr % 32);
+        }
+        return s;
+    };
+    std::vector<address_set> patterns[2];
+    patterns[0].resize(static_cast<std::size_t>(p.inputs));
+    patterns[1].resize(static_cast<std::size_t>(p.inputs));
+
+    // The addresses at which each term is true: the AND of its inputs' patterns.
+    std::vector<address_set> term_true(static_cast<std::size_t>(p.terms), address_set(vector_words, ~0u));
     for (int t = 0; t < p.terms; ++t) {
+        address_set& set = term_true[static_cast<std::size_t>(t)];
         for (int i = 0; i < p.inputs; ++i) {
             const char c = in_at(p, t, i);
             const IN* src = i < static_cast<int>(run.map.input_source.size()) ? run.map.input_source[static_cast<std::size_t>(i)] : nullptr;
             if (!is_literal(c) || src == nullptr || src->posoff <= 0) continue;
-            for (int addr = 0; addr < words; ++addr) {
-                if (((addr & src->posoff) != 0) != (c == '1')) term_true[static_cast<std::size_t>(t)][static_cast<std::size_t>(addr)] = false;
-            }
+            address_set& pat = patterns[c == '1' ? 1 : 0][static_cast<std::size_t>(i)];
+            if (pat.empty()) pat = pattern(src->posoff, c == '1');
+            for (std::size_t w = 0; w < vector_words; ++w) set[w] &= pat[w];
         }
     }
     for (int c = 0; c < p.outputs; ++c) {
@@ -352,23 +382,32 @@ void program_prom(burnmap_run& run, int a) {
         }
         const int bit = fuse_number(run, pt->stfuse[0]);
         ARRAY_CHECK(bit >= 0 && bit < width);
-        for (int addr = 0; addr < words; ++addr) {
-            bool value = false;
-            for (int t = 0; t < p.terms && !value; ++t) {
-                value = output_is(out_at(p, t, c), phase_of(run, c)) && term_true[static_cast<std::size_t>(t)][static_cast<std::size_t>(addr)];
-            }
-            if (cs.polarity == pla_pol_minus) value = !value;
-            table.put(bit, addr, value);
+        address_set value(vector_words, 0u);
+        for (int t = 0; t < p.terms; ++t) {
+            if (!output_is(out_at(p, t, c), phase_of(run, c))) continue;
+            const address_set& set = term_true[static_cast<std::size_t>(t)];
+            for (std::size_t w = 0; w < vector_words; ++w) value[w] |= set[w];
+        }
+        if (cs.polarity == pla_pol_minus) {
+            for (std::uint32_t& w : value) w = ~w;
+        }
+        // Only the PROM's own addresses take the output; the rest of the
+        // table's last word stays as it was.
+        address_set& out = table.bits[static_cast<std::size_t>(bit)];
+        for (std::size_t w = 0; w < vector_words; ++w) {
+            const int first = static_cast<int>(w) * 32;
+            const std::uint32_t own = words - first >= 32 ? ~0u : (1u << (words - first)) - 1u;
+            out[w] = (out[w] & ~own) | (value[w] & own);
         }
     }
     // Addresses the device's input pins cannot reach hold 0.
-    int highest = 0;
+    std::int64_t highest = 0;
     for (int n = 1; n <= m.pin_count; ++n) {
         const SIG& s = *m.sig(n);
         if (s.pinty == pinty_INPUT && s.in != nullptr && s.in->posoff > 0) highest += s.in->posoff;
     }
-    for (int addr = highest + 1; addr < words; ++addr) {
-        for (int bit = 0; bit < width; ++bit) table.put(bit, addr, false);
+    for (std::int64_t addr = highest + 1; addr < words; ++addr) {
+        for (int bit = 0; bit < width; ++bit) table.put(bit, static_cast<int>(addr), false);
     }
 }
 

@@ -269,6 +269,9 @@ struct family_switches {
     bool fam_p3081 = false;
 };
 
+/// Device kinds, as the device record's kind letter.
+enum device_kind_value : int { device_FPLA = 'F', device_PAL = 'P', device_PROM = 'R' };
+
 /// The whole model of one run. Every record is owned by the model (the
 /// pools below) and lives until free_model; the pointers in SIG and its
 /// records never own.

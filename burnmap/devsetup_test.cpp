@@ -222,42 +222,176 @@ TEST(devsetup, real_devices_match_their_fuse_maps) {
     }
 }
 
+// ---- GAL16V8 and GAL20V8 in their three modes ---------------------------------
+//
+// Restated from ../shared/devices/GAL16V8.md and GAL20V8.md: the inputs'
+// columns and the cells' feedback columns of each mode; cell p owns rows
+// 8j .. 8j+7 (j counted from the top cell), XOR fuse xor + j and AC1 fuse
+// ac1 + j.
+
+struct gal_fact {
+    device_fact f;
+    char mode;                    ///< 'R', 'C' or 'S'
+    int top;                      ///< pin of the cell with rows 0-7
+    std::int32_t xor_fuse, ac1;   ///< first XOR and AC1 fuses
+    std::map<int, int> feedback;  ///< cell pin -> true column
+    std::set<int> centre;         ///< simple mode: cells that are never inputs
+};
+
+std::vector<gal_fact> gal_devices() {
+    std::vector<gal_fact> v;
+    const std::map<int, int> in16 = {{2, 0}, {3, 4}, {4, 8}, {5, 12}, {6, 16}, {7, 20}, {8, 24}, {9, 28}};
+    std::map<int, int> in16c = in16;
+    in16c[1] = 2;
+    in16c[11] = 30;
+    v.push_back({{"p16v8r", 2194, 64, 32, in16, {}, 11}, 'R', 19, 2048, 2120,
+                 {{19, 2}, {18, 6}, {17, 10}, {16, 14}, {15, 18}, {14, 22}, {13, 26}, {12, 30}}, {}});
+    v.push_back({{"p16v8c", 2194, 64, 32, in16c, {}}, 'C', 19, 2048, 2120,
+                 {{18, 6}, {17, 10}, {16, 14}, {15, 18}, {14, 22}, {13, 26}}, {}});
+    v.push_back({{"p16v8as", 2194, 64, 32, in16c, {}}, 'S', 19, 2048, 2120,
+                 {{19, 6}, {18, 10}, {17, 14}, {14, 18}, {13, 22}, {12, 26}}, {15, 16}});
+    const std::map<int, int> in20 = {{2, 0},  {3, 4},  {4, 8},  {5, 12}, {6, 16},
+                                     {7, 20}, {8, 24}, {9, 28}, {10, 32}, {11, 36}};
+    std::map<int, int> in20r = in20, in20c = in20;
+    in20r[23] = 2;
+    in20r[14] = 38;
+    in20c[1] = 2;
+    in20c[23] = 6;
+    in20c[14] = 34;
+    in20c[13] = 38;
+    v.push_back({{"p20v8r", 2706, 64, 40, in20r, {}, 13}, 'R', 22, 2560, 2632,
+                 {{22, 6}, {21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}, {15, 34}}, {}});
+    v.push_back({{"p20v8c", 2706, 64, 40, in20c, {}}, 'C', 22, 2560, 2632,
+                 {{21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}}, {}});
+    v.push_back({{"p20v8as", 2706, 64, 40, in20c, {}}, 'S', 22, 2560, 2632,
+                 {{22, 10}, {21, 14}, {20, 18}, {17, 22}, {16, 26}, {15, 30}}, {18, 19}});
+    return v;
+}
+
+TEST(devsetup, gal_modes_match_their_fuse_maps) {
+    for (const gal_fact& g : gal_devices()) {
+        const device_fact& f = g.f;
+        SCOPED_TRACE(f.name);
+        const device_desc d = read_device(f.name);
+        ASSERT_TRUE(d.string1);
+        EXPECT_EQ(*d.string1, d.title);  // the fuse library of the mode fuses
+        EXPECT_EQ(d.attributes, g.mode == 'R' ? 0x40001u : 0x1u);
+        device_model m;
+        build_model(m, d);
+        ASSERT_EQ(m.total_fuses, f.fuses);
+        ASSERT_EQ(m.arrays.size(), 5u);
+        const std::int32_t sum_end = f.rows * f.columns - 1;
+        const struct {
+            int artyp;
+            std::int32_t first, last;
+        } arrays[] = {{artyp_PAL, 0, sum_end},
+                      {artyp_ARCH0, g.xor_fuse, g.xor_fuse + 7},
+                      {artyp_SIGN, g.xor_fuse + 8, g.xor_fuse + 71},
+                      {artyp_ARCH1, g.ac1, g.ac1 + 71},  // AC1 and PTD start blown
+                      {artyp_ARCH0, g.ac1 + 72, g.ac1 + 73}};
+        for (std::size_t k = 0; k < 5; ++k) {
+            EXPECT_EQ(m.arrays[k].artyp, arrays[k].artyp) << k;
+            EXPECT_EQ(m.arrays[k].stfuse, arrays[k].first) << k;
+            EXPECT_EQ(m.arrays[k].endfuse, arrays[k].last) << k;
+        }
+        EXPECT_EQ(arrays[4].last + 1, f.fuses);
+        for (auto [pin, column] : f.inputs) {
+            SCOPED_TRACE("input pin " + std::to_string(pin));
+            ASSERT_NE(m.sig(pin)->in, nullptr);
+            EXPECT_EQ(m.sig(pin)->in->posoff, column);
+            EXPECT_EQ(m.sig(pin)->out, nullptr);
+        }
+        if (g.mode == 'R') {
+            EXPECT_EQ(m.sig(1)->pinty, pinty_CLOCK);
+            EXPECT_EQ(m.sig(f.enable_pin)->pinty, pinty_ENAPIN);
+        }
+        for (int j = 0; j < 8; ++j) {
+            const int pin = g.top - j;
+            SCOPED_TRACE("cell pin " + std::to_string(pin));
+            const SIG& s = *m.sig(pin);
+            ASSERT_NE(s.out, nullptr);
+            const OUT& o = *s.out;
+            const bool simple = g.mode == 'S';
+            EXPECT_EQ(fuse_num(m, o.pt->stfuse[0]), (8 * j + (simple ? 0 : 1)) * f.columns);
+            EXPECT_EQ(o.pt->pterm0, simple ? 8 : 7);
+            EXPECT_EQ(o.inv->poltyp, pol_PINV);
+            EXPECT_EQ(fuse_num(m, o.inv->inv_aft_fuse), g.xor_fuse + j);
+            if (simple && g.centre.count(pin) != 0) {
+                EXPECT_EQ(o.ena, nullptr);
+            } else if (simple) {
+                ASSERT_NE(o.ena, nullptr);
+                EXPECT_EQ(o.ena->enatyp, ena_FUSE);
+                EXPECT_EQ(fuse_num(m, o.ena->enafuse), g.ac1 + j);
+            } else {
+                ASSERT_NE(o.ena, nullptr);
+                EXPECT_EQ(o.ena->enatyp, ena_PAL);
+                EXPECT_EQ(fuse_num(m, o.ena->enaPT->stfuse[0]), 8 * j * f.columns);
+            }
+            if (g.mode == 'R') {
+                ASSERT_NE(o.reg, nullptr);
+                EXPECT_EQ(o.reg->PRGbypass, RCfuse);
+                EXPECT_EQ(fuse_num(m, o.reg->regcomfus[0]), g.ac1 + j);
+                EXPECT_EQ(o.reg->regcomPAT[0], 2);  // AC1 intact: registered
+                EXPECT_EQ(o.reg->clk, 1);
+                EXPECT_EQ(o.reg->regtyp, regtyp_D);
+            } else {
+                EXPECT_EQ(o.reg, nullptr);
+            }
+            // The pin's level, registered or not, on the cell's own columns.
+            const auto fb = g.feedback.find(pin);
+            if (fb == g.feedback.end()) {
+                EXPECT_EQ(s.in, nullptr);
+            } else {
+                ASSERT_NE(s.in, nullptr);
+                EXPECT_EQ(s.in->posoff, fb->second);
+                EXPECT_EQ(s.fb->fbtyp, 2);
+            }
+        }
+    }
+}
+
 // Every AND row belongs to exactly one product-term group, and no two pins
 // share a column pair.
+void every_row_and_column_once(const device_fact& f, const device_model& m) {
+    std::vector<int> owner(static_cast<std::size_t>(f.rows), 0);
+    auto claim = [&](const PT* pt, int signal) {
+        if (pt == nullptr) return;
+        const int first = fuse_num(m, pt->stfuse[0]) / f.columns;
+        for (int r = first; r < first + pt->pterm0; ++r) {
+            ASSERT_LT(r, f.rows);
+            EXPECT_EQ(owner[static_cast<std::size_t>(r)], 0) << "row " << r << " signal " << signal;
+            owner[static_cast<std::size_t>(r)] = signal;
+        }
+    };
+    std::map<int, int> column_owner;
+    for (int n = 1; n <= m.signal_count; ++n) {
+        const SIG& s = *m.sig(n);
+        if (s.out != nullptr) {
+            claim(s.out->pt, n);
+            if (s.out->ena != nullptr) claim(s.out->ena->enaPT, n);
+        }
+        if (s.in == nullptr) continue;
+        // A register's feedback node stands for its pin's columns.
+        const int pin = m.is_node(n) ? s.parent : n;
+        const int column = std::min(s.in->posoff, s.in->negoff);
+        EXPECT_EQ(column % 2, 0);
+        EXPECT_LT(column, f.columns);
+        auto [it, fresh] = column_owner.emplace(column, pin);
+        EXPECT_TRUE(fresh || it->second == pin) << "column " << column << " of " << pin << " and " << it->second;
+    }
+    for (int r = 0; r < f.rows; ++r) EXPECT_NE(owner[static_cast<std::size_t>(r)], 0) << "row " << r;
+    EXPECT_EQ(static_cast<int>(column_owner.size()), f.columns / 2);
+    for (const fuse_record& fr : m.fuses) EXPECT_LT(fr.num, f.fuses);
+}
+
 TEST(devsetup, real_devices_use_every_row_once_and_every_column_once) {
-    for (const device_fact& f : real_devices()) {
+    std::vector<device_fact> devices = real_devices();
+    for (const gal_fact& g : gal_devices()) devices.push_back(g.f);
+    for (const device_fact& f : devices) {
         SCOPED_TRACE(f.name);
         device_model m;
         build_model(m, read_device(f.name));
-        std::vector<int> owner(static_cast<std::size_t>(f.rows), 0);
-        auto claim = [&](const PT* pt, int signal) {
-            if (pt == nullptr) return;
-            const int first = fuse_num(m, pt->stfuse[0]) / f.columns;
-            for (int r = first; r < first + pt->pterm0; ++r) {
-                ASSERT_LT(r, f.rows);
-                EXPECT_EQ(owner[static_cast<std::size_t>(r)], 0) << "row " << r << " signal " << signal;
-                owner[static_cast<std::size_t>(r)] = signal;
-            }
-        };
-        std::map<int, int> column_owner;
-        for (int n = 1; n <= m.signal_count; ++n) {
-            const SIG& s = *m.sig(n);
-            if (s.out != nullptr) {
-                claim(s.out->pt, n);
-                if (s.out->ena != nullptr) claim(s.out->ena->enaPT, n);
-            }
-            if (s.in == nullptr) continue;
-            // A register's feedback node stands for its pin's columns.
-            const int pin = m.is_node(n) ? s.parent : n;
-            const int column = std::min(s.in->posoff, s.in->negoff);
-            EXPECT_EQ(column % 2, 0);
-            EXPECT_LT(column, f.columns);
-            auto [it, fresh] = column_owner.emplace(column, pin);
-            EXPECT_TRUE(fresh || it->second == pin) << "column " << column << " of " << pin << " and " << it->second;
-        }
-        for (int r = 0; r < f.rows; ++r) EXPECT_NE(owner[static_cast<std::size_t>(r)], 0) << "row " << r;
-        EXPECT_EQ(static_cast<int>(column_owner.size()), f.columns / 2);
-        for (const fuse_record& fr : m.fuses) EXPECT_LT(fr.num, f.fuses);
+        every_row_and_column_once(f, m);
     }
 }
 
@@ -336,6 +470,55 @@ TEST(devsetup, one_fuse_record_per_fuse_number) {
     const int added = fuse_find_or_add(m, 101);
     EXPECT_EQ(added, static_cast<int>(m.fuses.size()) - 1);
     EXPECT_EQ(m.fuses[static_cast<std::size_t>(added)].state, fuse_UNPROGRAMMED);
+}
+
+// The real PROMs: one row per word; each address pin weighs its power of
+// two (no complement line) and together they reach every word; each data
+// pin's OR-plane fuse is its data bit.
+TEST(devsetup, real_proms_match_their_data_sheets) {
+    const struct {
+        const char* name;
+        int words, width;
+        std::map<int, int> address_pins;  // pin -> address bit
+        std::map<int, int> data_pins;     // pin -> data bit
+    } proms[] = {
+        {"n82s123", 32, 8, {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {14, 4}},
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {9, 7}}},
+        {"am27c1024", 65536, 16,
+         {{21, 0}, {22, 1}, {23, 2}, {24, 3}, {25, 4}, {26, 5}, {27, 6}, {28, 7}, {29, 8}, {31, 9}, {32, 10},
+          {33, 11}, {34, 12}, {35, 13}, {36, 14}, {37, 15}},
+         {{19, 0}, {18, 1}, {17, 2}, {16, 3}, {15, 4}, {14, 5}, {13, 6}, {12, 7}, {10, 8}, {9, 9}, {8, 10},
+          {7, 11}, {6, 12}, {5, 13}, {4, 14}, {3, 15}}},
+    };
+    for (const auto& f : proms) {
+        SCOPED_TRACE(f.name);
+        device_model m;
+        build_model(m, read_device(f.name));
+        ASSERT_EQ(m.arrays.size(), 1u);
+        EXPECT_EQ(m.arrays[0].artyp, artyp_PROM);
+        EXPECT_EQ(m.arrays[0].numPT, f.words);
+        EXPECT_EQ(m.arrays[0].inc, f.width);
+        EXPECT_EQ(m.total_fuses, f.words * f.width);
+        int reach = 0;
+        for (int n = 1; n <= m.pin_count; ++n) {
+            const SIG& s = *m.sig(n);
+            SCOPED_TRACE("pin " + std::to_string(n));
+            if (f.address_pins.count(n) != 0) {
+                ASSERT_EQ(s.pinty, pinty_INPUT);
+                EXPECT_EQ(s.in->posoff, 1 << f.address_pins.at(n));
+                EXPECT_EQ(s.in->negoff, -1);
+                reach += s.in->posoff;
+            } else if (f.data_pins.count(n) != 0) {
+                ASSERT_EQ(s.pinty, pinty_OUTPUT);
+                ASSERT_NE(s.out->pt, nullptr);
+                EXPECT_EQ(fuse_num(m, s.out->pt->stfuse[0]), f.data_pins.at(n));
+            } else {
+                EXPECT_TRUE(s.pinty == pinty_GND || s.pinty == pinty_PWR || s.pinty == pinty_ENAPIN ||
+                            s.pinty == pinty_NC);
+            }
+        }
+        EXPECT_EQ(reach, f.words - 1);
+    }
 }
 
 TEST(devsetup, prom_outputs_take_array_zero_without_a_search) {

@@ -2,6 +2,7 @@
 // hand-off to a device's outside program.
 #include "fusemap.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "architec.h"
@@ -10,6 +11,7 @@
 #include "devsetup.h"
 #include "eqnutil.h"
 #include "flags.h"
+#include "fuseset.h"
 #include "mem.h"
 #include "msg.h"
 #include "outfuse.h"
@@ -31,8 +33,7 @@ constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
 constexpr std::uint32_t attr_string1 = 0x1;    // string 1 names a fuse library or a program
 constexpr std::uint32_t attr_outside = 0x200;  // with 0x1: an outside program does the job
 
-// Device kinds and the array codes of the record (S R P I W A B T M as 0..8).
-constexpr int kind_prom = 'R';
+// The array codes of the record (S R P I W A B T M as 0..8).
 constexpr int code_prom = 1, code_pal = 2, code_fpla = 3, code_weird = 4;
 
 // The usage text, beside the options it describes.
@@ -175,13 +176,16 @@ void assemble(burnmap_run& run) {
         arrays_program(run);
         if (run.string1 && !handed_off(run.device_attributes)) {
             device_locate("morv4lib", *run.string1, ".pat", run.options.lib_path ? run.options.lib_path->c_str() : nullptr);
-            std::FILE* library = device_search_result().stream;
-            fuse_sets_read(run, library);
+            const device_found& found = device_search_result();
+            std::FILE* library = found.stream;
+            // A member of the indexed library ends where the index says.
+            fuse_sets_read(run, library, *run.string1, found.own_file ? -1 : std::max<std::int64_t>(found.member_length, 0));
             close_file(library, *run.string1);
         }
         if (p.fusefile && !p.fusefile->empty()) {
             run.files.fuse_file = open_file(*p.fusefile, run.files.fuse_name, ".fus", "r");
-            fuse_sets_read(run, run.files.fuse_file);
+            const fname_pieces parts = fname_parts(run.files.fuse_name).value_or(fname_pieces{});
+            fuse_sets_read(run, run.files.fuse_file, parts.dir + parts.base);
             close_file(run.files.fuse_file, run.files.fuse_name);
         }
         load_file_write(run);
@@ -311,7 +315,7 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
     if (o.format_code == 0) {
         o.format_code = 92;
         const device_desc& d = device_record();
-        if (run.device_kind == kind_prom) o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
+        if (run.device_kind == device_PROM) o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
     }
     read_keyword_options(o);
 

@@ -4,7 +4,10 @@
 // the rows that hold no BLOWN fuse: the F0 field makes them intact.
 #include "jedec.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include "msg.h"
 #include "outfuse.h"
@@ -121,7 +124,257 @@ void fuse_rows(jedec_output& out, const burnmap_run& run, int format) {
     }
 }
 
+// ---- Test vectors ---------------------------------------------------------------
+
+// The reader of the vector file, for both passes: the first counts the
+// vectors, the second turns every vector line into a row of per-pin test
+// characters. Items are separated by blanks, tabs and line ends.
+class vector_reader {
+public:
+    using text_sink = std::function<void(const std::string&)>;
+    using row_sink = std::function<void(int, const std::string&)>;
+
+    vector_reader(burnmap_run& run, std::FILE* vectors)
+        : run_(run), in_(vectors), name_(run.files.vector_name.c_str()) {}
+
+    // First pass: the vector lines of every block, read as the second pass
+    // reads them (so a fault is found before anything is written, and a
+    // '$' in a line is no block's end), counted; rewinds the file.
+    int count() {
+        int vectors = 0;
+        start();
+        while (block_header(false)) {
+            for (int c = next_item(); c != '$' && c != EOF; c = next_item()) {
+                (void)vector_line(c, false);
+                ++vectors;
+            }
+        }
+        std::rewind(in_);
+        return vectors;
+    }
+
+    // Second pass: each block's D text and each vector's row.
+    void write(const text_sink& text, const row_sink& row) {
+        start();
+        text_ = &text;
+        int number = 0;
+        while (block_header(true)) {
+            for (int c = next_item(); c != '$' && c != EOF; c = next_item()) row(++number, vector_line(c, true));
+        }
+    }
+
+private:
+    int next_raw() { return std::fgetc(in_); }
+    static bool blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    int next_item() {
+        int c = next_raw();
+        while (blank(c)) c = next_raw();
+        return c;
+    }
+    static char shown(int c) { return c == EOF ? ' ' : static_cast<char>(c); }
+
+    // The leading '#' lines are passed over; the first item after them is
+    // kept for the first block.
+    void start() {
+        std::rewind(in_);
+        int c = next_item();
+        while (c == '#') {
+            while (c != '\n' && c != EOF) c = next_raw();
+            c = next_item();
+        }
+        ahead_ = c;
+    }
+    int item() {
+        if (ahead_ != none) {
+            const int c = ahead_;
+            ahead_ = none;
+            return c;
+        }
+        return next_item();
+    }
+
+    // A decimal number after blanks; -1 when there is none.
+    long decimal() {
+        int c = next_item();
+        if (c < '0' || c > '9') {
+            if (c != EOF) std::ungetc(c, in_);
+            return -1;
+        }
+        long n = 0;
+        while (c >= '0' && c <= '9') {
+            if (n < 100000000L) n = n * 10 + (c - '0');
+            c = next_raw();
+        }
+        if (c != EOF) std::ungetc(c, in_);
+        return n;
+    }
+
+    // The T, D and S records of the next block; false at the end of the file.
+    bool block_header(bool writing) {
+        int c = item();
+        if (c == EOF) return false;
+        if (c == 'T') {
+            while (c != '$' && c != EOF) c = next_raw();
+            c = next_item();
+        }
+        if (c == 'D') {
+            const long length = decimal();
+            (void)next_raw();  // the opening quote
+            std::string text;
+            for (long k = 0; k < length; ++k) {
+                const int t = next_raw();
+                if (t == EOF) break;
+                text += t == '*' ? ' ' : static_cast<char>(t);
+            }
+            if (writing) (*text_)(text);
+            c = next_item();
+        }
+        if (c != 'S') msg_report(msg_internal, 5086, "No symbol found in %s\n", name_);
+        symbols();
+        return true;
+    }
+
+    // The S record: a count, the ';', the names with the "->" between the
+    // inputs and the outputs, and the closing '$'.
+    void symbols() {
+        const long count = decimal();
+        if (count < 0) msg_report(msg_fatal, 5093, "Bad symbol count in %s\n", name_);
+        (void)next_raw();  // the ';'
+        pins_.clear();
+        inputs_ = 0;
+        int c = next_item();
+        for (;;) {
+            if (c == '-') {
+                // The "->" marker: it and the next two characters.
+                (void)next_raw();
+                (void)next_raw();
+                inputs_ = static_cast<int>(pins_.size());
+                c = next_item();
+            } else if (c == '(') {
+                while (c != ')' && c != EOF) c = next_raw();
+                c = next_item();
+            } else if (static_cast<long>(pins_.size()) == count) {
+                break;
+            } else {
+                if (c == '$' || c == EOF) msg_report(msg_fatal, 5093, "Bad symbol count in %s\n", name_);
+                std::string symbol;
+                while (!blank(c) && c != EOF) {
+                    symbol += static_cast<char>(c);
+                    c = next_raw();
+                }
+                if (symbol.size() > name_limit()) {
+                    msg_report(msg_fatal, 5095, "Symbol name '%.40s...' too long in %s\n", symbol.c_str(), name_);
+                }
+                pins_.push_back(pin_of(symbol));
+                if (blank(c)) c = next_item();
+            }
+        }
+        if (c != '$') msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", '$', shown(c), name_);
+    }
+
+    // The longest name a #$ PINS signal can have, with its extension.
+    static std::size_t name_limit() {
+        std::size_t longest = 0;
+        for (int code = 0; code < pla_ext_count; ++code) longest = std::max(longest, std::strlen(pla_ext_text(code)));
+        return pla_name_max + longest;
+    }
+
+    // The pin of the #$ PINS signal whose name with its extension is the
+    // symbol; 0 for none or a pin outside the device.
+    int pin_of(const std::string& symbol) const {
+        for (const pla_signal& s : run_.p->pin_signals) {
+            if (s.name + pla_ext_text(s.ext) != symbol) continue;
+            return s.pin >= 1 && s.pin <= run_.model.pin_count ? s.pin : 0;
+        }
+        return 0;
+    }
+
+    // One vector line whose first item is `c`, as the row of its pins;
+    // `writing`: the pass that writes it, which points out conflicts.
+    std::string vector_line(int c, bool writing) {
+        const device_model& m = run_.model;
+        std::string row(static_cast<std::size_t>(m.pin_count), 'X');
+        for (int n = 1; n <= m.pin_count; ++n) {
+            const int t = m.sig(n)->pinty;
+            if (t == pinty_NC || t == pinty_PWR || t == pinty_GND) row[static_cast<std::size_t>(n - 1)] = 'N';
+        }
+        const int symbols = static_cast<int>(pins_.size());
+        for (int k = 0; k < inputs_; ++k) {
+            if (k > 0) c = next_item();
+            if (c == '$' || c == '-' || c == EOF) {
+                msg_report(msg_internal, 5090, "Illegal character '%c' found while reading %s\n", shown(c), name_);
+            }
+            if (const int pin = pins_[static_cast<std::size_t>(k)]; pin > 0) {
+                row[static_cast<std::size_t>(pin - 1)] = c == 'V' ? 'D' : static_cast<char>(c);
+            }
+        }
+        if (inputs_ > 0) c = next_item();
+        if (c != '-') msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", '-', shown(c), name_);
+        (void)next_raw();  // the '>'
+        for (int k = inputs_; k < symbols; ++k) {
+            c = next_item();
+            if (c == '$' || c == ';' || c == EOF) {
+                msg_report(msg_internal, 5090, "Illegal character '%c' found while reading %s\n", shown(c), name_);
+            }
+            const int pin = pins_[static_cast<std::size_t>(k)];
+            if (pin == 0) continue;
+            char& at = row[static_cast<std::size_t>(pin - 1)];
+            const char value = c == '1' ? 'H' : c == '0' ? 'L' : c == 'V' ? 'D' : c == 'X' ? 'N' : static_cast<char>(c);
+            // An input value of the same vector stays; one that disagrees
+            // with the output is pointed out.
+            if (at == '0' || at == '1') {
+                if (writing && ((at == '0' && value == 'H') || (at == '1' && value == 'L') || value == 'Z')) {
+                    msg_report(msg_warning, 5117, "Test vector has conflicting input and output values for pin %d\n", pin);
+                }
+                continue;
+            }
+            at = value;
+        }
+        c = next_item();
+        if (c != ';') msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", ';', shown(c), name_);
+        return row;
+    }
+
+    static constexpr int none = -2;
+
+    burnmap_run& run_;
+    std::FILE* in_;
+    const char* name_;
+    int ahead_ = none;
+    std::vector<int> pins_;  // per symbol its pin, 0 for none
+    int inputs_ = 0;
+    const text_sink* text_ = nullptr;
+};
+
 }  // namespace
+
+// ---- Test vectors --------------------------------------------------------------
+
+int vectors_count(burnmap_run& run, std::FILE* vectors) {
+    return vector_reader(run, vectors).count();
+}
+
+void vectors_write(burnmap_run& run, jedec_output& out) {
+    vector_reader(run, run.files.vectors).write(
+        [&](const std::string& text) {
+            out.put("N ");
+            out.put(text);
+            out.put("*\n");
+        },
+        [&](int number, const std::string& row) {
+            out.put('V');
+            out.put(jedec_fuse_number(number));
+            out.put(' ');
+            out.put(row);
+            out.put("*\n");
+        });
+}
+
+std::vector<std::string> vector_rows(burnmap_run& run) {
+    std::vector<std::string> rows;
+    vector_reader(run, run.files.vectors).write([](const std::string&) {}, [&](int, const std::string& row) { rows.push_back(row); });
+    return rows;
+}
 
 // ---- Character output ----------------------------------------------------------
 
@@ -217,7 +470,8 @@ void jedec_write(burnmap_run& run, std::FILE* file, int format, int vector_count
     }
 
     fuse_rows(out, run, format);
-    if (vector_count > 0) vectors_write(run, out);
+    // The vector file's D texts give N fields even when it holds no vector.
+    if (run.files.vectors != nullptr) vectors_write(run, out);
 
     out.put('C');
     out.put(hex4(jedec_fuse_checksum(run)));

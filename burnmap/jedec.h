@@ -7,6 +7,10 @@
 // framed by STX and ETX, the transmission checksum. burnrun reads what is
 // written here.
 //
+// The test vectors come from the vector file (.tmv): its blocks' D texts
+// become N fields, every vector line a V field of one character per pin
+// (vectors_count and vectors_write, steps.h).
+//
 // Every character goes through one jedec_output, which keeps the
 // transmission sum. Line ends are written CR LF, as a DOS text file has
 // them, since the sum counts every byte of the file.
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct burnmap_run;
 
@@ -58,3 +63,7 @@ private:
 /// (load_jedec_full, _brief or _hex, outfuse.h) with `vector_count` test
 /// vectors. Fatal errors end the run.
 void jedec_write(burnmap_run& run, std::FILE* file, int format, int vector_count);
+
+/// The rows of the open vector file's vectors, as vectors_write makes
+/// them (one test character per device pin), for a POF file.
+[[nodiscard]] std::vector<std::string> vector_rows(burnmap_run& run);

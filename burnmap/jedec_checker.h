@@ -1,8 +1,9 @@
 // burnmap/jedec_checker.h: an independent reader of JEDEC files for the
 // tests, written from the file format, not from burnmap's writer: the
 // STX/ETX frame and the transmission sum, CR LF line ends, the QF bounds,
-// the row lengths of the L and K fields, the F default and the C field.
-// It rebuilds the fuse map so a test can compare it with the fuse array.
+// the row lengths of the L and K fields, the F default and the C field,
+// and the V fields against QV and QP. It rebuilds the fuse map so a test
+// can compare it with the fuse array.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ struct checked_jedec {
     int default_fuse = -1;          ///< the F field, -1 without one
     std::vector<int> fuses;         ///< per fuse 0 or 1 (F default applied), -1 never set
     std::vector<std::string> notes; ///< the N fields' texts
+    std::vector<std::string> vectors;  ///< the V fields' test conditions, in order
     std::string fuse_fields;        ///< the letters of the fuse fields in order ("LLK...")
     bool has_g = false, has_x = false;
 };
@@ -148,6 +150,16 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
         case 'N':
             r.notes.push_back(field.substr(1));
             break;
+        case 'V': {
+            // "V" number blank conditions; numbered from 1 in order.
+            const long n = number_at(1, after);
+            if (n != static_cast<long>(r.vectors.size()) + 1 || after >= field.size() || field[after] != ' ') {
+                fault("bad V field " + field.substr(0, 12));
+                break;
+            }
+            r.vectors.push_back(field.substr(after + 1));
+            break;
+        }
         case 'C': {
             checksum_seen = true;
             checksum = 0;
@@ -216,6 +228,12 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
         }
     }
     if (!checksum_seen) fault("no C field");
+    if (r.qv != static_cast<long>(r.vectors.size())) {
+        fault("QV" + std::to_string(r.qv) + " with " + std::to_string(r.vectors.size()) + " V fields");
+    }
+    for (const std::string& v : r.vectors) {
+        if (static_cast<long>(v.size()) != r.qp) fault("a V field of " + std::to_string(v.size()) + " conditions");
+    }
     if (r.qf < 0) {
         fault("no QF field");
         return r;

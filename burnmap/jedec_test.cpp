@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,7 +17,11 @@ namespace {
 
 using burnmap_testing::check_jedec;
 using burnmap_testing::checked_jedec;
+using burnmap_testing::equations_of;
+using burnmap_testing::have_jedutil;
 using burnmap_testing::row_layout;
+using burnmap_testing::run_captured;
+using burnmap_testing::tool_run;
 
 // A small PAL of 62 fuses: rows of 10 (five inputs on pins 1-5, columns
 // 2(p-1) and 2(p-1)+1), pin 7 active low with OE row 0 and sum rows 1-2,
@@ -245,57 +247,101 @@ TEST_F(jedec, write_failure) {
         ::testing::ExitedWithCode(2), "Fatal Error 5084: EOF found when writing V to JEDEC file");
 }
 
-// ---- Real devices read back by jedutil -------------------------------------------
+// ---- Test vectors ------------------------------------------------------------------
 
-extern "C" char** environ;
+class jedec_vectors : public jedec {
+protected:
+    void TearDown() override {
+        if (run.files.vectors != nullptr) std::fclose(run.files.vectors);
+        run.files.vectors = nullptr;
+        jedec::TearDown();
+    }
 
-struct tool_run {
-    int code = -1;  ///< exit code, -1 when it did not end normally
-    std::string output;  ///< standard output and error
+    /// Opens `text` as the vector file "v.tmv" of the mapped small PAL.
+    void vectors(const std::string& text) {
+        if (run.files.vectors == nullptr) {
+            set_up_text(small_pal, small_design);
+            map_and_program();
+            ASSERT_EQ(shown(), "");
+        } else {
+            std::fclose(run.files.vectors);
+        }
+        run.files.vectors = std::tmpfile();
+        run.files.vector_name = "v.tmv";
+        std::fputs(text.c_str(), run.files.vectors);
+        std::rewind(run.files.vectors);
+    }
+
+    /// The file as the dispatch writes it: the vectors counted, then written.
+    std::string with_vectors() { return write(load_jedec_brief, vectors_count(run, run.files.vectors)); }
+
+    void expect_ends(const std::string& text, const char* message) {
+        vectors(text);
+        EXPECT_EXIT(
+            {
+                pla_testing::messages_to_stderr();
+                (void)with_vectors();
+            },
+            ::testing::ExitedWithCode(2), message);
+    }
 };
 
-// Runs a program with an argument vector, its output captured.
-tool_run run_captured(const std::vector<std::string>& argv) {
-    tool_run r;
-    std::FILE* out = std::tmpfile();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
-        WIFEXITED(status)) {
-        r.code = WEXITSTATUS(status);
+// One V field per vector line, numbered across the blocks, one condition
+// per pin: an input's letter as it stands (V as D), an output's 1 H, 0 L,
+// X N; pins the vectors leave out X, ground and power N. The D texts are N
+// fields ('*' as a blank), also in a file without vectors; T records,
+// header lines and parenthesised groups are passed over, and a symbol
+// that is no pin of the design is read and dropped.
+TEST_F(jedec_vectors, fields_of_the_vector_file) {
+    const struct {
+        const char* text;
+        long qv;
+        std::vector<std::string> notes, rows;
+        const char* shown;
+    } cases[] = {
+        {"#$ TOOL t\n#$ MODULE m\nD5\"a*b c\nS2;\na -> x \n$\n$\n", 0, {" a b c"}, {}, ""},
+        {"T2;\na -> x\n$\nS5;\na b (1) zz -> x y \n$\n1V0->X0;\n$\nD2\"on\nS2;\nc -> y\n$\n0 -> 1 ;\n$\n",
+         2, {" on"}, {"1DXXXNNLN", "XX0XXNXHN"}, ""},
+        // A pin given an input value keeps it; an output that disagrees is
+        // pointed out.
+        {"S2; a -> a $\n1->0;\n0->0;\n1->1;\n0->Z;\n$\n", 4, {}, {"1XXXXNXXN", "0XXXXNXXN", "1XXXXNXXN", "0XXXXNXXN"},
+         "Warning 5117: Test vector has conflicting input and output values for pin 1\n"
+         "Warning 5117: Test vector has conflicting input and output values for pin 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        vectors(c.text);
+        const checked_jedec j = expect_sound(with_vectors(), checksum_full);
+        EXPECT_EQ(j.qv, c.qv);
+        // The N fields after the NOTE tables.
+        EXPECT_EQ(std::vector<std::string>(j.notes.begin() + 2, j.notes.end()), c.notes);
+        EXPECT_EQ(j.vectors, c.rows);
+        EXPECT_EQ(shown(), c.shown);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) r.output += static_cast<char>(c);
-    std::fclose(out);
-    return r;
 }
 
-bool have_jedutil() { return !platform_find_program("jedutil", "").empty(); }
-
-// jedutil's equations: its output from "Equations:" on, without the
-// blocks of unused registered cells (an empty sum), which it always lists.
-std::string equations_of(const std::string& output) {
-    const std::size_t at = output.find("Equations:\n\n");
-    if (at == std::string::npos) return output;
-    std::string kept;
-    std::size_t from = at + 12;
-    while (from < output.size()) {
-        std::size_t end = output.find("\n\n", from);
-        end = end == std::string::npos ? output.size() : end + 2;
-        const std::string block = output.substr(from, end - from);
-        if (block.find(":= \n") == std::string::npos) kept += block;
-        from = end;
+TEST_F(jedec_vectors, broken_vector_files_end_the_run) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"S2; a -> x $\n1->1$\n", "Fatal Error 5091: ';' expected, '\\$' found while reading v.tmv"},
+        {"S2; a -> x $\n11;\n$\n", "Fatal Error 5091: '-' expected, '1' found while reading v.tmv"},
+        {"S3; a b -> x $\n1$->1;\n$\n", "Internal Error 5090: Illegal character '\\$' found while reading v.tmv"},
+        {"S3; a b -> x $\n11->;;\n$\n", "Internal Error 5090: Illegal character ';' found while reading v.tmv"},
+        {"D3\"abc\n$\n", "Internal Error 5086: No symbol found in v.tmv"},
+        {"S; a -> x $\n", "Fatal Error 5093: Bad symbol count in v.tmv"},
+        {"S3; a -> x $\n1->1;\n$\n", "Fatal Error 5093: Bad symbol count in v.tmv"},
+        {"S1; a x $\n", "Fatal Error 5091: '\\$' expected, 'x' found while reading v.tmv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        expect_ends(c.text, c.message);
     }
-    return kept;
+    expect_ends("S2; " + std::string(60, 'n') + " -> x $\n", "Fatal Error 5095: Symbol name 'n+\\.\\.\\.' too long in v.tmv");
 }
+
+// ---- Real devices read back by jedutil -------------------------------------------
 
 struct device_case {
     std::string device;   ///< the library device
@@ -431,6 +477,25 @@ TEST_F(jedec, pal22v10_shift_keeps_the_pin_level) {
         EXPECT_NE(report.str().find("6 out of 6 vectors passed."), std::string::npos) << report.str();
     }
     std::filesystem::remove_all(dir);
+}
+
+// A file with N and V fields is read by jedutil as one without.
+TEST_F(jedec_vectors, read_by_jedutil) {
+    if (!have_jedutil()) GTEST_SKIP() << "jedutil (mame-tools) is not installed";
+    set_up(device_cases[0].device, device_cases[0].pla);
+    map_and_program();
+    ASSERT_EQ(shown(), "");
+    run.files.vectors = std::tmpfile();
+    std::fputs("D4\"gate\nS5; a b en -> y z $\n111 -> 0 0;\n001 -> 1 1;\n$\n", run.files.vectors);
+    const std::string file = with_vectors();
+    EXPECT_EQ(expect_sound(file, checksum_full).vectors,
+              (std::vector<std::string>{"X111XXXXXNXXXXXXXLLN", "X001XXXXXNXXXXXXXHHN"}));
+    const std::string path = testing::TempDir() + "burnmap-vectors.jed";
+    std::ofstream(path, std::ios::binary) << file;
+    const tool_run r = run_captured({"jedutil", "-view", path, device_cases[0].decoder});
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(equations_of(r.output), device_cases[0].equations);
+    std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(real, jedec_devices, testing::ValuesIn(device_cases),

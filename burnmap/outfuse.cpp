@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kind_prom = 'R';
-
 // The vectors of the open vector file, 0 without one.
 int counted_vectors(burnmap_run& run) {
     if (run.files.vectors == nullptr) return 0;
@@ -44,7 +42,7 @@ void load_file_write(burnmap_run& run) {
     case load_jedec_full:
     case load_jedec_brief:
     case load_jedec_hex: {
-        if (run.device_kind == kind_prom) prom_to_fuses(run);
+        if (run.device_kind == device_PROM) prom_to_fuses(run);
         run.vectors_loaded = counted_vectors(run);
         jedec_write(run, file, format, run.vectors_loaded);
         close_file(run.files.vectors, run.files.vector_name);
@@ -54,7 +52,7 @@ void load_file_write(burnmap_run& run) {
     case load_srec24:
     case load_intel8:
     case load_intel16:
-        if (run.device_kind != kind_prom) {
+        if (run.device_kind != device_PROM) {
             msg_report(msg_fatal, 5089, "Format code %d is not allowed, use -format default\n", format);
         }
         if (format == load_srec16 || format == load_srec24) {

@@ -95,40 +95,65 @@ TEST_F(dispatch, prom_as_jedec) {
     EXPECT_EQ(fuses, "1011" "1010" "1011" "0010" "1111" "1111" "1111" "1111");
 }
 
-// The formats a device refuses, and the writers that are not built yet.
-TEST_F(dispatch, refused_and_pending_formats) {
+// The formats a device refuses.
+TEST_F(dispatch, refused_formats) {
     const struct {
-        const char* device;  // nullptr: the small PROM
         int format;
         const char* message;
     } cases[] = {
-        {"p16l8", 83, "Fatal Error 5089: Format code 83 is not allowed, use -format default"},
-        {"p16l8", 87, "Fatal Error 5089: Format code 87 is not allowed, use -format default"},
-        {"p16l8", 14, "Fatal Error 5117: POF format is not allowed, use -format default"},
-        {nullptr, 82, "The S-record writer is not built yet."},
-        {nullptr, 88, "The Intel-hex writer is not built yet."},
+        {83, "Fatal Error 5089: Format code 83 is not allowed, use -format default"},
+        {87, "Fatal Error 5089: Format code 87 is not allowed, use -format default"},
+        {14, "Fatal Error 5117: POF format is not allowed, use -format default"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         restart();
-        if (c.device != nullptr) {
-            set_up(c.device, pal_design);
-        } else {
-            set_up_text(small_prom, "#$ PINS 2 a:1 d0:4\n.i 1\n.o 1\n.type f\n.ilb a\n.ob d0\n.p 1\n1 1\n.e\n");
-        }
+        set_up("p16l8", pal_design);
         prepare(c.format);
         expect_ends(c.message);
     }
 }
 
-// An open vector file is counted first; that step is not built yet.
+// An open vector file is counted first, its vectors go into the load file
+// (JEDEC and POF alike) and, after a JEDEC file, it is closed.
 TEST_F(dispatch, vectors_are_counted_first) {
-    set_up("p16l8", pal_design);
-    prepare(load_jedec_brief);
-    run.files.vectors = std::tmpfile();
-    expect_ends("Copying test vectors into the load file is not built yet.");
-    std::fclose(run.files.vectors);
-    run.files.vectors = nullptr;
+    const char* const vectors = "S3; a b -> y $\n11->0;\n10->1;\n$\n";
+    for (const char* device : {"p16l8", "tpof16"}) {
+        SCOPED_TRACE(device);
+        restart();
+        set_up(device, device == std::string("p16l8") ? pal_design
+                                                      : "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n"
+                                                        ".ob y\n.p 1\n11 1\n.e\n");
+        const bool jedec = device == std::string("p16l8");
+        prepare(jedec ? load_jedec_brief : load_pof);
+        run.files.vectors = std::tmpfile();
+        std::fputs(vectors, run.files.vectors);
+        load_file_write(run);
+        EXPECT_EQ(shown(), "");
+        EXPECT_EQ(run.vectors_loaded, 2);
+        const std::string file = committed();
+        if (jedec) {
+            EXPECT_EQ(run.files.vectors, nullptr);
+            const auto c = burnmap_testing::check_jedec(file, checksum_full, {{0, 64, 32}});
+            EXPECT_EQ(c.problems, "");
+            EXPECT_EQ(c.vectors, (std::vector<std::string>{"X11XXXXXXNXXXXXXXXLN", "X10XXXXXXNXXXXXXXXHN"}));
+        } else {
+            EXPECT_NE(file.find(std::string("11XNLNNN\0" "10XNHNNN\0", 18)), std::string::npos);
+            std::fclose(run.files.vectors);
+            run.files.vectors = nullptr;
+        }
+    }
+}
+
+// A POF file that cannot be written ends the run.
+TEST_F(dispatch, a_failed_pof_write_is_fatal) {
+    set_up("tpof16", "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n");
+    run.device_kind = static_cast<unsigned char>(device.kind);
+    map_and_program();
+    run.options.format_code = load_pof;
+    run.files.load_name = "/dev/full";
+    ASSERT_TRUE(run.files.load.open(run.files.load_name));
+    expect_ends("Fatal Error 5084: EOF found when writing POF file '/dev/full'");
 }
 
 }  // namespace

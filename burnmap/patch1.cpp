@@ -185,10 +185,35 @@ void model_fixup(burnmap_run& run) {
     if (f.fam_p3081) family_fixup(run, family_fix::p3081, nullptr, 0);
     if (f.fam_f9800) family_fixup(run, family_fix::f9800_clock, nullptr, 0);
     if (f.fam_p16sv8) family_fixup(run, family_fix::sv8, nullptr, 0);
-    if (f.fam_attr40000) family_fixup(run, family_fix::enable_join, nullptr, 0);
+    if (f.fam_attr40000) enable_term_join(run);
     if (f.fam_5ac312 || f.fam_5ac324) family_fixup(run, family_fix::ring, nullptr, 0);
     if (f.fam_p330) family_fixup(run, family_fix::p330_feedback, nullptr, 0);
     if (f.fam_p333) family_fixup(run, family_fix::p333_feedback, nullptr, 0);
+}
+
+void enable_term_join(burnmap_run& run) {
+    device_model& m = run.model;
+    int enable_pin = 0;
+    for (int n = 1; n <= m.pin_count && enable_pin == 0; ++n) {
+        if (m.sig(n)->pinty == pinty_ENAPIN) enable_pin = n;
+    }
+    SUITE_CHECK(enable_pin != 0, "patch1");
+    for (const output_signal& record : run.lists.outputs) {
+        if ((record.regkind & 0x8) == 0 || record.pin < 1 || record.pin > m.pin_count) continue;
+        OUT* out = m.sig(record.pin)->out;
+        if (out == nullptr || out->pt == nullptr || out->ena == nullptr) continue;
+        ENA& ena = *out->ena;
+        // The enable row lies just before the sum rows and becomes their first.
+        if (ena.enaPT != nullptr) {
+            out->pt->stfuse[0] = ena.enaPT->stfuse[0];
+            ++out->pt->pterm0;
+            ena.enaPT = nullptr;
+        }
+        ena.enatyp = ena_PIN;
+        ena.enaNum = enable_pin;
+        ena.enainv = 1;
+        ena.enafuse = -1;
+    }
 }
 
 void post_mapping_fixup(burnmap_run& run) {

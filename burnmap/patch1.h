@@ -47,6 +47,12 @@ void make_local(burnmap_run& run, int column, int n);
 [[nodiscard]] std::array<int, 3> related_records(const burnmap_run& run, int pin, bool skip_own,
                                                  int current_pin = 0);
 
+/// Registered (D) outputs of a device with attribute 0x40000 take their
+/// enable term into the sum and are enabled by the device's /OE pin (the
+/// first ENAPIN pin; a device without one is an internal consistency
+/// failure).
+void enable_term_join(burnmap_run& run);
+
 /// The macrocell (0 to 5) of a 5AC312 pin and its half (1 or 2) in `half`;
 /// -1 for another pin (Internal Error 5051 ends the run).
 int Pin2MC(int pin, int& half);

@@ -76,4 +76,36 @@ TEST_F(fixups, driver) {
         ::testing::ExitedWithCode(2), "The E1800 fix-up is not built yet.");
 }
 
+// Attribute 0x40000: a registered output's enable row becomes the first of
+// its sum rows and the /OE pin enables it; a combinational output keeps its
+// enable row.
+TEST_F(fixups, enable_term_join) {
+    set_up("p16v8r",
+           "#$ PINS 4 clk:1 a:2 q:17 y:18\n.i 2\n.o 3\n.type f\n.ilb clk a\n.ob q.REG q.C y\n.p 2\n"
+           "-1 101\n1- 010\n.e\n");
+    ASSERT_TRUE(run.model.fam.fam_attr40000);
+    model_fixup(run);
+    EXPECT_EQ(shown(), "");
+    const OUT& q = *run.model.sig(17)->out;
+    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(q.pt->stfuse[0])].num, 16 * 32);
+    EXPECT_EQ(q.pt->pterm0, 8);
+    EXPECT_EQ(q.ena->enatyp, ena_PIN);
+    EXPECT_EQ(q.ena->enaNum, 11);
+    EXPECT_EQ(q.ena->enainv, 1);
+    EXPECT_EQ(q.ena->enaPT, nullptr);
+    const OUT& y = *run.model.sig(18)->out;
+    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.pt->stfuse[0])].num, 9 * 32);
+    EXPECT_EQ(y.pt->pterm0, 7);
+    EXPECT_EQ(y.ena->enatyp, ena_PAL);
+
+    // Without an /OE pin the join has nothing to enable with.
+    run.model.sig(11)->pinty = pinty_INPUT;
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            enable_term_join(run);
+        },
+        ::testing::ExitedWithCode(2), "Internal error: line [0-9]+ in file 'patch1'");
+}
+
 }  // namespace

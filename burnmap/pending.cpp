@@ -6,7 +6,6 @@
 #include "msg.h"
 #include "platform.h"
 #include "run.h"
-#include "strutil.h"
 
 namespace {
 
@@ -16,32 +15,9 @@ namespace {
     platform_exit(2);
 }
 
-// The generic devices that stand for one library entry per operating mode.
-constexpr const char* variant_devices[] = {
-    "P16V8",  "P20V8",  "P20V8LCC", "P16Z8",  "P24V10", "P20XV10",  "P20XV10C", "P16V8HD",
-    "P16V8HDC", "P16VP8", "P20VP8", "P20VP8LC", "P16V8Z", "P20V8Z", "P20V8ZLC", "P3081",
-};
-
 }  // namespace
 
-std::optional<std::string> mode_variant(const pla& p, std::string_view device_name) {
-    (void)p;
-    for (const char* generic : variant_devices) {
-        if (strcmp_nocase(device_name, generic) == 0) not_built("The operating-mode variant choice");
-    }
-    return std::nullopt;
-}
-
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
-
-void model_dump(burnmap_run&) { not_built("The model dump"); }
-void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
-
-int vectors_count(burnmap_run&, std::FILE*) { not_built("Copying test vectors into the load file"); }
-void vectors_write(burnmap_run&, jedec_output&) { not_built("Copying test vectors into the load file"); }
-void srec_write(burnmap_run&, std::FILE*) { not_built("The S-record writer"); }
-void intelhex_write(burnmap_run&, std::FILE*) { not_built("The Intel-hex writer"); }
-void pof_write(burnmap_run&, std::FILE*, int) { not_built("The POF writer"); }
 
 void borrow_terms(burnmap_run&, output_signal&, int, PT&) { not_built("The product-term borrowing"); }
 
@@ -50,7 +26,7 @@ void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
         "The P20XV fix-up",           "The P5100 regional-term fix-up", "The P5000 enable fix-up",
         "The E0310 polarity fix-up",  "The enable polarity check",      "The E1800 fix-up",
         "The E0600 fix-up",           "The load-node fix-up",           "The P3081 fix-up",
-        "The F9800 clock pin check",  "The SV8 fix-up",                 "The enable-term join",
+        "The F9800 clock pin check",  "The SV8 fix-up",
         "The macrocell ring distribution", "The P330 shared feedback check", "The P333 adjacent feedback check",
     };
     not_built(names[static_cast<int>(which)]);

@@ -10,8 +10,12 @@
 //   outfuse.cpp  load_file_write
 //   fusedoc.cpp  report_page_reset, report_new_page, report_line_end,
 //                report_write_equation, report_write
-//   pending.cpp  mode_variant, mach_swap_table, model_dump, fuse_sets_read,
-//                the load-file writers and vector steps below, and the
+//   jedec.cpp    vectors_count, vectors_write
+//   promfile.cpp srec_write, intelhex_write
+//   pof.cpp      pof_write
+//   variant.cpp  mode_variant
+//   debugfus.cpp model_dump
+//   pending.cpp  mach_swap_table, and the
 //                family fix-ups and MACH steps
 #pragma once
 
@@ -58,8 +62,6 @@ void fuse_list_apply(burnmap_run& run);
 void model_dump(burnmap_run& run);
 /// Programs every array from the mapped terms.
 void arrays_program(burnmap_run& run);
-/// Reads the fuse statements of a fuse file or fuse library.
-void fuse_sets_read(burnmap_run& run, std::FILE* stream);
 /// Writes the load file in the run's format (outfuse.h).
 void load_file_write(burnmap_run& run);
 
@@ -97,7 +99,6 @@ enum class family_fix {
     p3081,            ///< P3081 enable and inverter fuses (once)
     f9800_clock,      ///< F9800 clock pin check (once)
     sv8,              ///< SV8 global fuse and enable pin (once)
-    enable_join,      ///< enable terms joined into the sums (once)
     ring,             ///< 5AC312/5AC324 ring distribution (once)
     p330_feedback,    ///< P330 shared feedback check (once)
     p333_feedback,    ///< P333 adjacent feedback check (once)

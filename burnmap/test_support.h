@@ -3,13 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <map>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "devfile.h"
 #include "architec.h"
@@ -20,6 +24,8 @@
 #include "polarity.h"
 #include "run.h"
 #include "steps.h"
+
+extern "C" char** environ;
 
 namespace burnmap_testing {
 
@@ -130,6 +136,56 @@ inline std::string row_with(int width, std::initializer_list<int> intact) {
     std::string row(static_cast<std::size_t>(width), '1');
     for (int c : intact) row[static_cast<std::size_t>(c)] = '0';
     return row;
+}
+
+/// How a program started by run_captured ended.
+struct tool_run {
+    int code = -1;       ///< exit code, -1 when it did not end normally
+    std::string output;  ///< standard output and error
+};
+
+/// Runs a program (looked up along PATH) with an argument vector, its
+/// output captured.
+inline tool_run run_captured(const std::vector<std::string>& argv) {
+    tool_run r;
+    std::FILE* out = std::tmpfile();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
+        WIFEXITED(status)) {
+        r.code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) r.output += static_cast<char>(c);
+    std::fclose(out);
+    return r;
+}
+
+inline bool have_jedutil() { return !platform_find_program("jedutil", "").empty(); }
+
+/// jedutil's equations: its output from "Equations:" on, without the
+/// blocks of unused registered cells (an empty sum), which it always lists.
+inline std::string equations_of(const std::string& output) {
+    const std::size_t at = output.find("Equations:\n\n");
+    if (at == std::string::npos) return output;
+    std::string kept;
+    std::size_t from = at + 12;
+    while (from < output.size()) {
+        std::size_t end = output.find("\n\n", from);
+        end = end == std::string::npos ? output.size() : end + 2;
+        const std::string block = output.substr(from, end - from);
+        if (block.find(":= \n") == std::string::npos) kept += block;
+        from = end;
+    }
+    return kept;
 }
 
 }  // namespace burnmap_testing

@@ -1,16 +1,52 @@
 // burnrun/devpatch.cpp: the fixed sequence of device patches. Each entry
-// names its condition; the patches that change nothing pass, the others are
-// not built yet.
+// names its condition and its patch; the patches that change nothing pass,
+// an entry without a patch is not built yet.
 #include "devpatch.h"
 
 #include <string_view>
 
 #include "devfile.h"
 #include "devsetup.h"
+#include "mem.h"
 #include "msg.h"
 #include "platform.h"
 
 namespace {
+
+constexpr const char* module_name = "devpatch";
+constexpr int kind_enable_pin = 7;
+
+// Attribute 0x40000: a registered output's enable term is the first term
+// of its sum, and the device's /OE pin (active low) enables it.
+void join_enable_terms(sim_build& b) {
+    sim_model& m = b.m;
+    int enable = 0;
+    for (int n = 1; n <= m.device_pin_count && enable == 0; ++n) {
+        if (b.record(n).kind == kind_enable_pin) enable = n;
+    }
+    if (enable == 0) enable = m.device_pin_count / 2 + 1;
+    for (int n = 1; n <= m.device_pin_count; ++n) {
+        sim_pin& p = m.pin(n);
+        if (p.kind == 0 || p.bypass != 0) continue;
+        sim_sum* oe = p.list(term_slot::oe);
+        sim_sum* sum = p.list(term_slot::or_sum);
+        SUITE_CHECK(oe != nullptr && sum != nullptr, module_name);
+        if (oe->arr == array_kind::list && oe->terms.empty()) continue;  // nothing to join
+        const int first = oe->arr == array_kind::list ? oe->terms.front() : oe->stPT1;
+        if (sum->arr == array_kind::list) {
+            sum->terms.insert(sum->terms.begin(), first);
+        } else {
+            --sum->stPT1;
+        }
+        ++sum->num1;
+        oe->terms.clear();
+        oe->arr = array_kind::pin;
+        oe->num1 = enable;
+        oe->num2 = 0;
+        oe->stPT1 = 0;
+        oe->out = out_kind::invert;
+    }
+}
 
 // How an entry's condition reads the device.
 enum class match { string1, attribute, title, prefix };
@@ -20,11 +56,12 @@ struct patch {
     std::string_view text;  ///< string 1, a title or a title prefix
     std::uint32_t bit;      ///< the attribute bit of match::attribute
     bool changes_nothing;
+    void (*apply)(sim_build&) = nullptr;  ///< none: not built yet
 };
 
 // In the order they run.
 constexpr patch patches[] = {
-    {match::string1, "DSPgal", 0, false},      {match::attribute, "", 0x40000, false},
+    {match::string1, "DSPgal", 0, false},      {match::attribute, "", 0x40000, false, join_enable_terms},
     {match::title, "P16V8S", 0, false},        {match::title, "P20V8S", 0, false},
     {match::prefix, "P20XV", 0, false},        {match::prefix, "P16V8H", 0, false},
     {match::title, "P22IP6", 0, true},         {match::title, "P448", 0, false},
@@ -59,6 +96,10 @@ bool applies(const patch& p, const device_desc& d) {
 void sim_device_patches(sim_build& b) {
     for (const patch& p : patches) {
         if (!applies(p, b.d) || p.changes_nothing) continue;
+        if (p.apply != nullptr) {
+            p.apply(b);
+            continue;
+        }
         msg_report(msg_text, 0, "\nThe model patch of device '%s' is not built yet.\n", b.d.title.c_str());
         msg_close();
         platform_exit(2);

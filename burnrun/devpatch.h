@@ -4,7 +4,8 @@
 // that the generic builder does not express. After the generic model is
 // built, a fixed sequence of patches runs, each chosen by a device
 // attribute bit, the device's string 1 or its title (exactly or by
-// prefix). Patches that change nothing are passed; the others are not
+// prefix). Patches that change nothing are passed. Built: registered
+// outputs enabled by the /OE pin (attribute 0x40000). The others are not
 // built yet, and a device that needs one ends the run saying so (exit 2).
 #pragma once
 

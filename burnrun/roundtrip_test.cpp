@@ -1,7 +1,6 @@
 // Round trips through the whole flow on every real device: a design
 // compiled by morvc, mapped by burnmap with its vectors into a JEDEC file,
-// and that file simulated by burnrun. While burnmap cannot copy vectors
-// into the load file, burnrun reads them from the vector file.
+// and that file simulated by burnrun against the vectors it holds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -98,25 +97,18 @@ TEST_P(roundtrip, burnmaps_fuse_map_simulates_against_the_vectors) {
     std::ofstream(dir_ / "vec.tmv") << vectors(c, false);
     std::ofstream(dir_ / "wrong.tmv") << vectors(c, true);
     ASSERT_EQ(run({bin("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0) << slurp("morvc.err");
-    // The vectors go into the JEDEC file; until burnmap can copy them there,
-    // burnrun takes them from the vector file instead.
-    std::vector<std::string> simulate = {bin("burnrun"), "rt"};
-    int mapped = run({bin("burnmap"), "rt.tt1", "-o", "rt", "-ivector", "vec", "-silent", "-errlog", "burnmap.err"});
-    std::string map_log = slurp("burnmap.err");
-    if (mapped != 0 && map_log.find("vectors into the load file is not built yet") != std::string::npos) {
-        mapped = run({bin("burnmap"), "rt.tt1", "-o", "rt", "-silent", "-errlog", "burnmap.err"});
-        map_log = slurp("burnmap.err");
-        simulate.insert(simulate.end(), {"-ivector", "vec"});
-    }
-    ASSERT_EQ(mapped, 0) << map_log;
-    ASSERT_TRUE(fs::exists("rt.jed")) << map_log;
-
-    std::vector<std::string> argv = simulate;
-    argv.insert(argv.end(), {"-silent", "-errlog", "burnrun.err"});
-    EXPECT_EQ(run(argv), 0) << slurp("burnrun.err");
+    // The vectors travel in the JEDEC file, and burnrun takes them from there.
+    ASSERT_EQ(run({bin("burnmap"), "rt.tt1", "-o", "rt", "-ivector", "vec", "-silent", "-errlog", "burnmap.err"}), 0)
+        << slurp("burnmap.err");
+    ASSERT_TRUE(fs::exists("rt.jed"));
+    EXPECT_NE(slurp("rt.jed").find("QV4*"), std::string::npos) << slurp("rt.jed");
+    EXPECT_EQ(run({bin("burnrun"), "rt", "-silent", "-errlog", "burnrun.err"}), 0) << slurp("burnrun.err");
     EXPECT_NE(slurp("rt.sim").find("4 out of 4 vectors passed."), std::string::npos) << slurp("rt.sim");
 
-    EXPECT_EQ(run({bin("burnrun"), "rt", "-ivector", "wrong", "-o", "wrong", "-silent", "-errlog", "wrong.err"}), 1);
+    // A wrong vector stored in the file fails with its mismatch line.
+    ASSERT_EQ(run({bin("burnmap"), "rt.tt1", "-o", "wrong", "-ivector", "wrong", "-silent", "-errlog", "wrong.err"}), 0)
+        << slurp("wrong.err");
+    EXPECT_EQ(run({bin("burnrun"), "wrong", "-silent", "-errlog", "wrong.err"}), 1);
     const std::string report = slurp("wrong.sim");
     EXPECT_NE(report.find("' found  '"), std::string::npos) << report;
     EXPECT_NE(report.find("3 out of 4 vectors passed."), std::string::npos) << report;

@@ -73,7 +73,7 @@ enum device_attribute : std::uint32_t {
 struct device_array {
     std::int32_t stfuse = 0;   ///< first fuse (asm: first_fuse)
     std::int32_t endfuse = 0;  ///< last fuse, inclusive (asm: last_fuse)
-    std::int16_t numPT = 0;    ///< rows, product terms (asm: rows)
+    std::int32_t numPT = 0;    ///< rows, product terms; 32 bits for PROMs of 64K words and more (asm: rows)
     std::int16_t inc = 0;      ///< fuses per row (asm: columns)
     std::int16_t artyp = 0;    ///< type letter S R P I W A B T M as 0..8 (asm: code)
     std::int16_t andinc = 0;   ///< AND-input step: given for I and W, else inc (asm: and_step)
@@ -131,7 +131,7 @@ struct device_pin {
     std::int16_t kind = 0;       ///< (asm: kind)
     std::int16_t pin_class = 0;  ///< 0 pin, 2 node, 1 a pin of the A list (asm: level)
     std::int16_t h_value = 0;    ///< H records (asm: owner_pin)
-    std::int16_t i1 = 0;         ///< (asm: input.positive_column, posoff)
+    std::int32_t i1 = 0;         ///< 32 bits in a two-value input part: a PROM address weight may be 32768 (asm: input.positive_column, posoff)
     std::int16_t i2 = 0;         ///< (asm: input.negative_column, negoff)
     std::int16_t i3 = 0;         ///< -1 after a two-value input part (asm: input.third_column)
     device_conn conn1;           ///< first connection (asm: input.register)

@@ -138,6 +138,23 @@ private:
 
     // ---- Numbers ---------------------------------------------------------
 
+    // An optional '-' and digits in `base`, wrapping at 32 bits as the
+    // stored width does.
+    std::int32_t signed_digits(std::uint32_t base) {
+        bool negative = false;
+        if (cur_ == '-') {
+            negative = true;
+            advance();
+        }
+        if (!is_digit(cur_)) fail(15);
+        std::uint32_t v = 0;
+        while (is_digit(cur_)) {
+            v = v * base + static_cast<std::uint32_t>(cur_ - '0');
+            advance();
+        }
+        return static_cast<std::int32_t>(negative ? 0u - v : v);
+    }
+
     std::int32_t fuse_number() {
         skip_blanks();
         std::uint32_t base = 10;
@@ -145,18 +162,7 @@ private:
             base = 8;
             advance();
         }
-        bool negative = false;
-        if (cur_ == '-') {
-            negative = true;
-            advance();
-        }
-        if (!is_digit(cur_)) fail(15);
-        std::uint32_t v = 0;  // 32-bit wrap-around, as the stored width
-        while (is_digit(cur_)) {
-            v = v * base + static_cast<std::uint32_t>(cur_ - '0');
-            advance();
-        }
-        auto n = static_cast<std::int32_t>(negative ? 0u - v : v);
+        const std::int32_t n = signed_digits(base);
         if (!fuse_count_mode_) {
             std::int64_t magnitude = std::llabs(static_cast<long long>(n));
             if (magnitude >= d_.fuses) {
@@ -171,21 +177,14 @@ private:
         return n;
     }
 
-    std::int16_t small_number() {
+    // A decimal number of 32 bits, with no range check.
+    std::int32_t wide_number() {
         skip_blanks();
-        bool negative = false;
-        if (cur_ == '-') {
-            negative = true;
-            advance();
-        }
-        if (!is_digit(cur_)) fail(15);
-        std::int16_t v = 0;  // 16-bit wrap-around, as the stored width
-        while (is_digit(cur_)) {
-            v = static_cast<std::int16_t>(v * 10 + (cur_ - '0'));
-            advance();
-        }
-        return negative ? static_cast<std::int16_t>(-v) : v;
+        return signed_digits(10);
     }
+
+    // A decimal number of 16 bits, wrapping as the stored width does.
+    std::int16_t small_number() { return static_cast<std::int16_t>(wide_number()); }
 
     std::int16_t count_number() {
         std::int16_t n = small_number();
@@ -307,7 +306,7 @@ private:
             a.stfuse = fuse_number();
             a.endfuse = fuse_number();
             if (a.stfuse > a.endfuse) fail(28);
-            a.numPT = small_number();
+            a.numPT = wide_number();
             a.inc = small_number();
             if (a.numPT < 0 || a.inc < 0) fail(devfile_bad_count);
             if (std::int64_t{a.numPT} * a.inc + a.stfuse != std::int64_t{a.endfuse} + 1) fail(29);
@@ -436,7 +435,7 @@ private:
     }
 
     void two_value_input(device_pin& p) {
-        p.i1 = small_number();
+        p.i1 = wide_number();
         p.i2 = small_number();
         p.i3 = -1;
         connection(p.conn1);

@@ -131,6 +131,16 @@ TEST(devfile_read, arrays) {
     }
 }
 
+// A PROM of 64K words of 16 bits: its row count and the weight of its
+// highest address input need more than 16 bits.
+TEST(devfile_read, rows_and_address_weights_past_16_bits) {
+    device_desc d = read_ok("'T' 2 PROM 1048576 1 0 1048575 65536 16 R 0 2 0 0\nI 32768 -1 N\nI 1 -1 N\n");
+    EXPECT_EQ(d.arrays.at(0).numPT, 65536);
+    EXPECT_EQ(d.pins.at(0).i1, 32768);
+    EXPECT_EQ(d.pins.at(0).i2, -1);
+    EXPECT_EQ(d.pins.at(1).i1, 1);
+}
+
 TEST(devfile_read, numbers) {
     // &17 is octal 15; -0 and negative fuse numbers below the fuse count pass.
     device_desc d = read_ok(one_pin("S &17 -4095 1 -2 3 4 5"));

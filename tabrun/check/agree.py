@@ -15,9 +15,7 @@ tabrun: the .tt1, .tt2 and .tt3 of every design pass every vector.
 
 With --burnrun: burnmap maps the .tt3 onto each device the design fits
 and writes the .jed with the vectors, and burnrun on the .jed passes every
-vector too. While burnmap cannot copy vectors into the load file, a copy
-of the .tt3 that names no vector file is mapped and burnrun reads the
-vector file instead. While burnmap or burnrun is missing, or says it is
+vector it holds too. While burnmap or burnrun is missing, or says it is
 not built yet, that part is skipped (exit code 77).
 """
 import argparse
@@ -174,33 +172,16 @@ def program(bin_dir, name):
     return path
 
 
-def without_vector_file(bin_dir, work, m):
-    """A copy of <m>.tt3 without its VECTORFILE record; gives its name."""
-    scramtool = os.path.join(bin_dir, "scramtool")
-    text = subprocess.run([scramtool, "-d", m + ".tt3", "-"], cwd=work, env=ENV, stdout=subprocess.PIPE,
-                          check=True).stdout
-    kept = b"".join(line for line in text.splitlines(True) if not line.startswith(b"#$ VECTORFILE"))
-    name = m + "-novec.tt3"
-    subprocess.run([scramtool, "-s", "-", name], cwd=work, env=ENV, input=kept, check=True)
-    return name
-
-
 def check_burnrun(bin_dir, work, m):
     """burnmap's .jed of each device the design fits passes every vector in burnrun.
 
-    The vectors travel in the JEDEC file; while burnmap cannot copy them
-    there, a copy of the PLA that names no vector file is mapped and
-    burnrun reads the vector file."""
+    The vectors travel in the JEDEC file: burnrun reads them from there."""
     burnmap, burnrun = program(bin_dir, "burnmap"), program(bin_dir, "burnrun")
     for device in DEVICES.get(m, []):
         jed = "%s-%s.jed" % (m, device.lower())
         mapping = ["-device", device, "-o", jed]
         simulate = [burnrun, "-i", jed]
         code, out = run([burnmap, "-i", m + ".tt3", "-ivector", m + ".tmv"] + mapping, work, allowed=range(256))
-        if "vectors into the load file is not built yet" in out:
-            pla = without_vector_file(bin_dir, work, m)
-            code, out = run([burnmap, "-i", pla] + mapping, work, allowed=range(256))
-            simulate += ["-ivector", m + ".tmv"]
         if "not built yet" in out:
             raise Skipped("burnmap: " + out.strip().splitlines()[-1])
         if code != 0:
