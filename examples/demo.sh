@@ -85,6 +85,10 @@ for source in "$here"/*.mrv; do
         echo "-- burnmap $pla -device $device -o $module:"
         if ! "$bin/burnmap" "$pla" -device "$device" -o "$module"; then
             echo "-- (burnmap refused the design: see its messages above)"
+            echo "-- tabrun $pla, the optimised PLA against the design's vectors:"
+            "$bin/tabrun" "$pla"
+            echo "-- simulation report $module.sm2:"
+            cat "$module.sm2"
             continue
         fi
         echo "-- $module.jed:"
@@ -93,6 +97,10 @@ for source in "$here"/*.mrv; do
             echo "-- jedutil -view $module.jed $(decoder_of "$device"):"
             jedutil -view "$module.jed" "$(decoder_of "$device")"
         fi
+        echo "-- burnrun $module.jed, the fuse map against the vectors stored in it:"
+        "$bin/burnrun" "$module"
+        echo "-- simulation report $module.sim:"
+        cat "$module.sim"
     done
 
     cd "$work"
