@@ -5,13 +5,14 @@ Each design (the examples and the *.mrv here) is compiled by morvc into
 its PLA <m>.tt1, optimised by tabtrim into <m>.tt2 and copied into <m>.tt3
 (the flow's step without a fitter).
 
-A design without test vectors (the combinational examples) gets a vector
-file of every input combination, its expected letters worked out here from
-the .tt1's logic: the ON-set of each output column, complemented when its
-polarity mark is '-', the two halves of an XOR pair joined by XOR. A
-design with TEST_VECTORS keeps the compiler's vector file.
+A design's own TEST_VECTORS (the compiler's <m>.tmv) are run first. A
+combinational design also gets a vector file of every input combination
+(<m>-all.tmv), its expected letters worked out here from the .tt1's
+logic: the ON-set of each output column, complemented when its polarity
+mark is '-', the two halves of an XOR pair joined by XOR.
 
-tabrun: the .tt1, .tt2 and .tt3 of every design pass every vector.
+tabrun: the .tt1, .tt2 and .tt3 of every design pass every vector of each
+vector file.
 
 With --burnrun: burnmap maps the .tt3 onto each device the design fits
 and writes the .jed with the vectors, and burnrun on the .jed passes every
@@ -140,29 +141,39 @@ def modules_of(work, design):
         return [line.split()[2] for line in f if line.startswith("#$ MODULE ")]
 
 
+def is_combinational(pla):
+    return not any(s[1] for s in pla["ilb"]) and not any(s[1] for s in pla["ob"])
+
+
 def prepare(bin_dir, work, source):
-    """Compiles, optimises and copies one design; gives its modules."""
+    """Compiles, optimises and copies one design; gives its modules, each
+    with its vector files."""
     design = os.path.splitext(os.path.basename(source))[0]
     shutil.copy(source, work)
     run([os.path.join(bin_dir, "morvc"), design], work)
-    modules = modules_of(work, design)
-    for m in modules:
+    modules = []
+    for m in modules_of(work, design):
         run([os.path.join(bin_dir, "tabtrim"), m + ".tt1"], work)
         shutil.copy(os.path.join(work, m + ".tt2"), os.path.join(work, m + ".tt3"))
-        if not os.path.exists(os.path.join(work, m + ".tmv")):
-            vectors = combinational_vectors(read_pla(bin_dir, os.path.join(work, m + ".tt1")))
-            with open(os.path.join(work, m + ".tmv"), "w", encoding="latin-1") as f:
-                f.write(vectors)
+        vector_files = [m + ".tmv"] if os.path.exists(os.path.join(work, m + ".tmv")) else []
+        pla = read_pla(bin_dir, os.path.join(work, m + ".tt1"))
+        if is_combinational(pla):
+            with open(os.path.join(work, m + "-all.tmv"), "w", encoding="latin-1") as f:
+                f.write(combinational_vectors(pla))
+            vector_files.append(m + "-all.tmv")
+        if not vector_files:
+            raise Failure("%s: a registered module without test vectors" % m)
+        modules.append((m, vector_files))
     return modules
 
 
-def check_tabrun(bin_dir, work, m):
+def check_tabrun(bin_dir, work, m, vectors):
     for ext in ("tt1", "tt2", "tt3"):
-        code, out = run([os.path.join(bin_dir, "tabrun"), "%s.%s" % (m, ext), "-ivector", m + ".tmv"], work,
+        code, out = run([os.path.join(bin_dir, "tabrun"), "%s.%s" % (m, ext), "-ivector", vectors], work,
                         allowed=(0, 1))
         if code != 0 or not passed_all(out):
-            raise Failure("tabrun %s.%s: not every vector passed:\n%s" % (m, ext, out))
-        print("tabrun %s.%s: every vector passed" % (m, ext))
+            raise Failure("tabrun %s.%s with %s: not every vector passed:\n%s" % (m, ext, vectors, out))
+        print("tabrun %s.%s with %s: every vector passed" % (m, ext, vectors))
 
 
 def program(bin_dir, name):
@@ -172,16 +183,16 @@ def program(bin_dir, name):
     return path
 
 
-def check_burnrun(bin_dir, work, m):
+def check_burnrun(bin_dir, work, m, vectors):
     """burnmap's .jed of each device the design fits passes every vector in burnrun.
 
     The vectors travel in the JEDEC file: burnrun reads them from there."""
     burnmap, burnrun = program(bin_dir, "burnmap"), program(bin_dir, "burnrun")
     for device in DEVICES.get(m, []):
-        jed = "%s-%s.jed" % (m, device.lower())
+        jed = "%s-%s.jed" % (os.path.splitext(vectors)[0], device.lower())
         mapping = ["-device", device, "-o", jed]
         simulate = [burnrun, "-i", jed]
-        code, out = run([burnmap, "-i", m + ".tt3", "-ivector", m + ".tmv"] + mapping, work, allowed=range(256))
+        code, out = run([burnmap, "-i", m + ".tt3", "-ivector", vectors] + mapping, work, allowed=range(256))
         if "not built yet" in out:
             raise Skipped("burnmap: " + out.strip().splitlines()[-1])
         if code != 0:
@@ -191,7 +202,7 @@ def check_burnrun(bin_dir, work, m):
             raise Skipped("burnrun: " + out.strip().splitlines()[-1])
         if code != 0 or not passed_all(out):
             raise Failure("burnrun %s on %s: not every vector passed (exit %d):\n%s" % (m, device, code, out))
-        print("burnrun %s on %s: every vector passed, as tabrun's" % (m, device))
+        print("burnrun %s on %s with %s: every vector passed, as tabrun's" % (m, device, vectors))
 
 
 def main():
@@ -207,10 +218,11 @@ def main():
     try:
         with tempfile.TemporaryDirectory(prefix="agree-") as work:
             for source in sources:
-                for m in prepare(bin_dir, work, source):
-                    check_tabrun(bin_dir, work, m)
-                    if args.burnrun:
-                        check_burnrun(bin_dir, work, m)
+                for m, vector_files in prepare(bin_dir, work, source):
+                    for vectors in vector_files:
+                        check_tabrun(bin_dir, work, m, vectors)
+                        if args.burnrun:
+                            check_burnrun(bin_dir, work, m, vectors)
     except Skipped as e:
         print("SKIPPED: the comparison with burnrun needs burnmap's JEDEC writer and burnrun: %s" % e)
         return SKIP
