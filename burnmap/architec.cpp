@@ -992,7 +992,12 @@ void process_IC(burnmap_run& run, int r) {
         }
         IN* qfb = reg != nullptr ? reg->QFB : nullptr;
         source_of(Q) = qfb;
-        if ((ext == pla_ext_fb || (f.fbtyp == 2 && counted)) && (s->sigATT & sigatt_inverted) != 0) swap_lines(qfb);
+        // A register feedback node carries Q, so an inverted pin's .FB reads
+        // it the other way round. A cell that feeds back on its pin's own
+        // columns (type 2) carries the pin's level: there only the .Q of an
+        // inverted output is the complement.
+        const bool complement = f.fbtyp == 2 ? counted : ext == pla_ext_fb;
+        if (complement && (s->sigATT & sigatt_inverted) != 0) swap_lines(qfb);
         s->sigATT |= 0x400;
         set_feedback_fuses(run, f, fuses, 0x02);
         register_feedback = counted;

@@ -77,6 +77,21 @@ const flow_case cases[] = {
      "TEST_VECTORS ([clk, i2, i14, i23] -> [q21, y16])\n  [.C., 1, 0, 1] -> [1, 1];\n"
      "  [.C., 1, 1, 1] -> [0, 1];\n  [.C., 0, 0, 0] -> [0, .Z.];\n",
      "/o16 = /i14 & /i23\no16.oe = i2\n\nrf21 := /i14 & i23\nrf21.oe = OE\n\n"},
+    // An inverted and a buffered register, each reading its own .Q and the
+    // other's pin: a counts 0 1 0, b takes b xor a. The inverted cell's
+    // feedback is its pin's level, the complement of its .Q.
+    {"gal16v8_registered_feedback", "GAL16V8", "P16V8R",
+     "  clk, rst PIN 1, 2;\n  a PIN 19 ISTYPE 'reg, invert';\n  b PIN 18 ISTYPE 'reg, buffer';\nEQUATIONS\n"
+     "  [a, b].C = clk;\n  a := a.Q & !b.FB & !rst;\n  b := (b.Q & !a.FB # !b.Q & a.FB) & !rst;\n",
+     "TEST_VECTORS ([clk, rst] -> [a, b])\n  [.C., 1] -> [0, 0];\n  [.C., 0] -> [1, 0];\n  [.C., 0] -> [0, 1];\n",
+     "rf18 := /i2 & /rf18 & rf19 +\n        /i2 & rf18 & /rf19\nrf18.oe = OE\n\n/rf19 := i2 +\n         rf18 +\n         rf19\n"
+     "rf19.oe = OE\n\n"},
+    {"gal20v8_registered_feedback", "GAL20V8", "P20V8R",
+     "  clk, rst PIN 1, 2;\n  a PIN 22 ISTYPE 'reg, invert';\n  b PIN 21 ISTYPE 'reg, buffer';\nEQUATIONS\n"
+     "  [a, b].C = clk;\n  a := a.Q & !b.FB & !rst;\n  b := (b.Q & !a.FB # !b.Q & a.FB) & !rst;\n",
+     "TEST_VECTORS ([clk, rst] -> [a, b])\n  [.C., 1] -> [0, 0];\n  [.C., 0] -> [1, 0];\n  [.C., 0] -> [0, 1];\n",
+     "rf21 := /i2 & /rf21 & rf22 +\n        /i2 & rf21 & /rf22\nrf21.oe = OE\n\n/rf22 := i2 +\n         rf21 +\n         rf22\n"
+     "rf22.oe = OE\n\n"},
     // An active-low output on end pin 12, read back by pin 13.
     {"gal16v8_simple_feedback", "GAL16V8", "P16V8AS",
      "  a, b, c PIN 2, 3, 4;\n  o12 PIN 12 ISTYPE 'com, neg';\n  o13 PIN 13 ISTYPE 'com';\nEQUATIONS\n"

@@ -34,14 +34,14 @@ ENV.update(SOURCE_DATE_EPOCH="946684800", TZ="UTC", LC_ALL="C")
 
 # The library devices whose pins each design's pin numbers fit.
 DEVICES = {
-    "decoder": ["P16L8"],
+    "decoder": ["P16L8", "P16V8"],
     "mux4": ["P22V10", "G22V10"],
     # arith's parity output is an XOR gate, which no shipped device has
     # (burnmap: Logical Error 5042).
     "arith": [],
     # fbcount's q0 is active high, which the P16R4's registers are not
     # (burnmap: Logical Error 5109).
-    "fbcount": ["P22V10", "G22V10"],
+    "fbcount": ["P22V10", "G22V10", "P16V8"],
 }
 
 
