@@ -21,15 +21,9 @@ const std::vector<pla_signal>& inputs_of(const pla& p) {
     return p.in_signals ? *p.in_signals : none;
 }
 
-char out_char(const pla& p, int term, int column) {
-    return p.out_plane[static_cast<std::size_t>(term)][static_cast<std::size_t>(column)];
-}
-
-char in_char(const pla& p, int term, int column) {
-    return p.in_plane[static_cast<std::size_t>(term)][static_cast<std::size_t>(column)];
-}
-
-bool uses_input(char c) { return c == '0' || c == '1'; }
+char out_char(const pla& p, int term, int column) { return out_at(p, term, column); }
+char in_char(const pla& p, int term, int column) { return in_at(p, term, column); }
+bool uses_input(char c) { return is_literal(c); }
 
 bool is_register_ext(int ext) {
     return ext == pla_ext_s || ext == pla_ext_j || ext == pla_ext_d || ext == pla_ext_t;

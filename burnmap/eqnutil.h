@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-struct pla;
+#include "pla.h"
 
 /// Equation slots of an output signal record.
 enum eqn_slot : int {
@@ -137,6 +137,17 @@ void release_sharing(signal_lists& l);
 void share_terms(pla& p, signal_lists& l, int a, char ca, int b, char cb);
 /// The columns shared by `column` and their count.
 [[nodiscard]] const std::array<int, 2>& shared_columns(const signal_lists& l, int column, int& count);
+
+/// The output character of term t in output column c.
+[[nodiscard]] inline char out_at(const pla& p, int t, int c) {
+    return p.out_plane[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)];
+}
+/// The input character of term t in input column i.
+[[nodiscard]] inline char in_at(const pla& p, int t, int i) {
+    return p.in_plane[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
+}
+/// True for an input character that makes a literal of the term.
+[[nodiscard]] inline bool is_literal(char c) { return c == '0' || c == '1'; }
 
 /// True when the output character `c` counts for `mark` ('4' counts as '1').
 [[nodiscard]] inline bool output_is(char c, char mark) { return c == mark || (mark == '1' && c == '4'); }

@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "architec.h"
+#include "array.h"
 #include "devfile.h"
 #include "devsetup.h"
 #include "eqnutil.h"
 #include "flags.h"
 #include "mem.h"
 #include "msg.h"
+#include "outfuse.h"
 #include "patch1.h"
 #include "platform.h"
 #include "polarity.h"
@@ -190,7 +192,6 @@ void assemble(burnmap_run& run) {
     msg_report(msg_plain, 0, "Generating report...\n");
     msg_report(msg_plain, 0, "Report file: '%s'\n", run.files.report_name.c_str());
     report_write(run);
-    close_all(run);
     release_all(run);
 }
 
@@ -231,6 +232,9 @@ void close_all(burnmap_run& run) {
     close_file(f.input, f.input_name);
     close_file(f.vectors, f.vector_name);
     close_file(f.fuse_file, f.fuse_name);
+    // A load file is kept only by a run without errors, wherever they were
+    // counted: one that looks complete must be one to program.
+    if (f.load.is_open() && msg_status().error_count > 0) f.load.discard();
     for (auto [out, name] : {std::pair{&f.load, &f.load_name}, std::pair{&f.report, &f.report_name}}) {
         if (out->is_open() && !out->commit()) {
             msg_report(msg_fatal, 5048, "Unable to close file '%s'\n", name->c_str());
@@ -239,16 +243,8 @@ void close_all(burnmap_run& run) {
 }
 
 void open_load_file(burnmap_run& run, const std::string& name) {
-    const char* extension = nullptr;
-    switch (run.options.format_code) {
-    case 91: case 92: case 93: extension = ".jed"; break;
-    case 82: extension = ".p82"; break;
-    case 87: extension = ".p87"; break;
-    case 83: extension = ".p83"; break;
-    case 88: extension = ".p88"; break;
-    case 14: extension = ".pof"; break;
-    default: SUITE_CHECK(!"format code", "fusemap");
-    }
+    const char* extension = load_file_extension(run.options.format_code);
+    SUITE_CHECK(extension != nullptr, "fusemap");
     open_output(run.files.load, name, run.files.load_name, extension);
 }
 
@@ -422,6 +418,9 @@ void release_all(burnmap_run& run) {
     release_node_list(run.lists);
     release_sharing(run.lists);
     premapping_release(run);
+    fuse_array_release(run);
+    prom_table_release(run);
+    for (auto& ring : run.rings) ring_release(ring);
     run.phase.clear();
     run.p.reset();
 }
@@ -455,7 +454,13 @@ int burnmap_main(int argc, char** argv) {
 
     long elapsed = static_cast<long>(platform_now() - start);
     if (elapsed < 1) elapsed = 1;
-    msg_report(msg_plain, 0, "\n%s complete.  Time: %ld second%c\n", program_name, elapsed, elapsed > 1 ? 's' : ' ');
+    std::string completion;
+    msg_format_to(&completion, msg_plain, 0, "\n%s complete.  Time: %ld second%c\n", program_name, elapsed,
+                  elapsed > 1 ? 's' : ' ');
+    // The outputs are put in place only now: nothing after this allocates,
+    // so a run that runs out of memory leaves none of them.
+    close_all(run);
+    msg_emit(completion, msg_plain);
     mem_stop();
     // An outside program that counted errors fails the run as burnmap's own
     // errors would.

@@ -47,7 +47,8 @@ void open_output(output_file& out, const std::string& name, std::string& full_na
 /// Closes and clears an input stream; Fatal Error 5048 when that fails.
 void close_file(std::FILE*& stream, const std::string& name);
 
-/// Closes the open input streams and commits the open outputs.
+/// Closes the open input streams and commits the open outputs; the load
+/// file is dropped instead when errors were counted.
 void close_all(burnmap_run& run);
 
 /// Opens the load file with the extension of the run's format code.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +130,14 @@ protected:
                   ".i 1\n.o 1\n.type f\n.ilb x\n.ob o-\n.p 1\n1 1\n.e\n");
         write_pla(work / "hand.tt1", pla_16l8("#$ DEVICE THAND\n"));
         write_pla(work / "badhand.tt1", pla_16l8("#$ DEVICE TBADHAND\n"));
+        // An input without a complement column: !a is refused when the
+        // arrays are programmed.
+        write_pla(work / "nocomp.tt1", "#$ DEVICE TNOCOMP\n#$ JEDECFILE nc\n#$ PINS 2 a:1 o:3\n"
+                                       ".i 1\n.o 1\n.type f\n.ilb a\n.ob o\n.p 1\n0 1\n.e\n");
+        write_text(work / "tnocomp.txt",
+                   "\" $Header: tnocomp.dev,v 1.0 $\"\n\"%%A2\"\n'TNOCOMP'\nPAL 8 1 0 7 4 2 P 0 3 0 0\n"
+                   "I 0 -1 N\nG\nO T 0 N N 4 N N\n");
+        ASSERT_EQ(run_in(work, "mkdevlib", {"-s", "tnocomp.txt", "tnocomp.dev"}).code, 0);
         write_text(work / "thand.txt", handoff_device("FakeProg"));
         write_text(work / "tbadhand.txt", handoff_device("sub/fakeprog"));
         ASSERT_EQ(run_in(work, "mkdevlib", {"-s", "thand.txt", "thand.dev"}).code, 0);
@@ -147,25 +157,36 @@ TEST_F(burnmap_program, command_lines) {
         std::vector<std::pair<std::string, std::string>> env = {};
         std::string log = {};           ///< a file the run leaves, and a text it holds
         std::string log_text = {};
+        std::vector<std::string> leaves = {};  ///< the load file and report of a run that ends well
     } cases[] = {
         {{}, 2, {"BURNMAP  Fuse-Map Assembler", "  Usage: BURNMAP [-i] in_file[.tt3] {options}", "  -x         0 | 1 \n"}, {"Input file"}},
         {{"-help"}, 2, {"  Usage: BURNMAP"}, {}},
         {{"cnt.tt1", "-format", "xyz"}, 2, {"Command Line Error 5115: Illegal use of flag(s)", "  Usage:"}, {}},
         {{"missing"}, 2, {"Fatal Error 5047: Can't open file missing.tt3"}, {}},
         {{"nodev.tt1"}, 2, {"Fatal Error 5045: Device file not specified"}, {}},
-        {{"nodev.tt1", "-device", "P16L8"}, 2, {"Device: 'P16L8'", "The equation mapping is not built yet."}, {}},
-        {{"cnt.tt1", "-device", "p16r4"}, 2, {"Input file: 'cnt.tt1'\nDevice: 'P16R4'\n"}, {"Overwriting"}},
-        {{"cnt.tt1", "-device", "P16R8"}, 2, {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'"}, {}},
+        {{"nodev.tt1", "-device", "P16L8"}, 0,
+         {"Device: 'P16L8'", "2 of 64 terms used; 0 vectors loaded\nProgrammer load file: 'x.jed'\n"}, {},
+         {}, {}, {}, {"x.jed", "nodev.doc"}},
+        {{"cnt.tt1", "-device", "p16r4"}, 0, {"Input file: 'cnt.tt1'\nDevice: 'P16R4'\n"}, {"Overwriting"},
+         {}, {}, {}, {"chip.jed", "cnt.doc"}},
+        // Errors counted by the mapping: the report stays, the load file not.
+        {{"cnt.tt1", "-device", "P16R8"}, 1, {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'", "Report file: 'cnt.doc'"},
+         {"Programmer load file:"},
+         {}, {}, {}, {"cnt.doc"}},
         {{"nodevice.tt1"}, 2, {"Fatal Error 0034: Can't open .dev file 'nodev.dev'"}, {"Device:"}},
         {{"nojed.tt1"}, 2, {"Command Line Error 5088: Programmer load file not specified", "  Usage:"}, {"Device:"}},
         {{"up.tt1"}, 2, {"Fatal Error 5072: Load file name '../up' of the PLA's JEDECFILE record points outside"}, {}},
         {{"abs.tt1", "-o", "out/"}, 2, {"Fatal Error 5072: Load file name '/tmp/abs'"}, {}},
+        // Errors counted while the arrays are programmed: the load file was
+        // written but is not kept.
+        {{"nocomp.tt1"}, 1, {"Logical Error 5064: Input a has no 'complement' array connection\n"}, {},
+         {}, {}, {}, {"nocomp.doc"}},
         {{"cnt.tt1", "-report", "cnt.tt1"}, 2, {"Fatal Error 5075: Output file 'cnt.tt1' is the input file 'cnt.tt1'"}, {}},
         {{"badout.tt1"}, 2, {"Fatal Error 5097: Pin 25 is an illegal pin assignment for 'q'"}, {}},
         {{"badin.tt1"}, 2, {"Fatal Error 5046: Invalid pin number assigned to signal x"}, {"Choosing"}},
-        {{"cnt.tt1", "-errlog", "run.err"}, 2,
-         {"Choosing best polarities...\nMapping equations...\n\nThe equation mapping is not built yet.\n"}, {"Error"},
-         {}, "run.err", "The equation mapping is not built yet."},
+        {{"cnt.tt1", "-errlog", "run.err"}, 0,
+         {"Choosing best polarities...\nMapping equations...\n", "Programmer load file: 'chip.jed'\n"}, {"Error"},
+         {}, "run.err", "", {"chip.jed", "cnt.doc"}},
         // The hand-off: the child's log name, its exit code, its name.
         {{"hand.tt1", "-errlog", "run.err"}, 0, {"Device: 'THAND'", "fakeprog hand.tt1 -errlog adhoc.err \n", "BURNMAP complete."}, {}, {},
          "run.err", "child wrote adhoc.err"},
@@ -189,9 +210,11 @@ TEST_F(burnmap_program, command_lines) {
             EXPECT_NE(read_file(work / c.log).find(c.log_text), std::string::npos) << read_file(work / c.log);
             fs::remove(work / c.log);
         }
-        // No run leaves a load file or a report behind.
-        for (const char* name : {"chip.jed", "cnt.doc", "x.jed", "nodev.doc", "hand.doc"}) {
-            EXPECT_FALSE(fs::exists(work / name)) << name;
+        // Only a run that gets to its end leaves a load file or a report.
+        for (const char* name : {"chip.jed", "cnt.doc", "x.jed", "nodev.doc", "hand.doc", "nc.jed", "nocomp.doc"}) {
+            const bool left = std::find(c.leaves.begin(), c.leaves.end(), name) != c.leaves.end();
+            EXPECT_EQ(fs::exists(work / name), left) << name;
+            fs::remove(work / name);
         }
         fs::remove(work / "adhoc.err");
         fs::remove(work / "temp.err");

@@ -1,5 +1,7 @@
-// burnmap/patch1.cpp: the pin check, the term classes and the related-cell
-// lookup of the family fix-up stage.
+// burnmap/patch1.cpp: the family fix-up stage: the pin check, the term
+// classes, the fix-up driver and its macrocell numbering, and the copy
+// step after the mapping. The fix-ups of single device families and the
+// product-term borrowing are separate steps (steps.h).
 #include "patch1.h"
 
 #include "eqnutil.h"
@@ -7,6 +9,7 @@
 #include "msg.h"
 #include "pla.h"
 #include "run.h"
+#include "steps.h"
 
 namespace {
 
@@ -27,10 +30,6 @@ bool is_local_only_input(const burnmap_run& run, int i, int pin) {
     }
     const REG* reg = sig->out != nullptr ? sig->out->reg : nullptr;
     return reg != nullptr && reg->QFB != nullptr && reg->QFB->posoff > last_global_column;
-}
-
-char out_char(const pla& p, int term, int column) {
-    return p.out_plane[static_cast<std::size_t>(term)][static_cast<std::size_t>(column)];
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ void premapping_rebuild(burnmap_run& run, int column) {
     list.clear();
     const char phase = run.phase[static_cast<std::size_t>(column)];
     for (int t = 0; t < p.terms; ++t) {
-        if (output_is(out_char(p, t, column), phase)) list.push_back(run.term_classes[static_cast<std::size_t>(t)]);
+        if (output_is(out_at(p, t, column), phase)) list.push_back(run.term_classes[static_cast<std::size_t>(t)]);
     }
 }
 
@@ -77,7 +76,7 @@ int local_term_count(const burnmap_run& run, int column, char c, bool whole_pla)
     const pla& p = *run.p;
     int count = 0, k = 0;
     for (int t = 0; t < p.terms; ++t) {
-        if (!output_is(out_char(p, t, column), c)) continue;
+        if (!output_is(out_at(p, t, column), c)) continue;
         int cls;
         if (whole_pla) {
             cls = run.term_classes[static_cast<std::size_t>(t)];
@@ -119,3 +118,150 @@ std::array<int, 3> related_records(const burnmap_run& run, int pin, bool skip_ow
     }
     return result;
 }
+
+// ---- The fix-up driver -----------------------------------------------------------
+
+namespace {
+
+// NORM groups of P5100 signals 173-196 and 761-812 take the region split.
+bool takes_region_split(const device_model& m, int signal) {
+    if (m.type_name.rfind("P5100", 0) != 0) return false;
+    return (signal >= 173 && signal <= 196) || (signal >= 761 && signal <= 812);
+}
+
+void fixup_output(burnmap_run& run, output_signal& record) {
+    device_model& m = run.model;
+    const family_switches& f = m.fam;
+    const int pin = record.pin;
+    if (pin - 1 < 0) msg_report(msg_internal, 5049, "model_fixup(): invalid pin\n");
+    SIG* s = m.sig(pin);
+    if (s == nullptr || s->out == nullptr || s->out->pt == nullptr) return;
+    if (f.fam_p20xv) family_fixup(run, family_fix::p20xv, &record, pin);
+    PT& pt = *s->out->pt;
+    switch (pt.trmtyp) {
+    case trm_NORM:
+        if (takes_region_split(m, pin)) family_fixup(run, family_fix::p5000_regional, &record, pin);
+        break;
+    case trm_SHARE:
+    case trm_PXOR:
+    case trm_POR:
+    case trm_JOIN:
+    case trm_ALLOC:
+    case trm_ELECT:
+    case 12:
+        borrow_terms(run, record, pin, pt);
+        break;
+    case trm_EPSHARE:
+        pt.trmtyp = trm_NORM;
+        break;
+    default:
+        break;  // XOR, ORPIN, REGCOM and PIN groups stay as they are
+    }
+    if (f.fam_p5000) family_fixup(run, family_fix::p5000_enable, &record, pin);
+    if (f.fam_e0310) family_fixup(run, family_fix::ep_polarity, &record, pin);
+    if (s->out->ena != nullptr && s->out->ena->enatyp == ena_PINTerm) {
+        family_fixup(run, family_fix::enable_polarity, &record, pin);
+    }
+    if (f.fam_e1800) family_fixup(run, family_fix::e1800, &record, pin);
+    if (f.fam_e0900 || f.fam_e0600) family_fixup(run, family_fix::e0600, &record, pin);
+    if (s->out->reg != nullptr && s->out->reg->regtyp == 40) family_fixup(run, family_fix::load_node, &record, pin);
+}
+
+}  // namespace
+
+void model_fixup(burnmap_run& run) {
+    const family_switches& f = run.model.fam;
+    if (f.fam_5ac312 || f.fam_5ac324) {
+        const int nodes = f.fam_5ac312 ? 6 : 12;
+        run.rings[0] = ring_build(1, nodes);
+        run.rings[1] = ring_build(2, nodes);
+    }
+    if (f.fam_peel) init_sharing(*run.p, run.lists);
+    if (f.fam_mach) {
+        mach_fitter_map(run);
+        return;
+    }
+    for (output_signal& record : run.lists.outputs) fixup_output(run, record);
+    if (f.fam_p3081) family_fixup(run, family_fix::p3081, nullptr, 0);
+    if (f.fam_f9800) family_fixup(run, family_fix::f9800_clock, nullptr, 0);
+    if (f.fam_p16sv8) family_fixup(run, family_fix::sv8, nullptr, 0);
+    if (f.fam_attr40000) family_fixup(run, family_fix::enable_join, nullptr, 0);
+    if (f.fam_5ac312 || f.fam_5ac324) family_fixup(run, family_fix::ring, nullptr, 0);
+    if (f.fam_p330) family_fixup(run, family_fix::p330_feedback, nullptr, 0);
+    if (f.fam_p333) family_fixup(run, family_fix::p333_feedback, nullptr, 0);
+}
+
+void post_mapping_fixup(burnmap_run& run) {
+    device_model& m = run.model;
+    if (!m.fam.fam_e0320 && !m.fam.fam_e224) return;
+    // The second polarity and bypass fuses of each cell repeat the first.
+    auto copy = [&](int from, int to) {
+        if (from >= 0 && to >= 0) m.fuses[static_cast<std::size_t>(to)].state = m.fuses[static_cast<std::size_t>(from)].state;
+    };
+    for (int n = 1; n <= m.pin_count; ++n) {
+        const SIG& s = *m.sig(n);
+        if (s.pinty != pinty_INOUT || s.out == nullptr) continue;
+        if (const INV* inv = s.out->inv) copy(inv->inv_bfr_fuse, inv->inv_aft_fuse);
+        if (const REG* reg = s.out->reg) copy(reg->regcomfus[0], reg->regcomfus[1]);
+    }
+}
+
+// ---- Macrocell numbering ------------------------------------------------------------
+
+int Pin2MC(int pin, int& half) {
+    static constexpr int halves[2][6] = {{10, 13, 14, 15, 16, 17}, {19, 18, 21, 20, 1, 22}};
+    for (int h = 0; h < 2; ++h) {
+        for (int k = 0; k < 6; ++k) {
+            if (halves[h][k] != pin) continue;
+            half = h + 1;
+            return k;
+        }
+    }
+    msg_report(msg_internal, 5051, "Internal error: Pin2MC\n");
+    return -1;
+}
+
+int Pin2MC324(int pin, int& half) {
+    // Three groups of four pins per half, one pin apart.
+    static constexpr int starts[2][3] = {{3, 8, 13}, {23, 28, 33}};
+    for (int h = 0; h < 2; ++h) {
+        for (int g = 0; g < 3; ++g) {
+            if (pin < starts[h][g] || pin > starts[h][g] + 3) continue;
+            half = h + 1;
+            return g * 4 + pin - starts[h][g];
+        }
+    }
+    msg_report(msg_internal, 5052, "Pin2MC324(): Pin %d\n", pin);
+    return -1;
+}
+
+std::vector<ring_node> ring_build(int half, int nodes) {
+    static constexpr int pins312[2][6] = {{10, 13, 14, 15, 16, 17}, {19, 18, 21, 20, 1, 22}};
+    static constexpr int pins324[2][12] = {{3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16},
+                                           {23, 24, 25, 26, 28, 29, 30, 31, 33, 34, 35, 36}};
+    SUITE_CHECK((half == 1 || half == 2) && (nodes == 6 || nodes == 12), "patch1");
+    std::vector<ring_node> ring(static_cast<std::size_t>(nodes));
+    for (int k = 0; k < nodes; ++k) {
+        ring_node& n = ring[static_cast<std::size_t>(k)];
+        if (nodes == 6) {
+            // Following the first neighbours runs 0, 5, 4, ... round.
+            n.pin = pins312[half - 1][k];
+            n.first = (k + 5) % 6;
+            n.second = (k + 1) % 6;
+        } else {
+            // Following the first neighbours runs 0..5, then 11 down to 6.
+            n.pin = pins324[half - 1][k];
+            n.first = k < 6 ? k + 1 : k - 1;
+            n.second = k < 6 ? k - 1 : k + 1;
+        }
+    }
+    if (nodes == 12) {
+        ring[0].second = 6;
+        ring[6].first = 0;
+        ring[5].first = 11;
+        ring[11].second = 5;
+    }
+    return ring;
+}
+
+void ring_release(std::vector<ring_node>& ring) { ring.clear(); }

@@ -8,13 +8,19 @@
 // terms (those whose output character equals the column's phase
 // character), in term order.
 //
-// The per-output fix-ups (model_fixup) and the post-mapping copy step are
-// declared in steps.h.
+// The fix-up driver (model_fixup) and the post-mapping copy step are the
+// driver's steps (steps.h). model_fixup adapts the model to the design
+// before the mapping, output by output in list order: first the
+// family-wide steps, then the step of the output's term type, then the
+// device families' own; a few run once after the last output. MACH devices
+// take their fix-ups from the fitter map instead.
 #pragma once
 
 #include <array>
+#include <vector>
 
 struct burnmap_run;
+struct ring_node;
 
 /// Builds the term classes and checks every input's pin: a pin outside the
 /// signals is Fatal Error 5046.
@@ -40,3 +46,16 @@ void make_local(burnmap_run& run, int column, int n);
 /// With `skip_own`, a record on `current_pin` is not taken for the first two.
 [[nodiscard]] std::array<int, 3> related_records(const burnmap_run& run, int pin, bool skip_own,
                                                  int current_pin = 0);
+
+/// The macrocell (0 to 5) of a 5AC312 pin and its half (1 or 2) in `half`;
+/// -1 for another pin (Internal Error 5051 ends the run).
+int Pin2MC(int pin, int& half);
+/// The macrocell (0 to 11) of a 5AC324 pin and its half; -1 for another
+/// pin (Internal Error 5052 ends the run).
+int Pin2MC324(int pin, int& half);
+
+/// The ring of half 1 or 2 with 6 (5AC312) or 12 (5AC324) macrocells, all
+/// free and without output.
+[[nodiscard]] std::vector<ring_node> ring_build(int half, int nodes);
+/// Releases a ring.
+void ring_release(std::vector<ring_node>& ring);

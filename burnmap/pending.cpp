@@ -33,21 +33,30 @@ std::optional<std::string> mode_variant(const pla& p, std::string_view device_na
 }
 
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
-void model_fixup(burnmap_run&) { not_built("The equation mapping"); }
-void report_page_reset(burnmap_run&) { not_built("The documentation report"); }
 
-void report_line_end(burnmap_run& run) {
-    // Until the report writer exists a line end is all; the report of such
-    // a run is never kept.
-    if (std::FILE* f = run.report_stream()) std::fputc('\n', f);
+void model_dump(burnmap_run&) { not_built("The model dump"); }
+void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
+
+int vectors_count(burnmap_run&, std::FILE*) { not_built("Copying test vectors into the load file"); }
+void vectors_write(burnmap_run&, jedec_output&) { not_built("Copying test vectors into the load file"); }
+void srec_write(burnmap_run&, std::FILE*) { not_built("The S-record writer"); }
+void intelhex_write(burnmap_run&, std::FILE*) { not_built("The Intel-hex writer"); }
+void pof_write(burnmap_run&, std::FILE*, int) { not_built("The POF writer"); }
+
+void borrow_terms(burnmap_run&, output_signal&, int, PT&) { not_built("The product-term borrowing"); }
+
+void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
+    static constexpr const char* names[] = {
+        "The P20XV fix-up",           "The P5100 regional-term fix-up", "The P5000 enable fix-up",
+        "The E0310 polarity fix-up",  "The enable polarity check",      "The E1800 fix-up",
+        "The E0600 fix-up",           "The load-node fix-up",           "The P3081 fix-up",
+        "The F9800 clock pin check",  "The SV8 fix-up",                 "The enable-term join",
+        "The macrocell ring distribution", "The P330 shared feedback check", "The P333 adjacent feedback check",
+    };
+    not_built(names[static_cast<int>(which)]);
 }
 
-void map_equations(burnmap_run&) { not_built("The equation mapping"); }
-void post_mapping_fixup(burnmap_run&) { not_built("The post-mapping fix-up"); }
-void fuse_array_build(burnmap_run&) { not_built("The fuse array"); }
-void fuse_list_apply(burnmap_run&) { not_built("The fuse array"); }
-void model_dump(burnmap_run&) { not_built("The model dump"); }
-void arrays_program(burnmap_run&) { not_built("The array programming"); }
-void fuse_sets_read(burnmap_run&, std::FILE*) { not_built("The fuse-set reader"); }
-void load_file_write(burnmap_run&) { not_built("The load-file writer"); }
-void report_write(burnmap_run&) { not_built("The documentation report"); }
+void mach_fitter_map(burnmap_run&) { not_built("The MACH fitter map"); }
+void mach_unused_defaults(burnmap_run&) { not_built("The MACH fitter map"); }
+IN* mach_route(burnmap_run&, int) { not_built("The MACH switch matrix"); }
+void mach_matrix_page(burnmap_run&) { not_built("The report's switch-matrix page"); }

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "array.h"
 #include "devsetup.h"
 #include "eqnutil.h"
+#include "fusedoc.h"
 #include "pla.h"
 #include "platform.h"
 
@@ -51,6 +53,28 @@ struct burnmap_files {
     std::optional<std::string> log_name;  ///< the -errlog value
 };
 
+/// What the equation mapping decides beyond the states in the fuse list,
+/// and the equation it is working on. The tables are read by the array
+/// programming.
+struct mapping_state {
+    std::vector<PT*> term_target;   ///< per PLA output column: the group that takes its terms, or none
+    std::vector<IN*> input_source;  ///< per PLA input column: the array input that feeds it, or none
+    int pin = 0;                    ///< the pin or node of the output being mapped (1-based)
+    int slot = -1;                  ///< the equation slot being mapped
+    int column = -1;                ///< its PLA output column, -1 while inputs are mapped
+    std::string name;               ///< its signal name with the dot extension
+    output_signal* record = nullptr;  ///< its output signal record
+    std::vector<int> term_masks;    ///< FMAPL devices: per PLA term, its buried-node mask
+};
+
+/// One macrocell of a 5AC312/5AC324 ring.
+struct ring_node {
+    int first = 0, second = 0;  ///< neighbours (node indexes in the ring)
+    int pin = 0;
+    int column = -1;            ///< the output column placed here, -1 none
+    bool a_free = true, b_free = true;
+};
+
 struct burnmap_run {
     burnmap_options options;
     burnmap_files files;
@@ -73,6 +97,14 @@ struct burnmap_run {
     int conflict = 0;        ///< polarity conflict flag of the choice in progress
     std::vector<int> term_classes;                     ///< per PLA term: 1 regional, 0 local
     std::vector<std::vector<int>> output_term_classes; ///< per output column, its terms' classes
+    std::vector<ring_node> rings[2];                   ///< 5AC312/5AC324: the macrocells of each half
+
+    mapping_state map;
+    fuse_bits fuse_map;         ///< the device's fuse array, built after the mapping
+    int fpla_false_row = -1;    ///< FPLA rows shared by constant outputs, -1 until first use
+    int fpla_true_row = -1;
+    prom_table prom;            ///< PROM devices: the data word of every address
+    report_state doc;           ///< the report's pages
 
     /// The documentation report's stream while it is open, else none.
     [[nodiscard]] std::FILE* report_stream() const { return files.report.stream(); }

@@ -4,11 +4,15 @@
 // step is not built yet, a stand-in in pending.cpp says so and ends the run
 // with exit code 2, leaving no load file or report behind; a module that
 // builds a step defines its entry point here and removes the stand-in:
-//   pending.cpp  mode_variant, mach_swap_table, model_fixup,
-//                report_page_reset, report_line_end, map_equations,
-//                post_mapping_fixup, fuse_array_build, fuse_list_apply,
-//                model_dump, arrays_program, fuse_sets_read,
-//                load_file_write, report_write
+//   patch1.cpp   model_fixup, post_mapping_fixup
+//   architec.cpp map_equations
+//   array.cpp    fuse_array_build, fuse_list_apply, arrays_program
+//   outfuse.cpp  load_file_write
+//   fusedoc.cpp  report_page_reset, report_new_page, report_line_end,
+//                report_write_equation, report_write
+//   pending.cpp  mode_variant, mach_swap_table, model_dump, fuse_sets_read,
+//                the load-file writers and vector steps below, and the
+//                family fix-ups and MACH steps
 #pragma once
 
 #include <cstdio>
@@ -17,7 +21,11 @@
 #include <string_view>
 
 struct burnmap_run;
+struct output_signal;
 struct pla;
+struct PT;
+struct IN;
+class jedec_output;
 
 /// The library entry of the operating mode that suits the design, for a
 /// generic device of the variant table; none for any other device.
@@ -29,8 +37,15 @@ void mach_swap_table(burnmap_run& run);
 void model_fixup(burnmap_run& run);
 /// Starts the report's page count afresh before the mapping.
 void report_page_reset(burnmap_run& run);
-/// Ends a report line after a mapping message (new page after 60 lines).
-void report_line_end(burnmap_run& run);
+/// Starts a new report page of the given kind (report_page, fusedoc.h).
+void report_new_page(burnmap_run& run, int kind);
+/// Ends a report line (new page after 60 lines); with `with_screen` the
+/// screen line, which a mapping message leaves open, is ended first.
+void report_line_end(burnmap_run& run, bool with_screen = true);
+/// Writes one equation of the record, as mapped, on the programmed-logic
+/// page: the column of slot `slot`, on `pin`, of equation kind `kind`.
+void report_write_equation(burnmap_run& run, const output_signal& record, int slot, int pin, int indentation,
+                           int kind);
 /// Maps every equation onto the model.
 void map_equations(burnmap_run& run);
 /// The copy step after the mapping (E0320 and E224 devices).
@@ -45,7 +60,59 @@ void model_dump(burnmap_run& run);
 void arrays_program(burnmap_run& run);
 /// Reads the fuse statements of a fuse file or fuse library.
 void fuse_sets_read(burnmap_run& run, std::FILE* stream);
-/// Writes the load file in the run's format.
+/// Writes the load file in the run's format (outfuse.h).
 void load_file_write(burnmap_run& run);
-/// Writes the documentation report.
+
+// ---- Load-file writers and test vectors ------------------------------------------
+
+/// Counts the test vectors of the open vector file and rewinds it.
+[[nodiscard]] int vectors_count(burnmap_run& run, std::FILE* vectors);
+/// Writes the vector file's N and V fields into a JEDEC file.
+void vectors_write(burnmap_run& run, jedec_output& out);
+/// The PROM word table as S-records (formats 82 and 87).
+void srec_write(burnmap_run& run, std::FILE* file);
+/// The PROM word table as Intel hex records (formats 83 and 88).
+void intelhex_write(burnmap_run& run, std::FILE* file);
+/// The fuse map as a POF file with `vector_count` vectors.
+void pof_write(burnmap_run& run, std::FILE* file, int vector_count);
+/// Writes the documentation report's pages after the load file.
 void report_write(burnmap_run& run);
+
+// ---- Family fix-ups and MACH steps ------------------------------------------------
+
+/// Product-term borrowing of the output on `pin` by the term type of its
+/// group (SHARE, PXOR, POR, JOIN, ALLOC, ELECT, type 12).
+void borrow_terms(burnmap_run& run, output_signal& record, int pin, PT& pt);
+
+/// The device-specific fix-ups that model_fixup runs.
+enum class family_fix {
+    p20xv,            ///< P20XV XOR macrocells (per output)
+    p5000_regional,   ///< P5100 region split of a NORM group (per output)
+    p5000_enable,     ///< P5000 enable step and enable-node term swap (per output)
+    ep_polarity,      ///< E0310 polarity fuses (per output)
+    enable_polarity,  ///< PINTerm enable polarity check (per output)
+    e1800,            ///< E1800 enable and clock select muxes (per output)
+    e0600,            ///< E0600/E0900 enable and clock select muxes (per output)
+    load_node,        ///< the load node of a D register with bit 0x20 (per output)
+    p3081,            ///< P3081 enable and inverter fuses (once)
+    f9800_clock,      ///< F9800 clock pin check (once)
+    sv8,              ///< SV8 global fuse and enable pin (once)
+    enable_join,      ///< enable terms joined into the sums (once)
+    ring,             ///< 5AC312/5AC324 ring distribution (once)
+    p330_feedback,    ///< P330 shared feedback check (once)
+    p333_feedback,    ///< P333 adjacent feedback check (once)
+};
+/// Runs fix-up `which`; `record` and `pin` name the output of a per-output
+/// fix-up (none for the others).
+void family_fixup(burnmap_run& run, family_fix which, output_signal* record, int pin);
+
+/// MACH devices: reads the fitter map's SM and PT sections.
+void mach_fitter_map(burnmap_run& run);
+/// MACH devices: the defaults of unused macrocells before the arrays are
+/// programmed.
+void mach_unused_defaults(burnmap_run& run);
+/// MACH devices: the array input by which input column `column` reaches
+/// the block of the row being programmed, or none.
+IN* mach_route(burnmap_run& run, int column);
+/// MACH devices: the switch-matrix page of the report ("-document long").
+void mach_matrix_page(burnmap_run& run);

@@ -21,17 +21,30 @@ allocations are tried too, since a program's last steps (its completion
 line, after its outputs are in place) are where a failure is most easily
 mishandled.
 
+Every run has a TMPDIR of its own, which must be empty again when the run
+ends: a program's private working directories go with every failed run.
+
 A case folder may hold a file "open": it names a known fault by which runs
 leave outputs behind. Such runs are listed but do not fail the sweep.
+
+A case folder may hold a folder "beside": the swept program then runs as a
+copy placed in a private folder with the files of "beside", so the programs
+it looks for beside itself are those (its data folder is --data). Their
+environment names the build's
+program folder in ALLOC_SWEEP_BIN, so a stand-in can hand over to the real
+program without the failure setting (and the sweep fails only the swept
+program's allocations).
 """
 import argparse
 import concurrent.futures
+import errno
 import os
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 DENSE_UNTIL = 24
 LAST_ONES = 3
@@ -46,6 +59,18 @@ def base_env(bin_dir, work):
     return env
 
 
+def run_program(argv, **kwargs):
+    """subprocess.run, tried again while the program file is busy: a copy
+    just made may still be open in a child that another thread forked."""
+    for attempt in range(100):
+        try:
+            return subprocess.run(argv, **kwargs)
+        except OSError as e:
+            if e.errno != errno.ETXTBSY or attempt == 99:
+                raise
+            time.sleep(0.02)
+
+
 def snapshot(folder):
     files = {}
     for root, _, names in os.walk(folder):
@@ -57,8 +82,10 @@ def snapshot(folder):
 
 
 class case_sweep:
-    def __init__(self, bin_dir, case):
+    def __init__(self, bin_dir, data_dir, case):
         self.bin_dir = bin_dir
+        self.data_dir = data_dir
+        self.moved = False
         self.case = case
         self.name = os.path.basename(case)
         self.open_note = None
@@ -76,7 +103,7 @@ class case_sweep:
         prepared = os.path.join(top, "prepared")
         os.mkdir(prepared)
         for n in os.listdir(self.case):
-            if n not in ("cmd", "open"):
+            if n not in ("cmd", "open", "beside"):
                 shutil.copy(os.path.join(self.case, n), prepared)
         with open(os.path.join(self.case, "cmd"), encoding="utf-8") as f:
             lines = [l for l in f.read().splitlines() if l.strip() and not l.lstrip().startswith("#")]
@@ -86,7 +113,20 @@ class case_sweep:
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=TIME_LIMIT)
             if p.returncode != 0:
                 raise RuntimeError("set-up '%s' failed: %s" % (line, p.stdout.decode("latin-1")))
-        return prepared, shlex.split(lines[-1])
+        argv = shlex.split(lines[-1])
+        beside = os.path.join(self.case, "beside")
+        if os.path.isdir(beside):
+            own_bin = os.path.join(top, "bin")
+            shutil.copytree(beside, own_bin)
+            program = shutil.which(argv[0], path=self.bin_dir)
+            if program is None:
+                raise RuntimeError("no program %s in %s" % (argv[0], self.bin_dir))
+            shutil.copy(program, own_bin)
+            for n in os.listdir(own_bin):
+                os.chmod(os.path.join(own_bin, n), 0o755)
+            argv[0] = os.path.join(own_bin, os.path.basename(program))
+            self.moved = True
+        return prepared, argv
 
     def run(self, top, prepared, before, argv, n):
         """Runs with allocation n failing; returns whether it failed."""
@@ -94,16 +134,22 @@ class case_sweep:
         self.tried.add(n)
         work = os.path.join(top, "run%d" % self.runs)
         shutil.copytree(prepared, work)
+        tmp = os.path.join(top, "tmp%d" % self.runs)
+        os.mkdir(tmp)
         env = base_env(self.bin_dir, work)
-        env["MORV4_MEM_FAIL"] = str(n)
+        env.update({"MORV4_MEM_FAIL": str(n), "TMPDIR": tmp, "ALLOC_SWEEP_BIN": self.bin_dir})
+        if self.moved:
+            env["MORV4DATA"] = self.data_dir
         try:
-            p = subprocess.run(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIME_LIMIT)
+            p = run_program(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIME_LIMIT)
         except subprocess.TimeoutExpired:
             self.failures.append("allocation %d: no end within %d s" % (n, TIME_LIMIT))
             return True
         after = snapshot(work)
+        temporaries = sorted(os.listdir(tmp))
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(tmp, ignore_errors=True)
         if ("mem: allocation %d failed on purpose" % n).encode() not in p.stderr:
             return False
         problems = []
@@ -115,6 +161,8 @@ class case_sweep:
         if changed:
             problems.append("inputs changed or removed: " + " ".join(changed))
         left = sorted(k for k in after if k not in before)
+        if temporaries:
+            problems.append("left in TMPDIR: " + " ".join(temporaries))
         if problems:
             self.failures.append("allocation %d: %s" % (n, "; ".join(problems)))
         if left:
@@ -148,10 +196,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--cases", required=True)
+    ap.add_argument("--data", default="", help="the build's data folder, for programs run as copies")
     args = ap.parse_args()
     cases = sorted(os.path.join(os.path.abspath(args.cases), c) for c in os.listdir(args.cases)
                    if os.path.exists(os.path.join(args.cases, c, "cmd")))
-    sweeps = [case_sweep(os.path.abspath(args.bin), c) for c in cases]
+    sweeps = [case_sweep(os.path.abspath(args.bin), os.path.abspath(args.data), c) for c in cases]
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         totals = list(pool.map(lambda s: s.sweep(), sweeps))
     failed = 0

@@ -61,6 +61,11 @@ std::set<int> open_descriptors() {
     return fds;
 }
 
+void scramble_into(std::FILE* out, std::string_view plain) {
+    crypt_write_header(out, 0);
+    for (char c : plain) crypt_putc(static_cast<unsigned char>(c), out);
+}
+
 }  // namespace
 
 void set_replay_mode() { state().replay = true; }
@@ -96,8 +101,11 @@ void run(const std::function<int()>& body) {
 
 file memory_stream(std::string_view bytes) {
     if (bytes.empty()) return file(std::fopen("/dev/null", "rb"));
-    // The buffer lives as long as the stream: fmemopen with no buffer owns one.
-    std::FILE* f = ::fmemopen(nullptr, bytes.size(), "w+b");
+    // The buffer lives as long as the stream: fmemopen with no buffer owns
+    // one. It has room for the NUL that glibc writes after the data on the
+    // flush before reading; in a buffer just large enough that NUL would
+    // replace the last byte.
+    std::FILE* f = ::fmemopen(nullptr, bytes.size() + 1, "w+b");
     if (f == nullptr) std::abort();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
@@ -109,8 +117,7 @@ file scrambled_stream(std::string_view plain) {
     std::size_t size = 0;
     std::FILE* out = ::open_memstream(&buf, &size);
     if (out == nullptr) std::abort();
-    crypt_write_header(out, 0);
-    for (char c : plain) crypt_putc(static_cast<unsigned char>(c), out);
+    scramble_into(out, plain);
     std::fclose(out);
     file in = memory_stream(std::string_view(buf, size));
     std::free(buf);
@@ -137,6 +144,25 @@ void write_file(const std::string& name, std::string_view text) {
     file f(std::fopen(name.c_str(), "wb"));
     if (f == nullptr) std::abort();
     if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f.get());
+}
+
+void write_scrambled(const std::string& name, std::string_view plain) {
+    file f(std::fopen(name.c_str(), "wb"));
+    if (f == nullptr) std::abort();
+    scramble_into(f.get(), plain);
+}
+
+std::vector<std::string> words_of(std::string_view line, std::size_t limit) {
+    std::vector<std::string> words;
+    std::size_t k = 0;
+    while (words.size() < limit) {
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+        if (k == line.size()) break;
+        const std::size_t from = k;
+        while (k < line.size() && line[k] != ' ' && line[k] != '\t') ++k;
+        words.emplace_back(line.substr(from, k - from));
+    }
+    return words;
 }
 
 void clear_work_folder() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -58,6 +59,11 @@ using file = std::unique_ptr<std::FILE, file_closer>;
 
 /// Writes a file into the working folder.
 void write_file(const std::string& name, std::string_view text);
+/// Writes a scrambled PLA file holding `plain` (seven_bit characters only).
+void write_scrambled(const std::string& name, std::string_view plain);
+/// The command-line words of a line (split at blanks and tabs), at most
+/// `limit` of them.
+[[nodiscard]] std::vector<std::string> words_of(std::string_view line, std::size_t limit);
 /// Empties the working folder.
 void clear_work_folder();
 /// Closes the error log a run left open and resets the message module.

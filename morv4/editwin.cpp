@@ -8,6 +8,7 @@
 #include "kitglue.h"
 #include "kitkeys.h"
 #include "menuerr.h"
+#include "menuread.h"
 #include "msg.h"
 #include "msgtab.h"
 
@@ -31,13 +32,7 @@ int not_built(kit_screen&, const char* what) {
     return kit_key_handled;
 }
 
-int leave_for_menu(kit_screen& screen) {
-    kit_screen_leave(screen, 0);
-    return kit_key_handled;
-}
-
-// The editor's table: keys that would edit say that editing is not built;
-// Alt-letters leave for the menus like Esc.
+// The editor's table: keys that would edit say that editing is not built.
 kit_key_table editor_keys() {
     kit_key_table t;
     auto editing = [](kit_screen& s) { return not_built(s, "The line editor"); };
@@ -50,11 +45,16 @@ kit_key_table editor_keys() {
         t[k] = editing;
     }
     t[key_f1] = [](kit_screen& s) { return not_built(s, "Help"); };
-    for (int c = 'a'; c <= 'z'; ++c) t[kit_alt_letter_key(c)] = leave_for_menu;
     return t;
 }
 
 }  // namespace
+
+void editor_build_key_table() { state().keys = editor_keys(); }
+
+void editor_bind_key(int key, kit_key_handler handler) { state().keys[key] = std::move(handler); }
+
+bool editor_modified() { return false; }
 
 void editor_create() {
     editor_state& s = state();
@@ -66,12 +66,13 @@ void editor_create() {
         s.text = mfile_create(1, 151);
         if (s.text != nullptr) mfile_insert_row(*s.text, 0, "");
     }
-    // From the row below the menu bar to the row above the status line.
-    s.window = kit_window_open(1, 0, kit_rows() - 2, kit_cols(), kit_border::single,
+    // From the row below the header and the menu bar to the row above the
+    // status line.
+    int top = menu_bar_bottom();
+    s.window = kit_window_open(top, 0, kit_rows() - 1 - top, kit_cols(), kit_border::single,
                                kit_colour::editor, kit_colour::editor);
     kit_window_title(*s.window, " " + s.name + " ");
     if (s.text != nullptr) s.view.emplace(*s.window, *s.text);
-    s.keys = editor_keys();
     kit_window_show(*s.window);
     if (s.view) kit_textview_draw(*s.view);
 }

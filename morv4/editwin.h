@@ -1,14 +1,26 @@
 // morv4/editwin.h: the editor window on the design file.
 //
 // For now a view of the design text: it loads and shows the file, moves
-// over it and leaves for the menus on Esc or an Alt-letter. The editing
-// commands, saving, the backup copy and the position windows are not built
-// yet; an editing key says so on the status line.
+// over it and leaves for the menus on Esc or the hot key of a menu. The
+// editing commands, saving, the backup copy and the position windows are
+// not built yet; an editing key says so on the status line.
 #pragma once
 
 #include <string>
 
-/// Creates the editor window below the menu bar and loads the design file
+#include "kit.h"
+
+/// Builds the editor's key table (start-up, before the menus bind their
+/// hot keys into it).
+void editor_build_key_table();
+/// Binds a key in the editor's table.
+void editor_bind_key(int key, kit_key_handler handler);
+/// True when the text holds changes that are not saved; nothing edits the
+/// text yet.
+[[nodiscard]] bool editor_modified();
+
+/// Creates the editor window below the header and the menu bar and loads
+/// the design file
 /// (its name with ".mrv" when it has no extension).
 void editor_create();
 /// Shows the editor window and runs it until a key leaves it.

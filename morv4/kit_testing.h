@@ -1,11 +1,12 @@
 // morv4/kit_testing.h: helpers of the shell's tests: a key source, text
-// repeats and file contents.
+// repeats, file contents and keyword files made from a text.
 //
 // The key source hands the kit a list of keys, one per key read, and keeps the screen as
 // it was each time a key was asked for, so a test sees what a message box
 // or a view showed before the key took it away.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,9 @@
 
 #include "cp437.h"
 #include "kit.h"
+#include "mfile.h"
+
+#include <unistd.h>
 
 /// `s` n times.
 inline std::string repeat(const char* s, int n) {
@@ -28,6 +32,18 @@ inline std::string slurp(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+/// A keyword file (menu definition or help file) read from `text`, which
+/// is written to a temporary file for the read.
+inline mfile_ptr keyword_text(const std::string& text) {
+    static int serial = 0;
+    std::string path = "/tmp/morv4-keyword-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    std::ofstream(path, std::ios::binary) << text;
+    mfile_ptr f = mfile_create(2000, 151);
+    if (f != nullptr && mfile_read_keyword_file(*f, path) != kit_ok) f.reset();
+    std::remove(path.c_str());
+    return f;
 }
 
 struct scripted_keys {

@@ -2,6 +2,7 @@
 #include "kitglue.h"
 
 #include "kit.h"
+#include "kitmenu.h"
 #include "mem.h"
 #include "menuerr.h"
 #include "msg.h"
@@ -24,7 +25,7 @@ glue_state& state() {
     return s;
 }
 
-mfile_ptr load_with(const std::string& path, capacity& cap) {
+mfile_ptr load_with(const std::string& path, capacity& cap, bool keyword) {
     for (;;) {
         mfile_ptr file = mfile_create(cap.rows, cap.width);
         if (file == nullptr) {
@@ -36,7 +37,7 @@ mfile_ptr load_with(const std::string& path, capacity& cap) {
             return file;
         }
         if (state().read_only) mfile_set_read_only(*file, true);
-        int result = mfile_read_file(*file, path);
+        int result = keyword ? mfile_read_keyword_file(*file, path) : mfile_read_file(*file, path);
         if (result == kit_ok) return file;
         if (result == kit_err_memory) {
             file.reset();
@@ -47,6 +48,7 @@ mfile_ptr load_with(const std::string& path, capacity& cap) {
             cap.rows *= 2;
             continue;
         }
+        if (keyword) return nullptr;
         // Missing or unreadable: an empty text to work on.
         mfile_clear(*file);
         mfile_insert_row(*file, 0, "");
@@ -64,11 +66,27 @@ void* kit_alloc(std::size_t size) {
 
 void kit_glue_start() { kit_set_allocator(kit_alloc, mem_release); }
 
-mfile_ptr load_memory_file(const std::string& path) { return load_with(path, state().shared); }
+mfile_ptr load_memory_file(const std::string& path) { return load_with(path, state().shared, false); }
 
 mfile_ptr load_memory_file_sized(const std::string& path, std::size_t rows, std::size_t width) {
     capacity local {rows, width};
-    return load_with(path, local);
+    return load_with(path, local, false);
+}
+
+mfile_ptr load_keyword_file(const std::string& path) { return load_with(path, state().shared, true); }
+
+int item_checked(const kit_item* item) { return item != nullptr && item->checked ? 1 : 0; }
+
+void set_item_check(kit_item* item, bool on) {
+    if (item != nullptr) item->checked = on;
+}
+
+void leave_pulldown(kit_menu& menu) {
+    if (menu.parent == nullptr && menu.style != kit_menu_style::pulldown) return;
+    kit_menu_leave(menu);
+    for (kit_menu* up = menu.parent; up != nullptr; up = up->parent) {
+        if (up->style == kit_menu_style::pulldown) kit_menu_leave(*up);
+    }
 }
 
 std::size_t memory_file_rows() { return state().shared.rows; }

@@ -4,13 +4,17 @@
 // shell's guarded allocator (and a failure first costs the help texts).
 // load_memory_file reads a text file into a memory file whose row count
 // grows as larger files are met; the row count reached is kept for later
-// loads.
+// loads. The check marks of menu items and the Esc key of pull-down menus
+// are the shell's too.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "mfile.h"
+
+struct kit_item;
+struct kit_menu;
 
 /// A zero-filled block of the guarded allocator; sets the kit error to 1
 /// when none can be had, to 0 otherwise.
@@ -34,6 +38,20 @@ void kit_glue_start();
 /// The shared capacity of load_memory_file: 1024 rows of 151 at start.
 [[nodiscard]] std::size_t memory_file_rows();
 void set_memory_file_capacity(std::size_t rows, std::size_t width);
+
+/// Loads a keyword file (a menu definition or help file), its on-demand
+/// sections left in the file until selected; as load_memory_file
+/// otherwise, but none for a file that cannot be read.
+[[nodiscard]] mfile_ptr load_keyword_file(const std::string& path);
+
+/// 1 when the item's check mark is set; setting or clearing it (an absent
+/// item is ignored).
+[[nodiscard]] int item_checked(const kit_item* item);
+void set_item_check(kit_item* item, bool on);
+
+/// Esc in a pull-down: leaves it, and every parent that is a pull-down too,
+/// without a choice, so Esc returns to the menu bar.
+void leave_pulldown(kit_menu& menu);
 
 /// The read-only switch applied to loaded files (the editor's read-only
 /// option).

@@ -11,6 +11,7 @@
 #include "kit.h"
 #include "kitkeys.h"
 #include "mem.h"
+#include "morv4.h"
 #include "msg.h"
 #include "msgtab.h"
 #include "platform.h"
@@ -148,6 +149,14 @@ void fatal_end(std::string_view text) {
         std::fputs(shown.c_str(), stdout);
     }
     platform_exit(1);
+}
+
+void shell_trace(char letter, const char* format, ...) {
+    if (!shell_debug(letter)) return;
+    std::va_list args;
+    va_start(args, format);
+    msg_vreport(msg_text, 0, format, args);
+    va_end(args);
 }
 
 bool reserve_take() {

@@ -38,5 +38,9 @@ void message_box(std::string_view text);
 /// Before the screen is taken the text goes to standard output alone.
 [[noreturn]] void fatal_end(std::string_view text);
 
+/// With debug letter `letter` on (--B traces the menu and form readers,
+/// --C the form fields), writes a trace line as a class-8 message.
+[[gnu::format(printf, 2, 3)]] void shell_trace(char letter, const char* format, ...);
+
 /// Takes the memory reserve; false when it cannot be had.
 [[nodiscard]] bool reserve_take();

@@ -5,12 +5,23 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "kit.h"
 #include "platform.h"
+
+// An on-demand section of a keyword file: its header row, where its lines
+// start in the file, how many there are, and whether they are in memory
+// now (right after the header row).
+struct mfile_deferred {
+    std::size_t header = 0;
+    long offset = 0;
+    std::size_t lines = 0;
+    bool held = false;
+};
 
 struct mfile {
     char** rows = nullptr;       ///< `capacity` slots, `count` of them used
@@ -19,6 +30,9 @@ struct mfile {
     std::size_t count = 0;
     bool read_only = false;
     mfile_section current;
+    std::string source;                  ///< the keyword file read
+    int tab_width = mfile_default_tab_width;
+    std::vector<mfile_deferred> deferred;
 };
 
 namespace {
@@ -70,6 +84,123 @@ std::string entab_line(std::string_view row, int tab_width) {
     return out;
 }
 
+// Opens a file for reading; none, with kit error 2, when it cannot be
+// opened or is a directory (which opens but holds no lines).
+std::FILE* open_text(const std::string& path) {
+    std::string native = platform_native_path(path);
+    struct stat st {};
+    std::FILE* in = nullptr;
+    if (::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) in = std::fopen(native.c_str(), "rb");
+    if (in == nullptr) kit_set_error(kit_err_open);
+    return in;
+}
+
+bool is_header(std::string_view row) { return !row.empty() && row[0] == '*'; }
+
+// A header's section name: the line, less a last comma and letter.
+std::string_view header_name(std::string_view row) {
+    if (row.size() >= 2 && row[row.size() - 2] == ',') row.remove_suffix(2);
+    return row;
+}
+
+bool is_on_demand(std::string_view row) { return row.size() >= 2 && row.substr(row.size() - 2) == ",A"; }
+
+bool append_row(mfile& f, std::string& line, int tab_width) {
+    if (f.count >= f.capacity) {
+        kit_set_error(kit_err_rows);
+        return false;
+    }
+    expand_line(line, tab_width);
+    char* row = make_row(line);
+    if (row == nullptr) return false;
+    f.rows[f.count++] = row;
+    return true;
+}
+
+// Makes room for `n` rows after row `at` and shifts the records of the
+// on-demand headers behind it.
+bool open_rows(mfile& f, std::size_t at, std::size_t n) {
+    if (f.count + n > f.capacity) {
+        kit_set_error(kit_err_rows);
+        return false;
+    }
+    std::memmove(f.rows + at + n, f.rows + at, (f.count - at) * sizeof(char*));
+    for (std::size_t i = 0; i < n; ++i) f.rows[at + i] = nullptr;
+    f.count += n;
+    for (auto& d : f.deferred) {
+        if (d.header >= at) d.header += n;
+    }
+    return true;
+}
+
+void close_rows(mfile& f, std::size_t at, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) kit_release(f.rows[at + i]);
+    std::memmove(f.rows + at, f.rows + at + n, (f.count - at - n) * sizeof(char*));
+    f.count -= n;
+    for (auto& d : f.deferred) {
+        if (d.header > at) d.header -= n;
+    }
+}
+
+void release_held(mfile& f) {
+    for (auto& d : f.deferred) {
+        if (!d.held) continue;
+        close_rows(f, d.header + 1, d.lines);
+        d.held = false;
+    }
+}
+
+// Reads the lines of an on-demand section into the rows after its header.
+bool hold(mfile& f, mfile_deferred& d) {
+    if (!open_rows(f, d.header + 1, d.lines)) return false;
+    auto fail = [&](int code) {
+        close_rows(f, d.header + 1, d.lines);
+        kit_set_error(code);
+        return false;
+    };
+    std::FILE* in = std::fopen(platform_native_path(f.source).c_str(), "rb");
+    if (in == nullptr) return fail(kit_err_read);
+    bool ok = std::fseek(in, d.offset, SEEK_SET) == 0;
+    std::string line;
+    for (std::size_t i = 0; ok && i < d.lines; ++i) {
+        if (!platform_read_line(in, line)) {
+            ok = false;
+            break;
+        }
+        expand_line(line, f.tab_width);
+        f.rows[d.header + 1 + i] = make_row(line);
+        if (f.rows[d.header + 1 + i] == nullptr) {
+            std::fclose(in);
+            return fail(kit_err_memory);
+        }
+    }
+    std::fclose(in);
+    if (!ok) return fail(kit_err_read);
+    d.held = true;
+    return true;
+}
+
+bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// `row` with the whole-word occurrences of `word` replaced by `text`.
+std::string substitute(std::string_view row, std::string_view word, std::string_view text) {
+    std::string out;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = row.find(word, from);
+        if (at == std::string_view::npos) break;
+        std::size_t end = at + word.size();
+        bool whole = (at == 0 || !is_word_char(row[at - 1])) && (end == row.size() || !is_word_char(row[end]));
+        out.append(row.substr(from, at - from));
+        out.append(whole ? text : word);
+        from = end;
+    }
+    out.append(row.substr(from));
+    return out;
+}
+
 }  // namespace
 
 void mfile_free(mfile* f) {
@@ -97,14 +228,7 @@ mfile_ptr mfile_create(std::size_t rows, std::size_t width) {
 int mfile_read(mfile& f, std::FILE* in, int tab_width) {
     std::string line;
     while (platform_read_line(in, line)) {
-        if (f.count >= f.capacity) {
-            kit_set_error(kit_err_rows);
-            return kit_err_rows;
-        }
-        expand_line(line, tab_width);
-        char* row = make_row(line);
-        if (row == nullptr) return kit_err_memory;
-        f.rows[f.count++] = row;
+        if (!append_row(f, line, tab_width)) return kit_error();
     }
     if (std::ferror(in)) {
         kit_set_error(kit_err_read);
@@ -115,20 +239,44 @@ int mfile_read(mfile& f, std::FILE* in, int tab_width) {
 }
 
 int mfile_read_file(mfile& f, const std::string& path, int tab_width) {
-    std::string native = platform_native_path(path);
-    struct stat st {};
-    // A directory opens for reading but holds no lines.
-    if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        kit_set_error(kit_err_open);
-        return kit_err_open;
-    }
-    std::FILE* in = std::fopen(native.c_str(), "rb");
-    if (in == nullptr) {
-        kit_set_error(kit_err_open);
-        return kit_err_open;
-    }
+    std::FILE* in = open_text(path);
+    if (in == nullptr) return kit_err_open;
     int result = mfile_read(f, in, tab_width);
     std::fclose(in);
+    return result;
+}
+
+int mfile_read_keyword_file(mfile& f, const std::string& path, int tab_width) {
+    std::FILE* in = open_text(path);
+    if (in == nullptr) return kit_err_open;
+    f.source = path;
+    f.tab_width = tab_width;
+    f.deferred.clear();
+    std::string line;
+    mfile_deferred* open_section = nullptr;  // the on-demand section being passed over
+    int result = kit_ok;
+    while (platform_read_line(in, line)) {
+        if (open_section != nullptr && !is_header(line)) {
+            ++open_section->lines;
+            continue;
+        }
+        open_section = nullptr;
+        bool deferred = is_on_demand(line) && is_header(line);
+        if (!append_row(f, line, tab_width)) {
+            result = kit_error();
+            break;
+        }
+        if (deferred) {
+            f.deferred.push_back(mfile_deferred {f.count - 1, std::ftell(in), 0, false});
+            open_section = &f.deferred.back();
+        }
+    }
+    if (result == kit_ok && std::ferror(in)) {
+        kit_set_error(kit_err_read);
+        result = kit_err_read;
+    }
+    std::fclose(in);
+    if (result == kit_ok) kit_set_error(kit_ok);
     return result;
 }
 
@@ -228,6 +376,56 @@ const mfile_section& mfile_current(const mfile& f) {
     current.longest = longest;
     if (current.whole) current.count = n;
     return current;
+}
+
+bool mf_kwdset(mfile& f, const char* name) {
+    if (name == nullptr) {
+        mfile_select_all(f);
+        return true;
+    }
+    std::string_view wanted(name);
+    if (!f.current.whole && f.current.name == wanted) return true;
+    release_held(f);
+    for (std::size_t i = 0; i < f.count; ++i) {
+        std::string_view row(f.rows[i]);
+        if (!is_header(row) || header_name(row) != wanted) continue;
+        for (auto& d : f.deferred) {
+            if (d.header == i && !d.held && !hold(f, d)) {
+                mfile_select_all(f);
+                return false;
+            }
+        }
+        std::size_t end = i + 1;
+        while (end < f.count && !is_header(f.rows[end])) ++end;
+        mfile_select(f, wanted, i + 1, end - i - 1);
+        (void)mfile_current(f);  // measures the longest row
+        kit_set_error(kit_ok);
+        return true;
+    }
+    mfile_select_all(f);
+    kit_set_error(kit_err_not_found);
+    return false;
+}
+
+const std::string& mfile_source(const mfile& f) { return f.source; }
+
+bool mfile_section_held(const mfile& f, std::string_view name) {
+    for (const auto& d : f.deferred) {
+        if (d.held && header_name(f.rows[d.header]) == name) return true;
+    }
+    return false;
+}
+
+void mfile_substitute_words(mfile& f, const mfile_word_pair* pairs, std::size_t n) {
+    for (std::size_t r = 0; r < f.count; ++r) {
+        std::string row(f.rows[r]);
+        for (std::size_t p = 0; p < n; ++p) row = substitute(row, pairs[p].word, pairs[p].text);
+        if (row == f.rows[r]) continue;
+        if (char* replaced = make_row(row)) {
+            kit_release(f.rows[r]);
+            f.rows[r] = replaced;
+        }
+    }
 }
 
 std::size_t mfile_total_rows(const mfile& f) { return f.count; }

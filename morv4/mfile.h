@@ -11,7 +11,10 @@
 //
 // The shell addresses a memory file through its current section: a run of
 // rows with a name (a keyword section of a menu file), or, until one is
-// selected, the whole file.
+// selected, the whole file. A keyword file (a menu definition or help file)
+// is read with its on-demand sections left in the file: a section whose
+// header line ends in ",A" keeps only its header in memory until it is
+// selected, and its lines go again when another section is selected.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +55,11 @@ inline constexpr int mfile_default_tab_width = 8;
 int mfile_read(mfile& file, std::FILE* in, int tab_width = mfile_default_tab_width);
 /// The same for a file by name; kit error 2 when it cannot be opened.
 int mfile_read_file(mfile& file, const std::string& path, int tab_width = mfile_default_tab_width);
+/// Reads a keyword file by name: as mfile_read_file, but the lines of each
+/// on-demand section (header ending in ",A") stay in the file, their place
+/// recorded, until mf_kwdset selects the section.
+int mfile_read_keyword_file(mfile& file, const std::string& path,
+                            int tab_width = mfile_default_tab_width);
 /// Writes every row of the file as a line with LF, blanks that reach a tab
 /// stop of `tab_width` written as tabs (none when 0).
 void mfile_write(const mfile& file, std::FILE* out, int tab_width);
@@ -81,6 +89,27 @@ void mfile_select(mfile& file, std::string_view name, std::size_t first, std::si
 /// Rows of the whole file, and row i of the whole file.
 [[nodiscard]] std::size_t mfile_total_rows(const mfile& file);
 [[nodiscard]] const char* mfile_file_row(const mfile& file, std::size_t i);
+
+/// Selects the section whose header line is `name` exactly ("*" included;
+/// a header ending in a comma and a letter is named without those two),
+/// or the whole file for none; true when it exists. An on-demand section
+/// is read from its file when selected, and the one held before is let
+/// go. Failures set the kit error: 10 no such section, 9 no room for the
+/// section's rows, 1 or 3 its lines could not be read.
+bool mf_kwdset(mfile& file, const char* name);
+/// The path a keyword file was read from; empty for other files.
+[[nodiscard]] const std::string& mfile_source(const mfile& file);
+/// True while an on-demand section's lines are in memory (tests).
+[[nodiscard]] bool mfile_section_held(const mfile& file, std::string_view name);
+
+/// One word of a substitution and the text it becomes.
+struct mfile_word_pair {
+    std::string_view word, text;
+};
+/// Replaces the words of `pairs`, in order, in every row of the file. Only
+/// whole words are replaced: an occurrence with a letter, a digit or '_'
+/// just before or after it is part of another word and stays.
+void mfile_substitute_words(mfile& file, const mfile_word_pair* pairs, std::size_t count);
 
 /// Capacity and the read-only mark (a read-only file is shown, not edited).
 [[nodiscard]] std::size_t mfile_capacity(const mfile& file);

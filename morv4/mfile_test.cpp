@@ -139,4 +139,56 @@ TEST_F(mfile_test, running_out_of_memory_is_error_1) {
     kit_set_allocator(nullptr, nullptr);
 }
 
+TEST_F(mfile_test, sections_are_found_by_their_whole_header_line) {
+    mfile_ptr f = mfile_create(50, 80);
+    ASSERT_EQ(mfile_read_keyword_file(*f, write("m.mnu", "top\n*Alpha \na1\n*Alpha\na2\na3\n*Beta,X\nb1\n")), kit_ok);
+    ASSERT_TRUE(mf_kwdset(*f, "*Alpha"));  // not the one with a blank after it
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"a2", "a3"}));
+    EXPECT_EQ(mfile_current(*f).longest, 2u);
+    ASSERT_TRUE(mf_kwdset(*f, "*Beta"));  // a comma and a letter are not part of the name
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"b1"}));
+    EXPECT_FALSE(mf_kwdset(*f, "*Alph"));
+    EXPECT_EQ(kit_error(), kit_err_not_found);
+    ASSERT_TRUE(mf_kwdset(*f, nullptr));
+    EXPECT_EQ(mfile_rows(*f), 8u);
+}
+
+TEST_F(mfile_test, on_demand_sections_are_read_when_selected_and_let_go_for_the_next) {
+    std::string path = write("h.mnu", "*One,A\none 1\none 2\n*Plain\np\n*Two,A\ntwo 1\n");
+    mfile_ptr f = mfile_create(50, 80);
+    ASSERT_EQ(mfile_read_keyword_file(*f, path), kit_ok);
+    EXPECT_EQ(mfile_total_rows(*f), 4u);  // the three headers and "p"
+    ASSERT_TRUE(mf_kwdset(*f, "*One"));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"one 1", "one 2"}));
+    EXPECT_TRUE(mfile_section_held(*f, "*One"));
+    // Selected again at once, it is not read again.
+    write("h.mnu", "*One,A\nchanged\n");
+    ASSERT_TRUE(mf_kwdset(*f, "*One"));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"one 1", "one 2"}));
+    write("h.mnu", "*One,A\none 1\none 2\n*Plain\np\n*Two,A\ntwo 1\n");
+    ASSERT_TRUE(mf_kwdset(*f, "*Two"));
+    EXPECT_FALSE(mfile_section_held(*f, "*One"));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"two 1"}));
+    EXPECT_EQ(mfile_total_rows(*f), 5u);
+    ASSERT_TRUE(mf_kwdset(*f, "*Plain"));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"p"}));
+    EXPECT_EQ(mfile_total_rows(*f), 4u);
+
+    // A section with more lines than the room left is kit error 9.
+    mfile_ptr small = mfile_create(5, 80);
+    ASSERT_EQ(mfile_read_keyword_file(*small, path), kit_ok);
+    EXPECT_FALSE(mf_kwdset(*small, "*One"));
+    EXPECT_EQ(kit_error(), kit_err_rows);
+    EXPECT_TRUE(mf_kwdset(*small, "*Two"));
+}
+
+TEST_F(mfile_test, word_substitution_replaces_whole_words_only) {
+    mfile_ptr f = mfile_create(10, 80);
+    ASSERT_EQ(mfile_read_file(*f, write("w", "OS OSSHELL F1 F10 Alt-F1 (_OK_) DOS ESC.\n")), kit_ok);
+    const mfile_word_pair pairs[] = {{"F1", "F-one"}, {"OS", "DOS"}, {"OSSHELL", "DOS Shell "},
+                                     {"_OK_", "(F5)"}, {"ESC", "Esc"}};
+    mfile_substitute_words(*f, pairs, std::size(pairs));
+    EXPECT_EQ(std::string(mfile_row(*f, 0)), "DOS DOS Shell  F-one F10 Alt-F-one ((F5)) DOS Esc.");
+}
+
 }  // namespace

@@ -6,12 +6,16 @@
 
 #include "dmcparse.h"
 #include "editwin.h"
+#include "globals.h"
 #include "help.h"
 #include "invoke.h"
+#include "keys.h"
 #include "kit.h"
 #include "kitglue.h"
 #include "mem.h"
 #include "menuerr.h"
+#include "menufile.h"
+#include "menuread.h"
 #include "msg.h"
 #include "msgtab.h"
 #include "notbuilt.h"
@@ -259,12 +263,11 @@ void morv4_main(int argc, char** argv) {
     // 9: definition texts, status and message lines, help window, key
     // tables, menus, globals, options, editor, key journal, welcome box.
     load_menu_definitions();
-    kit_set_list_prompt(generic_message(gm_list_prompt));
     kit_status_open(kit_rows() - 1, 0, kit_cols() - 17);
     kit_message_line_open(kit_rows() - 1, 0, kit_cols());
     help_open_window();
     build_key_tables();
-    build_menus();
+    build_menus(*menu_file());
     init_shell_globals();
     read_environment_options();
     editor_create();

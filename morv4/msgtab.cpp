@@ -1,9 +1,18 @@
 // morv4/msgtab.cpp: the shell's two message tables.
 #include "msgtab.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
+#include "kit.h"
+#include "menufile.h"
 #include "menuerr.h"
+#include "mfile.h"
+#include "msg.h"
+#include "sget.h"
 
 namespace {
 
@@ -105,6 +114,10 @@ constexpr std::array<const char*, error_message_count> builtin_error = {
 struct tables {
     std::vector<std::string> generic;  ///< the file's texts; empty: built-in
     std::vector<std::string> error;
+    int menu_length = 3;
+    kit_window_ptr welcome;
+    mfile_ptr welcome_text;
+    std::chrono::steady_clock::time_point welcome_shown;
 };
 
 tables& state() {
@@ -141,6 +154,138 @@ void set_generic_messages(std::vector<std::string> texts) { state().generic = st
 void set_error_messages(std::vector<std::string> texts) { state().error = std::move(texts); }
 
 void free_message_tables() {
-    state().generic.clear();
-    state().error.clear();
+    tables& t = state();
+    t.generic.clear();
+    t.error.clear();
+    t.welcome.reset();
+    t.welcome_text.reset();
+}
+
+std::string printf_conversions(const char* format) {
+    std::string out;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
+        if (*p == '*') {
+            out += "* ";
+            ++p;
+        }
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            if (*p == '*') {
+                out += "* ";
+                ++p;
+            }
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        std::string length;
+        while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) length += *p++;
+        if (*p == '\0') {
+            out += "? ";
+            break;
+        }
+        char c = *p;
+        char kind = std::strchr("di", c) != nullptr      ? 'd'
+                    : std::strchr("uoxX", c) != nullptr  ? 'u'
+                    : std::strchr("eEfFgGaA", c) != nullptr ? 'f'
+                    : std::strchr("csp", c) != nullptr   ? c
+                                                         : '?';
+        out += length + kind;
+        if (kind == '?') out += c;
+        out += ' ';
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+namespace {
+
+// One table from its section; `builtin` gives the text a row must match.
+void load_table(mfile& file, const char* section, int count, const char* (*builtin)(int),
+                void (*set)(std::vector<std::string>)) {
+    if (!mf_kwdset(file, section)) {
+        show_message(msg_text, 15, section);
+        return;
+    }
+    std::vector<std::string> texts;
+    std::string refused;
+    for (std::size_t i = 0; i < mfile_rows(file); ++i) {
+        std::string text;
+        sget_string(mfile_row(file, i), 0, text);
+        int n = static_cast<int>(i);
+        if (n < count && printf_conversions(text.c_str()) != printf_conversions(builtin(n))) {
+            refused += (refused.empty() ? "" : ", ") + std::to_string(n);
+            text = builtin(n);
+        }
+        texts.push_back(std::move(text));
+    }
+    set(std::move(texts));
+    if (!refused.empty()) {
+        show_message(msg_text, 0,
+                     "Messages %s of section \"%s\"\nin \"%s\"\nhave other printf conversions than the "
+                     "shell's own texts,\nwhich are used instead.",
+                     refused.c_str(), section, mfile_source(file).c_str());
+    }
+}
+
+}  // namespace
+
+void load_message_tables(mfile& file) {
+    load_table(file, "*GenericMsg", generic_message_count, builtin_generic_message, set_generic_messages);
+    load_table(file, "*ErrorMsg", error_message_count, builtin_error_message, set_error_messages);
+    kit_set_list_prompt(generic_message(gm_list_prompt));
+}
+
+void load_menu_length(mfile& file) {
+    int seconds = 3;
+    if (mf_kwdset(file, "*Menu Length")) {
+        std::string row = mfile_row(file, 0);
+        int n = 0;
+        sget_number(row, 0, n);
+        seconds = n;
+    }
+    state().menu_length = seconds;
+}
+
+int menu_length() { return state().menu_length; }
+
+void show_welcome(mfile* file) {
+    tables& t = state();
+    if (t.welcome != nullptr || file == nullptr) consistency_report("strings", 148);
+    if (!mf_kwdset(*file, "*Welcome")) return;
+    std::size_t rows = mfile_rows(*file);
+    t.welcome_text = mfile_create(rows, 151);
+    if (t.welcome_text == nullptr) return;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        std::string_view row = mfile_row(*file, i);
+        longest = std::max(longest, row.size());
+        mfile_insert_row(*t.welcome_text, i, row);
+    }
+    int height = static_cast<int>(rows) + 2;
+    int width = static_cast<int>(longest) + 4;
+    t.welcome = kit_window_open((kit_rows() - height) / 2, (kit_cols() - width) / 2, height, width,
+                                kit_border::double_line, kit_colour::box, kit_colour::box_border);
+    int inner = kit_window_cols(*t.welcome);
+    for (std::size_t i = 0; i < rows; ++i) {
+        std::string_view row = mfile_row(*t.welcome_text, i);
+        kit_window_put(*t.welcome, static_cast<int>(i), (inner - static_cast<int>(row.size())) / 2, row);
+    }
+    kit_window_show(*t.welcome);
+    kit_cursor_hide();
+    kit_refresh();
+    t.welcome_shown = std::chrono::steady_clock::now();
+}
+
+void close_welcome() {
+    tables& t = state();
+    release_menu_file();
+    if (t.welcome == nullptr) return;
+    auto until = t.welcome_shown + std::chrono::seconds(std::max(0, t.menu_length));
+    std::this_thread::sleep_until(until);
+    kit_window_hide(*t.welcome);
+    kit_refresh();
 }

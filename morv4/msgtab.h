@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct mfile;
+
 inline constexpr int generic_message_count = 69;
 inline constexpr int error_message_count = 19;
 
@@ -19,13 +21,29 @@ inline constexpr int error_message_count = 19;
 enum generic_msg : int {
     gm_press_any_key = 0,
     gm_error_occurred = 2,
+    gm_file_printed = 7,
+    gm_incorrect_range = 8,
     gm_paused = 16,
     gm_press_f1 = 17,
+    gm_list_and_clear = 20,
+    gm_toggle_checkbox = 22,
+    gm_select_item = 23,
+    gm_type_in_data = 24,
+    gm_button_action = 25,
+    gm_range_data = 26,
     gm_list_prompt = 29,
+    gm_no_choice_list = 30,
+    gm_not_supported = 31,
+    gm_selector_list = 32,
+    gm_fitter_list = 33,
+    gm_simulate_optimized = 35,
+    gm_simulate_optimized_text = 36,
     gm_help_title = 38,
+    gm_press_f1_alone = 44,
     gm_no_memory_for_file = 45,
     gm_unloading_help = 46,
     gm_cannot_find_file = 55,
+    gm_fpga_title = 66,
 };
 
 /// Generic message n; a number outside 0..68 is a consistency failure
@@ -40,5 +58,28 @@ enum generic_msg : int {
 /// The texts read from the menu definition file, in number order.
 void set_generic_messages(std::vector<std::string> texts);
 void set_error_messages(std::vector<std::string> texts);
-/// Releases the file's texts (shut-down); the built-in ones stay.
+/// Releases the file's texts, the welcome box and its text (shut-down);
+/// the built-in texts stay.
 void free_message_tables();
+
+/// Reads "*GenericMsg" and "*ErrorMsg" from the menu definition file, one
+/// quoted string per row in number order. A missing section is shown as
+/// error 15 and leaves the built-in texts. A row whose printf conversions
+/// differ from its built-in text's is not used (the built-in text stays),
+/// and a box names those rows. Afterwards message 29 is the choice lists'
+/// prompt.
+void load_message_tables(mfile& file);
+/// The printf conversions of a format, one token each ("s", "d", "ld",
+/// "*" for a star width...): what its arguments must be.
+[[nodiscard]] std::string printf_conversions(const char* format);
+
+/// Row 0 of "*Menu Length" as seconds; 3 without the section.
+void load_menu_length(mfile& file);
+[[nodiscard]] int menu_length();
+/// Shows the "*Welcome" rows centred in a double-bordered box (nothing
+/// without the section). A second box, or no file, is a consistency
+/// failure (module "strings").
+void show_welcome(mfile* file);
+/// Lets the menu definition file go, waits until the box has been up for
+/// the menu length, and hides it.
+void close_welcome();

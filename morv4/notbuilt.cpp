@@ -1,15 +1,10 @@
-// morv4/notbuilt.cpp: stand-ins for the modules not built yet.
+// morv4/notbuilt.cpp: stand-ins for what is not built yet.
 #include "notbuilt.h"
 
 #include "menuerr.h"
 #include "morv4.h"
 #include "msg.h"
 
-void load_menu_definitions() {}
-void build_key_tables() {}
-void build_menus() {}
-void free_menus() {}
-void init_shell_globals() {}
 void read_environment_options() {}
 void write_environment_options() {}
 
@@ -21,11 +16,5 @@ void open_key_queue() {
 }
 
 void close_key_queue() {}
-void close_welcome() {}
-void draw_header_and_menu_bar() {}
 
-void run_top_menu(int position) {
-    (void)position;
-    show_message(msg_text, 0, "%s", "The menus are not built yet.");
-    shut_down(1);
-}
+void not_built(const char* what) { show_message(msg_text, 0, "%s is not built yet.", what); }

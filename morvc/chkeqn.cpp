@@ -1,4 +1,6 @@
 // morvc/chkeqn.cpp: the XOR split and the normalisation of equation trees.
+#include <vector>
+
 #include "mem.h"
 #include "parse.h"
 #include "run.h"
@@ -45,14 +47,35 @@ bool is_binary_node(const value_node* node, int op) {
     return node != nullptr && node->left != nullptr && node->right != nullptr && node->op == op;
 }
 
+void pass_step(morvc_run& run) {
+    --run.driver.progress_countdown;
+    progress_step(run);
+}
+
 // One bottom-up pass; true when it changed anything.
 bool normalize_pass(morvc_run& run, value_node*& place) {
+    // AND and OR nodes stay as they are: a chain of them down the left (the
+    // joined equations of one signal, as long as there are equations) is
+    // walked in a loop, in the order the recursion would take.
+    std::vector<value_node*> spine;
+    value_node* top = place;
+    while (is_binary_node(top, op_and) || is_binary_node(top, op_or)) {
+        spine.push_back(top);
+        top = top->left;
+    }
+    if (!spine.empty()) {
+        bool changed = normalize_pass(run, spine.back()->left);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            changed = normalize_pass(run, (*it)->right) || changed;
+            pass_step(run);
+        }
+        return changed;
+    }
     value_node& node = *place;
     bool changed = false;
     if (node.left != nullptr) changed = normalize_pass(run, node.left);
     if (node.right != nullptr) changed = normalize_pass(run, node.right) || changed;
-    --run.driver.progress_countdown;
-    progress_step(run);
+    pass_step(run);
     if (node.left == nullptr) return changed;
     switch (node.op) {
         case op_not: {
@@ -63,16 +86,21 @@ bool normalize_pass(morvc_run& run, value_node*& place) {
                 replace_with(place, operand->left);
                 return true;
             }
-            SUITE_CHECK(operand->right != nullptr, "chkeqn");
-            value_node* a = node_hold(operand->left);
-            value_node* b = node_hold(operand->right);
-            if (operand->op == op_and) {
-                rebuild(node, op_or, not_of(a), not_of(b));
-            } else if (operand->op == op_or) {
-                rebuild(node, op_and, not_of(a), not_of(b));
-            } else {
-                assert_fail("operator under NOT", "chkeqn", __LINE__);
+            // !(a & b) is !a # !b, !(a # b) is !a & !b. The NOT goes down a
+            // whole chain of them at once: a level a pass would take as
+            // many passes as the chain is long.
+            std::vector<value_node*> chain;
+            for (value_node* n = operand; is_binary_node(n, op_and) || is_binary_node(n, op_or);
+                 n = n->left) {
+                chain.push_back(n);
             }
+            if (chain.empty()) assert_fail("operator under NOT", "chkeqn", __LINE__);
+            auto dual = [](const value_node* n) { return n->op == op_and ? op_or : op_and; };
+            value_node* built = not_of(node_hold(chain.back()->left));
+            for (std::size_t i = chain.size() - 1; i > 0; --i) {
+                built = node_of(built, not_of(node_hold(chain[i]->right)), dual(chain[i]));
+            }
+            rebuild(node, dual(operand), built, not_of(node_hold(operand->right)));
             return true;
         }
         case op_xor: {

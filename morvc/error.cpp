@@ -22,7 +22,7 @@ constexpr int first_number = 1000;
 // Indexed by number - 1000. 1141 (a nesting that went too deep), 1142
 // (an output that would replace a file the run reads), 1145 (an option
 // text that would break the catalogue's or batch file's lines) and 1146 to
-// 1152 are this program's own.
+// 1154 are this program's own.
 constexpr message_entry messages[] = {
     {msg_command_line, "MORV needs an MORV-HDL source file to be specified.\n"},         // 1000
     {msg_syntax, "String expected.\n"},                                                  // 1001
@@ -188,7 +188,9 @@ constexpr message_entry messages[] = {
     {msg_warning, "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
     {msg_logical, "Unable to write the error log '%s'.\n"},                    // 1150
     {msg_warning, "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
-    {msg_logical, "%s is not built yet.\n"},                                                        // 1152
+    {msg_logical, nullptr},                                                                         // 1152 (unused)
+    {msg_syntax, "':' expected.\n"},                                                                // 1153
+    {msg_syntax, "IF and CASE statements nested more than %s deep.\n"},                              // 1154
 };
 
 constexpr int message_count = static_cast<int>(sizeof messages / sizeof messages[0]);
@@ -259,5 +261,12 @@ void compiler_message(morvc_run& run, int number, std::initializer_list<msg_arg>
     } else {
         ++run.error_count;
     }
-    if (run.error_count > error_limit) skip_to_token(run, token_code::end_of_input);
+    if (run.error_count <= error_limit) return;
+    // Inside the line reader the sources cannot be dropped yet: the fetch
+    // that is reading the line drops them when it is done.
+    if (run.stack.reading_line != 0) {
+        run.stack.drop_pending = true;
+    } else {
+        skip_to_token(run, token_code::end_of_input);
+    }
 }

@@ -1,7 +1,7 @@
 // morvc/error.h: the compiler's messages.
 //
 // Every diagnostic of the compiler is one of the numbered messages 1000 to
-// 1152, each with a fixed kind (a message class of msg.h). One routine
+// 1154, each with a fixed kind (a message class of msg.h). One routine
 // reports them: it echoes the offending line with a caret, prints the
 // message with its class prefix (into the listing as well when one is open),
 // counts it, and enforces the error limit: the 11th error abandons the rest
@@ -33,8 +33,10 @@ inline constexpr int msg_vector_file_taken = 1149;
 inline constexpr int msg_error_log_failed = 1150;
 /// A character a PLA file cannot carry, replaced (warning).
 inline constexpr int msg_pla_character_replaced = 1151;
-/// A part of the language or an option that is not built yet.
-inline constexpr int msg_not_built = 1152;
+/// A ':' missing after a state value, a CASE label or a reset state.
+inline constexpr int msg_colon_expected = 1153;
+/// IF and CASE statements of a state diagram nested beyond their limit.
+inline constexpr int msg_transitions_too_deep = 1154;
 
 /// One argument of a message: a text or a number. Either prints under %s
 /// and %d alike, so a message can never be given the wrong kind of value.
@@ -48,7 +50,7 @@ struct msg_arg {
     msg_arg(T n) : text(std::to_string(n)) {}
 };
 
-/// Reports message `number` (1000..1152) with its arguments. Ends the
+/// Reports message `number` (1000..1154) with its arguments. Ends the
 /// program when the error limit was already passed (exit 1, nothing
 /// printed) and after a fatal message (exit 2); after the 11th error the
 /// rest of the input is fetched and dropped.

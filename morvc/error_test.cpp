@@ -36,12 +36,14 @@ TEST(compiler_messages, table_kinds_and_formats) {
         {1145, msg_logical},
         {1146, msg_fatal},
         {1149, msg_warning},
-        {1152, msg_logical},
-        {1153, -1},
+        {1152, -1},
+        {1153, msg_syntax},
+        {1154, msg_syntax},
+        {1155, -1},
     };
     for (const auto& k : kinds) EXPECT_EQ(compiler_message_kind(k.number), k.kind) << k.number;
     // Every format takes only %s and %d, so any argument prints safely.
-    for (int n = 1000; n <= 1152; ++n) {
+    for (int n = 1000; n <= 1154; ++n) {
         const char* f = compiler_message_format(n);
         if (f == nullptr) continue;
         for (const char* p = std::strchr(f, '%'); p != nullptr; p = std::strchr(p + 2, '%')) {
@@ -85,6 +87,16 @@ TEST_F(error_test, eleventh_error_abandons_the_input) {
               11);
 }
 
+TEST_F(error_test, eleventh_error_in_an_overlong_line_abandons_the_input_after_the_line) {
+    // The line reader reports the overlong line itself: the source it reads
+    // must outlive the message.
+    for (int i = 0; i < 10; ++i) compiler_message(run, 1020);
+    start("a" + std::string(200, ' ') + "\nb c;\n");
+    EXPECT_EQ(next_token(run), token_code::end_of_input);
+    EXPECT_EQ(run.error_count, 11);
+    EXPECT_EQ(count_of(screen_text(), "Logical Error 1002"), 1);
+}
+
 TEST_F(error_test, thirty_errors_print_eleven_and_end_with_1) {
     start(std::string(30, '\x80') + "\n");
     EXPECT_EXIT(while (next_token(run) != token_code::end_of_input){}, testing::ExitedWithCode(1),
@@ -104,7 +116,7 @@ TEST_F(error_test, fatal_message_ends_with_2) {
 }
 
 TEST_F(error_test, unknown_number_is_an_internal_error) {
-    EXPECT_EXIT(compiler_message(run, 1153), testing::ExitedWithCode(2), "Internal error: line");
+    EXPECT_EXIT(compiler_message(run, 1155), testing::ExitedWithCode(2), "Internal error: line");
 }
 
 }  // namespace

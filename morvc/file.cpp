@@ -143,7 +143,9 @@ int source_next_char(morvc_run& run, source_file* file) {
             // Reported once the line stands in the listing, with the caret
             // where it was cut.
             file->pos = file->line.size();
+            ++run.stack.reading_line;
             compiler_message(run, 1002, {static_cast<int>(source_line_max)});
+            --run.stack.reading_line;
             file->pos = 0;
         }
     }

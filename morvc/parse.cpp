@@ -171,6 +171,11 @@ int morvc_main(int argc, char** argv) {
     mem_start();
     auto owned = std::make_unique<morvc_run>();
     morvc_run& run = *owned;
+    // An exit hook may end the run by unwinding (the fuzz targets do): the
+    // step at the program's exit must then not reach the run's record.
+    struct forget_run {
+        ~forget_run() { unfinished_run = nullptr; }
+    } forget;
     module_reset(run);
     run.error_count = 0;
     run.warning_count = 0;
@@ -490,25 +495,28 @@ void parse_sections(morvc_run& run) {
     }
 }
 
-void skip_section(morvc_run& run) {
-    for (;;) {
-        next_token(run);
-        if (run.tok.code == token_code::end_of_input) return;
-        if (run.tok.code != token_code::keyword) continue;
-        switch (run.tok.keyword) {
-            case keyword_id::equations:
-            case keyword_id::state_diagram:
-            case keyword_id::truth_table:
-            case keyword_id::test_vectors:
-            case keyword_id::end:
-            case keyword_id::fuses:
-            case keyword_id::declarations:
-            case keyword_id::trace:
-                return;
-            default:
-                break;
-        }
+bool at_section_end(const morvc_run& run) {
+    if (run.tok.code == token_code::end_of_input) return true;
+    if (run.tok.code != token_code::keyword) return false;
+    switch (run.tok.keyword) {
+        case keyword_id::equations:
+        case keyword_id::state_diagram:
+        case keyword_id::truth_table:
+        case keyword_id::test_vectors:
+        case keyword_id::end:
+        case keyword_id::fuses:
+        case keyword_id::declarations:
+        case keyword_id::trace:
+            return true;
+        default:
+            return false;
     }
+}
+
+void skip_section(morvc_run& run) {
+    do {
+        next_token(run);
+    } while (!at_section_end(run));
 }
 
 strlist parse_dummy_names(morvc_run& run) {

@@ -108,6 +108,8 @@ void parse_sections(morvc_run& run);
 /// Passes over a section: stops at EQUATIONS, STATE_DIAGRAM, TRUTH_TABLE,
 /// TEST_VECTORS, END, FUSES, DECLARATIONS, TRACE or the end of input.
 void skip_section(morvc_run& run);
+/// True when the current token is one skip_section stops at.
+[[nodiscard]] bool at_section_end(const morvc_run& run);
 /// A list of dummy-argument names after '(' (raw identifiers separated by
 /// ','); used by the MODULE header and by MACRO definitions.
 strlist parse_dummy_names(morvc_run& run);

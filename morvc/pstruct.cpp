@@ -162,7 +162,11 @@ void fill_outputs(morvc_run& run, pla& p, const std::vector<output_column>& colu
         if (columns[i].xnum != 0) sig.xnum = columns[i].xnum;
         const int level = attr_level(s.attributes->attribute_word);
         if (level == level_pos) sig.polarity = pla_pol_plus;
-        if (level == level_neg) sig.polarity = pla_pol_minus;
+        // In the ON-set matrix a NEG XOR output has only its first operand
+        // complemented: only that half is marked, so that the pair reads
+        // as the complement of what it holds.
+        const bool plain_half = columns[i].xnum == 2 && p.type == matrix_onset;
+        if (level == level_neg && !plain_half) sig.polarity = pla_pol_minus;
         if (sig.ext == pla_ext_none && is_state(s)) sig.ext = pla_ext_state;
         if (sig.ext == pla_ext_q) {
             compiler_message(run, 1112);

@@ -70,6 +70,13 @@ TEST_F(pstruct_test, onset_matrices) {
     }
 }
 
+TEST_F(pstruct_test, a_neg_xor_output_marks_only_the_half_it_complements) {
+    // .X1 holds !A, .X2 holds B: the gate gives !(A $ B), and one mark (an
+    // inverting XOR) makes it A $ B again; two marks would cancel.
+    declare("W", 19, word(level_neg, 0, 0, 1));
+    EXPECT_EQ(matrix("W = A $ B;"), "i A B\no W.X1- W.X2\n0- 1~\n-1 ~1\n");
+}
+
 TEST_F(pstruct_test, retain_keeps_the_cubes_apart) {
     run.driver.options.reduce_mode = 0;
     EXPECT_EQ(matrix("Y = A & B # A & !B;"), "i A B\no Y\n10 1\n11 1\n");

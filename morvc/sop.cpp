@@ -15,12 +15,7 @@ void add_variable(variable_table& vars, const sop_variable& v) {
     if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
 }
 
-void collect(const value_node& node, variable_table& vars) {
-    if (node.left != nullptr) {
-        collect(*node.left, vars);
-        if (node.right != nullptr) collect(*node.right, vars);
-        return;
-    }
+void collect_leaf(const value_node& node, variable_table& vars) {
     switch (node.kind) {
         case node_kind::signal:
         case node_kind::state:
@@ -35,6 +30,21 @@ void collect(const value_node& node, variable_table& vars) {
             return;
         default:
             assert_fail("leaf kind", "sop", __LINE__);
+    }
+}
+
+void collect(const value_node& tree, variable_table& vars) {
+    // Left operands in a loop, right ones recursively (joined equations
+    // make long chains down the left).
+    std::vector<const value_node*> spine;
+    const value_node* bottom = &tree;
+    while (bottom->left != nullptr) {
+        spine.push_back(bottom);
+        bottom = bottom->left;
+    }
+    collect_leaf(*bottom, vars);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        if ((*it)->right != nullptr) collect(*(*it)->right, vars);
     }
 }
 

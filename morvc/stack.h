@@ -72,6 +72,12 @@ struct source_stack {
     int raw_depth = 0;         ///< level of the source of the last raw character
     int lookahead_depth = 0;   ///< level of the source of the lookahead character
     int identifier_depth = 0;  ///< level of the source of the current identifier's first character
+    /// Set while the line reader reports a message: the sources must stay
+    /// as they are until it has finished the line.
+    int reading_line = 0;
+    /// The rest of the input is to be dropped once the current fetch is
+    /// done (the error limit was passed while a line was read).
+    bool drop_pending = false;
 
     source_stack() = default;
     source_stack(const source_stack&) = delete;

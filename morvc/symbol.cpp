@@ -87,22 +87,26 @@ void symbols_release_all(morvc_run& run) {
 }
 
 void value_node_release(value_node* node) {
-    if (node == nullptr) return;
-    if (node->refs > 0) {
-        --node->refs;
-        return;
-    }
-    if (node->left != node) value_node_release(node->left);
-    if (node->right != node) value_node_release(node->right);
-    // Only sets hold elements; a node whose kind changed keeps none.
-    if (!node->elements.empty()) {
-        for (auto it = node->elements.rbegin(); it != node->elements.rend(); ++it) {
-            value_node_release(*it);
+    // Left children in a loop, the rest recursively: joined equations make
+    // chains down the left as long as there are equations.
+    while (node != nullptr) {
+        if (node->refs > 0) {
+            --node->refs;
+            return;
         }
-        node->elements.clear();
+        value_node* left = node->left != node ? node->left : nullptr;
+        if (node->right != node) value_node_release(node->right);
+        // Only sets hold elements; a node whose kind changed keeps none.
+        if (!node->elements.empty()) {
+            for (auto it = node->elements.rbegin(); it != node->elements.rend(); ++it) {
+                value_node_release(*it);
+            }
+            node->elements.clear();
+        }
+        node->kind = node_kind::released;
+        delete node;
+        node = left;
     }
-    node->kind = node_kind::released;
-    delete node;
 }
 
 void build_serial_index(morvc_run& run) {

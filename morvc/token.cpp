@@ -422,7 +422,9 @@ token_code scan_token(morvc_run& run) {
     }
 }
 
-token_code next_expanded_token(morvc_run& run) {
+namespace {
+
+token_code fetch_expanded_token(morvc_run& run) {
     for (;;) {
         token_code code = scan_token(run);
         if (code == token_code::directive) {
@@ -447,6 +449,19 @@ token_code next_expanded_token(morvc_run& run) {
         run.tok.code = code;
         return code;
     }
+}
+
+}  // namespace
+
+token_code next_expanded_token(morvc_run& run) {
+    token_code code = fetch_expanded_token(run);
+    if (run.stack.drop_pending && run.stack.reading_line == 0) {
+        // The error limit was passed while a line was read.
+        run.stack.drop_pending = false;
+        skip_to_token(run, token_code::end_of_input);
+        code = run.tok.code;
+    }
+    return code;
 }
 
 token_code next_token(morvc_run& run) {

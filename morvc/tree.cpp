@@ -45,38 +45,61 @@ value_node* value_node_new(value_node* left, value_node* right, int op) {
     return node;
 }
 
-value_node* tree_copy(const value_node* node) {
-    SUITE_CHECK(node != nullptr, "tree");
+namespace {
+
+// A copy of the node alone: kind, operator, depth and, for a leaf, its
+// value (a set without children copies its elements).
+value_node* copy_of_node(const value_node& node) {
     auto* copy = new value_node;
-    copy->kind = node->kind;
-    copy->op = node->op;
-    copy->depth = node->depth;
-    if (node->kind == node_kind::set && node->left == nullptr && node->right == nullptr) {
-        copy->elements.reserve(node->elements.size());
-        for (const value_node* e : node->elements) copy->elements.push_back(tree_copy(e));
+    copy->kind = node.kind;
+    copy->op = node.op;
+    copy->depth = node.depth;
+    if (node.kind == node_kind::set && node.left == nullptr && node.right == nullptr) {
+        copy->elements.reserve(node.elements.size());
+        for (const value_node* e : node.elements) copy->elements.push_back(tree_copy(e));
         return copy;
     }
-    if (node_is_leaf(*node)) {
-        switch (node->kind) {
+    if (node_is_leaf(node)) {
+        switch (node.kind) {
             case node_kind::signal:
             case node_kind::state:
             case node_kind::state_register:
-                copy->sym = node->sym;
-                copy->number = node->number;  // a state-register stand-in holds 1
-                return copy;
+                copy->sym = node.sym;
+                copy->number = node.number;  // a state-register stand-in holds 1
+                break;
             case node_kind::number:
-                copy->number = node->number;
-                return copy;
+                copy->number = node.number;
+                break;
             case node_kind::special:
-                copy->special = node->special;
-                return copy;
+                copy->special = node.special;
+                break;
             default:
                 break;
         }
     }
-    if (node->left != nullptr) copy->left = tree_copy(node->left);
-    if (node->right != nullptr) copy->right = tree_copy(node->right);
     return copy;
+}
+
+bool is_plain_set(const value_node& node) {
+    return node.kind == node_kind::set && node.left == nullptr && node.right == nullptr;
+}
+
+}  // namespace
+
+value_node* tree_copy(const value_node* node) {
+    SUITE_CHECK(node != nullptr, "tree");
+    // Left children are copied in a loop, right ones recursively: joined
+    // equations make chains down the left as long as there are equations.
+    value_node* root = copy_of_node(*node);
+    value_node* copy = root;
+    while (!is_plain_set(*node) && node->left != nullptr) {
+        if (node->right != nullptr) copy->right = tree_copy(node->right);
+        node = node->left;
+        copy->left = copy_of_node(*node);
+        copy = copy->left;
+    }
+    if (!is_plain_set(*node) && node->right != nullptr) copy->right = tree_copy(node->right);
+    return root;
 }
 
 value_node* number_node(num32 value) {

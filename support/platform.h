@@ -157,6 +157,12 @@ struct platform_child_result {
 /// and waits for it.
 platform_child_result platform_run(const std::vector<std::string>& argv);
 
+/// Starts `argv[0]` looked up along PATH with `input` on its standard input
+/// and its standard output and error going to /dev/null (a printer command
+/// behind a full-screen program), and waits for it. A child that stops
+/// reading early ends the writing, not this program.
+platform_child_result platform_run_piped(const std::vector<std::string>& argv, std::string_view input);
+
 /// Starts the program file `program` (a path; no search) with the argument
 /// vector, in the directory `dir` (the current one when empty), and waits
 /// for it. While it runs, an ending signal that reaches this program is

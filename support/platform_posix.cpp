@@ -448,11 +448,41 @@ void output_file::discard() {
 
 namespace {
 
-// Starts `file` (looked up along PATH with `search`) in `dir` and waits.
+// Where a child's standard input comes from (a pipe's read end, or -1 for
+// this program's), and whether its output goes to /dev/null.
+struct child_io {
+    int input = -1;
+    bool quiet = false;
+};
+
+// Writes `input` into the pipe's write end and closes it; a reader that
+// went away ends the writing (SIGPIPE is ignored meanwhile).
+void feed_pipe(int fd, std::string_view input) {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &old);
+    std::size_t done = 0;
+    while (done < input.size()) {
+        ssize_t n = ::write(fd, input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    ::sigaction(SIGPIPE, &old, nullptr);
+}
+
+// Starts `file` (looked up along PATH with `search`) in `dir` and waits;
+// with `feed`, `io.input` is the read end of a pipe whose write end `feed`
+// fills once the child runs.
 platform_child_result run_child(const char* file, bool search, const std::vector<std::string>& argv,
-                                const std::string& dir) {
+                                const std::string& dir, const child_io& io = {}, int feed = -1,
+                                std::string_view input = {}) {
     platform_child_result r;
     if (argv.empty()) {
+        if (io.input >= 0) ::close(io.input);
+        if (feed >= 0) ::close(feed);
         r.ended = platform_child_result::how::not_found;
         r.error = ENOENT;
         return r;
@@ -465,6 +495,15 @@ platform_child_result run_child(const char* file, bool search, const std::vector
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (!dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (io.input >= 0) {
+        ::posix_spawn_file_actions_adddup2(&actions, io.input, STDIN_FILENO);
+        ::posix_spawn_file_actions_addclose(&actions, io.input);
+        if (feed >= 0) ::posix_spawn_file_actions_addclose(&actions, feed);
+    }
+    if (io.quiet) {
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
     int rc;
     {
@@ -484,6 +523,11 @@ platform_child_result run_child(const char* file, bool search, const std::vector
         if (rc == 0) running_child = pid;
     }
     ::posix_spawn_file_actions_destroy(&actions);
+    if (io.input >= 0) ::close(io.input);
+    if (feed >= 0) {
+        if (rc == 0) feed_pipe(feed, input);
+        else ::close(feed);
+    }
     if (rc != 0) {
         r.error = rc;
         r.ended = rc == ENOENT ? platform_child_result::how::not_found
@@ -533,6 +577,19 @@ std::string absolute(const std::string& path) {
 
 platform_child_result platform_run(const std::vector<std::string>& argv) {
     return run_child(argv.empty() ? "" : argv[0].c_str(), true, argv, "");
+}
+
+platform_child_result platform_run_piped(const std::vector<std::string>& argv, std::string_view input) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        platform_child_result r;
+        r.error = errno;
+        return r;
+    }
+    child_io io;
+    io.input = fds[0];
+    io.quiet = true;
+    return run_child(argv.empty() ? "" : argv[0].c_str(), true, argv, "", io, fds[1], input);
 }
 
 platform_child_result platform_run_in(const std::string& program, const std::vector<std::string>& argv,

@@ -3,12 +3,12 @@
 #include "plainit.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "fold.h"
 #include "mem.h"
 #include "msg.h"
 #include "pla.h"
@@ -116,12 +116,22 @@ bool property_initial_state(const pla& p, std::string& name) {
     return false;
 }
 
-// One model build: the PLA, the model and the output-used marks.
+// One model build: the PLA, the model and the output-used marks. The
+// columns are looked up by name through indexes, so a build takes time in
+// step with the PLA's size, however many columns it has.
 class model_build {
 public:
     model_build(sim_model& m, const pla& p, const pla_state_machine& sm)
         : m_(m), p_(p), sm_(sm), ins_(inputs_of(p)), outs_(outputs_of(p)), inputs_(p.inputs),
-          used_(at(p.outputs), 0) {}
+          used_(at(p.outputs), 0) {
+        for (std::size_t k = 0; k < outs_.size(); ++k) {
+            const pla_signal& o = outs_[k];
+            outputs_named_[o.name].push_back(static_cast<int>(k));
+            if (o.xnum == 2) second_halves_.emplace(std::make_pair(std::string_view(o.name), o.ext), static_cast<int>(k));
+        }
+        for (std::size_t i = 0; i < ins_.size(); ++i) inputs_named_[ins_[i].name].push_back(static_cast<int>(i));
+        for (const auto& pin : p.pin_signals) pin_polarities_.emplace(pin.name, pin.polarity);
+    }
 
     void run() {
         build_terms();
@@ -177,11 +187,22 @@ private:
     // The second half of XOR output `k`, or -1.
     int xor_partner(int k) const {
         const pla_signal& s = outs_[at(k)];
-        for (int j = 0; j < p_.outputs; ++j) {
-            const pla_signal& o = outs_[at(j)];
-            if (o.xnum == 2 && o.ext == s.ext && o.name == s.name) return j;
-        }
-        return -1;
+        const auto it = second_halves_.find(std::make_pair(std::string_view(s.name), s.ext));
+        return it == second_halves_.end() ? -1 : it->second;
+    }
+
+    // The polarity mark of the first pin named `name`; 0 when none is.
+    int polarity_of_pin(std::string_view name) const {
+        const auto it = pin_polarities_.find(name);
+        return it == pin_polarities_.end() ? pla_pol_none : it->second;
+    }
+
+    // The output or input columns named `name`, in column order.
+    static const std::vector<int>& named(const std::map<std::string_view, std::vector<int>>& index,
+                                         std::string_view name) {
+        static const std::vector<int> none;
+        const auto it = index.find(name);
+        return it == index.end() ? none : it->second;
     }
 
     void build_output(int k) {
@@ -264,12 +285,7 @@ private:
         }
         if (given < 0 || row[at(given)] != '1') return signal_of_output(k);
         const std::string& name = ins_[at(given)].name;
-        bool is_pin = false;
-        for (const auto& pin : p_.pin_signals) is_pin = is_pin || pin.name == name;
-        if (!is_pin) return signal_of_output(k);
-        for (const auto& o : outs_) {
-            if (o.name == name) return signal_of_output(k);
-        }
+        if (pin_polarities_.count(name) == 0 || !named(outputs_named_, name).empty()) return signal_of_output(k);
         return given + 1;
     }
 
@@ -279,11 +295,10 @@ private:
         const pla_signal& s = outs_[at(k)];
         sim_pin& pin = output_pin(k);
         sim_reg& reg = *pin.reg;
-        if (s.ext != pla_ext_none && pin_polarity(p_, s.name) == pla_pol_minus) pin.polarity = out_kind::invert;
+        if (s.ext != pla_ext_none && polarity_of_pin(s.name) == pla_pol_minus) pin.polarity = out_kind::invert;
 
-        for (int j = 0; j < p_.outputs; ++j) {
+        for (const int j : named(outputs_named_, s.name)) {
             const pla_signal& o = outs_[at(j)];
-            if (o.name != s.name) continue;
             const int signal = signal_of_output(j);
             if (o.xnum == 2) {
                 used_[at(j)] = 1;
@@ -338,9 +353,8 @@ private:
         }
 
         int register_feedback_ext = pla_ext_none;
-        for (int i = 0; i < inputs_; ++i) {
+        for (const int i : named(inputs_named_, s.name)) {
             const pla_signal& in = ins_[at(i)];
-            if (in.name != s.name) continue;
             switch (in.ext) {
             case pla_ext_none:
             case pla_ext_pin: take_pin(k, i); break;
@@ -407,11 +421,12 @@ private:
             if (j >= 0) used_[at(j)] = 1;
         }
         bool initial_found = false;
+        const int clock_input = clock >= 0 ? clock_signal(clock) : 0;
         for (int k = 0; k < p_.outputs; ++k) {
             const pla_signal& s = outs_[at(k)];
             if (s.ext != pla_ext_state || s.xnum == 2) continue;
             sim_pin& pin = output_pin(k);
-            if (clock >= 0) pin.slot(term_slot::ck) = pin_list(clock_signal(clock));
+            if (clock >= 0) pin.slot(term_slot::ck) = pin_list(clock_input);
             if (enable >= 0) pin.slot(term_slot::ce) = pin_list(signal_of_output(enable));
             if (sync >= 0) pin.slot(term_slot::sr) = pin_list(signal_of_output(sync));
             if (async >= 0) pin.slot(term_slot::ar) = pin_list(signal_of_output(async));
@@ -454,6 +469,10 @@ private:
     const std::vector<pla_signal>& outs_;
     const int inputs_;
     std::vector<char> used_;
+    std::map<std::string_view, std::vector<int>> outputs_named_;
+    std::map<std::string_view, std::vector<int>> inputs_named_;
+    std::map<std::pair<std::string_view, int>, int> second_halves_;  // first .X2 by name and extension
+    std::map<std::string_view, int> pin_polarities_;  // of the first pin of each name
 };
 
 }  // namespace

@@ -206,9 +206,15 @@ int tabrun_main(int argc, char** argv) {
 
     vectors.close();
     m.report = nullptr;
-    if (!report.commit()) msg_report(msg_fatal, 6002, "Error writing to output.\n");
-    msg_report(msg_plain, 0, "Simulation results in '%s'.\n", files.report.c_str());
+    // The closing lines are made before the report is put in place: once it
+    // is, no allocation may fail and end the run.
+    std::string results, complete;
+    msg_format_to(&results, msg_plain, 0, "Simulation results in '%s'.\n", files.report.c_str());
     const long seconds = static_cast<long>(msg_elapsed_seconds());
-    msg_report(msg_plain, 0, "\nTABRUN complete. Time: %ld second%c\n", seconds, seconds == 1 ? ' ' : 's');
+    msg_format_to(&complete, msg_plain, 0, "\nTABRUN complete. Time: %ld second%c\n", seconds,
+                  seconds == 1 ? ' ' : 's');
+    if (!report.commit()) msg_report(msg_fatal, 6002, "Error writing to output.\n");
+    msg_emit(results, msg_plain);
+    msg_emit(complete, msg_plain);
     return finish(m.run_failed != 0 ? 1 : 0);
 }

@@ -72,7 +72,7 @@ bool is_same_file(const std::string& out, const std::string& in) {
 // read, refusing a name that is one of them: nothing the run reads is ever
 // truncated. 1 after Command Line Error 8009 or 8001.
 int create_outputs(const spell_files& files, spell_lang lang, const std::vector<std::string>& inputs,
-                   file_handle& output, file_handle& pin) {
+                   output_file& output, output_file& pin) {
     std::vector<std::string> outputs{files.output_name};
     if (lang == spell_lang::snap) outputs.push_back(files.pin_name);
     for (const auto& out : outputs) {
@@ -88,14 +88,12 @@ int create_outputs(const spell_files& files, spell_lang lang, const std::vector<
         msg_report(msg_command_line, 8009, "output file %s is also the pin file\n", files.output_name.c_str());
         return 1;
     }
-    output.reset(std::fopen(platform_native_path(files.output_name).c_str(), "w"));
-    if (!output) {
+    if (!output.open(files.output_name)) {
         msg_report(msg_command_line, 8001, "can't open output file %s\n", files.output_name.c_str());
         return 1;
     }
     if (lang == spell_lang::snap) {
-        pin.reset(std::fopen(platform_native_path(files.pin_name).c_str(), "w"));
-        if (!pin) {
+        if (!pin.open(files.pin_name)) {
             msg_report(msg_command_line, 8001, "can't open output file %s\n", files.pin_name.c_str());
             return 1;
         }
@@ -103,14 +101,23 @@ int create_outputs(const spell_files& files, spell_lang lang, const std::vector<
     return 0;
 }
 
-// Writes a collected text and closes the file; false after a write error
+// Writes a collected text into its output; false after a write error
 // (reported with Command Line Error 8001).
-bool write_file(file_handle& f, const std::string& text, const std::string& name) {
-    if (!f) return true;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (!ok) msg_report(msg_command_line, 8001, "can't write output file %s\n", name.c_str());
-    return ok;
+bool write_file(output_file& f, const std::string& text, const std::string& name) {
+    if (!f.is_open()) return true;
+    if (std::fwrite(text.data(), 1, text.size(), f.stream()) == text.size() && std::ferror(f.stream()) == 0) {
+        return true;
+    }
+    msg_report(msg_command_line, 8001, "can't write output file %s\n", name.c_str());
+    return false;
+}
+
+// Puts a written output in place; false (Command Line Error 8001) when
+// that fails.
+bool put_in_place(output_file& f, const std::string& name) {
+    if (!f.is_open() || f.commit()) return true;
+    msg_report(msg_command_line, 8001, "can't write output file %s\n", name.c_str());
+    return false;
 }
 
 bool is_primary(int code) {
@@ -299,7 +306,9 @@ int tabspell_main(int argc, char** argv) {
     if (!p->in_signals) p->in_signals.emplace();
     if (!p->out_signals) p->out_signals.emplace();
 
-    file_handle output, pin;
+    // The outputs are written beside their names and put in place once
+    // whole, so a run that fails leaves none.
+    output_file output, pin;
     if (create_outputs(files, run.lang, read_names, output, pin) != 0) return finish(1);
 
     choose_device(run, *p);
@@ -317,7 +326,15 @@ int tabspell_main(int argc, char** argv) {
     bool saved = write_file(output, run.eqn, files.output_name);
     saved = write_file(pin, run.pin, files.pin_name) && saved;
     p.reset();
+    if (!saved) return finish(1);
+    // The completion line is made before the outputs are put in place: once
+    // they are, no allocation may fail and end the run. A run stopped by a
+    // language's limits keeps what was written.
+    std::string complete;
+    if (written) msg_format_to(&complete, msg_plain, 0, "\nTABSPELL Complete.\n");
+    saved = put_in_place(output, files.output_name);
+    saved = put_in_place(pin, files.pin_name) && saved;
     if (!written || !saved) return finish(1);
-    msg_report(msg_plain, 0, "\nTABSPELL Complete.\n");
+    msg_emit(complete, msg_plain);
     return finish(0);
 }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "msg.h"
 #include "platform.h"
 #include "spawnerr.h"
@@ -61,7 +63,14 @@ void compress_to_output(tabtrim_state& run, const char* result_format, bool name
     pla_join_terms(*p);
     if (name_program) msg_report(msg_plain, 0, result_format, "TABTRIM", run.output.c_str());
     else msg_report(msg_plain, 0, result_format, run.output.c_str());
-    write_pla_file(run, run.output, *p, 2017);
+    write_pla_file(run, result_file(run), *p, 2017);
+}
+
+// A device, pipe or other special file: a file renamed over it would
+// replace it, so it is written in place.
+bool is_special_file(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> with_strategy(std::vector<std::string> args, bool exact) {
@@ -99,11 +108,14 @@ std::string minimiser_output(const tabtrim_state& run) {
 
 void replace_file(const tabtrim_state& run, const std::string& from, const std::string& to) {
     const std::string native_from = platform_native_path(from);
+    const std::string native_to = platform_native_path(to);
     // rename() replaces `to` in one step; across file systems the file is
-    // copied beside `to` and moved into place once whole.
-    if (std::rename(native_from.c_str(), platform_native_path(to).c_str()) == 0) return;
+    // copied beside `to` and moved into place once whole, and into a
+    // special file it is copied.
+    const bool special = is_special_file(native_to);
+    if (!special && std::rename(native_from.c_str(), native_to.c_str()) == 0) return;
     bool moved = false;
-    if (errno == EXDEV) {
+    if (special || errno == EXDEV) {
         if (std::FILE* in = std::fopen(native_from.c_str(), "rb")) {
             output_file out(to);
             bool ok = out.is_open();
@@ -122,10 +134,23 @@ void replace_file(const tabtrim_state& run, const std::string& from, const std::
     }
 }
 
+const std::string& result_file(const tabtrim_state& run) { return run.results.front().first; }
+
+void put_results_in_place(const tabtrim_state& run) {
+    std::vector<std::pair<std::string, std::string>> moves;
+    moves.reserve(run.results.size());
+    for (const auto& [from, to] : run.results) moves.emplace_back(platform_native_path(from), platform_native_path(to));
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        if (is_special_file(moves[k].second) || std::rename(moves[k].first.c_str(), moves[k].second.c_str()) != 0) {
+            replace_file(run, run.results[k].first, run.results[k].second);
+        }
+    }
+}
+
 void reduce_none(tabtrim_state& run) {
     msg_report(msg_plain, 0, "No Reduction\n");
     pla_handle p = read_pla_file(run, run.input, 2009);
-    write_pla_file(run, run.output, *p, 2010);
+    write_pla_file(run, result_file(run), *p, 2010);
     msg_report(msg_plain, 0, "Results in '%s'.\n", run.output.c_str());
 }
 
@@ -133,7 +158,7 @@ void reduce_group_fixed(tabtrim_state& run, bool exact) {
     msg_report(msg_plain, 0, exact ? "Group Reduction (Exact)...\n" : "Group Reduction...\n");
     run_minimiser(run, with_strategy({"-DPLA", minimiser_input(run)}, exact));
     // crelo1 wrote into the working directory: the result always moves.
-    replace_file(run, minimiser_output(run), run.output);
+    replace_file(run, minimiser_output(run), result_file(run));
     msg_report(msg_plain, 0, "Group results in '%s'.\n", run.output.c_str());
 }
 
@@ -145,7 +170,7 @@ void reduce_group_choose(tabtrim_state& run, bool exact) {
     msg_report(msg_plain, 0, "Group results in '%s'.\n", run.output.c_str());
     pla_apply_phase(*p);
     pla_join_terms(*p);
-    write_pla_file(run, run.output, *p, 2014);
+    write_pla_file(run, result_file(run), *p, 2014);
 }
 
 void reduce_bypin_fixed(tabtrim_state& run, bool exact) {
@@ -162,13 +187,15 @@ void reduce_bypin_choose(tabtrim_state& run, bool exact) {
 }
 
 void write_blif(tabtrim_state& run, bool has_aux) {
-    // Each BLIF is made from a copy in the working directory and then put
-    // where crelo1 puts it: beside its PLA.
+    // Each BLIF is made from a copy in the working directory and kept there
+    // as a result that goes where crelo1 puts it: beside its PLA.
+    run.results.clear();
     auto blif_of = [&](const std::string& pla_path, int number, const char* text) {
         std::string copy = work_copy(run, pla_path, number, text);
         run_minimiser(run, {"-Dsof", "-oblif", copy});
-        replace_file(run, work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)),
-                     minimiser_output_name(pla_path, minimiser_output_kind::blif));
+        std::string kept = work_path(run, "blif$$" + std::to_string(run.results.size()));
+        replace_file(run, work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)), kept);
+        run.results.emplace_back(std::move(kept), minimiser_output_name(pla_path, minimiser_output_kind::blif));
         remove_file(work_path(run, copy));
     };
     blif_of(run.input, 2006, "Can't open input file '%s'.\n");
@@ -199,7 +226,7 @@ void reduce_dt(tabtrim_state& run) {
     remove_file(work_path(run, both_in));
 
     msg_report(msg_plain, 0, "Selecting flip flops");
-    dt_select(run, temp, work_path(run, both_out), run.output);
+    dt_select(run, temp, work_path(run, both_out), result_file(run));
     remove_file(work_path(run, both_out));
 }
 
@@ -313,7 +340,7 @@ void dt_select(const tabtrim_state& run, const std::string& base_path, const std
         }
     }
     msg_putc('.');
-    msg_report(msg_plain, 0, "Merging results in '%s'...", output.c_str());
+    msg_report(msg_plain, 0, "Merging results in '%s'...", run.output.c_str());
     pla_join_terms(*base);
     pla_join_terms(*conv);
     pla_handle merged = merge_PLA(base.get(), conv.get());

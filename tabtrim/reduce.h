@@ -35,6 +35,13 @@ const std::string& minimiser_input(tabtrim_state& run);
 /// whole file is there. Fatal Error 2041 when it cannot be moved.
 void replace_file(const tabtrim_state& run, const std::string& from, const std::string& to);
 
+/// The working file the strategies write the output PLA to.
+[[nodiscard]] const std::string& result_file(const tabtrim_state& run);
+/// Moves every result to its final name. Everything that takes memory is
+/// done first, so no allocation can fail once one is in place (unless the
+/// working directory lies on another file system: each is copied then).
+void put_results_in_place(const tabtrim_state& run);
+
 void reduce_none(tabtrim_state& run);
 void reduce_group_fixed(tabtrim_state& run, bool exact);
 void reduce_group_choose(tabtrim_state& run, bool exact);
@@ -42,7 +49,8 @@ void reduce_bypin_fixed(tabtrim_state& run, bool exact);
 void reduce_bypin_choose(tabtrim_state& run, bool exact);
 void reduce_dt(tabtrim_state& run);
 /// BLIF output: crelo1's BLIF of the input, and of the auxiliary PLA when
-/// there is one, each written where crelo1 would write it beside its PLA.
+/// there is one, each a result that goes where crelo1 would write it beside
+/// its PLA.
 void write_blif(tabtrim_state& run, bool has_aux);
 
 // D/T steps, on working files.
@@ -61,7 +69,8 @@ void keep_phase(pla& p, char mark);
 /// are removed.
 void dt_merge(const tabtrim_state& run, const std::string& on, const std::string& off, const std::string& target);
 /// Per output the base or the converted form, whichever needs fewer terms
-/// (a tie keeps the base), merged into the output.
+/// (a tie keeps the base), merged into `output` (the messages name the
+/// run's output).
 void dt_select(const tabtrim_state& run, const std::string& base, const std::string& converted,
                const std::string& output);
 /// 1 when output `j` of `base` is a D or T flip-flop and the converted

@@ -177,6 +177,20 @@ TEST(working_files, another_output_leaves_the_default_one_alone) {
     EXPECT_EQ(entries(s.path("work")), (lines{"a.tt0", "m.tt1", "m.tt2", "x.tt2"}));
 }
 
+TEST(working_files, an_output_that_is_a_special_file_is_written_into_it) {
+    // The output names /dev/null through a link: the result goes there and
+    // the link stays, whether crelo1's file is the result or it is written.
+    for (const char* strategy : {"fixed", "none"}) {
+        SCOPED_TRACE(strategy);
+        scratch s(std::string("special_") + strategy);
+        write_scrambled(s.work("m.tt1"), module_text());
+        fs::create_symlink("/dev/null", s.work("null.tt2"));
+        run_result r = s.tabtrim({"m", "-o", "null.tt2", "-reduce", "group", strategy});
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(fs::is_symlink(s.work("null.tt2")));
+    }
+}
+
 TEST(working_files, the_dont_cares_are_read_from_crelo1_s_file) {
     // The auxiliary PLA is named apart from the input; a stale m.dcs beside
     // the input is neither read nor removed.

@@ -21,6 +21,8 @@ constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
 
 // The working pair: the prepared PLA and what crelo1 makes of it.
 constexpr const char* prepared_name = "tabtrim.tt1";
+// The output PLA until the run puts it in place.
+constexpr const char* result_name = "result$$.tt2";
 
 // Help text, printed line by line; the first line names the program.
 constexpr const char* usage_first = "Usage: %s [-i] input_file[.tt1] [options]\n";
@@ -217,6 +219,7 @@ int tabtrim_main(int argc, char** argv) {
     }
 
     work_start(run);
+    run.results.emplace_back(work_path(run, result_name), run.output);
     if (run.blif) {
         write_blif(run, run.has_aux);
     } else {
@@ -225,9 +228,14 @@ int tabtrim_main(int argc, char** argv) {
         run_strategy(run);
     }
 
+    // The completion line is made before the results are put in place: once
+    // they are, no allocation may fail and end the run.
+    std::string complete;
+    msg_format_to(&complete, msg_plain, 0, "\n%s complete.  Time: %ld seconds\n", "TABTRIM",
+                  static_cast<long>(platform_now() - run.start_time));
+    put_results_in_place(run);
     run.work.remove();
-    msg_report(msg_plain, 0, "\n%s complete.  Time: %ld seconds\n", "TABTRIM",
-               static_cast<long>(platform_now() - run.start_time));
+    msg_emit(complete, msg_plain);
     mem_stop();
     return 0;
 }

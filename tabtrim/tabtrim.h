@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pla.h"
 #include "platform.h"
@@ -42,6 +44,11 @@ struct tabtrim_state {
 
     bool echo = false;    ///< print every crelo1 command line (--a)
     bool silent = false;  ///< hand "-silent" to crelo1
+
+    /// The final outputs, made in `work` and put in place when the run ends:
+    /// each working file with its final name. The strategies write the
+    /// output PLA to the first.
+    std::vector<std::pair<std::string, std::string>> results;
 
     std::int64_t start_time = 0;
     work_dir work;

@@ -165,7 +165,10 @@ bool equivalent(const std::string& dir, const pla& in, const pla& out, std::stri
 
 TEST(equivalence_check, follows_the_strategy_s_rules_and_catches_a_change) {
     if (!have_abc()) GTEST_SKIP() << "berkeley-abc is not installed";
-    const std::string dir = ::testing::TempDir();
+    // A folder of its own: other tests and test runs share the temporary folder.
+    const fs::path scratch_dir = fs::path(::testing::TempDir()) / ("tabtrim_equiv_" + std::to_string(::getpid()));
+    fs::create_directories(scratch_dir);
+    const std::string dir = scratch_dir.string();
     msg_reset_for_tests();
     auto plain = [](const std::string& text) {
         pla_testing::temp_file f = pla_testing::scrambled(text);
@@ -193,6 +196,7 @@ TEST(equivalence_check, follows_the_strategy_s_rules_and_catches_a_change) {
         std::string log;
         EXPECT_EQ(equivalent(dir, *plain(c.in), *plain(c.out), log), c.same) << log;
     }
+    fs::remove_all(scratch_dir);
 }
 
 // The examples and a registered design, compiled into a folder of their

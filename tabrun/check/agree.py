@@ -15,8 +15,10 @@ tabrun: the .tt1, .tt2 and .tt3 of every design pass every vector.
 
 With --burnrun: burnmap maps the .tt3 onto each device the design fits
 and writes the .jed with the vectors, and burnrun on the .jed passes every
-vector too. While burnmap or burnrun is missing, or says it is not built
-yet, that part is skipped (exit code 77).
+vector too. While burnmap cannot copy vectors into the load file, a copy
+of the .tt3 that names no vector file is mapped and burnrun reads the
+vector file instead. While burnmap or burnrun is missing, or says it is
+not built yet, that part is skipped (exit code 77).
 """
 import argparse
 import glob
@@ -33,10 +35,14 @@ ENV.update(SOURCE_DATE_EPOCH="946684800", TZ="UTC", LC_ALL="C")
 
 # The library devices whose pins each design's pin numbers fit.
 DEVICES = {
-    "decoder": ["PAL16L8"],
-    "mux4": ["PAL22V10", "GAL22V10"],
-    "arith": ["PAL22V10", "GAL22V10"],
-    "fbcount": ["PAL16R4", "PAL22V10", "GAL22V10"],
+    "decoder": ["P16L8"],
+    "mux4": ["P22V10", "G22V10"],
+    # arith's parity output is an XOR gate, which no shipped device has
+    # (burnmap: Logical Error 5042).
+    "arith": [],
+    # fbcount's q0 is active high, which the P16R4's registers are not
+    # (burnmap: Logical Error 5109).
+    "fbcount": ["P22V10", "G22V10"],
 }
 
 
@@ -168,17 +174,38 @@ def program(bin_dir, name):
     return path
 
 
+def without_vector_file(bin_dir, work, m):
+    """A copy of <m>.tt3 without its VECTORFILE record; gives its name."""
+    scramtool = os.path.join(bin_dir, "scramtool")
+    text = subprocess.run([scramtool, "-d", m + ".tt3", "-"], cwd=work, env=ENV, stdout=subprocess.PIPE,
+                          check=True).stdout
+    kept = b"".join(line for line in text.splitlines(True) if not line.startswith(b"#$ VECTORFILE"))
+    name = m + "-novec.tt3"
+    subprocess.run([scramtool, "-s", "-", name], cwd=work, env=ENV, input=kept, check=True)
+    return name
+
+
 def check_burnrun(bin_dir, work, m):
+    """burnmap's .jed of each device the design fits passes every vector in burnrun.
+
+    The vectors travel in the JEDEC file; while burnmap cannot copy them
+    there, a copy of the PLA that names no vector file is mapped and
+    burnrun reads the vector file."""
     burnmap, burnrun = program(bin_dir, "burnmap"), program(bin_dir, "burnrun")
     for device in DEVICES.get(m, []):
         jed = "%s-%s.jed" % (m, device.lower())
-        code, out = run([burnmap, "-i", m + ".tt3", "-device", device, "-ivector", m + ".tmv", "-o", jed], work,
-                        allowed=range(256))
+        mapping = ["-device", device, "-o", jed]
+        simulate = [burnrun, "-i", jed]
+        code, out = run([burnmap, "-i", m + ".tt3", "-ivector", m + ".tmv"] + mapping, work, allowed=range(256))
+        if "vectors into the load file is not built yet" in out:
+            pla = without_vector_file(bin_dir, work, m)
+            code, out = run([burnmap, "-i", pla] + mapping, work, allowed=range(256))
+            simulate += ["-ivector", m + ".tmv"]
         if "not built yet" in out:
             raise Skipped("burnmap: " + out.strip().splitlines()[-1])
         if code != 0:
             raise Failure("burnmap %s on %s failed (exit %d):\n%s" % (m, device, code, out))
-        code, out = run([burnrun, "-i", jed], work, allowed=range(256))
+        code, out = run(simulate, work, allowed=range(256))
         if "not built yet" in out:
             raise Skipped("burnrun: " + out.strip().splitlines()[-1])
         if code != 0 or not passed_all(out):

@@ -37,8 +37,8 @@ def tmux_missing():
 
 def install_stubs(stub_bin, stub_dir, names, results):
     """Puts stub.py into `stub_bin` under each of `names`, and what each
-    stub is to do (results: name -> {"exit", "stdout", "files"}) into
-    `stub_dir`."""
+    stub is to do (results: name -> {"exit", "stdout", "files",
+    "read_stdin"}) into `stub_dir`."""
     with open(os.path.join(HERE, "stub.py"), encoding="utf-8") as f:
         body = f.read().split("\n", 1)[1]
     for name in names:
@@ -55,6 +55,8 @@ def install_stubs(stub_bin, stub_dir, names, results):
         if "stdout" in result:
             with open(os.path.join(own, "stdout"), "w") as f:
                 f.write(result["stdout"])
+        if result.get("read_stdin"):
+            open(os.path.join(own, "read_stdin"), "w").close()
         for fname, text in result.get("files", {}).items():
             with open(os.path.join(own, "files", fname), "w", encoding="latin-1") as f:
                 f.write(text)

@@ -4,6 +4,8 @@ tmux tests. Installed under the program's name (harness.py does that), it
 
   - appends one JSON line to $STUB_DIR/calls.log: its name, its argument
     vector, its working folder and the text of every @file argument;
+  - with a file $STUB_DIR/<name>/read_stdin, records what it reads on its
+    standard input too;
   - copies the files under $STUB_DIR/<name>/files/ into its working folder;
   - prints $STUB_DIR/<name>/stdout when there is one;
   - ends with the exit code in $STUB_DIR/<name>/exit (0 without one).
@@ -25,9 +27,11 @@ def main():
                     record["files"][arg[1:]] = f.read()
             except OSError:
                 record["files"][arg[1:]] = None
+    own = os.path.join(case, name)
+    if os.path.exists(os.path.join(own, "read_stdin")):
+        record["stdin"] = sys.stdin.buffer.read().decode("latin-1")
     with open(os.path.join(case, "calls.log"), "a", encoding="utf-8") as log:
         log.write(json.dumps(record) + "\n")
-    own = os.path.join(case, name)
     files = os.path.join(own, "files")
     if os.path.isdir(files):
         for entry in os.listdir(files):

@@ -24,31 +24,38 @@ def restored(shell):
 
 
 class start_screen(unittest.TestCase):
-    def test_shows_the_design_and_the_status_line_then_ends_at_the_menus(self):
+    def test_shows_the_design_and_the_status_line_and_esc_opens_the_menus(self):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
             lines = sh.wait_for(PRESS_F1)
-            self.assertIn("cnt.mrv", lines[1])
-            self.assertEqual(lines[2], "│MODULE cnt" + " " * 68 + "│")
-            self.assertTrue(lines[4].startswith("│        q = a & b;"))  # the tab expanded
+            self.assertIn("cnt.mrv", lines[2])
+            self.assertEqual(lines[3], "│MODULE cnt" + " " * 68 + "│")
+            self.assertTrue(lines[5].startswith("│        q = a & b;"))  # the tab expanded
             self.assertTrue(lines[24].startswith(PRESS_F1))
             self.assertTrue(sh.flags()["alternate"])
             # Typing does not edit yet, and says so.
             sh.type("x")
             sh.wait_for("The line editor is not built yet.")
-            # Esc leaves the editor for the menus, which are not built yet.
+            # Esc leaves the editor for the menus: the File pull-down opens.
             sh.keys("Escape")
-            sh.wait_for("The menus are not built yet.")
-            sh.keys("Enter")
-            self.assertEqual(sh.wait_exit(), 1)
+            sh.wait_for("Open...")
+            sh.keys("Escape")
+            sh.wait_for(lambda lines: not any("Open..." in l for l in lines))
+            sh.keys("Escape")
+            sh.wait_for(PRESS_F1)
+            sh.keys("M-f")
+            sh.wait_for("Open...")
+            sh.keys("x")
+            self.assertEqual(sh.wait_exit(), 0)
             self.assertTrue(restored(sh), "\n".join(sh.screen()))
             self.assertEqual(sh.read("cnt.mrv"), DESIGN)
 
-    def test_alt_letter_leaves_the_editor_too(self):
+    def test_ctrl_c_in_a_message_box_ends_the_shell(self):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
             sh.wait_for(PRESS_F1)
             sh.keys("M-c")
-            sh.wait_for("The menus are not built yet.")
-            # Ctrl-C in a message box ends the shell.
+            sh.wait_for("Syntax Check")
+            sh.keys("c")
+            sh.wait_for("Running the flow's steps is not built yet.")
             sh.keys("C-c")
             self.assertEqual(sh.wait_exit(), 1)
             self.assertTrue(restored(sh))
@@ -77,12 +84,12 @@ class command_line(unittest.TestCase):
 
     def test_a_message_log_naming_the_design_is_refused(self):
         with harness.Shell(BIN, ["-err", "cnt.mrv", "cnt"], files={"cnt.mrv": DESIGN}) as sh:
-            sh.wait_for("MODULE cnt")
+            sh.wait_for(PRESS_F1)
             self.assertEqual(sh.read("cnt.mrv"), DESIGN)
-            sh.keys("Escape")
-            sh.wait_for("The menus are not built yet.")
-            sh.keys("Enter")
-            self.assertEqual(sh.wait_exit(), 1)
+            sh.keys("M-f")
+            sh.wait_for("Open...")
+            sh.keys("x")
+            self.assertEqual(sh.wait_exit(), 0)
             sh.wait_for('morv4: the message log "cnt.mrv" is an input file; no log is kept')
             self.assertEqual(sh.read("cnt.mrv"), DESIGN)
 
@@ -100,10 +107,10 @@ class ending(unittest.TestCase):
         files = {"cnt.mrv": DESIGN, "err.err": "old log\n", "response.rsp": "old\n"}
         with harness.Shell(BIN, ["cnt"], files=files) as sh:
             sh.wait_for(PRESS_F1)
-            sh.keys("Escape")
-            sh.wait_for("The menus are not built yet.")
-            sh.keys("Enter")
-            self.assertEqual(sh.wait_exit(), 1)
+            sh.keys("M-f")
+            sh.wait_for("Open...")
+            sh.keys("x")
+            self.assertEqual(sh.wait_exit(), 0)
             self.assertFalse(sh.exists("err.err"))
             self.assertFalse(sh.exists("response.rsp"))
 

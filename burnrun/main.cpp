@@ -1,0 +1,3 @@
+#include "burnrun.h"
+
+int main(int argc, char** argv) { return burnrun_main(argc, argv); }

@@ -1,0 +1,377 @@
+// burnrun/regsetup.cpp: register classes and types, feedback paths, clock,
+// set, reset and load lists of a driven signal.
+#include "regsetup.h"
+
+#include "devfile.h"
+#include "devsetup.h"
+#include "mem.h"
+
+namespace {
+
+constexpr const char* module_name = "regsetup";
+
+// Register classes (connection letters N Y P E A B D R M I).
+enum reg_class : int {
+    class_n = 0, class_y = 1, class_p = 2, class_e = 3, class_a = 4, class_b = 5, class_d = 6,
+    class_r = 7, class_m = 8, class_i = 9,
+};
+
+// Register type letters of the record.
+enum type_letter : int {
+    type_r = 1, type_j = 2, type_t = 3, type_m = 4, type_l = 5, type_g = 6, type_x = 7, type_a = 8,
+    type_b = 9, type_h = 10, type_d = 11, type_c = 12, type_v = 13,
+};
+
+// Sync codes of the preset and reset pairs (A 1, S 0, E 2).
+enum sync_code : int { sync_clocked = 0, sync_at_once = 1, sync_direct = 2 };
+
+constexpr int kind_c = 4, kind_k = 9, kind_b = 10, kind_o = 2, kind_p = 3, kind_f = 12, kind_d = 15,
+              kind_l = 16, kind_r = 17, kind_m = 18, kind_q = 19, kind_j = 23;
+constexpr int code_copy = 10;
+
+const device_conn& conn(const sim_build& b, int n) { return b.record(n).conn2; }
+
+bool selects_type(const device_conn& r) { return r.type == class_m || r.type == class_i; }
+
+bool has_register_feedback(const sim_pin& p) { return p.fbq > 0 || p.fbqn > 0; }
+
+void registered_steps(sim_build& b, int n) {
+    sim_setup_register_type(b, n);
+    sim_setup_clock(b, n);
+    sim_setup_set_reset(b, n);
+    sim_setup_load(b, n);
+}
+
+// A fuse value, inverted when `sense` is not 0.
+int sensed(const sim_build& b, std::int32_t f, int value, int sense) {
+    const int v = b.fuse(f) == value;
+    return sense != 0 ? !v : v;
+}
+
+// A control list read directly from a signal number, its sign the inversion.
+sim_sum& direct_list(sim_build& b, int n, term_slot slot, int node) {
+    sim_sum& s = sim_new_list(b, n, slot);
+    s.arr = array_kind::pin;
+    s.num1 = node < 0 ? -node : node;
+    if (node < 0) s.out = out_kind::invert;
+    return s;
+}
+
+void set_or_reset(sim_build& b, int n, int node, int sync, term_slot clocked, term_slot at_once) {
+    if (node == -1) return;
+    switch (sync) {
+    case sync_clocked: sim_pin_list(b, n, clocked, node); break;
+    case sync_at_once: sim_pin_list(b, n, at_once, node); break;
+    case sync_direct: direct_list(b, n, at_once, node); break;
+    default: SUITE_CHECK(false, module_name);
+    }
+}
+
+// The OR list of a JK register whose J input comes from another signal.
+void drop_or_list(sim_build& b, int n) {
+    if (sim_sum* s = b.m.pin(n).list(term_slot::or_sum)) sim_empty_list(*s);
+}
+
+// Kinds L, M, R: register feedback through fbq (or fbqn), or pin feedback.
+void switched_feedback(sim_build& b, int n, bool register_feedback) {
+    sim_pin& p = b.m.pin(n);
+    const device_conn& r = conn(b, n);
+    p.fbp = n;
+    p.fbq = r.c4;
+    p.fbqn = r.c5;
+    SUITE_CHECK(b.m.is_signal(p.fbq) || b.m.is_signal(p.fbqn), module_name);
+    int& path = p.fbq > 0 ? p.fbq : p.fbqn;
+    if (register_feedback) {
+        sim_mark_columns(b, n, 0);
+        sim_mark_columns(b, path, 1);
+        p.fbp = -1;
+    } else {
+        sim_mark_columns(b, n, 1);
+        sim_mark_columns(b, path, 0);
+        path = 0;
+    }
+}
+
+// Kind F: the feedback chosen by up to three fuses, in six patterns; a
+// later pattern overwrites what an earlier one set.
+void fuse_feedback(sim_build& b, int n) {
+    sim_pin& p = b.m.pin(n);
+    const device_pin& dp = b.record(n);
+    const std::int32_t f0 = dp.t_fuse1, f1 = dp.t_fuse2, f2 = dp.t_fuse3;
+    p.fbd = p.fbq = p.fbqn = 0;
+    p.fbp = -1;
+    if (f0 > 0 && f1 > 0 && f2 > 0 && f0 != f1 && f1 != f2) {
+        if (b.fuse(f0) == 1) p.fbd = n;
+        if (b.fuse(f1) == 1) p.fbq = n;
+        if (b.fuse(f2) == 1) p.fbp = n;
+    }
+    if (f0 == f1) {
+        SUITE_CHECK(f1 > 0 && f2 > 0, module_name);
+        const int a = b.fuse(f1);
+        const int c = b.fuse(f2);
+        if (a == 0 && c == 1) p.fbd = n;
+        if (a == 1 && c == 1) p.fbq = n;
+        if (a == 0 && c == 0) p.fbp = n;
+    }
+    if (f1 == -f2) {
+        if (f1 > 0) (b.fuse(f1) == 1 ? p.fbq : p.fbp) = n;
+        if (f2 > 0) (b.fuse(f2) == 0 ? p.fbq : p.fbp) = n;
+    }
+    if (f0 == -f1 && f0 > 0 && f2 > 0) {
+        if (b.fuse(f2) == 1) {
+            p.fbp = n;
+        } else {
+            (b.fuse(f0) == 0 ? p.fbq : p.fbd) = n;
+        }
+    }
+    if (f0 != f1 && f2 == -1) {
+        const int node = conn(b, n).c4;
+        if (b.fuse(f0) == 0) {
+            p.fbq = node;
+            sim_mark_columns(b, n, 0);
+        } else {
+            p.fbp = n;
+            sim_mark_columns(b, node, 0);
+        }
+    }
+    if (f0 != f1 && f1 == f2) {
+        sim_mark_columns(b, n, 1);
+        if (b.fuse(f1) == 0) {
+            fuse_set(b.m.fuses, f0, 0);
+            p.fbd = n;
+        } else if (b.fuse(f0) == b.fuse(f0 - 1)) {
+            p.fbqn = n;
+        } else {
+            p.fbp = n;
+        }
+    }
+}
+
+}  // namespace
+
+void sim_setup_register(sim_build& b, int n) {
+    const device_conn& r = conn(b, n);
+    sim_pin& p = b.m.pin(n);
+    switch (r.type) {
+    case class_n: p.reg->type = reg_kind::comb; break;
+    case class_y:
+    case class_b:
+        p.bypass = 0;
+        sim_setup_feedback(b, n, 1);
+        registered_steps(b, n);
+        break;
+    case class_p:
+    case class_a:
+    case class_e: {
+        const int registered = r.type == class_e ? (b.fuse(r.select + 2) == 1 || b.fuse(r.select + 3) == 1)
+                                                 : sensed(b, r.select, 1, r.flag);
+        p.bypass = !registered;
+        sim_setup_feedback(b, n, registered);
+        if (registered || has_register_feedback(p)) registered_steps(b, n);
+        break;
+    }
+    case class_d:
+        p.bypass = 0;
+        sim_setup_feedback(b, n, 1);
+        registered_steps(b, n);
+        sim_setup_twin_feedback(b, n, sensed(b, r.select, 1, r.flag));
+        break;
+    case class_m:
+    case class_i: {
+        sim_setup_register_type(b, n);
+        const int registered = p.bypass == 0;
+        sim_setup_feedback(b, n, registered);
+        if (registered || has_register_feedback(p)) {
+            sim_setup_clock(b, n);
+            sim_setup_set_reset(b, n);
+            sim_setup_load(b, n);
+            sim_setup_d_from_pin(b, n);
+        } else if (p.fbd > 0) {
+            sim_setup_d_from_pin(b, n);
+        }
+        break;
+    }
+    default: SUITE_CHECK(false, module_name);
+    }
+}
+
+void sim_setup_register_type(sim_build& b, int n) {
+    const device_conn& r = conn(b, n);
+    sim_pin& p = b.m.pin(n);
+    sim_reg& reg = *p.reg;
+    int type = r.term_code;
+    if (r.fuse > 0 && b.fuse(r.fuse) == 0) type = r.second_code;
+    if (selects_type(r)) {
+        SUITE_CHECK(static_cast<std::size_t>(r.select) <= r.select_fuses.size(), module_name);
+        std::size_t index = 0;
+        for (int i = 0; i < r.select; ++i) {
+            if (b.fuse(r.select_fuses[static_cast<std::size_t>(i)]) == 0) index += std::size_t{1} << i;
+        }
+        SUITE_CHECK(index < r.select_table.size(), module_name);
+        type = r.select_table[index];
+    }
+    if (b.family.f7024) type = r.term_code;
+
+    const char initial = b.m.options.power_up;
+    reg.power_up = initial == 'H' ? 1 : initial == 'L' ? 0 : (b.d.attributes & 0x2000) != 0;
+
+    const bool j_elsewhere = p.bypass == 0 && r.c1 != n && !b.family.f7024;
+    switch (type) {
+    case type_r:
+        reg.type = reg_kind::rsff;
+        if (r.c1 != n) reg.in1 = r.c1;
+        reg.in2 = r.c2;
+        break;
+    case type_j:
+    case type_m:
+        reg.type = type == type_j ? reg_kind::jkff : reg_kind::jkdff;
+        if (type == type_m) reg.fc = r.c3;
+        reg.in1 = r.c1;
+        reg.in2 = r.c2;
+        if (j_elsewhere) drop_or_list(b, n);
+        break;
+    case type_t:
+        reg.type = reg_kind::tff;
+        if (r.c2 > 0) sim_pin_list(b, n, term_slot::ce, r.c2);
+        break;
+    case type_l:
+    case type_v: reg.type = reg_kind::lff; break;
+    case type_g: {
+        reg.type = reg_kind::gff;
+        sim_sum& ce = sim_new_list(b, n, term_slot::ce);
+        ce.arr = array_kind::pin;
+        ce.num1 = resolve_mux(b, r.c2);
+        break;
+    }
+    case type_x:
+        reg.type = reg_kind::vxff;
+        reg.fc = r.c3;
+        break;
+    case type_a: reg.type = reg_kind::raff; break;
+    case type_b:
+        reg.type = reg_kind::maxff;
+        reg.in2 = r.c2;
+        break;
+    case type_h: reg.type = reg_kind::lhff; break;
+    case type_d:
+        reg.type = reg_kind::dff;
+        if (r.c2 > 0) sim_pin_list(b, n, term_slot::ce, r.c2);
+        break;
+    case type_c:
+        reg.type = reg_kind::comb;
+        p.bypass = 1;
+        break;
+    default: SUITE_CHECK(false, module_name);
+    }
+}
+
+void sim_setup_clock(sim_build& b, int n) {
+    const device_conn& r = conn(b, n);
+    const sim_pin& p = b.m.pin(n);
+    const int node = p.reg->type == reg_kind::dff && r.second_code == type_g ? r.c2 : r.c6;
+    sim_sum& ck = sim_pin_list(b, n, term_slot::ck, node);
+    if (ck.arr != array_kind::pin || ck.num1 > b.m.device_pin_count) return;
+    const device_pin& clock = b.record(ck.num1);
+    // A clock pin paired with another: either one clocks the register.
+    if ((clock.kind == kind_c || clock.kind == kind_b || clock.kind == kind_k) && clock.t5 != ck.num1) {
+        ck.arr = array_kind::or2;
+        ck.num2 = clock.t5;
+    }
+}
+
+void sim_setup_set_reset(sim_build& b, int n) {
+    const device_conn& r = conn(b, n);
+    set_or_reset(b, n, r.pair2_value, r.pair2_side, term_slot::sr, term_slot::ar);
+    set_or_reset(b, n, r.pair1_value, r.pair1_side, term_slot::sp, term_slot::ap);
+}
+
+void sim_setup_load(sim_build& b, int n) {
+    const device_conn& r = conn(b, n);
+    const sim_pin& p = b.m.pin(n);
+    switch (r.tail_mode) {
+    case 0: SUITE_CHECK(p.list(term_slot::al) == nullptr && p.list(term_slot::sl) == nullptr, module_name); break;
+    case 1: sim_new_list(b, n, r.tail_side == 1 ? term_slot::al : term_slot::sl).num1 = r.tail_value; break;
+    case 2: {
+        sim_sum& al = sim_new_list(b, n, term_slot::al);
+        al.out = out_kind::invert;
+        al.num1 = r.tail_value;
+        break;
+    }
+    default: SUITE_CHECK(false, module_name);
+    }
+    for (term_slot slot : {term_slot::al, term_slot::sl}) {
+        if (sim_sum* s = b.m.pin(n).list(slot)) s->arr = array_kind::pin;
+    }
+}
+
+void sim_setup_d_from_pin(sim_build& b, int n) {
+    const device_conn& r = conn(b, n);
+    if (r.type != class_i) return;
+    if (b.fuse(r.fuse) != (r.second_code == type_j ? 1 : 0)) return;
+    sim_sum* s = b.m.pin(n).list(term_slot::or_sum);
+    SUITE_CHECK(s != nullptr, module_name);
+    sim_empty_list(*s);
+    s->out = out_kind::normal;
+    s->arr = array_kind::pin;
+    s->num1 = r.c3;
+}
+
+void sim_setup_twin_feedback(sim_build& b, int n, int d) {
+    const device_conn& r = conn(b, n);
+    if (r.type != class_d || b.record(n).out_type != code_copy || r.c4 <= 0 || r.c4 == n) return;
+    const int twin = b.record(n).o3;
+    SUITE_CHECK(b.m.is_signal(twin), module_name);
+    sim_pin& p = b.m.pin(n);
+    sim_pin& t = b.m.pin(twin);
+    if (t.fbp > 0) {
+        sim_mark_columns(b, n, 1);
+        p.fbp = n;
+        t.fbp = t.fbq = t.fbqn = 0;
+        sim_mark_columns(b, twin, 0);
+    } else {
+        sim_mark_columns(b, n, 0);
+        p.fbp = 0;
+    }
+    p.fbq = d == 0 ? r.c4 : 0;
+    p.fbqn = d == 0 ? r.c5 : 0;
+}
+
+void sim_setup_feedback(sim_build& b, int n, int registered) {
+    const device_pin& dp = b.record(n);
+    const device_conn& r = dp.conn2;
+    sim_pin& p = b.m.pin(n);
+    // O and D records: register feedback, or for a bypassed macrocell of a
+    // type selection the sum.
+    const auto register_or_sum = [&](bool sum) {
+        if (sum) {
+            p.fbd = r.c4 > 0 ? r.c4 : r.c5;
+            p.fbq = p.fbqn = 0;
+        } else {
+            p.fbq = r.c4;
+            p.fbqn = r.c5;
+        }
+    };
+    switch (dp.kind) {
+    case kind_o: register_or_sum(!registered && selects_type(r)); break;
+    case kind_d:
+        register_or_sum(!registered && (selects_type(r) || (r.type == class_a && r.c1 == -1 && r.c2 == -1)));
+        break;
+    case kind_j:
+        if (registered) {
+            register_or_sum(false);
+        } else {
+            p.fbp = r.c4;
+        }
+        break;
+    case kind_p: p.fbp = n; break;
+    case kind_q: register_or_sum(sensed(b, dp.t_fuse2, 0, dp.t3) != 0); break;
+    case kind_l: switched_feedback(b, n, sensed(b, dp.t_fuse2, 1, dp.t3) != 0); break;
+    case kind_m: switched_feedback(b, n, (sensed(b, dp.t_fuse2, 1, dp.t3) != 0) == (registered != 0)); break;
+    case kind_r:
+        switched_feedback(b, n, registered != 0);
+        if (registered && dp.out_type == code_copy && r.c4 == n) sim_mark_columns(b, dp.o3, 0);
+        break;
+    case kind_f: fuse_feedback(b, n); break;
+    default: SUITE_CHECK(false, module_name);
+    }
+}

@@ -1,0 +1,128 @@
+// Round trips through the whole flow on every real device: a design
+// compiled by morvc, mapped by burnmap with its vectors into a JEDEC file,
+// and that file simulated by burnrun. While burnmap cannot copy vectors
+// into the load file, burnrun reads them from the vector file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using burnrun_testing::slurp;
+
+struct device_case {
+    const char* device;
+    int comb_pin;  // 0: none
+    int reg_pin;   // 0: none
+};
+
+constexpr device_case devices[] = {
+    {"P16L8", 19, 0},  {"P16R4", 19, 17}, {"P16R6", 19, 17}, {"P16R8", 0, 17},  {"P20L8", 22, 0},
+    {"P20R4", 22, 19}, {"P20R6", 22, 19}, {"P20R8", 0, 19},  {"P22V10", 23, 14}, {"G22V10", 23, 14},
+};
+
+// y = a & b and q := a # b, on the pins the device has.
+std::string design(const device_case& c) {
+    std::string s = "MODULE rt\nTITLE 'round trip'\n  chip DEVICE '" + std::string(c.device) + "';\n";
+    if (c.reg_pin != 0) s += "  clk PIN 1;\n";
+    s += "  a, b PIN 2, 3;\n";
+    if (c.comb_pin != 0) s += "  y PIN " + std::to_string(c.comb_pin) + " ISTYPE 'com';\n";
+    if (c.reg_pin != 0) s += "  q PIN " + std::to_string(c.reg_pin) + " ISTYPE 'reg';\n";
+    s += "EQUATIONS\n";
+    if (c.comb_pin != 0) s += "  y = a & b;\n";
+    if (c.reg_pin != 0) s += "  q := a # b;\n";
+    return s + "END rt\n";
+}
+
+// Four vectors; `wrong` flips the expected value of the first output in
+// the first vector.
+std::string vectors(const device_case& c, bool wrong) {
+    const bool reg = c.reg_pin != 0;
+    const bool comb = c.comb_pin != 0;
+    std::string s = "S" + std::to_string((reg ? 2 : 0) + 2 + (comb ? 1 : 0)) + "; " + (reg ? "clk " : "") + "a b ->" +
+                    (comb ? " y" : "") + (reg ? " q" : "") + " $\n";
+    const struct {
+        const char* in;
+        char y, q;
+    } rows[] = {{"C11", '1', '1'}, {"C00", '0', '0'}, {"010", '0', '0'}, {"C10", '0', '1'}};
+    bool first = true;
+    for (const auto& r : rows) {
+        s += std::string(reg ? r.in : r.in + 1) + " ->";
+        char y = r.y;
+        char q = r.q;
+        if (first && wrong) (comb ? y : q) = comb ? (y == '1' ? '0' : '1') : (q == '1' ? '0' : '1');
+        first = false;
+        if (comb) s += std::string(" ") + y;
+        if (reg) s += std::string(" ") + q;
+        s += ";\n";
+    }
+    return s + "$\n";
+}
+
+int run(const std::vector<std::string>& argv) {
+    const platform_child_result r = platform_run(argv);
+    return r.ended == platform_child_result::how::exited ? r.code : -1;
+}
+
+class roundtrip : public testing::TestWithParam<device_case> {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("burnrun-rt-" + std::to_string(::getpid()) + "-" + GetParam().device);
+        fs::create_directories(dir_);
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    static std::string bin(const char* program) { return std::string(SUITE_BIN_DIR) + "/" + program; }
+
+    fs::path dir_;
+    fs::path old_;
+};
+
+TEST_P(roundtrip, burnmaps_fuse_map_simulates_against_the_vectors) {
+    const device_case& c = GetParam();
+    std::ofstream(dir_ / "design.mrv") << design(c);
+    std::ofstream(dir_ / "vec.tmv") << vectors(c, false);
+    std::ofstream(dir_ / "wrong.tmv") << vectors(c, true);
+    ASSERT_EQ(run({bin("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0) << slurp("morvc.err");
+    // The vectors go into the JEDEC file; until burnmap can copy them there,
+    // burnrun takes them from the vector file instead.
+    std::vector<std::string> simulate = {bin("burnrun"), "rt"};
+    int mapped = run({bin("burnmap"), "rt.tt1", "-o", "rt", "-ivector", "vec", "-silent", "-errlog", "burnmap.err"});
+    std::string map_log = slurp("burnmap.err");
+    if (mapped != 0 && map_log.find("vectors into the load file is not built yet") != std::string::npos) {
+        mapped = run({bin("burnmap"), "rt.tt1", "-o", "rt", "-silent", "-errlog", "burnmap.err"});
+        map_log = slurp("burnmap.err");
+        simulate.insert(simulate.end(), {"-ivector", "vec"});
+    }
+    ASSERT_EQ(mapped, 0) << map_log;
+    ASSERT_TRUE(fs::exists("rt.jed")) << map_log;
+
+    std::vector<std::string> argv = simulate;
+    argv.insert(argv.end(), {"-silent", "-errlog", "burnrun.err"});
+    EXPECT_EQ(run(argv), 0) << slurp("burnrun.err");
+    EXPECT_NE(slurp("rt.sim").find("4 out of 4 vectors passed."), std::string::npos) << slurp("rt.sim");
+
+    EXPECT_EQ(run({bin("burnrun"), "rt", "-ivector", "wrong", "-o", "wrong", "-silent", "-errlog", "wrong.err"}), 1);
+    const std::string report = slurp("wrong.sim");
+    EXPECT_NE(report.find("' found  '"), std::string::npos) << report;
+    EXPECT_NE(report.find("3 out of 4 vectors passed."), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(devices, roundtrip, testing::ValuesIn(devices),
+                         [](const testing::TestParamInfo<device_case>& info) { return std::string(info.param.device); });
+
+}  // namespace

@@ -1,0 +1,22 @@
+// morv4/keys.h: the shell's entries in the key tables of the kit.
+//
+// At start-up the shell builds the editor's table and adds its own keys to
+// the tables of the other screen kinds: in forms Esc leaves without
+// accepting, F5 accepts, Up and Down move between fields, F2 offers a
+// field's list of choices; in pull-downs Esc goes back to the menu bar.
+// The menu reader binds the menu bar's hot letters as Alt-letter keys that
+// open the pull-downs from any screen.
+#pragma once
+
+#include "kit.h"
+
+/// Builds the editor's table and the shell's entries in the others.
+void build_key_tables();
+/// Binds Alt+`letter` (folded to lower case; characters other than a to z
+/// are ignored) to `handler` in the editor's table and the shared table.
+/// A missing handler is a consistency failure (module "keys").
+void bind_hot_key(int letter, kit_key_handler handler);
+/// The handler of the hot key of pull-down `n` (0 to 9): it asks for that
+/// pull-down and leaves the current screen (the editor, or the menus and
+/// any form in them); the main loop then opens it.
+[[nodiscard]] kit_key_handler hot_key_handler(int n);
