@@ -22,6 +22,11 @@ namespace {
 // 1: the leaf rule with don't cares and the covering search.
 int opo_dc_leaves = 0;
 
+// Words of covering-table rows the search for the covers of one output
+// copy may touch before it gives up.
+constexpr std::int64_t default_cover_search_budget = std::int64_t{1} << 28;
+std::int64_t cover_search_budget = default_cover_search_budget;
+
 std::int32_t output_first() {
     const cube_desc& cd = cube_desc_state();
     return cd.var_first[static_cast<std::size_t>(cd.output_var)];
@@ -52,6 +57,10 @@ void complement_sets(set_family* A, std::int32_t n) {
 }  // namespace
 
 void opo_set_dc_leaves(int on) { opo_dc_leaves = on; }
+
+void opo_set_cover_search_budget(std::int64_t words) {
+    cover_search_budget = words < 0 ? default_cover_search_budget : words;
+}
 
 void opo_minimize(minimiser_pla& pla) {
     const std::int64_t t = clock_ms();
@@ -230,7 +239,25 @@ set_family* opo_cover_sets(set_family* T, set_family* D, const_set select, std::
         sf_add(Rows, single);
     }
     set_free(single);
-    set_family* K = unate_cover_complement(Rows);
+    set_family* K = unate_cover_complement_within(Rows, cover_search_budget);
+    if (K == nullptr) {
+        // Too many ways to cover the copy: keep every cube of it, as the
+        // simple leaf rule does.
+        const minimiser_options& o = crelo1_options();
+        if (o.trace || o.verbose_trace) {
+            const std::int32_t N = output_size() / 2;
+            std::printf("# OPO: output %d, %s copy: too many covers, every cube of the copy kept\n",
+                        a % N, a < N ? "positive" : "negative");
+            std::fflush(stdout);
+        }
+        K = sf_create(1, n);
+        set s = set_assign(set_create(n), select);
+        for (set p : sf_sets(F1)) set_remove(s, static_cast<std::int32_t>(set_size_word(p)));
+        sf_add(K, s);
+        set_free(s);
+        sf_release(F1);
+        return K;
+    }
     complement_sets(K, n);
     sf_release(F1);
     return K;

@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         reset_options();
         opo_set_dc_leaves(0);
+        opo_set_cover_search_budget(-1);
     }
 };
 
@@ -76,6 +77,21 @@ TEST_F(opo_test, a_cube_covered_by_dont_cares_leaves_its_output_covered) {
     sf_release(kept);
     sf_release(D);
     set_free(phase);
+}
+
+// A covering search that runs out of budget keeps every cube of its
+// copy, as the simple leaf does.
+TEST_F(opo_test, covering_search_out_of_budget_keeps_the_cubes_of_the_copy) {
+    setup_cube(2, {2});
+    set_family* T = cover({"1- 10", "01 10", "00 01", "11 11"});
+    set_family* D = sf_create(0, cube_desc_state().size);
+    set select = set_ones(set_create(4), 4);
+    set_family* simple = opo_leaf(T, select, 0, 1);
+    opo_set_cover_search_budget(0);
+    set_family* P = opo_leaf_dc(T, D, select, 0, 1);
+    EXPECT_EQ(test::rows(P), test::rows(simple));
+    for (set_family* f : {P, simple, T, D}) sf_release(f);
+    set_free(select);
 }
 
 // The selection of the whole product: every containment-maximal
@@ -199,6 +215,7 @@ struct opo_case {
     int inputs;
     int outputs;
     int strategy;
+    std::int64_t budget = -1;  // of the covering search; -1: the default
 };
 
 class opo_random : public ::testing::TestWithParam<opo_case> {
@@ -207,6 +224,7 @@ protected:
     void TearDown() override {
         reset_options();
         opo_set_dc_leaves(0);
+        opo_set_cover_search_budget(-1);
     }
 };
 
@@ -231,7 +249,9 @@ TEST_P(opo_random, result_realises_the_function_in_its_phase) {
         const std::int32_t negative = single_phase_cubes(f, true);
         reset_options();
         minimiser_pla_ptr pla = logic::pla_of(f);
+        opo_set_cover_search_budget(c.budget);
         phase_assignment(*pla, c.strategy);
+        opo_set_cover_search_budget(-1);
         ASSERT_NE(pla->phase, nullptr);
         const std::int32_t first = logic::output_part(0);
         const logic::function g = logic::complemented(
@@ -245,6 +265,7 @@ TEST_P(opo_random, result_realises_the_function_in_its_phase) {
 INSTANTIATE_TEST_SUITE_P(generated, opo_random,
                          ::testing::Values(opo_case{5, 4, 1, 0}, opo_case{6, 5, 3, 0},
                                            opo_case{7, 6, 4, 0}, opo_case{8, 4, 1, 1},
-                                           opo_case{9, 5, 3, 1}, opo_case{10, 6, 4, 1}));
+                                           opo_case{9, 5, 3, 1}, opo_case{10, 6, 4, 1},
+                                           opo_case{12, 6, 4, 1, 0}));
 
 }  // namespace
