@@ -1,7 +1,10 @@
 // crelo1/opo.cpp: output phase assignment.
 #include "opo.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <vector>
 
 #include "compl.h"
 #include "cube.h"
@@ -18,6 +21,11 @@ namespace {
 
 // 1: the leaf rule with don't cares and the covering search.
 int opo_dc_leaves = 0;
+
+// Words of covering-table rows the search for the covers of one output
+// copy may touch before it gives up.
+constexpr std::int64_t default_cover_search_budget = std::int64_t{1} << 28;
+std::int64_t cover_search_budget = default_cover_search_budget;
 
 std::int32_t output_first() {
     const cube_desc& cd = cube_desc_state();
@@ -49,6 +57,10 @@ void complement_sets(set_family* A, std::int32_t n) {
 }  // namespace
 
 void opo_set_dc_leaves(int on) { opo_dc_leaves = on; }
+
+void opo_set_cover_search_budget(std::int64_t words) {
+    cover_search_budget = words < 0 ? default_cover_search_budget : words;
+}
 
 void opo_minimize(minimiser_pla& pla) {
     const std::int64_t t = clock_ms();
@@ -227,7 +239,25 @@ set_family* opo_cover_sets(set_family* T, set_family* D, const_set select, std::
         sf_add(Rows, single);
     }
     set_free(single);
-    set_family* K = unate_cover_complement(Rows);
+    set_family* K = unate_cover_complement_within(Rows, cover_search_budget);
+    if (K == nullptr) {
+        // Too many ways to cover the copy: keep every cube of it, as the
+        // simple leaf rule does.
+        const minimiser_options& o = crelo1_options();
+        if (o.trace || o.verbose_trace) {
+            const std::int32_t N = output_size() / 2;
+            std::printf("# OPO: output %d, %s copy: too many covers, every cube of the copy kept\n",
+                        a % N, a < N ? "positive" : "negative");
+            std::fflush(stdout);
+        }
+        K = sf_create(1, n);
+        set s = set_assign(set_create(n), select);
+        for (set p : sf_sets(F1)) set_remove(s, static_cast<std::int32_t>(set_size_word(p)));
+        sf_add(K, s);
+        set_free(s);
+        sf_release(F1);
+        return K;
+    }
     complement_sets(K, n);
     sf_release(F1);
     return K;
@@ -248,18 +278,284 @@ set_family* opo_leaf_dc(set_family* T, set_family* D, const_set select, std::int
     return P;
 }
 
-set_family* opo_product(set_family* T, set_family* D, const_set select, std::int32_t N,
-                        std::int32_t lo, std::int32_t hi) {
+namespace {
+
+// The bound below counts cubes in fixed point: 1 << weight_shift is one cube.
+constexpr int weight_shift = 32;
+constexpr std::uint64_t one_cube = std::uint64_t{1} << weight_shift;
+
+// What the product of the outputs lo .. hi works from. A selection is a set
+// of the cubes of T that may be dropped; the final choice keeps the fewest
+// cubes, and among those the selection of the largest set value.
+struct product_context {
+    set_family* T;
+    set_family* D;
+    const_set select;
+    std::int32_t N;
+    std::int32_t lo;
+    std::int32_t hi;
+    std::int32_t n;
+    // Per cube: the lowest and highest output (lo .. hi) whose copies it
+    // drives; lo > hi for none.
+    std::vector<std::int32_t> first_output;
+    std::vector<std::int32_t> last_output;
+    // Per output: the cubes that drive one of its copies, and its selections.
+    std::vector<set> drives;
+    std::vector<set_family*> leaves;
+    // Per cube: one cube shared out among the outputs that drive it.
+    std::vector<std::uint64_t> weight;
+    // Per output: the least weight of the cubes one of its selections keeps.
+    std::vector<std::uint64_t> least;
+    std::uint64_t least_total = 0;
+    // The cubes a complete choice keeps (fixed point): no better choice
+    // keeps more.
+    std::uint64_t bound = UINT64_MAX;
+
+    ~product_context() {
+        for (set p : drives) set_free(p);
+        for (set_family* L : leaves) sf_release(L);
+    }
+    [[nodiscard]] std::size_t at(std::int32_t k) const { return static_cast<std::size_t>(k - lo); }
+};
+
+// A node of the product: the outputs a .. b.
+//
+// A cube is settled there when only these outputs drive it (or none does):
+// whatever the other outputs choose, it stays as these outputs leave it.
+// The other cubes these outputs drive are open.
+//
+// Lower bound of the cubes a complete choice keeps when it extends a
+// selection s of the node: the settled cubes s keeps, the weight of the
+// open cubes it keeps, and the least weight of every other output. A cube
+// kept by j of the outputs that drive it adds j times its weight, at most
+// one cube, so the sum never exceeds the count.
+struct product_node {
+    set settled;
+    set open;
+    std::uint64_t others;
+
+    product_node(const product_context& c, std::int32_t a, std::int32_t b)
+        : settled(set_create(c.n)), open(set_create(c.n)), others(c.least_total) {
+        for (std::int32_t i = 0; i < c.n; ++i) {
+            const std::int32_t f = c.first_output[static_cast<std::size_t>(i)];
+            const std::int32_t l = c.last_output[static_cast<std::size_t>(i)];
+            if (f > l || (f >= a && l <= b)) set_insert(settled, i);
+        }
+        for (std::int32_t k = a; k <= b; ++k) {
+            set_unite(open, open, c.drives[c.at(k)]);
+            others -= c.least[c.at(k)];
+        }
+        set_minus(open, open, settled);
+    }
+    ~product_node() {
+        set_free(settled);
+        set_free(open);
+    }
+    product_node(const product_node&) = delete;
+    product_node& operator=(const product_node&) = delete;
+
+    // True when no complete choice that extends s can be the final one.
+    [[nodiscard]] bool hopeless(const product_context& c, const_set s) const {
+        if (c.bound == UINT64_MAX) return false;
+        std::uint64_t kept = others;
+        const std::int32_t words = set_word_count(s);
+        for (std::int32_t w = 1; w <= words; ++w) {
+            kept += static_cast<std::uint64_t>(std::popcount(settled[w] & ~s[w])) << weight_shift;
+            for (set_word bits = open[w] & ~s[w]; bits != 0; bits &= bits - 1)
+                kept += c.weight[static_cast<std::size_t>((w - 1) * set_word_bits + std::countr_zero(bits))];
+            if (kept > c.bound) return true;
+        }
+        return false;
+    }
+};
+
+// The cubes of the complete choice that takes, output by output (in the
+// given direction), the selection adding the fewest kept cubes.
+std::int32_t greedy_choice_keeps(const product_context& c, bool forward) {
+    set kept = set_ones(set_create(c.n), c.n);
+    set_minus(kept, kept, c.select);
+    set more = set_create(c.n);
+    for (std::int32_t step = 0; step <= c.hi - c.lo; ++step) {
+        const std::int32_t k = forward ? c.lo + step : c.hi - step;
+        const_set best = nullptr;
+        std::int32_t best_more = 0;
+        for (set s : sf_sets(c.leaves[c.at(k)])) {
+            set_ones(more, c.n);
+            set_minus(more, more, s);
+            set_minus(more, more, kept);
+            const std::int32_t m = set_cardinality(more);
+            if (best == nullptr || m < best_more) {
+                best = s;
+                best_more = m;
+            }
+        }
+        set_ones(more, c.n);
+        set_minus(more, more, best);
+        set_unite(kept, kept, more);
+    }
+    const std::int32_t count = set_cardinality(kept);
+    set_free(kept);
+    set_free(more);
+    return count;
+}
+
+void setup_product(product_context& c) {
+    const std::int32_t first = output_first();
+    const std::int32_t outputs = c.hi - c.lo + 1;
+    c.first_output.assign(static_cast<std::size_t>(c.n), c.hi + 1);
+    c.last_output.assign(static_cast<std::size_t>(c.n), c.lo - 1);
+    std::vector<std::int32_t> drivers(static_cast<std::size_t>(c.n), 0);
+    for (std::int32_t k = c.lo; k <= c.hi; ++k) {
+        set d = set_create(c.n);
+        for (std::int32_t i = 0; i < c.n; ++i) {
+            const_set p = sf_set(c.T, i);
+            if (!set_contains(p, first + k) && !set_contains(p, first + c.N + k)) continue;
+            set_insert(d, i);
+            const auto ui = static_cast<std::size_t>(i);
+            if (c.first_output[ui] > c.hi) c.first_output[ui] = k;
+            c.last_output[ui] = k;
+            ++drivers[ui];
+        }
+        c.drives.push_back(d);
+    }
+    c.weight.assign(static_cast<std::size_t>(c.n), 0);
+    for (std::size_t i = 0; i < drivers.size(); ++i)
+        if (drivers[i] > 0) c.weight[i] = one_cube / static_cast<std::uint64_t>(drivers[i]);
+
+    // The selections of every output, as the recursion would meet them.
+    for (std::int32_t k = c.lo; k <= c.hi; ++k)
+        c.leaves.push_back(opo_dc_leaves ? opo_leaf_dc(c.T, c.D, c.select, k, k + c.N)
+                                         : opo_leaf(c.T, c.select, k, k + c.N));
+    if (outputs == 1) return;
+
+    bool complete = true;
+    for (std::int32_t k = c.lo; k <= c.hi; ++k) {
+        std::uint64_t least = UINT64_MAX;
+        const_set d = c.drives[c.at(k)];
+        for (set s : sf_sets(c.leaves[c.at(k)])) {
+            std::uint64_t w = 0;
+            for (std::int32_t i = set_word_count(d); i > 0; --i) {
+                for (set_word bits = d[i] & ~s[i]; bits != 0; bits &= bits - 1)
+                    w += c.weight[static_cast<std::size_t>((i - 1) * set_word_bits + std::countr_zero(bits))];
+            }
+            least = std::min(least, w);
+        }
+        if (least == UINT64_MAX) {
+            complete = false;  // an output without selections: no choice at all
+            least = 0;
+        }
+        c.least.push_back(least);
+        c.least_total += least;
+    }
+    if (complete) {
+        const std::int32_t keeps = std::min(greedy_choice_keeps(c, true), greedy_choice_keeps(c, false));
+        c.bound = static_cast<std::uint64_t>(keeps) << weight_shift;
+    }
+}
+
+// True when every open cube of a (outside settled) is in b.
+bool open_part_within(const_set a, const_set b, const_set settled) {
+    for (std::int32_t i = set_word_count(a); i > 0; --i)
+        if ((a[i] & ~settled[i] & ~b[i]) != 0) return false;
+    return true;
+}
+
+// The selections of A that can still be the final choice. Selection x beats
+// y when x drops every open cube y drops and, on the settled cubes, drops
+// more, or as many with the larger set value. Whatever the other outputs
+// choose, x then gives a result at least as good as y. A selection whose
+// bound exceeds that of a known complete choice is hopeless. The survivors
+// come best first; A is consumed.
+set_family* keep_unbeaten(const product_context& c, const product_node& node, set_family* A) {
+    const std::int32_t m = A->count;
+    const std::int32_t n = A->sf_size;
+    set_family* own = sf_create(m, n);
+    std::vector<std::int32_t> own_count;
+    std::vector<std::int32_t> open_count;
+    std::vector<std::int32_t> order;
+    set part = set_create(n);
+    for (std::int32_t i = 0; i < m; ++i) {
+        const_set p = sf_set(A, i);
+        if (node.hopeless(c, p)) continue;
+        sf_add(own, set_intersect(part, p, node.settled));
+        own_count.push_back(set_cardinality(part));
+        open_count.push_back(set_cardinality(p) - own_count.back());
+        order.push_back(i);
+    }
+    set_free(part);
+    std::vector<std::int32_t> rank(order.size());
+    for (std::size_t r = 0; r < rank.size(); ++r) rank[r] = static_cast<std::int32_t>(r);
+    // Best first; among equal settled parts the larger open part first, so
+    // that a selection comes after every one that beats it.
+    std::sort(rank.begin(), rank.end(), [&](std::int32_t x, std::int32_t y) {
+        const auto ux = static_cast<std::size_t>(x);
+        const auto uy = static_cast<std::size_t>(y);
+        if (own_count[ux] != own_count[uy]) return own_count[ux] > own_count[uy];
+        const int by_value = cube_order::words_descending(sf_set(own, x), sf_set(own, y));
+        if (by_value != 0) return by_value < 0;
+        if (open_count[ux] != open_count[uy]) return open_count[ux] > open_count[uy];
+        return x < y;
+    });
+    set_family* R = sf_create(static_cast<std::int32_t>(rank.size()), n);
+    for (std::int32_t r : rank) {
+        const_set p = sf_set(A, order[static_cast<std::size_t>(r)]);
+        bool beaten = false;
+        for (set q : sf_sets(R)) {
+            if (open_part_within(p, q, node.settled)) {
+                beaten = true;
+                break;
+            }
+        }
+        if (!beaten) sf_add(R, p);
+    }
+    sf_release(own);
+    sf_release(A);
+    return R;
+}
+
+// The non-empty intersections of every selection of A with every one of B
+// that can still be the final choice. Collected in blocks, each pruned as
+// it fills.
+set_family* unbeaten_intersections(const product_context& c, const product_node& node,
+                                   const set_family* A, const set_family* B) {
+    constexpr std::int32_t block = 4096;
+    const std::int32_t n = A->sf_size;
+    set_family* R = sf_create(block, n);
+    std::int32_t limit = block;
+    set meet = set_create(n);
+    for (set a : sf_sets(A)) {
+        for (set b : sf_sets(B)) {
+            if (!set_intersect_test(meet, a, b) || node.hopeless(c, meet)) continue;
+            sf_add(R, meet);
+            if (R->count < limit) continue;
+            R = keep_unbeaten(c, node, R);
+            limit = std::max(block, 2 * R->count);
+        }
+    }
+    set_free(meet);
+    return keep_unbeaten(c, node, R);
+}
+
+set_family* product(product_context& c, std::int32_t lo, std::int32_t hi) {
     minimiser_options& o = crelo1_options();
     ++o.opo_level;
     set_family* result;
     if (lo == hi) {
-        result = opo_dc_leaves ? opo_leaf_dc(T, D, select, lo, lo + N) : opo_leaf(T, select, lo, lo + N);
+        result = sf_clone(c.leaves[c.at(lo)]);
+        // A single output is its own outermost level: its first selection
+        // is taken as it comes.
+        if (c.lo != c.hi) {
+            const product_node node(c, lo, hi);
+            result = keep_unbeaten(c, node, result);
+        }
     } else {
         const std::int32_t mid = (lo + hi) / 2;
-        set_family* A = opo_product(T, D, select, N, lo, mid);
-        set_family* B = opo_product(T, D, select, N, mid + 1, hi);
-        result = pairwise_intersections(A, B, o.opo_level == 1);
+        set_family* A = product(c, lo, mid);
+        set_family* B = product(c, mid + 1, hi);
+        {
+            const product_node node(c, lo, hi);
+            result = unbeaten_intersections(c, node, A, B);
+        }
         if (o.trace) {
             std::printf("# OPO[%d]: %4d = %4d x %4d, time = %s\n", o.opo_level - 1, result->count,
                         A->count, B->count, seconds_text(clock_ms()).c_str());
@@ -270,6 +566,22 @@ set_family* opo_product(set_family* T, set_family* D, const_set select, std::int
     }
     --o.opo_level;
     return result;
+}
+
+}  // namespace
+
+set_family* opo_product(set_family* T, set_family* D, const_set select, std::int32_t N,
+                        std::int32_t lo, std::int32_t hi) {
+    product_context c{};
+    c.T = T;
+    c.D = D;
+    c.select = select;
+    c.N = N;
+    c.lo = lo;
+    c.hi = hi;
+    c.n = T->count;
+    setup_product(c);
+    return product(c, lo, hi);
 }
 
 set_family* opo_choose_phase(set phase, set_family* T, set_family* D) {

@@ -62,3 +62,6 @@ void opo_minimize(minimiser_pla& pla);
 
 /// Selects the leaf rule of opo_product (1: with don't cares).
 void opo_set_dc_leaves(int on);
+/// Words of rows the covering search of one output copy may touch before
+/// it keeps every cube of the copy; a negative value restores the default.
+void opo_set_cover_search_budget(std::int64_t words);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "logic_test.h"
@@ -14,6 +15,7 @@
 #include "plaread.h"
 #include "plawrite.h"
 #include "test_support.h"
+#include "unate.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ protected:
     void TearDown() override {
         reset_options();
         opo_set_dc_leaves(0);
+        opo_set_cover_search_budget(-1);
     }
 };
 
@@ -76,6 +79,127 @@ TEST_F(opo_test, a_cube_covered_by_dont_cares_leaves_its_output_covered) {
     set_free(phase);
 }
 
+// A covering search that runs out of budget keeps every cube of its
+// copy, as the simple leaf does.
+TEST_F(opo_test, covering_search_out_of_budget_keeps_the_cubes_of_the_copy) {
+    setup_cube(2, {2});
+    set_family* T = cover({"1- 10", "01 10", "00 01", "11 11"});
+    set_family* D = sf_create(0, cube_desc_state().size);
+    set select = set_ones(set_create(4), 4);
+    set_family* simple = opo_leaf(T, select, 0, 1);
+    opo_set_cover_search_budget(0);
+    set_family* P = opo_leaf_dc(T, D, select, 0, 1);
+    EXPECT_EQ(test::rows(P), test::rows(simple));
+    for (set_family* f : {P, simple, T, D}) sf_release(f);
+    set_free(select);
+}
+
+// The selection of the whole product: every containment-maximal
+// intersection at the inner levels, the largest at the outermost one.
+set_family* whole_product(set_family* T, set_family* D, const_set select, int N, int lo, int hi,
+                          bool dc) {
+    if (lo == hi) return dc ? opo_leaf_dc(T, D, select, lo, lo + N) : opo_leaf(T, select, lo, lo + N);
+    const int mid = (lo + hi) / 2;
+    set_family* A = whole_product(T, D, select, N, lo, mid, dc);
+    set_family* B = whole_product(T, D, select, N, mid + 1, hi, dc);
+    set_family* R = pairwise_intersections(A, B, lo == 0 && hi == N - 1);
+    sf_release(A);
+    sf_release(B);
+    return R;
+}
+
+// The product drops the selections no completion can make the final
+// choice: its first selection is the one the whole product puts first.
+TEST_F(opo_test, pruned_product_makes_the_choice_of_the_whole_product) {
+    std::mt19937 rng(11);
+    int mixed = 0;
+    for (int round = 0; round < 400; ++round) {
+        const bool dc = round % 2 == 1;
+        opo_set_dc_leaves(dc ? 1 : 0);
+        const int N = 2 + static_cast<int>(rng() % 5);
+        setup_cube(4, {2 * N});
+        const cube_desc& cd = cube_desc_state();
+        const int first = cd.var_first[static_cast<std::size_t>(cd.output_var)];
+        const int cubes = 4 + static_cast<int>(rng() % 24);
+        set_family* T = sf_create(cubes, cd.size);
+        set p = set_create(cd.size);
+        for (int c = 0; c < cubes; ++c) {
+            set_zero(p, cd.size);
+            for (int v = 0; v < 4; ++v) {
+                const unsigned r = rng() % 3;
+                if (r != 1) set_insert(p, 2 * v);
+                if (r != 0) set_insert(p, 2 * v + 1);
+            }
+            // One to three copies, mostly of neighbouring outputs.
+            const int k = static_cast<int>(rng() % static_cast<unsigned>(N));
+            for (int e = 1 + static_cast<int>(rng() % 3); e > 0; --e) {
+                const int o = std::clamp(k + static_cast<int>(rng() % 3) - 1, 0, N - 1);
+                set_insert(p, first + o + (rng() % 2 == 0 ? 0 : N));
+            }
+            sf_add(T, p);
+        }
+        set_family* D = sf_create(1, cd.size);
+        if (rng() % 3 == 0) {
+            set_ones(p, cd.size);
+            set_remove(p, static_cast<int>(rng() % 8));
+            sf_add(D, p);
+        }
+        set_free(p);
+        set select = set_ones(set_create(cubes), cubes);
+        set_family* whole = whole_product(T, D, select, N, 0, N - 1, dc);
+        set_family* pruned = opo_product(T, D, select, N, 0, N - 1);
+        set none = set_create(cubes);
+        const_set expected = whole->count == 0 ? none : sf_set(whole, 0);
+        const_set chosen = pruned->count == 0 ? none : sf_set(pruned, 0);
+        EXPECT_EQ(test::elements(chosen), test::elements(expected)) << "round " << round;
+        EXPECT_LE(pruned->count, 1) << "round " << round;
+        if (whole->count > 1) ++mixed;
+        set_free(none);
+        set_free(select);
+        sf_release(whole);
+        sf_release(pruned);
+        sf_release(T);
+        sf_release(D);
+    }
+    EXPECT_GT(mixed, 20);  // rounds with ties for the outermost choice
+}
+
+// Outputs that share no cubes are settled apart: with 40 of them the
+// whole product would hold 2^40 selections.
+TEST_F(opo_test, independent_outputs_each_keep_their_smaller_copy) {
+    const int N = 40;
+    setup_cube(1, {2 * N});
+    const cube_desc& cd = cube_desc_state();
+    const int first = cd.var_first[static_cast<std::size_t>(cd.output_var)];
+    set_family* T = sf_create(3 * N, cd.size);
+    std::vector<int> expected;
+    set p = set_create(cd.size);
+    for (int k = 0; k < N; ++k) {
+        // Output k: one cube of its positive copy and two of its negative
+        // copy, or the other way round.
+        const bool positive_smaller = k % 3 != 0;
+        for (int c = 0; c < 3; ++c) {
+            set_zero(p, cd.size);
+            set_insert(p, 0);
+            set_insert(p, 1);
+            const bool negative = (c == 0) != positive_smaller;
+            set_insert(p, first + k + (negative ? N : 0));
+            if (negative == positive_smaller) expected.push_back(T->count);
+            sf_add(T, p);
+        }
+    }
+    set_free(p);
+    set_family* D = sf_create(1, cd.size);
+    set select = set_ones(set_create(T->count), T->count);
+    set_family* P = opo_product(T, D, select, N, 0, N - 1);
+    ASSERT_EQ(P->count, 1);
+    EXPECT_EQ(test::elements(sf_set(P, 0)), expected);
+    set_free(select);
+    sf_release(P);
+    sf_release(T);
+    sf_release(D);
+}
+
 TEST_F(opo_test, a_pla_without_outputs_is_a_fatal_stop) {
     setup_cube(2, {});
     minimiser_pla_ptr pla = new_minimiser_pla();
@@ -91,6 +215,7 @@ struct opo_case {
     int inputs;
     int outputs;
     int strategy;
+    std::int64_t budget = -1;  // of the covering search; -1: the default
 };
 
 class opo_random : public ::testing::TestWithParam<opo_case> {
@@ -99,6 +224,7 @@ protected:
     void TearDown() override {
         reset_options();
         opo_set_dc_leaves(0);
+        opo_set_cover_search_budget(-1);
     }
 };
 
@@ -123,7 +249,9 @@ TEST_P(opo_random, result_realises_the_function_in_its_phase) {
         const std::int32_t negative = single_phase_cubes(f, true);
         reset_options();
         minimiser_pla_ptr pla = logic::pla_of(f);
+        opo_set_cover_search_budget(c.budget);
         phase_assignment(*pla, c.strategy);
+        opo_set_cover_search_budget(-1);
         ASSERT_NE(pla->phase, nullptr);
         const std::int32_t first = logic::output_part(0);
         const logic::function g = logic::complemented(
@@ -137,6 +265,7 @@ TEST_P(opo_random, result_realises_the_function_in_its_phase) {
 INSTANTIATE_TEST_SUITE_P(generated, opo_random,
                          ::testing::Values(opo_case{5, 4, 1, 0}, opo_case{6, 5, 3, 0},
                                            opo_case{7, 6, 4, 0}, opo_case{8, 4, 1, 1},
-                                           opo_case{9, 5, 3, 1}, opo_case{10, 6, 4, 1}));
+                                           opo_case{9, 5, 3, 1}, opo_case{10, 6, 4, 1},
+                                           opo_case{12, 6, 4, 1, 0}));
 
 }  // namespace

@@ -11,8 +11,17 @@ namespace {
 
 constexpr std::int32_t block_size = 500;
 
-set_family* complement_step(set_family* A) {
+// budget: words of rows the recursion may still touch, or none for no
+// limit. Once it runs out every step returns no sets.
+set_family* complement_step(set_family* A, std::int64_t* budget) {
     const std::int32_t n = A->sf_size;
+    if (budget != nullptr) {
+        *budget -= static_cast<std::int64_t>(A->count + 1) * A->word_stride;
+        if (*budget < 0) {
+            A->count = 0;
+            return A;
+        }
+    }
     if (A->count == 0) {
         sf_release(A);
         set_family* R = sf_create(1, n);
@@ -22,6 +31,7 @@ set_family* complement_step(set_family* A) {
         return R;
     }
     if (A->count == 1) {
+        if (budget != nullptr) *budget -= static_cast<std::int64_t>(set_cardinality(sf_set(A, 0))) * A->word_stride;
         set_family* R = sf_create(set_cardinality(sf_set(A, 0)), n);
         set single = set_create(n);
         set_for_each(sf_set(A, 0), [&](std::int32_t i) {
@@ -44,19 +54,19 @@ set_family* complement_step(set_family* A) {
         A->count = 0;  // an empty row admits no cover
         result = A;
     } else if (smallest == 1) {
-        result = complement_step(rows_disjoint_from(A, restrict_to));
+        result = complement_step(rows_disjoint_from(A, restrict_to), budget);
         sf_release(A);
         for (set p : sf_sets(result)) set_unite(p, p, restrict_to);
     } else {
         const std::int32_t j = abs_select_restricted(A, restrict_to);
-        result = complement_step(rows_without_column(A, j));
+        result = complement_step(rows_without_column(A, j), budget);
         for (set p : sf_sets(result)) set_insert(p, j);
         for (set p : sf_sets(A)) {
             if (!set_contains(p, j)) continue;
             set_remove(p, j);
             --set_size_word(p);
         }
-        result = sf_append(result, complement_step(A));
+        result = sf_append(result, complement_step(A, budget));
     }
     set_free(restrict_to);
     return result;
@@ -103,7 +113,17 @@ set_family* cover_of_unate(const set_family* A) {
 
 set_family* unate_cover_complement(set_family* A) {
     for (set p : sf_sets(A)) set_size_word(p) = static_cast<set_word>(set_cardinality(p));
-    return sf_remove_containing(complement_step(A));
+    return sf_remove_containing(complement_step(A, nullptr));
+}
+
+set_family* unate_cover_complement_within(set_family* A, std::int64_t budget) {
+    for (set p : sf_sets(A)) set_size_word(p) = static_cast<set_word>(set_cardinality(p));
+    set_family* R = complement_step(A, &budget);
+    if (budget < 0) {
+        sf_release(R);
+        return nullptr;
+    }
+    return sf_remove_containing(R);
 }
 
 set_family* pairwise_intersections(const set_family* A, const set_family* B, bool largest_only) {

@@ -10,6 +10,8 @@
 // cube of the opposite literals.
 #pragma once
 
+#include <cstdint>
+
 #include "set.h"
 
 class cube_list;
@@ -23,6 +25,9 @@ class cube_list;
 [[nodiscard]] set_family* cover_of_unate(const set_family* A);
 /// The minimal column sets meeting every row of A; A is consumed.
 [[nodiscard]] set_family* unate_cover_complement(set_family* A);
+/// As unate_cover_complement while the recursion touches at most `budget`
+/// words of rows (and of the sets it makes); none when that runs out.
+[[nodiscard]] set_family* unate_cover_complement_within(set_family* A, std::int64_t budget);
 /// The containment-minimal family of the non-empty intersections of every
 /// set of A with every set of B; with largest_only only those of the
 /// greatest cardinality.

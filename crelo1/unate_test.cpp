@@ -36,6 +36,29 @@ TEST(unate_cover_complement, finds_the_minimal_column_sets) {
     sf_release(R);
 }
 
+// Ten disjoint rows of two columns: 1,024 minimal covers.
+TEST(unate_cover_complement_within, gives_up_only_when_the_budget_runs_out) {
+    auto rows10 = [] {
+        set_family* A = sf_create(10, 20);
+        for (int i = 0; i < 10; ++i) {
+            set r = set_create(20);
+            set_insert(r, 2 * i);
+            set_insert(r, 2 * i + 1);
+            sf_add(A, r);
+            set_free(r);
+        }
+        return A;
+    };
+    set_family* all = unate_cover_complement(rows10());
+    set_family* R = unate_cover_complement_within(rows10(), std::int64_t{1} << 30);
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(R->count, 1024);
+    EXPECT_EQ(rows(R), rows(all));
+    EXPECT_EQ(unate_cover_complement_within(rows10(), 1000), nullptr);
+    sf_release(R);
+    sf_release(all);
+}
+
 TEST(unate_form, maps_a_unate_cover_and_back) {
     test::setup_cube(3, {1});
     set_family* F = test::cover({"11- 1", "1-1 1"});
