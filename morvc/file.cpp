@@ -160,11 +160,15 @@ void echo_error_line(morvc_run& run) {
     if (!l.expand) {
         file = innermost_file(run);
         if (file == nullptr) return;
-        std::string text = "\n" + line_prefix("%04d |", file->line_number) + file->line;
+        std::string text = "\n";
+        text += line_prefix("%04d |", file->line_number);
+        text += file->line;
         if (!ends_with_line_end(file->line)) text += '\n';
         print_text(text);
     } else {
-        std::string text = "\n" + line_prefix("%04de|", l.expanded_line) + l.expanded;
+        std::string text = "\n";
+        text += line_prefix("%04de|", l.expanded_line);
+        text += l.expanded;
         if (!ends_with_line_end(l.expanded)) text += '\n';
         print_text(text);
         const input_source* top = top_source(run);

@@ -184,7 +184,9 @@ std::string flag_canonical_name(const std::string& token) {
         fold(static_cast<unsigned char>(token[2])) == 'o') {
         bool was_clear = token[0] == '+';
         if (was_clear) msg_report(msg_warning, 151, "Can't never figure out the flag %s\n", token.c_str());
-        return std::string(1, was_clear ? '-' : '+') + token.substr(3);
+        std::string name(1, was_clear ? '-' : '+');
+        name.append(token, 3);
+        return name;
     }
     return token;
 }
