@@ -3,15 +3,16 @@
 // file decoded by jedutil, simulated by burnrun with its vectors, and the
 // optimised PLA simulated by tabrun with the same vectors.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "test_workdir.h"
 
 namespace {
 
@@ -112,18 +113,12 @@ std::string slurp(const fs::path& path) {
 class flow : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("burnmap-gal-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        work_ = std::make_unique<test_workdir>(std::string("burnmap-gal-") +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = work_->path();
     }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static std::string bin(const char* program) { return std::string(SUITE_BIN_DIR) + "/" + program; }
+    void TearDown() override { work_.reset(); }
+    static std::string bin(const char* program) { return suite_program(program); }
 
     // Compiles and optimises the case's design into m.tt2 with m.tmv.
     void compile(const flow_case& c, const std::string& device) {
@@ -135,8 +130,8 @@ protected:
         ASSERT_EQ(t.code, 0) << t.output;
     }
 
+    std::unique_ptr<test_workdir> work_;
     fs::path dir_;
-    fs::path old_;
 };
 
 class galmodes : public flow, public testing::WithParamInterface<flow_case> {};

@@ -2,9 +2,9 @@
 // compiled by morvc, mapped by burnmap with its vectors into a JEDEC file,
 // and that file simulated by burnrun against the vectors it holds.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "platform.h"
 #include "test_support.h"
+#include "test_workdir.h"
 
 namespace {
 
@@ -76,19 +77,14 @@ int run(const std::vector<std::string>& argv) {
 class roundtrip : public testing::TestWithParam<device_case> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("burnrun-rt-" + std::to_string(::getpid()) + "-" + GetParam().device);
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        work_ = std::make_unique<test_workdir>(std::string("burnrun-rt-") + GetParam().device);
+        dir_ = work_->path();
     }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static std::string bin(const char* program) { return std::string(SUITE_BIN_DIR) + "/" + program; }
+    void TearDown() override { work_.reset(); }
+    static std::string bin(const char* program) { return suite_program(program); }
 
+    std::unique_ptr<test_workdir> work_;
     fs::path dir_;
-    fs::path old_;
 };
 
 TEST_P(roundtrip, burnmaps_fuse_map_simulates_against_the_vectors) {

@@ -37,6 +37,7 @@ function(suite_unit_tests target)
   add_executable(${target} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/gtest_main.cpp)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     SUITE_BIN_DIR="${SUITE_BIN_DIR}" SUITE_DATA_DIR="${SUITE_DATA_DIR}"
     SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
