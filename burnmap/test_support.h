@@ -22,6 +22,7 @@
 #include "patch1.h"
 #include "pla_testing.h"
 #include "polarity.h"
+#include "device_text.h"
 #include "run.h"
 #include "steps.h"
 
@@ -37,16 +38,7 @@ inline std::string device_source(const std::string& name) {
     return ss.str();
 }
 
-/// A device record read from description text.
-inline device_desc read_device_text(const std::string& text) {
-    device_desc d;
-    std::size_t at = 0;
-    auto fault = devfile_read([&] { return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF; },
-                              true, d);
-    EXPECT_FALSE(fault) << "Device File Error " << (fault ? fault->code : 0) << " line "
-                        << (fault ? fault->line : 0);
-    return d;
-}
+using ::read_device_text;
 
 inline device_desc read_device(const std::string& name) { return read_device_text(device_source(name)); }
 

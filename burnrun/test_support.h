@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devfile.h"
+#include "device_text.h"
 #include "devsetup.h"
 #include "msg.h"
 #include "ngetjed.h"
@@ -52,16 +53,7 @@ inline std::string slurp(const std::string& path) {
     return ss.str();
 }
 
-/// A device record read from description text.
-inline device_desc read_device_text(const std::string& text) {
-    device_desc d;
-    std::size_t at = 0;
-    auto fault = devfile_read([&] { return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF; },
-                              true, d);
-    EXPECT_FALSE(fault) << "Device File Error " << (fault ? fault->code : 0) << " line "
-                        << (fault ? fault->line : 0) << " column " << (fault ? fault->column : 0);
-    return d;
-}
+using ::read_device_text;
 
 /// A shipped device description, by its file name without ".dev".
 inline device_desc read_device(const std::string& name) {
