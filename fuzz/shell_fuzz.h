@@ -27,9 +27,9 @@
 
 namespace fuzz {
 
-/// The keys a byte of input stands for: below 128 the character (Esc,
-/// Enter, Tab and Backspace among them), from 128 on the extended keys
-/// of this table.
+/// The key a byte of input stands for: below 128 the character (Esc,
+/// Enter, Tab and Backspace among them), 128 to 153 Alt and a letter, from
+/// 154 on the extended keys of this table.
 inline int shell_key_of(std::uint8_t byte) {
     static constexpr int extended[] = {
         key_shift_tab, key_f1,     key_f2,     key_f5,        key_home,      key_up,         key_page_up,
@@ -37,7 +37,8 @@ inline int shell_key_of(std::uint8_t byte) {
         key_ctrl_left, key_ctrl_right, key_ctrl_home, key_ctrl_end, key_f10, key_alt_f1,
     };
     if (byte < 128) return byte;
-    return extended[(byte - 128) % std::size(extended)];
+    if (byte < 128 + 26) return kit_alt_letter_key('a' + (byte - 128));
+    return extended[(byte - 154) % std::size(extended)];
 }
 
 /// The kit's key source: the given keys one per read, then Esc. A run
