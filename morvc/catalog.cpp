@@ -138,7 +138,7 @@ void write_module_files(morvc_run& run, const std::string& base) {
     if (run.error_count != 0) return;
     write_module_outputs(run);
     if (run.error_count != 0) return;
-    if (run.driver.options.blif_output != 0) {
+    if (run.driver.options.blif_output != 0 && m.netlist.written) {
         std::fprintf(catalogue, "#$ BLIFFILE %s\n", m.netlist.name.c_str());
     }
     if (m.pla.written) std::fprintf(catalogue, "#$ PLAFILE %s\n", m.pla.name.c_str());

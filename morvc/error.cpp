@@ -188,7 +188,7 @@ constexpr message_entry messages[] = {
     {msg_warning, "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
     {msg_logical, "Unable to write the error log '%s'.\n"},                    // 1150
     {msg_warning, "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
-    {msg_logical, "%s is not built yet.\n"},                                                        // 1152
+    {msg_logical, nullptr},                                                                         // 1152 (unused)
     {msg_syntax, "':' expected.\n"},                                                                // 1153
     {msg_syntax, "IF and CASE statements nested more than %s deep.\n"},                              // 1154
 };

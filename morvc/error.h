@@ -33,8 +33,6 @@ inline constexpr int msg_vector_file_taken = 1149;
 inline constexpr int msg_error_log_failed = 1150;
 /// A character a PLA file cannot carry, replaced (warning).
 inline constexpr int msg_pla_character_replaced = 1151;
-/// A part of the language or an option that is not built yet.
-inline constexpr int msg_not_built = 1152;
 /// A ':' missing after a state value, a CASE label or a reset state.
 inline constexpr int msg_colon_expected = 1153;
 /// IF and CASE statements of a state diagram nested beyond their limit.

@@ -36,7 +36,7 @@ TEST(compiler_messages, table_kinds_and_formats) {
         {1145, msg_logical},
         {1146, msg_fatal},
         {1149, msg_warning},
-        {1152, msg_logical},
+        {1152, -1},
         {1153, msg_syntax},
         {1154, msg_syntax},
         {1155, -1},

@@ -333,6 +333,21 @@ bool is_arithmetic_only(int op) {
 
 // ---- The parser ----------------------------------------------------------------
 
+bool token_begins_value(const morvc_run& run) {
+    switch (run.tok.code) {
+        case token_code::identifier:
+        case token_code::op:
+        case token_code::lbracket:
+        case token_code::lparen:
+        case token_code::number:
+        case token_code::string:
+        case token_code::special_constant:
+            return true;
+        default:
+            return false;
+    }
+}
+
 value_node* parse_expression(morvc_run& run) {
     if (run.expr_nesting == 0) run.expr_too_deep = false;
     value_node* left = parse_sum(run);

@@ -50,6 +50,10 @@ inline constexpr int expression_nesting_max = 1000;
 /// many terms, a constant used in another counting its own levels).
 inline constexpr int expression_depth_max = 4000;
 
+/// True when the current token can begin a value (a name, an operator,
+/// '[', '(', a number, a string or a special constant): the start of a
+/// test vector or of a truth-table row.
+[[nodiscard]] bool token_begins_value(const morvc_run& run);
 /// Parses an expression from the current token in the context of
 /// run.expr_context; the token after it stays current.
 value_node* parse_expression(morvc_run& run);

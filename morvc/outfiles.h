@@ -9,6 +9,12 @@
 // by "#$ ONEHOTPLA"). A module without equations still gets an empty
 // base.tt1, with Warning 1095. When the generation itself reports an
 // error, no PLA file of the module is written.
+//
+// Beside them, as plain text: the transitions as a KISS state table,
+// base.fsm (a multiple-valued PLA, or with -blif a BLIF model), and with
+// -blif the netlist base.xsm, a BLIF model that joins the module's pins to
+// the minimiser's BLIF models of base.tt1 and base.tt0 and to the state
+// table (sections.h declares both writers).
 #pragma once
 
 #include <vector>

@@ -30,6 +30,7 @@ protected:
         m.aux_pla.name = "m.tt0";
         m.extra_pla.name = "m.ttx";
         m.state_machine.name = "m.fsm";
+        m.netlist.name = "m.xsm";
         m.title = "a title";
         m.device_name = "P16V8";
         m.jedec_base = "chip";
@@ -41,7 +42,7 @@ protected:
         if (!home.empty()) {
             EXPECT_EQ(chdir(home.c_str()), 0);
         }
-        for (const char* name : {"m.tt1", "m.tt0", "m.ttx"}) {
+        for (const char* name : {"m.tt1", "m.tt0", "m.ttx", "m.fsm", "m.xsm"}) {
             std::remove((folder + "/" + name).c_str());
         }
         rmdir(folder.c_str());
@@ -64,6 +65,43 @@ protected:
         std::string text = pla_testing::plain_of(f);
         std::fclose(f);
         return text;
+    }
+    static std::string text_of(const char* name) {
+        std::FILE* f = std::fopen(name, "rb");
+        if (f == nullptr) return "<missing>";
+        std::string text;
+        for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+        std::fclose(f);
+        return text;
+    }
+    // A matrix with the given input and output columns (".STATE" names
+    // are states) and rows.
+    static pla_handle matrix(const std::vector<std::string>& ins, const std::vector<std::string>& outs,
+                             const std::vector<std::pair<std::string, std::string>>& rows) {
+        pla_handle p = pla_new(static_cast<int>(ins.size()), static_cast<int>(outs.size()), 0, 0,
+                               static_cast<int>(rows.size()));
+        auto name = [](std::vector<pla_signal>& list, const std::vector<std::string>& names) {
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                std::string token = names[k];
+                pla_parse_signal(token, list[k]);
+            }
+        };
+        name(*p->in_signals, ins);
+        name(*p->out_signals, outs);
+        for (std::size_t t = 0; t < rows.size(); ++t) {
+            p->in_plane[t] = rows[t].first;
+            p->out_plane[t] = rows[t].second;
+        }
+        p->date = "fixed\n";
+        return p;
+    }
+    void state_register() {
+        symbol* reg = symbol_find_or_create(run, "sreg");
+        reg->kind = symbol_kind::label;
+        reg->value->kind = node_kind::state_register;
+        reg->attributes = std::make_unique<signal_attributes>();
+        set_attr_register_type(reg->attributes->attribute_word, reg_jkd);
+        module().state_register = reg;
     }
     static bool exists(const char* name) {
         std::FILE* f = std::fopen(name, "rb");
@@ -141,8 +179,87 @@ TEST_F(outfiles_test, transitions_give_the_ttx) {
     EXPECT_NE(ttx.find("#$ MODULE m\n"), std::string::npos);
     EXPECT_NE(ttx.find("#$ STATE sreg\n"), std::string::npos);
     EXPECT_NE(ttx.find(".ilb B S0.STATE\n.ob S1.STATE\n"), std::string::npos) << ttx;
+    EXPECT_NE(text_of("m.fsm").find("#$ STATE sreg REG_D\n"), std::string::npos);
     EXPECT_NE(screen_text().find("Creating sum-of-products state transition matrix...\n"),
               std::string::npos);
+}
+
+// Both forms of the state table. The register's REG_JKD is written as
+// REG_D; a term that sets no state output goes to "-".
+TEST_F(outfiles_test, state_machine_file_in_both_forms) {
+    state_register();
+    auto row = [](const char* inputs, const char* present, const char* next) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %20s %20s \n", inputs, present, next);
+        return std::string(line);
+    };
+    const std::string rows = row("1", "S0", "S1") + row("0", "S1", "-");
+    const struct {
+        int blif;
+        const char* announced;
+        std::string body;
+    } cases[] = {
+        {0, "Creating MORV-FSM (KISS format) file m.fsm...\n",
+         ".kiss\n.mv 4 1 -2 -2 0\n.type fd\n.ilb  X\n.ob \n" + rows + ".e\n"},
+        {1, "Creating MORV-FSM (BLIF format) file m.fsm...\n",
+         ".model m_fsm\n.inputs  X\n.outputs \n.start_kiss\n.i 1\n.o 0\n.s 2\n" + rows +
+             ".end_kiss\n.end\n"},
+    };
+    std::string announced;
+    for (const auto& c : cases) {
+        run.driver.options.blif_output = c.blif;
+        pla_handle mt = matrix({"X", "S0.STATE", "S1.STATE"}, {"S1.STATE", "S0.STATE"},
+                               {{"110", "1~"}, {"001", "~~"}});
+        mt->module = "m";
+        write_state_machine_file(run, *mt);
+        EXPECT_EQ(text_of("m.fsm"), "#$ TOOL VY-MORV 4.30\n#$ DATE fixed\n#$ MODULE m\n"
+                                    "#$ STATE sreg REG_D\n" + c.body);
+        announced += c.announced;
+    }
+    EXPECT_EQ(screen_text(), announced);
+}
+
+// The matrices the netlist connects, numbered as the minimiser names its
+// BLIF outputs of base.tt1 and base.tt0; only REG and REG_D signals are
+// flip-flops; inputs are pins read and not written. The halves of an XOR
+// output connect the model's two ports.
+TEST_F(outfiles_test, netlist_connects_the_matrices) {
+    run.driver.options.blif_output = 1;
+    module().property = "p x\n";
+    symbol_lookup(run, "X")->attributes->attribute_word = word(level_pos, 0, reg_reg);
+    declare("Z", 16, word(level_pos, 0, reg_com));
+    for (const char* n : {"A", "B"}) symbol_lookup(run, n)->attributes->input_mark = 1;
+    for (const char* n : {"X", "Y"}) symbol_lookup(run, n)->attributes->equation_mark = 1;
+    build_serial_index(run);
+    pla_handle onset = matrix({"A"}, {"X.REG", "P.X1", "P.X2"}, {{"1", "111"}});
+    pla_handle onoffset = matrix({"B"}, {"Y"}, {{"1", "0"}});
+    const std::string head = "#$ TOOL VY-MORV 4.30\n#$ DATE fixed\n#$ PROPERTY p x\n";
+    const std::string ports = "#$ FLIPFLOPS 1 X:REG_D\n.model m\n.inputs A B\n.outputs X Y\n";
+    const std::string on = " A=A X.REG=X.REG P.X1=P.X1 P.X2=P.X2";
+    pla_handle transitions = matrix({"A", "S0.STATE"}, {"S0.STATE", "X.C"}, {{"11", "11"}});
+    const struct {
+        pla* onset;
+        pla* onoffset;
+        pla* transitions;
+        std::string subckts;
+    } cases[] = {
+        {onset.get(), nullptr, nullptr, ".search m.bl1\n.subckt m_bl1" + on + "\n"},
+        {nullptr, onoffset.get(), nullptr, ".search m.bl1\n.subckt m_bl1 B=B Y=Y\n"},
+        {onset.get(), onoffset.get(), transitions.get(),
+         ".search m.bl1\n.subckt m_bl1" + on + "\n.search m.bl0\n.subckt m_bl0 B=B Y=Y\n"
+         ".search m.fsm\n.subckt m_fsm A=A S0.STATE=S0.STATE X.C=X.C\n"},
+    };
+    for (const auto& c : cases) {
+        write_netlist(run, c.onset, c.onoffset, c.transitions);
+        std::string text = text_of("m.xsm");
+        // Without an ON-set matrix the records carry a DATE of their own.
+        if (c.onset == nullptr) text.replace(text.find("#$ DATE ") + 8, 24, "fixed");
+        EXPECT_EQ(text, head + ports + c.subckts + ".end\n");
+    }
+    std::string announced;
+    for (int i = 0; i < 3; ++i) announced += "Creating MORV-BLIF file m.xsm...\n";
+    EXPECT_EQ(screen_text(), announced);
+    EXPECT_EQ(onset->property, "p x\n");
 }
 
 TEST_F(outfiles_test, counting_helpers) {

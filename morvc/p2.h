@@ -12,8 +12,9 @@
 // built, outputs whose device pin has a dedicated clock or output-enable
 // pin get the implied .C or .OE equation from that pin.
 //
-// The state diagram (p2_state.cpp) turns its states and transitions into
-// such equations too. parse_equations_section and parse_state_diagram are
+// The state diagram (p2_state.cpp) and the truth table (p2_truth.cpp) turn
+// their states, transitions and rows into such equations too.
+// parse_equations_section, parse_state_diagram and parse_truth_table are
 // declared in sections.h.
 #pragma once
 
@@ -44,6 +45,11 @@ void parse_when(morvc_run& run, value_node* reg, value_node* value, value_node* 
 /// (assign_plain: any other type warns 1086 and becomes COM). Nothing is
 /// checked on a device with attribute bit 0x20.
 void check_register_kind(morvc_run& run, value_node* set, int assignment);
+/// The equations of one row's output cells under `guard` (only read):
+/// `outputs` and `values` are sets of equal size (1036 otherwise), nested
+/// output sets recurse; `registered` 1 gives the := code.
+void emit_truth_table_cells(morvc_run& run, value_node* guard, value_node* outputs,
+                            value_node* values, int registered);
 
 /// The implied equations for extension `code` (.C or .OE, pla.h) of every
 /// output whose pin names a dedicated clock or output-enable pin on which

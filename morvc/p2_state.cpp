@@ -529,31 +529,6 @@ void record_state_bits(morvc_run& run, const value_node& header) {
 
 }  // namespace
 
-void check_register_kind(morvc_run& run, value_node* set, int assignment) {
-    const module_record* m = run.driver.module.get();
-    if (set == nullptr || (m != nullptr && m->device != nullptr && m->device->pins != nullptr &&
-                           (m->device->pins->device_attributes & 0x20u) != 0)) {
-        return;
-    }
-    if (is_plain_set(*set)) {
-        for (auto it = set->elements.rbegin(); it != set->elements.rend(); ++it) {
-            check_register_kind(run, *it, assignment);
-        }
-        return;
-    }
-    symbol* s = bit_symbol(*set);
-    if (s == nullptr) return;  // special constants and empty entries
-    std::uint16_t& word = s->attributes->attribute_word;
-    const int type = attr_register_type(word);
-    if (assignment == assign_registered && type == reg_com) {
-        compiler_message(run, 1087, {s->name});
-        set_attr_register_type(word, reg_reg);
-    } else if (assignment == assign_plain && type != reg_com) {
-        compiler_message(run, 1086, {s->name});
-        set_attr_register_type(word, reg_com);
-    }
-}
-
 void parse_state_diagram(morvc_run& run) {
     diagram d;
     next_token(run);

@@ -3,13 +3,7 @@
 //
 // Each is called with the section's keyword as the current token and
 // returns with the token after the section current (a keyword or the end
-// of input). Where a part is not built yet a stand-in in one of the
-// pending_*.cpp files reports it as not built yet (a counted error, so the
-// run fails) and passes over its text, so that the module loop runs whole;
-// a module that builds a part defines its entry point and removes the
-// stand-in:
-//   pending_statefiles.cpp write_state_machine_file, write_netlist
-//   pending_sections.cpp  parse_truth_table, parse_fuses_section
+// of input).
 #pragma once
 
 #include <string>
@@ -45,5 +39,5 @@ void write_module_files(morvc_run& run, const std::string& base);
 /// The state-machine file base.fsm from the transition matrix.
 void write_state_machine_file(morvc_run& run, pla& transitions);
 /// The netlist base.xsm (with -blif) from the module's matrices, any of
-/// which may be none.
-void write_netlist(morvc_run& run, const pla* onset, const pla* onoffset, const pla* transitions);
+/// which may be none; the ON-set matrix gets the module's PROPERTY.
+void write_netlist(morvc_run& run, pla* onset, const pla* onoffset, const pla* transitions);

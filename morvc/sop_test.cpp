@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "logic_fixture.h"
 
 namespace {
@@ -146,6 +152,114 @@ TEST_F(sop_test, products_drop_contradictions) {
     // beside 1-; 0- & 1- is empty.
     EXPECT_EQ(text(p), (texts{"1-", "-1"}));
     EXPECT_EQ(text(cover_union(run, cubes({"10"}), cubes({"11"}), 2)), (texts{"1-"}));
+}
+
+// The insertion rules written out on cube texts, as a model.
+std::string model_insert(std::vector<std::string>& cover_texts, std::string x) {
+    for (std::size_t i = 0; i < cover_texts.size();) {
+        std::string& y = cover_texts[i];
+        int opposite = -1;
+        int opposites = 0;
+        bool x_literal = false;
+        bool y_literal = false;
+        for (std::size_t p = 0; p < x.size(); ++p) {
+            if (x[p] == y[p]) continue;
+            if (x[p] != '-' && y[p] != '-') {
+                ++opposites;
+                opposite = static_cast<int>(p);
+            } else if (x[p] != '-') {
+                x_literal = true;
+            } else {
+                y_literal = true;
+            }
+        }
+        const bool unrelated = opposites > 1 || (x_literal && y_literal);
+        if (!unrelated && opposites == 0 && !y_literal) return "";  // equal, x inside y
+        if (!unrelated && opposites == 0) {                          // y inside x
+            cover_texts.erase(cover_texts.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!unrelated && !x_literal && !y_literal) {  // one opposite
+            x[static_cast<std::size_t>(opposite)] = '-';
+            cover_texts.erase(cover_texts.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!unrelated && y_literal) y[static_cast<std::size_t>(opposite)] = '-';
+        if (!unrelated && x_literal) x[static_cast<std::size_t>(opposite)] = '-';
+        ++i;
+    }
+    cover_texts.push_back(x);
+    return x;
+}
+
+// Long sums, built a term at a time as the union of each new term with
+// the cover so far, give the covers of inserting the cubes one by one.
+TEST_F(sop_test, sums_of_many_terms_match_the_one_by_one_insertion) {
+    const char* names[] = {"A", "B", "C", "D", "E", "F"};
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        declare_all({"E", "F"});
+        // Terms over the six signals; the variable table follows the order
+        // in which the signals first appear.
+        std::vector<int> order;
+        std::vector<std::vector<std::pair<int, bool>>> terms;
+        std::string text = "Y =";
+        const int count = 2 + static_cast<int>(next(60));
+        for (int t = 0; t < count; ++t) {
+            std::vector<std::pair<int, bool>> term;
+            for (int v = 0; v < 6; ++v) {
+                if (next(3) == 0) continue;
+                term.push_back({v, next(2) == 0});
+                if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
+            }
+            if (term.empty()) term.push_back({static_cast<int>(next(6)), false});
+            if (std::find(order.begin(), order.end(), term[0].first) == order.end()) {
+                order.push_back(term[0].first);
+            }
+            text += t == 0 ? "\n " : "\n # ";
+            for (std::size_t k = 0; k < term.size(); ++k) {
+                text += std::string(k > 0 ? " & " : "") + (term[k].second ? "!" : "") +
+                        names[term[k].first];
+            }
+            terms.push_back(term);
+        }
+        text += ";";
+        auto cube_text = [&](const std::vector<std::pair<int, bool>>& term) {
+            std::string c(order.size(), '-');
+            for (auto [v, negated] : term) {
+                const auto at = std::find(order.begin(), order.end(), v) - order.begin();
+                c[static_cast<std::size_t>(at)] = negated ? '0' : '1';
+            }
+            return c;
+        };
+        // ((t0 # t1) # t2) ...: each union inserts the new term, then the
+        // cover of the terms before it.
+        std::vector<std::string> expected{cube_text(terms[0])};
+        for (std::size_t t = 1; t < terms.size(); ++t) {
+            std::vector<std::string> next_cover;
+            model_insert(next_cover, cube_text(terms[t]));
+            for (const std::string& c : expected) model_insert(next_cover, c);
+            expected = next_cover;
+        }
+        std::string shown;
+        for (const std::string& c : expected) {
+            std::string product;
+            for (std::size_t p = 0; p < c.size(); ++p) {
+                if (c[p] == '-') continue;
+                product += std::string(product.empty() ? "" : "&") + (c[p] == '0' ? "!" : "") +
+                           names[order[p]];
+            }
+            shown += std::string(shown.empty() ? "" : " | ") + (product.empty() ? "-" : product);
+        }
+        if (expected.size() == 1 && expected[0] == std::string(order.size(), '-')) shown = "1";
+        EXPECT_EQ(covers(text), shown) << text;
+        restart();
+    }
 }
 
 TEST_F(sop_test, records_of_a_list_with_negative_slots) {

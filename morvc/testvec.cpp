@@ -147,21 +147,6 @@ void skip_semicolons(morvc_run& run) {
     while (run.tok.code == token_code::semicolon) next_token(run);
 }
 
-bool can_start_vector(const morvc_run& run) {
-    switch (run.tok.code) {
-        case token_code::identifier:
-        case token_code::op:
-        case token_code::lbracket:
-        case token_code::lparen:
-        case token_code::number:
-        case token_code::string:
-        case token_code::special_constant:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 int count_signals(const value_node* header) {
@@ -282,7 +267,7 @@ int more_vectors(morvc_run& run, std::FILE* f, value_node*& in, value_node*& out
         write_signal_block(run, f, "S", in, out);
         put(f, "$\n");
     }
-    return can_start_vector(run) ? 1 : 0;
+    return token_begins_value(run) ? 1 : 0;
 }
 
 void parse_test_vectors(morvc_run& run, int mode) {

@@ -193,6 +193,9 @@ void pla_write(std::FILE* stream, pla& p);
 /// Writes only the "#$" records (no header). Fills the DATE text when the
 /// record has none. The texts are checked as pla_write does.
 void pla_write_comments(std::FILE* stream, pla& p);
+/// The same records in plain text, for the head of a text file that is not
+/// scrambled.
+void pla_write_plain_comments(std::FILE* stream, pla& p);
 
 /// A new record with the signals and terms of both; the arguments stay as
 /// they are. Internal Error 81 when either is none. Prints progress dots.

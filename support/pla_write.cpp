@@ -2,6 +2,7 @@
 // utilities (joining, dropping, counting, applying the phase).
 #include "pla.h"
 
+#include <cstdarg>
 #include <ctime>
 
 #include "crypt.h"
@@ -122,51 +123,80 @@ void check_cover_shape(const pla& p) {
 
 // ---- Writing ---------------------------------------------------------------
 
+// Where the text goes: through the scrambler, or as plain text (the
+// records at the head of a text file that is not scrambled).
+struct record_out {
+    record_out(std::FILE* stream, bool plain_text = false) : f(stream), plain(plain_text) {}
+    std::FILE* f;
+    bool plain;
+};
+
+void out_putc(int c, const record_out& out) {
+    if (out.plain) {
+        std::fputc(c, out.f);
+    } else {
+        crypt_putc(c, out.f);
+    }
+}
+
+[[gnu::format(printf, 2, 3)]] void out_printf(const record_out& out, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    for (char c : text) out_putc(static_cast<unsigned char>(c), out);
+}
+
 // A multi-line text as one record line per line.
-void write_lines(std::FILE* f, const char* keyword, const std::string& text) {
-    crypt_printf(f, "#$ %s ", keyword);
+void write_lines(const record_out& f, const char* keyword, const std::string& text) {
+    out_printf(f, "#$ %s ", keyword);
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '\n') {
-            if (i + 1 < text.size()) crypt_printf(f, "\n#$ %s ", keyword);
+            if (i + 1 < text.size()) out_printf(f, "\n#$ %s ", keyword);
         } else {
-            crypt_putc(static_cast<unsigned char>(c), f);
+            out_putc(static_cast<unsigned char>(c), f);
         }
     }
-    crypt_putc('\n', f);
+    out_putc('\n', f);
 }
 
-void write_word(std::FILE* f, const char* keyword, const std::optional<std::string>& text) {
-    if (text && !text->empty()) crypt_printf(f, "#$ %s %s\n", keyword, text->c_str());
+void write_word(const record_out& f, const char* keyword, const std::optional<std::string>& text) {
+    if (text && !text->empty()) out_printf(f, "#$ %s %s\n", keyword, text->c_str());
 }
 
-void write_polarity_and_pin(std::FILE* f, const pla_signal& s) {
-    if (s.polarity == pla_pol_minus) crypt_putc('-', f);
-    else if (s.polarity == pla_pol_plus) crypt_putc('+', f);
-    if (s.pin != 0) crypt_printf(f, ":%d", s.pin);
+void write_polarity_and_pin(const record_out& f, const pla_signal& s) {
+    if (s.polarity == pla_pol_minus) out_putc('-', f);
+    else if (s.polarity == pla_pol_plus) out_putc('+', f);
+    if (s.pin != 0) out_printf(f, ":%d", s.pin);
 }
 
-void write_pin_list(std::FILE* f, const char* keyword, const std::vector<pla_signal>& list) {
-    crypt_printf(f, "#$ %s %d", keyword, static_cast<int>(list.size()));
+void write_pin_list(const record_out& f, const char* keyword, const std::vector<pla_signal>& list) {
+    out_printf(f, "#$ %s %d", keyword, static_cast<int>(list.size()));
     for (const auto& s : list) {
-        crypt_printf(f, " %s%s", s.name.c_str(), pla_ext_text(s.ext));
+        out_printf(f, " %s%s", s.name.c_str(), pla_ext_text(s.ext));
         write_polarity_and_pin(f, s);
     }
-    crypt_putc('\n', f);
+    out_putc('\n', f);
 }
 
 // An unnamed column is written under the name pla_column_name gives it, so
 // the names read back in their columns.
-void write_signal_line(std::FILE* f, const char* keyword, const std::vector<pla_signal>& list, bool outputs) {
-    crypt_printf(f, "%s", keyword);
+void write_signal_line(const record_out& f, const char* keyword, const std::vector<pla_signal>& list, bool outputs) {
+    out_printf(f, "%s", keyword);
     for (std::size_t k = 0; k < list.size(); ++k) {
         const pla_signal& s = list[k];
         const std::string name = is_unnamed(s.name) ? pla_column_name(outputs, static_cast<int>(k)) : s.name;
-        crypt_printf(f, " %s%s", name.c_str(), pla_ext_text(s.ext));
-        if (s.xnum != 0) crypt_printf(f, ".X%d", s.xnum);
+        out_printf(f, " %s%s", name.c_str(), pla_ext_text(s.ext));
+        if (s.xnum != 0) out_printf(f, ".X%d", s.xnum);
         write_polarity_and_pin(f, s);
     }
-    crypt_putc('\n', f);
+    out_putc('\n', f);
 }
 
 std::string date_now() {
@@ -176,10 +206,10 @@ std::string date_now() {
     return buf;
 }
 
-void write_records(std::FILE* f, pla& p) {
-    crypt_printf(f, "#$ TOOL %s\n", banner);
+void write_records(const record_out& f, pla& p) {
+    out_printf(f, "#$ TOOL %s\n", banner);
     if (!p.date) p.date = date_now() + "\n";
-    crypt_printf(f, "#$ DATE %s", p.date->c_str());
+    out_printf(f, "#$ DATE %s", p.date->c_str());
     if (p.title) write_lines(f, "TITLE", *p.title);
     if (p.property) write_lines(f, "PROPERTY", *p.property);
     write_word(f, "MODULE", p.module);
@@ -193,14 +223,14 @@ void write_records(std::FILE* f, pla& p) {
     if (p.pins != 0) write_pin_list(f, "PINS", p.pin_signals);
     if (p.nodes != 0) write_pin_list(f, "NODES", p.node_signals);
     if (p.flipflops != 0) {
-        crypt_printf(f, "#$ FLIPFLOPS %d", p.flipflops);
-        for (const auto& s : *p.ff_signals) crypt_printf(f, " %s:%s", s.name.c_str(), pla_regtype_word(s.regtype));
-        crypt_putc('\n', f);
+        out_printf(f, "#$ FLIPFLOPS %d", p.flipflops);
+        for (const auto& s : *p.ff_signals) out_printf(f, " %s:%s", s.name.c_str(), pla_regtype_word(s.regtype));
+        out_putc('\n', f);
     }
     for (const auto& g : p.statebits) {
-        crypt_printf(f, "#$ STATEBITS %d", static_cast<int>(g.names.size()));
-        for (const auto& n : g.names) crypt_printf(f, " %s", n.c_str());
-        crypt_putc('\n', f);
+        out_printf(f, "#$ STATEBITS %d", static_cast<int>(g.names.size()));
+        for (const auto& n : g.names) out_printf(f, " %s", n.c_str());
+        out_putc('\n', f);
     }
 }
 
@@ -296,14 +326,19 @@ char phase_of(const pla& p, std::size_t k) {
     return (*p.phase)[k];
 }
 
-}  // namespace
-
-void pla_write_comments(std::FILE* stream, pla& p) {
+// The records alone, checked as the whole file is.
+void write_comments(const record_out& f, pla& p) {
     check_shape(p);
     check_records(p);
     check_record_names(p);
-    write_records(stream, p);
+    write_records(f, p);
 }
+
+}  // namespace
+
+void pla_write_comments(std::FILE* stream, pla& p) { write_comments(stream, p); }
+
+void pla_write_plain_comments(std::FILE* stream, pla& p) { write_comments(record_out(stream, true), p); }
 
 void pla_write(std::FILE* stream, pla& p) {
     check_shape(p);

@@ -163,20 +163,39 @@ TEST_F(pla_write_test, unnamed_columns_get_their_generated_names) {
     EXPECT_NE(text.find(".ilb in0 b\n.ob out0 out1\n"), std::string::npos) << text;
 }
 
-TEST_F(pla_write_test, comments_only) {
-    pla_handle p = read_plain(source);
+// The records alone, written through the scrambler (and read back) or in
+// plain text.
+std::string comments_of(pla& p, bool plain) {
     temp_file f(std::tmpfile());
     crypt_set_key(nullptr);
-    pla_write_comments(f.get(), *p);
+    if (plain) {
+        pla_write_plain_comments(f.get(), p);
+    } else {
+        pla_write_comments(f.get(), p);
+    }
     std::rewind(f.get());
     crypt_set_key(nullptr);
     std::string text;
     int c;
-    while ((c = crypt_getc(f.get())) != EOF) text.push_back(static_cast<char>(c));
+    while ((c = plain ? std::fgetc(f.get()) : crypt_getc(f.get())) != EOF) text.push_back(static_cast<char>(c));
+    return text;
+}
+
+TEST_F(pla_write_test, comments_only) {
+    pla_handle p = read_plain(source);
+    std::string text = comments_of(*p, false);
     EXPECT_EQ(text.substr(0, 21), "#$ TOOL VY-MORV 4.30\n");
     EXPECT_NE(text.find("#$ STATEBITS 2 q r\n"), std::string::npos);
     EXPECT_EQ(text.find(".i"), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
+}
+
+// The plain form is the scrambled one's text, byte for byte.
+TEST_F(pla_write_test, plain_comments_are_the_scrambled_text) {
+    pla_handle p = read_plain(source);
+    const std::string text = comments_of(*p, true);
+    EXPECT_EQ(text, comments_of(*p, false));
+    EXPECT_NE(text.find("#$ PINS 3 clk:1 q.Q-:14 e+\n"), std::string::npos) << text;
 }
 
 // Writes a PLA whose TITLE holds a character the scrambler cannot carry.

@@ -37,22 +37,17 @@ MOORE_BITS = ["q1", "q0"]
 MOORE_OUTPUTS = ["z", "c"]
 
 # (design, register type put into it or None, file proved, reference,
-#  state bits, other outputs or None for all, text of a failure the run
-#  may end with)
+#  state bits, other outputs or None for all)
 CASES = [
-    ("moore.mrv", kind, "moore.tt1", "moore.blif", MOORE_BITS, MOORE_OUTPUTS, None)
+    ("moore.mrv", kind, "moore.tt1", "moore.blif", MOORE_BITS, MOORE_OUTPUTS)
     for kind in ("d", "jk", "t", "sr", "g")
 ] + [
     # State values with .X. bits: a T bit must not toggle blindly.
-    ("wildcard.mrv", kind, "wildcard.tt1", "wildcard.blif", MOORE_BITS, [], None)
+    ("wildcard.mrv", kind, "wildcard.tt1", "wildcard.blif", MOORE_BITS, [])
     for kind in ("d", "jk", "t", "sr", "g")
 ] + [
-    # The state-machine file is not built yet: the run fails after the
-    # PLA files are written.
-    ("symbolic.mrv", None, "symbolic.tt1", "symbolic_outputs.blif", [], None,
-     "The state-machine file (.fsm) is not built yet."),
-    ("symbolic.mrv", None, "symbolic.ttx", "symbolic_transitions.blif", [], None,
-     "The state-machine file (.fsm) is not built yet."),
+    ("symbolic.mrv", None, "symbolic.tt1", "symbolic_outputs.blif", [], None),
+    ("symbolic.mrv", None, "symbolic.ttx", "symbolic_transitions.blif", [], None),
 ]
 
 
@@ -105,7 +100,7 @@ def machine_blif(text, bits, kind, wanted):
 
 
 def run_case(abc, bin_dir, env, case):
-    source, kind, proved, reference, bits, wanted, pending = case
+    source, kind, proved, reference, bits, wanted = case
     here = os.path.dirname(os.path.abspath(__file__))
     label = "%s (%s)" % (proved, kind) if kind else proved
     with tempfile.TemporaryDirectory(prefix="abc-") as work:
@@ -118,7 +113,7 @@ def run_case(abc, bin_dir, env, case):
         p = subprocess.run([os.path.join(bin_dir, "morvc"), source], cwd=work, env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         out = p.stdout.decode("latin-1")
-        if p.returncode != 0 and not (pending and pending in out):
+        if p.returncode != 0:
             print("%s: morvc failed:\n%s" % (label, out))
             return False
         p = subprocess.run([os.path.join(bin_dir, "scramtool"), "-d", proved, "-"], cwd=work,

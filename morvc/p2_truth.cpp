@@ -1,0 +1,240 @@
+// morvc/p2_truth.cpp: the TRUTH_TABLE section.
+//
+// A truth table lists rows of input values and the values of its
+// registered (:>) and combinational (->) outputs. Each row becomes a guard,
+// "the inputs hold the row's value", and every output cell of the row an
+// equation under that guard: output = guard for a 1; for a 0, an OFF-set
+// term !output = guard after @DCSET, or the mere declaration output = 0
+// after @ONSET. Registered outputs are written on their .REG signals with
+// the := code. A cell holding .X. gives nothing: a don't care after
+// @DCSET, a 0 after @ONSET.
+//
+// The guard compares signals with the row's values, so it is built in the
+// equation context, while the values themselves are read in the
+// evaluating context.
+#include "p2.h"
+
+#include <vector>
+
+#include "declar.h"
+#include "declar2.h"
+#include "error.h"
+#include "evalu8.h"
+#include "mem.h"
+#include "parse.h"
+#include "pla.h"
+#include "run.h"
+#include "sections.h"
+#include "symbol.h"
+#include "token.h"
+
+namespace {
+
+void skip_semicolons(morvc_run& run) {
+    while (run.tok.code == token_code::semicolon) next_token(run);
+}
+
+value_node* as_set(value_node* tree) {
+    if (tree == nullptr || tree->kind == node_kind::set) return tree;
+    return set_node({tree});
+}
+
+int set_width(const value_node* set) { return static_cast<int>(set->elements.size()); }
+
+// A row value as a set of the width of its header set.
+value_node* widen_value(morvc_run& run, value_node* value, const value_node* header) {
+    if (value->kind == node_kind::set && node_is_leaf(*value)) return value;
+    return widen_to_set(run, value, set_width(header));
+}
+
+// The header: input set, then the registered and combinational outputs;
+// either output set may be none.
+struct table_header {
+    value_node* inputs = nullptr;
+    value_node* registered = nullptr;
+    value_node* combinational = nullptr;
+
+    ~table_header() {
+        value_node_release(inputs);
+        value_node_release(registered);
+        value_node_release(combinational);
+    }
+};
+
+bool device_skips_register_check(const morvc_run& run) {
+    const module_record* m = run.driver.module.get();
+    return m != nullptr && m->device != nullptr && m->device->pins != nullptr &&
+           (m->device->pins->device_attributes & 0x20u) != 0;
+}
+
+void check_register_kind_of(morvc_run& run, const value_node& node, int assignment) {
+    if (node.kind == node_kind::set && node_is_leaf(node)) {
+        for (auto it = node.elements.rbegin(); it != node.elements.rend(); ++it) {
+            check_register_kind_of(run, **it, assignment);
+        }
+        return;
+    }
+    const value_node* leaf = &node;
+    while (leaf->left != nullptr && leaf->op == op_not) leaf = leaf->left;
+    if (!node_is_leaf(*leaf) || leaf->kind != node_kind::signal || leaf->sym == nullptr ||
+        leaf->sym->attributes == nullptr) {
+        return;
+    }
+    symbol& s = *leaf->sym;
+    std::uint16_t& word = s.attributes->attribute_word;
+    const int type = attr_register_type(word);
+    if (assignment == assign_registered && type == reg_com) {
+        compiler_message(run, 1087, {s.name});
+        set_attr_register_type(word, reg_reg);
+    } else if (assignment == assign_plain && type != reg_com) {
+        compiler_message(run, 1086, {s.name});
+        set_attr_register_type(word, reg_com);
+    }
+}
+
+void parse_truth_table_header(morvc_run& run, table_header& h) {
+    if (run.tok.code == token_code::lparen) {
+        next_token(run);
+    } else {
+        compiler_message(run, 1054);
+    }
+    run.expr_context = ctx_signal_only;
+    h.inputs = parse_expression(run);
+    if (run.tok.code == token_code::colon_gt) {
+        next_token(run);
+        h.registered = parse_expression(run);
+        check_register_kind(run, h.registered, assign_registered);
+        h.registered = apply_extension(run, h.registered, pla_ext_reg);
+    }
+    if (run.tok.code == token_code::arrow) {
+        next_token(run);
+        run.expr_context = ctx_signal_only;
+        h.combinational = parse_expression(run);
+        check_register_kind(run, h.combinational, assign_plain);
+    }
+    if (h.registered == nullptr && h.combinational == nullptr) {
+        compiler_message(run, 1077);
+        skip_to_token(run, token_code::rparen);
+    }
+    expect_token(run, token_code::rparen, 1037);
+    h.inputs = as_set(h.inputs);
+    h.registered = as_set(h.registered);
+    h.combinational = as_set(h.combinational);
+}
+
+// Reads one output part of a row into `value`: true when the row goes on,
+// false when it was dropped (reported, passed over to its ';').
+bool parse_row_part(morvc_run& run, token_code mark, const value_node* outputs, int unexpected,
+                    int missing, value_node*& value) {
+    const bool present = run.tok.code == mark;
+    if (present && outputs == nullptr) {
+        compiler_message(run, unexpected);
+        skip_to_token(run, token_code::semicolon);
+        return false;
+    }
+    if (!present && outputs != nullptr) {
+        compiler_message(run, missing);
+        skip_to_token(run, token_code::semicolon);
+        return false;
+    }
+    if (!present) return true;
+    next_token(run);
+    run.expr_context = ctx_evaluate;
+    value = parse_expression(run);
+    return true;
+}
+
+void parse_truth_table_row(morvc_run& run, const table_header& h) {
+    run.expr_context = ctx_evaluate;
+    value_node* inputs = parse_expression(run);
+    check_assignment_shape(run, h.inputs, inputs, assign_plain);
+    // The guard is Boolean logic over the input signals.
+    run.expr_context = ctx_equation;
+    value_node* guard = combine_binary(run, op_equal, node_hold(h.inputs), inputs);
+
+    value_node* registered = nullptr;
+    value_node* combinational = nullptr;
+    const bool kept =
+        parse_row_part(run, token_code::colon_gt, h.registered, 1055, 1078, registered) &&
+        parse_row_part(run, token_code::arrow, h.combinational, 1026, 1055, combinational);
+    if (kept) {
+        run.expr_context = ctx_equation;
+        guard = combine_binary(run, op_not_equal, guard, number_node(num32{0}));
+        if (run.error_count == 0) {
+            if (registered != nullptr) {
+                registered = widen_value(run, registered, h.registered);
+                emit_truth_table_cells(run, guard, h.registered, registered, 1);
+            }
+            if (combinational != nullptr) {
+                combinational = widen_value(run, combinational, h.combinational);
+                emit_truth_table_cells(run, guard, h.combinational, combinational, 0);
+            }
+        }
+    }
+    value_node_release(registered);
+    value_node_release(combinational);
+    value_node_release(guard);
+    expect_token(run, token_code::semicolon, 1026);
+    skip_semicolons(run);
+}
+
+}  // namespace
+
+void check_register_kind(morvc_run& run, value_node* set, int assignment) {
+    if (set == nullptr || device_skips_register_check(run)) return;
+    check_register_kind_of(run, *set, assignment);
+}
+
+void parse_truth_table(morvc_run& run) {
+    next_token(run);
+    if (is_keyword(run, keyword_id::in)) {
+        parse_in_clause(run);
+        compiler_message(run, 1132);
+    }
+    table_header header;
+    parse_truth_table_header(run, header);
+    skip_semicolons(run);
+    while (token_begins_value(run)) parse_truth_table_row(run, header);
+}
+
+void emit_truth_table_cells(morvc_run& run, value_node* guard, value_node* outputs,
+                            value_node* values, int registered) {
+    SUITE_CHECK(outputs->kind == node_kind::set && values->kind == node_kind::set, "p2");
+    if (outputs->elements.size() != values->elements.size()) {
+        compiler_message(run, 1036, {set_width(outputs), set_width(values)});
+        return;
+    }
+    const int code = registered != 0 ? assign_registered : assign_plain;
+    for (std::size_t i = 0; i < outputs->elements.size(); ++i) {
+        value_node* output = outputs->elements[i];
+        value_node* value = values->elements[i];
+        if (output->kind == node_kind::set && node_is_leaf(*output)) {
+            value_node* wide = widen_value(run, node_hold(value), output);
+            emit_truth_table_cells(run, guard, output, wide, registered);
+            value_node_release(wide);
+            continue;
+        }
+        if (value->kind == node_kind::special && node_is_leaf(*value)) {
+            if (value->special != special_x) {
+                compiler_message(run, 1058);
+                return;
+            }
+            continue;  // .X.: no equation for this cell
+        }
+        const bool one = value->kind == node_kind::number && (value->number.value & 1u) != 0;
+        run.expr_context = ctx_equation;
+        value_node* equation = nullptr;
+        if (one) {
+            equation = value_node_new(output, guard, code);
+        } else if (run.dcset_mode != 0) {
+            value_node* off = combine_unary(run, op_not, node_hold(output));
+            equation = value_node_new(off, guard, code);
+            value_node_release(off);
+        } else {
+            value_node* zero = number_node(num32{0});
+            equation = value_node_new(output, zero, code);
+            value_node_release(zero);
+        }
+        submit_equation(run, equation);
+    }
+}
