@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* module_name = "polarity";
-
 pla_signal& out_signal(burnmap_run& run, int column) {
     return (*run.p->out_signals)[static_cast<std::size_t>(column)];
 }

@@ -54,6 +54,9 @@ struct burnrun_run {
     std::string vector_name;  // empty without -ivector
     std::string device_name;
     std::string log_name;
+    std::int64_t start_time = 0;
+    // The last lines, made before the report is put in place.
+    std::string results, closing;
     sim_model model;
     jedec_reader jedec;
     std::ifstream jedec_file;
@@ -106,6 +109,15 @@ void open_device(const std::string& name) {
     device_open(name, path);
 }
 
+std::string completion_line(std::int64_t start) {
+    long elapsed = static_cast<long>(platform_now() - start);
+    if (elapsed < 1) elapsed = 1;
+    std::string line;
+    msg_format_to(&line, msg_plain, 0, "\n%s complete. Time: %ld second%c\n", program_name, elapsed,
+                  elapsed > 1 ? 's' : ' ');
+    return line;
+}
+
 void simulate(burnrun_run& run) {
     sim_model& m = run.model;
     if (!run.report.open(platform_native_path(run.output_name))) {
@@ -143,8 +155,11 @@ void simulate(burnrun_run& run) {
     jedec_release(m);
     run.vector_file.close();
     m.report = nullptr;
+    // The closing lines are made before the report is put in place: once it
+    // is, no allocation may fail and end the run.
+    msg_format_to(&run.results, msg_plain, 0, "Simulation results in '%s'.\n", run.output_name.c_str());
+    run.closing = completion_line(run.start_time);
     if (!run.report.commit()) msg_report(msg_fatal, 6002, "Error writing to output.\n");
-    msg_report(msg_plain, 0, "Simulation results in '%s'.\n", run.output_name.c_str());
 }
 
 bool is_plain_program_name(std::string_view name) {
@@ -223,7 +238,7 @@ int burnrun_main(int argc, char** argv) {
             return 1;
         }
     }
-    const std::int64_t start = msg_start_time();
+    run.start_time = msg_start_time();
 
     msg_report(msg_plain, 0, "\n");
     m.run_failed = 0;
@@ -263,9 +278,9 @@ int burnrun_main(int argc, char** argv) {
     }
 
     flags_release();
-    long elapsed = static_cast<long>(platform_now() - start);
-    if (elapsed < 1) elapsed = 1;
-    msg_report(msg_plain, 0, "\n%s complete. Time: %ld second%c\n", program_name, elapsed, elapsed > 1 ? 's' : ' ');
+    if (run.closing.empty()) run.closing = completion_line(run.start_time);
+    if (!run.results.empty()) msg_emit(run.results, msg_plain);
+    msg_emit(run.closing, msg_plain);
     mem_stop();
     const int failed = m.run_failed;
     msg_close();

@@ -113,8 +113,10 @@ void jedec_scan::read_header() {
     r_.device_name.clear();
     const std::size_t at = r_.header.find(device_key);
     if (at == std::string::npos) return;
-    r_.header.pop_back();
+    // The name is taken before the blank added above goes: the key may end
+    // on that blank.
     const std::string name = r_.header.substr(at + device_key.size(), 8);
+    r_.header.pop_back();
     for (char ch : name) {
         if (!is_alnum(static_cast<unsigned char>(ch))) break;
         r_.device_name += ch;

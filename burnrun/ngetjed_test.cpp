@@ -82,6 +82,7 @@ TEST(ngetjed, header_names_the_device) {
         {"JEDEC file for: ABCDEFGHIJ", "ABCDEFGH"},
         {"junk\x02no device here*", ""},
         {"jedec file for: P16L8*", ""},
+        {"JEDEC file for:*", ""},  // the key's blank is the one added at the field's end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);

@@ -2,7 +2,8 @@
 //
 // The input is the design file: it is compiled in the working folder with
 // every output named on the command line (so the design's FLAG statements
-// cannot move one), and the folder is emptied before each run.
+// cannot move one) and -blif, so each module's netlist is written as well;
+// the folder is emptied before each run.
 #include "driver.h"
 #include "flags.h"
 #include "parse.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_file("design.mrv", std::string_view(reinterpret_cast<const char*>(data), size));
     static const char* const args[] = {"morvc",   "-i",          "design.mrv", "-o",
                                        "design.dmc", "-ovector", "design.tmv", "-oprt",
-                                       "design.prt", nullptr};
+                                       "design.prt", "-blif", nullptr};
     fuzz::run([&] {
         fuzz::reset_messages();
         flags_release();

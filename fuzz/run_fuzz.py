@@ -8,7 +8,8 @@ and runaway allocations land in <work>/<target>/findings/; every finding
 not seen by an earlier run is listed at the end, and the exit code is 1
 when there is one. Standard input is closed and the targets' standard
 output dropped; their standard error and libFuzzer's reports go to the
-target's log.txt. With --keep-going a target goes on after a finding
+target's log.txt. A target's words for the mutations, if any, are in
+fuzz/dict/<target>.dict. With --keep-going a target goes on after a finding
 (libFuzzer's fork mode), to collect several in one run.
 
 libFuzzer settings: -timeout 10 s per input, -rss_limit_mb 2048 (an
@@ -45,6 +46,9 @@ def fuzz_one(bin_dir, work, target, seconds, max_len, keep_going):
            "-artifact_prefix=" + findings + "/"]
     if max_len:
         cmd.append("-max_len=%d" % max_len)
+    words = os.path.join(HERE, "dict", target + ".dict")
+    if os.path.exists(words):
+        cmd.append("-dict=" + words)
     if keep_going:
         cmd += ["-fork=1", "-ignore_crashes=1", "-ignore_timeouts=1", "-ignore_ooms=1"]
     env = dict(os.environ, TMPDIR=scratch)

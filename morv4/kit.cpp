@@ -2,6 +2,7 @@
 // and message lines, key tables and reading keys.
 #include "kit.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -451,8 +452,10 @@ kit_window_ptr kit_window_open(int row, int col, int height, int width, kit_bord
     kit_window_ptr w(new kit_window);
     w->row = row;
     w->col = col;
-    w->height = height > 0 ? height : 1;
-    w->width = width > 0 ? width : 1;
+    // A window is at most as large as the screen: nothing beyond it ever
+    // shows, and a definition file's sizes must not claim gigabytes.
+    w->height = std::clamp(height, 1, std::max(1, kit_rows()));
+    w->width = std::clamp(width, 1, std::max(1, kit_cols()));
     w->border = border;
     if (border != kit_border::none && (w->height < 2 || w->width < 2)) w->border = kit_border::none;
     w->text = text;

@@ -122,7 +122,8 @@ struct kit_window_closer {
 using kit_window_ptr = std::unique_ptr<kit_window, kit_window_closer>;
 
 /// A hidden window at screen (row, col), `height` rows by `width` columns
-/// with its border; its inner area is cleared to `text`'s colour.
+/// (at least 1 and at most the screen's) with its border; its inner area is
+/// cleared to `text`'s colour.
 [[nodiscard]] kit_window_ptr kit_window_open(int row, int col, int height, int width,
                                              kit_border border, kit_colour text = kit_colour::window,
                                              kit_colour frame = kit_colour::border);

@@ -59,6 +59,15 @@ TEST_F(kit_test, windows_show_borders_titles_and_joined_lines_in_their_order) {
     EXPECT_EQ(row_text(0), "");
 }
 
+TEST_F(kit_test, a_window_is_at_least_one_cell_and_at_most_the_screen) {
+    kit_window_ptr huge = kit_window_open(3, 5, 32767, 32767, kit_border::single);
+    EXPECT_EQ(kit_window_rows(*huge), kit_rows() - 2);
+    EXPECT_EQ(kit_window_cols(*huge), kit_cols() - 2);
+    kit_window_ptr none = kit_window_open(0, 0, -4, 0, kit_border::none);
+    EXPECT_EQ(kit_window_rows(*none), 1);
+    EXPECT_EQ(kit_window_cols(*none), 1);
+}
+
 TEST_F(kit_test, the_status_line_and_the_message_line_share_the_bottom_row) {
     kit_status_open(24, 0, 63);
     kit_message_line_open(24, 0, 80);

@@ -37,6 +37,13 @@ int step_to(const kit_menu& m, int from, int step) {
     return from;
 }
 
+// The first (step 1) or last (step -1) available item; the current one
+// when none is available.
+int end_item(const kit_menu& m, int step) {
+    int i = step_to(m, step > 0 ? -1 : count(m), step);
+    return can_choose(m, i) ? i : m.current;
+}
+
 // The current item, moved onto an available one.
 void settle(kit_menu& m) {
     if (m.items.empty()) return;
@@ -146,8 +153,8 @@ kit_menu_end kit_menu_run(kit_menu& m) {
         switch (key) {
         case key_up: m.current = step_to(m, m.current, -1); continue;
         case key_down: m.current = step_to(m, m.current, 1); continue;
-        case key_home: m.current = step_to(m, -1, 1); continue;
-        case key_end: m.current = step_to(m, count(m), -1); continue;
+        case key_home: m.current = end_item(m, 1); continue;
+        case key_end: m.current = end_item(m, -1); continue;
         case key_left: end = kit_menu_end::left; break;
         case key_right: end = kit_menu_end::right; break;
         case key_esc: end = kit_menu_end::escaped; break;

@@ -61,6 +61,18 @@ TEST_F(kitmenu_test, a_pulldown_skips_unavailable_items_and_chooses_by_key_or_le
     EXPECT_EQ(chosen.size(), 2u);
 }
 
+TEST_F(kitmenu_test, home_and_end_go_to_the_first_and_last_available_items_and_stay_when_there_is_none) {
+    kit_menu_ptr m = pulldown(0);
+    keys_.keys = {key_end, key_enter, key_down, key_home, key_enter};
+    EXPECT_EQ(kit_menu_run(*m), kit_menu_end::chosen);
+    EXPECT_EQ(kit_menu_run(*m), kit_menu_end::chosen);
+    EXPECT_EQ(chosen, (std::vector<std::string> {" Gamma    ", " Alpha    "}));
+    for (auto& it : m->items) it->available = false;
+    keys_.keys = {key_home, key_end, key_up, key_down, key_enter, key_esc};
+    EXPECT_EQ(kit_menu_run(*m), kit_menu_end::escaped);
+    EXPECT_EQ(chosen.size(), 2u);
+}
+
 TEST_F(kitmenu_test, a_check_mark_shows_in_the_first_column_of_the_title) {
     kit_menu_ptr m = pulldown(0);
     kit_item& alpha = *m->items[0];

@@ -14,6 +14,7 @@
 // evaluating context.
 #include "p2.h"
 
+#include <utility>
 #include <vector>
 
 #include "declar.h"
@@ -104,7 +105,9 @@ void parse_truth_table_header(morvc_run& run, table_header& h) {
         next_token(run);
         h.registered = parse_expression(run);
         check_register_kind(run, h.registered, assign_registered);
-        h.registered = apply_extension(run, h.registered, pla_ext_reg);
+        // apply_extension releases the set it is given: the header lets go
+        // of it first, so an exit in between leaves nothing released twice.
+        h.registered = apply_extension(run, std::exchange(h.registered, nullptr), pla_ext_reg);
     }
     if (run.tok.code == token_code::arrow) {
         next_token(run);

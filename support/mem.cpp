@@ -204,15 +204,8 @@ bool mem_failure_injected() {
 
 // C++ allocations take part in the count: operator new asks the injection
 // first, then hands over to the operator new it replaces (the C++ runtime's
-// or a sanitizer's), found as the next definition of the symbol. Under
-// clang's AddressSanitizer the runtime's operator new is linked into the
-// program and cannot be reached that way, so there C++ allocations are not
-// counted (the fuzz targets are built so and do not use the injection).
-#if defined(__clang__) && defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUITE_NEW_NOT_COUNTED 1
-#endif
-#endif
+// or a sanitizer's), found as the next definition of the symbol; not where
+// SUITE_NEW_NOT_COUNTED (mem.h) says it cannot be replaced.
 
 #ifndef SUITE_NEW_NOT_COUNTED
 namespace {

@@ -74,6 +74,15 @@ void mem_inject_failure_at(std::int64_t n);
 /// Counts one allocation; true when it is the one to fail.
 [[nodiscard]] bool mem_failure_injected();
 
+// Under clang's AddressSanitizer the runtime's operator new is linked into
+// the program and cannot be replaced, so there C++ allocations are not
+// counted: only the C-style calls above fail on purpose.
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_NEW_NOT_COUNTED 1
+#endif
+#endif
+
 /// Live counted blocks and sized blocks (64-bit: never wrap).
 [[nodiscard]] std::int64_t mem_live_blocks();
 [[nodiscard]] std::int64_t mem_sized_blocks();

@@ -110,6 +110,9 @@ TEST_F(mem_test, running_out_prints_the_message_and_exits_1) {
 }
 
 TEST_F(mem_test, operator_new_follows_the_policy) {
+#ifdef SUITE_NEW_NOT_COUNTED
+    GTEST_SKIP() << "operator new is the sanitizer's own here";
+#endif
     // The death-test child sends its standard output to standard error,
     // where the test sees the text (a sanitizer may warn before it).
     std::size_t huge = static_cast<std::size_t>(-1) / 4;
@@ -140,6 +143,9 @@ TEST_F(mem_test, injected_failure_hits_the_nth_allocation_only) {
     EXPECT_NE(blocks[3], nullptr);
     for (void* b : blocks) mem_release(b);
 
+#ifdef SUITE_NEW_NOT_COUNTED
+    return;  // operator new is the sanitizer's own here, and not counted
+#endif
     // operator new counts too, and the failure mode decides: here a retry.
     handler_calls = 0;
     handler_result = mem_fail_retry;

@@ -36,12 +36,17 @@ TEST_F(pla_test, new_record_sizes_and_planes) {
 }
 
 TEST(pla_death, new_record_without_inputs_or_outputs) {
-    EXPECT_EXIT((messages_to_stderr(), pla_new(0, 2, 0, 0, 0)), ::testing::ExitedWithCode(2),
-                "^Fatal Error 0079: no inputs found in PLA. \\(Inputs may have been reduced out.\\)\n$");
-    EXPECT_EXIT((messages_to_stderr(), pla_new(0, 0, 0, 0, 0)), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(
+        (messages_to_stderr(), static_cast<void>(pla_new(0, 2, 0, 0, 0))),
+        ::testing::ExitedWithCode(2),
+        "^Fatal Error 0079: no inputs found in PLA. \\(Inputs may have been reduced out.\\)\n$");
+    EXPECT_EXIT((messages_to_stderr(), static_cast<void>(pla_new(0, 0, 0, 0, 0))),
+                ::testing::ExitedWithCode(2),
                 "^Warning 0078: Input file is not a correct PLA file.\nFatal Error 0079: ");
-    EXPECT_EXIT((messages_to_stderr(), pla_new(2, 0, 0, 0, 0)), ::testing::ExitedWithCode(2),
-                "^Fatal Error 0080: no outputs found in PLA. \\(.o must be declared before terms\\)\n$");
+    EXPECT_EXIT(
+        (messages_to_stderr(), static_cast<void>(pla_new(2, 0, 0, 0, 0))),
+        ::testing::ExitedWithCode(2),
+        "^Fatal Error 0080: no outputs found in PLA. \\(.o must be declared before terms\\)\n$");
 }
 
 // A PLA with the given input names, output names and terms ("in out").
@@ -178,8 +183,8 @@ TEST_F(pla_test, merge_keeps_a_one_word_text_only_when_both_agree) {
 
 TEST(pla_death, merge_of_none) {
     pla_handle a = pla_new(1, 1, 0, 0, 0);
-    EXPECT_EXIT((messages_to_stderr(), merge_PLA(a.get(), nullptr)), ::testing::ExitedWithCode(2),
-                "^Internal Error 0081: NULL inputs to merge_PLA\n$");
+    EXPECT_EXIT((messages_to_stderr(), static_cast<void>(merge_PLA(a.get(), nullptr))),
+                ::testing::ExitedWithCode(2), "^Internal Error 0081: NULL inputs to merge_PLA\n$");
 }
 
 TEST_F(pla_test, join_terms) {

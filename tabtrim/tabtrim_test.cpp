@@ -61,8 +61,9 @@ TEST_F(merge_test, a_dont_care_pla_without_names_gets_new_columns) {
 
 TEST(merge_death, of_none) {
     pla_handle a = pla_new(1, 1, 0, 0, 0);
-    EXPECT_EXIT((pla_testing::messages_to_stderr(), tabtrim_merge_pla(a.get(), nullptr)),
-                ::testing::ExitedWithCode(2), "^Internal Error 2031: NULL inputs to merge_PLA\n$");
+    EXPECT_EXIT(
+        (pla_testing::messages_to_stderr(), static_cast<void>(tabtrim_merge_pla(a.get(), nullptr))),
+        ::testing::ExitedWithCode(2), "^Internal Error 2031: NULL inputs to merge_PLA\n$");
 }
 
 // ---- The real crelo1 ----------------------------------------------------------
