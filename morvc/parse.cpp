@@ -75,6 +75,12 @@ void remove_stale_catalogue() {
     }
 }
 
+// A run that runs out of memory leaves no listing either (the listing of a
+// run that ends by its own messages is kept, so they can be read there).
+void drop_listing_on_out_of_memory() {
+    if (unfinished_run != nullptr) unfinished_run->driver.listing_file.discard();
+}
+
 // A run that ends by a fatal message, the error limit or @EXIT leaves no
 // catalogue or batch file of its own; one of an earlier run would still
 // name PLA files this run may not have written, so it is removed at that
@@ -232,6 +238,21 @@ int morvc_main(int argc, char** argv) {
     symbols_release_all(run);
     block_forget(run);
     run.symbols.command_arguments.clear();
+
+    // The completion line is made before the listing, catalogue and batch
+    // file are put in place, so no allocation can fail after that; it is
+    // made again only when putting one in place failed.
+    const std::optional<std::string> log = msg_log_name();
+    if (msg_log_failed()) compiler_message(run, msg_error_log_failed, {log.value_or("")});
+    const long seconds = static_cast<long>(platform_now() - start + 1);
+    auto completion_line = [&] {
+        std::string line;
+        msg_format_to(&line, msg_plain, 0, "\nMORVC complete - %d errors, %d warnings. Time: %ld seconds\n\n",
+                      run.error_count, run.warning_count, seconds);
+        return line;
+    };
+    std::string complete = completion_line();
+    const int errors_before = run.error_count;
     if (run.listing.stream != nullptr) {
         run.listing.stream = nullptr;
         if (!run.driver.listing_file.commit()) compiler_message(run, 1016, {run.driver.listing_name});
@@ -239,12 +260,11 @@ int morvc_main(int argc, char** argv) {
     output_close(run, run.driver.catalogue);
     output_close(run, run.driver.batch);
     unfinished_run = nullptr;
+    mem_set_end_hook(nullptr);
+    if (run.error_count != errors_before) complete = completion_line();
 
-    const std::optional<std::string> log = msg_log_name();
-    if (msg_log_failed()) compiler_message(run, msg_error_log_failed, {log.value_or("")});
     flags_release();
-    msg_report(msg_plain, 0, "\nMORVC complete - %d errors, %d warnings. Time: %ld seconds\n\n",
-               run.error_count, run.warning_count, static_cast<long>(platform_now() - start + 1));
+    msg_emit(complete, msg_plain);
     const bool log_failed_before = msg_log_failed();
     msg_close();
     if (msg_log_failed() && !log_failed_before) {
@@ -293,6 +313,7 @@ int open_design_files(morvc_run& run) {
         if (!d.listing_file.open(d.listing_name)) compiler_message(run, 1016, {d.listing_name});
         // The messages of a failed run stay readable in its listing.
         d.listing_file.keep_at_exit();
+        mem_set_end_hook(drop_listing_on_out_of_memory);
         run.listing.stream = d.listing_file.stream();
         std::fprintf(catalogue, "#$ LISTFILE %s\n", d.listing_name.c_str());
     }
