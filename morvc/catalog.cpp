@@ -100,7 +100,7 @@ void write_partition_file(morvc_run& run) {
             std::fputs("\n", f);
         }
     }
-    output_close(run, m.partition_file);
+    output_finish(run, m.partition_file);
 }
 
 void write_module_files(morvc_run& run, const std::string& base) {
@@ -129,7 +129,7 @@ void write_module_files(morvc_run& run, const std::string& base) {
 
     if (m.fuses.is_open()) {
         if (m.fuse_written != 0) {
-            output_close(run, m.fuses);
+            output_finish(run, m.fuses);
         } else {
             output_delete(m.fuses);
         }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "logic_fixture.h"
+#include "ofile.h"
 #include "pla_testing.h"
 
 namespace {
@@ -103,6 +104,7 @@ TEST_F(catalog_test, partition_file) {
     m.groups.push_back({symbol_find_or_create(run, "g2")});
 
     write_partition_file(run);
+    outputs_commit_finished(run);
     EXPECT_EQ(file_text("mod1.prt"),
               "$DESIGN Mod1\n"
               "$PLAFILES 1 mod1.tt2\n"
@@ -123,6 +125,7 @@ TEST_F(catalog_test, partition_file_of_a_module_with_its_own_vectors) {
     module().vectors.written = true;
     output("x", 0);
     write_partition_file(run);
+    outputs_commit_finished(run);
     EXPECT_EQ(file_text("mod1.prt"),
               "$DESIGN Mod1\n"
               "$VECTORFILE mod1.tmv\n"
@@ -140,6 +143,7 @@ TEST_F(catalog_test, module_records_and_batch_line) {
     open_catalogue(true);
     output_open(run, m.fuses);
     write_module_files(run, m.base);
+    outputs_commit_finished(run);
     close_catalogue();
     EXPECT_EQ(file_text("t.dmc"),
               "#$ MODULE mod1\n#$ FLAGS '-r3'\n#$ DEVICE 'P22V10' ASSIGNED\n"
@@ -171,6 +175,7 @@ TEST_F(catalog_test, option_texts_cannot_add_commands_or_records) {
         module().options = c.options;
         open_catalogue(c.batch);
         write_module_files(run, "mod1");
+        outputs_commit_finished(run);
         close_catalogue();
         EXPECT_EQ(file_text("t.dmc"), c.catalogue) << c.options;
         if (c.batch_file != nullptr) {

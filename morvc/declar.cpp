@@ -11,7 +11,7 @@ const char* register_type_name(int type) {
 }
 
 void release_partition_list(morvc_run& run, partition_list& partitions) {
-    for (auto& p : partitions) output_close(run, p->vectors);
+    for (auto& p : partitions) output_finish(run, p->vectors);
     partitions.clear();
 }
 

@@ -76,6 +76,29 @@ void output_close(morvc_run& run, module_output& out) {
     if (!out.file.commit()) compiler_message(run, 1016, {out.name});
 }
 
+void output_finish(morvc_run& run, module_output& out) {
+    if (!out.is_open()) return;
+    // Room first: once kept, the file must reach the list without taking
+    // memory, or running out would leave it kept but out of reach.
+    std::vector<output_file>& finished = run.driver.finished;
+    if (finished.size() == finished.capacity()) finished.reserve(2 * finished.size() + 4);
+    if (!out.file.finish()) compiler_message(run, 1016, {out.name});
+    // Kept on every end but running out of memory, as a committed file was.
+    out.file.keep_at_exit();
+    finished.push_back(std::move(out.file));
+}
+
+void outputs_commit_finished(morvc_run& run) {
+    for (output_file& f : run.driver.finished) {
+        if (!f.commit()) compiler_message(run, 1016, {f.path()});
+    }
+    run.driver.finished.clear();
+}
+
+void outputs_drop_finished(morvc_run& run) {
+    for (output_file& f : run.driver.finished) f.discard();
+}
+
 void output_drop(module_output& out) { out.file.discard(); }
 
 void output_delete(module_output& out) {

@@ -5,7 +5,9 @@
 // state-machine, netlist and partition files) and the run's catalogue and
 // batch file are written beside their final name and moved into place when
 // they are complete, so a run that ends early leaves no half-written file
-// that looks complete. The listing is written the same way but is moved
+// that looks complete. A module's files are complete at the module's end
+// and moved into place at the run's end (or on its early end, except when
+// it runs out of memory). The listing is written the same way but is moved
 // into place on every end of the run, a failed one included.
 //
 // The run keeps the names of the files it reads (the design, its response
@@ -59,6 +61,16 @@ std::FILE* output_open(morvc_run& run, module_output& out);
 /// Completes an open output: it appears under its name (nothing when it is
 /// not open). A failure reports Fatal Error 1016.
 void output_close(morvc_run& run, module_output& out);
+/// Finishes a module's open output (nothing when it is not open): it is
+/// put in place with the others by outputs_commit_finished at the end of
+/// the run, or on any other end of the program but running out of memory
+/// (outputs_drop_finished). A failure reports Fatal Error 1016.
+void output_finish(morvc_run& run, module_output& out);
+/// Puts every finished output in place, in the order finished; a failure
+/// reports Fatal Error 1016 with its name.
+void outputs_commit_finished(morvc_run& run);
+/// Removes every finished output.
+void outputs_drop_finished(morvc_run& run);
 /// Drops an open output: what was written is removed and no file of that
 /// name is made.
 void output_drop(module_output& out);

@@ -83,7 +83,7 @@ void write_pla_file(morvc_run& run, module_output& out, pla& p, bool announce) {
     if (announce) msg_report(msg_plain, 0, "Creating MORV-PLA file %s...\n", out.name.c_str());
     std::FILE* stream = output_open(run, out);
     pla_write(stream, p);
-    output_close(run, out);
+    output_finish(run, out);
 }
 
 template <class Entry>
@@ -398,7 +398,7 @@ void write_state_machine_file(morvc_run& run, pla& transitions) {
     pla_write_plain_comments(f, transitions);
     write_state_record(f, *m.state_register);
     write_kiss_body(f, transitions, m.base, blif);
-    output_close(run, m.state_machine);
+    output_finish(run, m.state_machine);
 }
 
 void write_netlist(morvc_run& run, pla* onset, const pla* onoffset, const pla* transitions) {
@@ -417,7 +417,7 @@ void write_netlist(morvc_run& run, pla* onset, const pla* onoffset, const pla* t
     if (onoffset) write_subckt(f, m.base, onset ? "bl0" : "bl1", *onoffset);
     if (transitions) write_subckt(f, m.base, "fsm", *transitions);
     std::fputs(".end\n", f);
-    output_close(run, m.netlist);
+    output_finish(run, m.netlist);
 }
 
 int count_partitions(const partition_list& partitions) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "logic_fixture.h"
+#include "ofile.h"
 #include "pla_testing.h"
 
 namespace {
@@ -120,6 +121,7 @@ TEST_F(outfiles_test, onset_and_dont_care_logic_give_tt1_and_tt0) {
     dont_care_equation("Y", "A");
     build_serial_index(run);
     write_module_outputs(run);
+    outputs_commit_finished(run);
     EXPECT_EQ(plain("m.tt1"),
               std::string("#$ TOOL VY-MORV 4.30\n") + date +
                   "#$ TITLE a title\n"
@@ -145,6 +147,7 @@ TEST_F(outfiles_test, dont_care_logic_alone_is_the_tt1) {
     run.driver.options.reduce_mode = 0;
     dont_care_equation("Y", "A");
     write_module_outputs(run);
+    outputs_commit_finished(run);
     const std::string text = plain("m.tt1");
     EXPECT_NE(text.find(".type fr\n"), std::string::npos);
     EXPECT_EQ(text.find("#$ AUXPLA"), std::string::npos);
@@ -174,6 +177,7 @@ TEST_F(outfiles_test, transitions_give_the_ttx) {
     submit_equation(run, eq);
     ASSERT_EQ(module().transitions.records.size(), 1u);
     write_module_outputs(run);
+    outputs_commit_finished(run);
     EXPECT_NE(plain("m.tt1").find("#$ ONEHOTPLA m.ttx\n"), std::string::npos);
     const std::string ttx = plain("m.ttx");
     EXPECT_NE(ttx.find("#$ MODULE m\n"), std::string::npos);
@@ -212,6 +216,7 @@ TEST_F(outfiles_test, state_machine_file_in_both_forms) {
                                {{"110", "1~"}, {"001", "~~"}});
         mt->module = "m";
         write_state_machine_file(run, *mt);
+        outputs_commit_finished(run);
         EXPECT_EQ(text_of("m.fsm"), "#$ TOOL VY-MORV 4.30\n#$ DATE fixed\n#$ MODULE m\n"
                                     "#$ STATE sreg REG_D\n" + c.body);
         announced += c.announced;
@@ -251,6 +256,7 @@ TEST_F(outfiles_test, netlist_connects_the_matrices) {
     };
     for (const auto& c : cases) {
         write_netlist(run, c.onset, c.onoffset, c.transitions);
+        outputs_commit_finished(run);
         std::string text = text_of("m.xsm");
         // Without an ON-set matrix the records carry a DATE of their own.
         if (c.onset == nullptr) text.replace(text.find("#$ DATE ") + 8, 24, "fixed");

@@ -75,10 +75,13 @@ void remove_stale_catalogue() {
     }
 }
 
-// A run that runs out of memory leaves no listing either (the listing of a
-// run that ends by its own messages is kept, so they can be read there).
-void drop_listing_on_out_of_memory() {
-    if (unfinished_run != nullptr) unfinished_run->driver.listing_file.discard();
+// A run that runs out of memory leaves no listing and none of its modules'
+// files (a run that ends by its own messages leaves both, so the messages
+// can be read there and the modules completed before stay).
+void drop_outputs_on_out_of_memory() {
+    if (unfinished_run == nullptr) return;
+    unfinished_run->driver.listing_file.discard();
+    outputs_drop_finished(*unfinished_run);
 }
 
 // A run that ends by a fatal message, the error limit or @EXIT leaves no
@@ -239,9 +242,10 @@ int morvc_main(int argc, char** argv) {
     block_forget(run);
     run.symbols.command_arguments.clear();
 
-    // The completion line is made before the listing, catalogue and batch
-    // file are put in place, so no allocation can fail after that; it is
-    // made again only when putting one in place failed.
+    // The completion line is made before the modules' files, the listing,
+    // the catalogue and the batch file are put in place, so no allocation
+    // can fail after that; it is made again only when putting one in place
+    // failed.
     const std::optional<std::string> log = msg_log_name();
     if (msg_log_failed()) compiler_message(run, msg_error_log_failed, {log.value_or("")});
     const long seconds = static_cast<long>(platform_now() - start + 1);
@@ -253,6 +257,7 @@ int morvc_main(int argc, char** argv) {
     };
     std::string complete = completion_line();
     const int errors_before = run.error_count;
+    outputs_commit_finished(run);
     if (run.listing.stream != nullptr) {
         run.listing.stream = nullptr;
         if (!run.driver.listing_file.commit()) compiler_message(run, 1016, {run.driver.listing_name});
@@ -300,6 +305,7 @@ int open_design_files(morvc_run& run) {
     }
     if (names_no_writing(d.options)) return 0;
 
+    mem_set_end_hook(drop_outputs_on_out_of_memory);
     std::FILE* catalogue = output_open(run, d.catalogue);
     if (!d.batch.name.empty()) output_open(run, d.batch);
     remove_stale_files_on_failure(run);
@@ -313,7 +319,6 @@ int open_design_files(morvc_run& run) {
         if (!d.listing_file.open(d.listing_name)) compiler_message(run, 1016, {d.listing_name});
         // The messages of a failed run stay readable in its listing.
         d.listing_file.keep_at_exit();
-        mem_set_end_hook(drop_listing_on_out_of_memory);
         run.listing.stream = d.listing_file.stream();
         std::fprintf(catalogue, "#$ LISTFILE %s\n", d.listing_name.c_str());
     }
@@ -393,7 +398,7 @@ void parse_module(morvc_run& run) {
     }
     skip_semicolons(run);
     if (d.options.syntax_only == 0) {
-        output_close(run, m.vectors);
+        output_finish(run, m.vectors);
         msg_report(msg_plain, 0, "Module parsing complete. Generating logic equations...\n");
         if (d.options.vectors_only == 0) write_module_files(run, m.base);
     }

@@ -76,6 +76,9 @@ struct driver_state {
     output_file listing_file;  ///< the listing (run.listing.stream), kept on every end
     strlist inputs;            ///< every file the run reads: design, response files, includes
     strlist outputs;           ///< every output the run opened
+    /// The modules' finished outputs, put in place when the run ends (a run
+    /// that runs out of memory leaves none; any other end leaves them).
+    std::vector<output_file> finished;
     module_output catalogue;  ///< the module catalogue (.dmc)
     module_output batch;      ///< the batch file (.bat), with -batch
     /// The -ovector value, completed with ".tmv"; none without one.

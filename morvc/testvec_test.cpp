@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "logic_fixture.h"
+#include "ofile.h"
 #include "sections.h"
 
 namespace {
@@ -127,6 +128,7 @@ TEST_F(testvec_test, title_lines_and_partition_files) {
     next_token(run);
     parse_test_vectors(run, 0);
     release_partition_list(run, module().partitions);
+    outputs_commit_finished(run);
     EXPECT_EQ(read_file(dir + "/p1.tmv"),
               "#$ TOOL VY-MORV 4.30\n#$ MODULE m\n#$ PARTITION p1\nS2;\na -> q0 \n$\n0->0;\n$\n");
     EXPECT_FALSE(module().vectors.written);

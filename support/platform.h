@@ -118,6 +118,9 @@ public:
     ~output_file();
     output_file(const output_file&) = delete;
     output_file& operator=(const output_file&) = delete;
+    /// The output moves on, written or finished; the one left is empty.
+    output_file(output_file&& other) noexcept;
+    output_file& operator=(output_file&& other) noexcept;
 
     /// Creates the temporary file; false (errno set) when it cannot be made.
     bool open(std::string path);
@@ -128,6 +131,13 @@ public:
     /// Flushes, syncs and renames into place; false when any step failed
     /// (the temporary file is then removed).
     bool commit();
+    /// Flushes, syncs and closes the file, which waits beside its final name
+    /// for commit() (the rename alone); false when a step failed (the
+    /// temporary file is then removed). Not committed, it goes at the end
+    /// as an open one does.
+    bool finish();
+    /// Finished and waiting for commit().
+    [[nodiscard]] bool is_finished() const { return finished_; }
     /// Drops the output: the temporary file is closed and removed.
     void discard();
     /// Marks the open output as one a failed run must leave (an error log,
@@ -140,7 +150,8 @@ private:
     std::string path_;
     std::string temp_path_;
     std::FILE* file_ = nullptr;
-    bool direct_ = false;  ///< a special file, written in place
+    bool direct_ = false;    ///< a special file, written in place
+    bool finished_ = false;  ///< closed, waiting for the rename
 };
 
 // ---- Child programs ------------------------------------------------------

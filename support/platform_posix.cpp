@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <csignal>
 #include <mutex>
+#include <utility>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -360,6 +361,28 @@ void platform_exit_now(int code) {
 
 output_file::~output_file() { discard(); }
 
+output_file::output_file(output_file&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_path_(std::move(other.temp_path_)),
+      file_(std::exchange(other.file_, nullptr)),
+      direct_(std::exchange(other.direct_, false)),
+      finished_(std::exchange(other.finished_, false)) {
+    other.temp_path_.clear();
+}
+
+output_file& output_file::operator=(output_file&& other) noexcept {
+    if (this != &other) {
+        discard();
+        path_ = std::move(other.path_);
+        temp_path_ = std::move(other.temp_path_);
+        other.temp_path_.clear();
+        file_ = std::exchange(other.file_, nullptr);
+        direct_ = std::exchange(other.direct_, false);
+        finished_ = std::exchange(other.finished_, false);
+    }
+    return *this;
+}
+
 bool output_file::open(std::string path) {
     discard();
     path_ = std::move(path);
@@ -408,19 +431,28 @@ bool output_file::open(std::string path) {
     return true;
 }
 
-bool output_file::commit() {
+bool output_file::finish() {
     if (file_ == nullptr) return false;
-    if (direct_) {
-        bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-        if (std::fclose(file_) != 0) ok = false;
-        file_ = nullptr;
-        direct_ = false;
-        return ok;
-    }
-    bool ok = platform_commit(file_);
+    bool ok = direct_ ? std::fflush(file_) == 0 && std::ferror(file_) == 0 : platform_commit(file_);
     if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
-    if (ok && ::rename(temp_path_.c_str(), platform_native_path(path_).c_str()) != 0) ok = false;
+    if (!ok) {
+        discard();
+        return false;
+    }
+    finished_ = true;
+    return true;
+}
+
+bool output_file::commit() {
+    if (file_ != nullptr && !finish()) return false;
+    if (!finished_) return false;
+    finished_ = false;
+    if (direct_) {
+        direct_ = false;
+        return true;
+    }
+    bool ok = ::rename(temp_path_.c_str(), platform_native_path(path_).c_str()) == 0;
     if (!ok) ::unlink(temp_path_.c_str());
     forget_temp(temp_path_);
     temp_path_.clear();
@@ -437,6 +469,7 @@ void output_file::discard() {
         file_ = nullptr;
     }
     direct_ = false;
+    finished_ = false;
     if (!temp_path_.empty()) {
         ::unlink(temp_path_.c_str());
         forget_temp(temp_path_);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,36 @@ TEST(output_file, appears_only_when_committed) {
     EXPECT_EQ(text, "whole");
     EXPECT_TRUE(platform_same_file(path, path));
     EXPECT_FALSE(platform_same_file(path, path + ".none"));
+    std::remove(path.c_str());
+}
+
+TEST(output_file, a_finished_output_moves_and_appears_at_its_commit) {
+    std::string dir = ::testing::TempDir();
+    std::string path = platform_join(dir, "out_finish.txt");
+    std::remove(path.c_str());
+    {
+        output_file out(path);
+        std::fputs("dropped", out.stream());
+        ASSERT_TRUE(out.finish());
+        output_file moved(std::move(out));
+        EXPECT_TRUE(moved.is_finished());
+        EXPECT_FALSE(out.is_finished());
+    }
+    EXPECT_FALSE(platform_file_exists(path));
+    std::vector<output_file> waiting;
+    {
+        output_file out(path);
+        std::fputs("kept", out.stream());
+        ASSERT_TRUE(out.finish());
+        waiting.push_back(std::move(out));
+    }
+    EXPECT_FALSE(platform_file_exists(path));
+    EXPECT_TRUE(waiting.front().commit());
+    EXPECT_FALSE(waiting.front().commit());
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "kept");
     std::remove(path.c_str());
 }
 
