@@ -22,13 +22,14 @@
 #include "platform.h"
 #include "run.h"
 #include "steps.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* module_name = "fusedoc";
 #define DOC_CHECK(cond) SUITE_CHECK(cond, module_name)
 
-constexpr const char* banner_text = "VY-MORV 4.30";
+constexpr const char* banner_text = suite_version;
 constexpr int lines_per_page = 60;
 constexpr int wrap_column = 76;
 constexpr int kind_fpla = 70;

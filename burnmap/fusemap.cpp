@@ -22,12 +22,13 @@
 #include "spawnerr.h"
 #include "steps.h"
 #include "strutil.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* program_name = "BURNMAP";
-constexpr const char* version_text = "VY-MORV 4.30";
-constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+constexpr const char* version_text = suite_version;
+constexpr const char* maker_notice = suite_maker_notice;
 
 // Device attribute bits burnmap acts on.
 constexpr std::uint32_t attr_string1 = 0x1;    // string 1 names a fuse library or a program

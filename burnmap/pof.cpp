@@ -13,10 +13,11 @@
 #include "pla.h"
 #include "run.h"
 #include "steps.h"
+#include "version.h"
 
 namespace {
 
-constexpr const char* creator = "VY-MORV 4.30";
+constexpr const char* creator = suite_version;
 
 // One fuse-data block: the six header words, then where its fuses lie.
 struct fuse_block {

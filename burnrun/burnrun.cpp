@@ -19,12 +19,13 @@
 #include "simvec.h"
 #include "spawnerr.h"
 #include "strutil.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* program_name = "BURNRUN";
-constexpr const char* version_text = "VY-MORV 4.30";
-constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+constexpr const char* version_text = suite_version;
+constexpr const char* maker_notice = suite_maker_notice;
 
 // Device attribute bits read here.
 constexpr std::uint32_t attr_string2 = 0x2;       // string 2 names a simulator or a device

@@ -19,11 +19,12 @@
 #include "symbol.h"
 #include "token.h"
 #include "util.h"
+#include "version.h"
 
 namespace {
 
-constexpr const char* version_text = "VY-MORV 4.30";
-constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+constexpr const char* version_text = suite_version;
+constexpr const char* maker_notice = suite_maker_notice;
 
 // The DOS name buffers held 64 characters; names are now limited only by
 // the platform's path length.

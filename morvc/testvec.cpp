@@ -12,10 +12,11 @@
 #include "sections.h"
 #include "symbol.h"
 #include "token.h"
+#include "version.h"
 
 namespace {
 
-constexpr const char* version_text = "VY-MORV 4.30";
+constexpr const char* version_text = suite_version;
 
 // Console column after "Writing vectors to %s...".
 constexpr int writing_vectors_column = 35;

@@ -10,11 +10,12 @@
 #include "msg.h"
 #include "platform.h"
 #include "simmodel.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* module_name = "simdsply";
-constexpr const char* banner_text = "VY-MORV 4.30";
+constexpr const char* banner_text = suite_version;
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 

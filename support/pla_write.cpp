@@ -9,11 +9,12 @@
 #include "mem.h"
 #include "msg.h"
 #include "platform.h"
+#include "version.h"
 
 namespace {
 
 // Every copy of the writer in the suite names itself so in "#$ TOOL".
-constexpr const char* banner = "VY-MORV 4.30";
+constexpr const char* banner = suite_version;
 
 // ---- Checking the texts before anything is written -----------------------
 

@@ -20,11 +20,12 @@
 #include "siminit.h"
 #include "simvec.h"
 #include "strutil.h"
+#include "version.h"
 
 namespace {
 
-constexpr const char* version_text = "VY-MORV 4.30";
-constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+constexpr const char* version_text = suite_version;
+constexpr const char* maker_notice = suite_maker_notice;
 
 constexpr const char* input_is_output = "Input and Output file names are the same '%s'.\n";
 constexpr const char* vector_is_output = "Vector and Output file names are the same '%s'.\n";

@@ -13,11 +13,12 @@
 #include "platform.h"
 #include "polarity.h"
 #include "strutil.h"
+#include "version.h"
 
 namespace {
 
-constexpr const char* version_text = "VY-MORV 4.30";
-constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+constexpr const char* version_text = suite_version;
+constexpr const char* maker_notice = suite_maker_notice;
 
 // The usage text, beside the options it describes.
 constexpr const char* usage_lines[] = {

@@ -13,11 +13,12 @@
 #include "reduce.h"
 #include "strutil.h"
 #include "workfile.h"
+#include "version.h"
 
 namespace {
 
-constexpr const char* version_text = "VY-MORV 4.30";
-constexpr const char* maker_notice = "Copyright (c) Trelvik Corp.";
+constexpr const char* version_text = suite_version;
+constexpr const char* maker_notice = suite_maker_notice;
 
 // The working pair: the prepared PLA and what crelo1 makes of it.
 constexpr const char* prepared_name = "tabtrim.tt1";
