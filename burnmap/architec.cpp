@@ -38,7 +38,8 @@ constexpr int kind_d_load = 32, kind_latch = 16, kind_t = 4, kind_d = 8;
 
 // A mapping message: on the screen, in the log and in the report, which
 // then ends its line.
-[[gnu::format(printf, 4, 5)]] void map_message(burnmap_run& run, int cls, int number, const char* format, ...) {
+[[gnu::format(printf, 4, 5)]] void map_message(burnmap_run& run, int cls, int number,
+                                               const char* format, ...) {
     char text[512];
     std::va_list args;
     va_start(args, format);
@@ -54,7 +55,9 @@ pla_signal& out_signal(burnmap_run& run, int column) {
 const pla_signal& in_signal(const burnmap_run& run, int column) {
     return (*run.p->in_signals)[static_cast<std::size_t>(column)];
 }
-char phase_of(const burnmap_run& run, int column) { return run.phase[static_cast<std::size_t>(column)]; }
+char phase_of(const burnmap_run& run, int column) {
+    return run.phase[static_cast<std::size_t>(column)];
+}
 
 // Terms of a column in its phase: its ON-set for '1', its OFF-set for '0'.
 int terms_needed(const burnmap_run& run, int column) {
@@ -62,7 +65,9 @@ int terms_needed(const burnmap_run& run, int column) {
     return phase_of(run, column) == '1' ? s.usage : s.usage_zero;
 }
 
-fuse_record& fuse_at(burnmap_run& run, int ref) { return run.model.fuses[static_cast<std::size_t>(ref)]; }
+fuse_record& fuse_at(burnmap_run& run, int ref) {
+    return run.model.fuses[static_cast<std::size_t>(ref)];
+}
 
 // Sets a fuse-list record; a missing fuse (-1) is passed over.
 void set_fuse(burnmap_run& run, int ref, int state) {
@@ -75,7 +80,9 @@ bool slot_used(const output_signal* record, int slot) {
     return record != nullptr && record->slot[static_cast<std::size_t>(slot)] >= 0;
 }
 
-const char* pin_or_node(const burnmap_run& run, int n) { return n <= run.model.pin_count ? "pin" : "node"; }
+const char* pin_or_node(const burnmap_run& run, int n) {
+    return n <= run.model.pin_count ? "pin" : "node";
+}
 
 // The device signal of a literal's input column, negative for a
 // complemented literal (the polarity from equation_kind).
@@ -85,7 +92,8 @@ int literal_node(const burnmap_run& run, int input, int polarity) {
 }
 
 bool is_clock_equation(int ext) {
-    return ext == pla_ext_c || ext == pla_ext_ce || ext == pla_ext_le || ext == pla_ext_lh || ext == pla_ext_cp;
+    return ext == pla_ext_c || ext == pla_ext_ce || ext == pla_ext_le || ext == pla_ext_lh ||
+           ext == pla_ext_cp;
 }
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -101,7 +109,9 @@ std::string signal_name(const burnmap_run& run) {
 bool same_terms(const burnmap_run& run, int a, int b) {
     const pla& p = *run.p;
     for (int t = 0; t < p.terms; ++t) {
-        if (output_is(out_at(p, t, a), phase_of(run, a)) != output_is(out_at(p, t, b), phase_of(run, b))) return false;
+        if (output_is(out_at(p, t, a), phase_of(run, a)) !=
+            output_is(out_at(p, t, b), phase_of(run, b)))
+            return false;
     }
     return true;
 }
@@ -142,7 +152,8 @@ void mux_program(burnmap_run& run, const MUX& m, int option) {
         const int wanted = state_if((option >> k & 1) != 0);
         fuse_record& f = fuse_at(run, ref);
         if (f.state != fuse_UNPROGRAMMED && f.state != wanted && !run.model.fam.fam_p29m) {
-            map_message(run, msg_logical, 5069, "Select mux %s can't be re-configured", run.map.name.c_str());
+            map_message(run, msg_logical, 5069, "Select mux %s can't be re-configured",
+                        run.map.name.c_str());
             return;
         }
         f.state = static_cast<std::uint8_t>(wanted);
@@ -150,7 +161,8 @@ void mux_program(burnmap_run& run, const MUX& m, int option) {
 }
 
 void mux_force(burnmap_run& run, const MUX& m, int option) {
-    for (int k = 0; k < m.num_fuses && k < 2; ++k) set_fuse(run, select_fuse(m, k), state_if((option >> k & 1) != 0));
+    for (int k = 0; k < m.num_fuses && k < 2; ++k)
+        set_fuse(run, select_fuse(m, k), state_if((option >> k & 1) != 0));
 }
 
 bool is_buried(const burnmap_run& run, int n) { return run.model.is_node(n); }
@@ -161,7 +173,8 @@ bool claim_source(burnmap_run& run, int column, int n) {
     if (!is_buried(run, n)) return false;
     SIG& s = *run.model.sig(n);
     const bool free = (s.sigATT & sigatt_output_seen) == 0;
-    const bool same = !free && column >= 0 && s.mapped_column >= 0 && s.mapped_column < run.p->outputs &&
+    const bool same = !free && column >= 0 && s.mapped_column >= 0 &&
+                      s.mapped_column < run.p->outputs &&
                       columns_equal(*run.p, s.mapped_column, column);
     if (!free && !same) return false;
     s.sigATT |= sigatt_output_seen;
@@ -183,10 +196,10 @@ int p5100_region(int n) {
         int from, to, region;
     };
     static constexpr range ranges[] = {
-        {4, 17, 1},     {69, 81, 1},    {121, 133, 1},  {761, 773, 1}, {173, 178, 1},
-        {18, 31, 2},    {82, 94, 2},    {134, 146, 2},  {774, 786, 2}, {179, 184, 2},
-        {38, 51, 3},    {95, 107, 3},   {147, 159, 3},  {787, 799, 3}, {185, 190, 3},
-        {52, 65, 4},    {108, 120, 4},  {160, 172, 4},  {800, 812, 4}, {191, 196, 4},
+        {4, 17, 1},  {69, 81, 1},   {121, 133, 1}, {761, 773, 1}, {173, 178, 1},
+        {18, 31, 2}, {82, 94, 2},   {134, 146, 2}, {774, 786, 2}, {179, 184, 2},
+        {38, 51, 3}, {95, 107, 3},  {147, 159, 3}, {787, 799, 3}, {185, 190, 3},
+        {52, 65, 4}, {108, 120, 4}, {160, 172, 4}, {800, 812, 4}, {191, 196, 4},
     };
     for (const range& r : ranges) {
         if (n >= r.from && n <= r.to) return r.region;
@@ -201,7 +214,9 @@ void check_p5100_regional(burnmap_run& run, int column) {
     if (!starts_with(run.model.type_name, "P5100")) return;
     const pla_signal& cs = out_signal(run, column);
     const int ext = cs.ext;
-    if (ext != pla_ext_oe && ext != pla_ext_re && ext != pla_ext_pr && ext != pla_ext_ar && ext != pla_ext_ap) return;
+    if (ext != pla_ext_oe && ext != pla_ext_re && ext != pla_ext_pr && ext != pla_ext_ar &&
+        ext != pla_ext_ap)
+        return;
     const int own = p5100_region(run.map.pin);
     const char ph = phase_of(run, column);
     for (int t = 0; t < p.terms; ++t) {
@@ -210,13 +225,16 @@ void check_p5100_regional(burnmap_run& run, int column) {
             if (!is_literal(in_at(p, t, i))) continue;
             const pla_signal& in = in_signal(run, i);
             const int pin = pin_of_name(p, in.name);
-            if (pin == 1 || pin == 2 || pin == 32 || pin == 34 || pin == 35 || pin == 36 || pin == 66 || pin == 68) {
+            if (pin == 1 || pin == 2 || pin == 32 || pin == 34 || pin == 35 || pin == 36 ||
+                pin == 66 || pin == 68) {
                 continue;
             }
             const int region = p5100_region(pin);
-            const bool plain_pin = in.ext == pla_ext_none && pin <= run.model.pin_count && region != -1;
+            const bool plain_pin =
+                in.ext == pla_ext_none && pin <= run.model.pin_count && region != -1;
             if (region != own || plain_pin) {
-                map_message(run, msg_logical, 5135, "signal %s%s: requires regional product term equation.",
+                map_message(run, msg_logical, 5135,
+                            "signal %s%s: requires regional product term equation.",
                             cs.name.c_str(), ext_text(ext));
                 return;
             }
@@ -243,7 +261,8 @@ void check_p5000_quadrants(burnmap_run& run) {
                 int node = pin_of_name(p, in.name);
                 const SIG* s = m.sig(node);
                 const REG* reg = s != nullptr && s->out != nullptr ? s->out->reg : nullptr;
-                if ((in.ext == pla_ext_q || in.ext == pla_ext_fb) && reg != nullptr && reg->QFB != nullptr) {
+                if ((in.ext == pla_ext_q || in.ext == pla_ext_fb) && reg != nullptr &&
+                    reg->QFB != nullptr) {
                     node = reg->QFB->signum;
                     s = m.sig(node);
                 }
@@ -255,7 +274,8 @@ void check_p5000_quadrants(burnmap_run& run) {
                     entry = reg->QFB->posoff;
                 }
                 if (entry < m.fifth_array_step && s->extra != 0 && s->extra != out_node->extra) {
-                    map_message(run, msg_logical, 5120, "%s%s can't be used as input to %s; quadrants differ",
+                    map_message(run, msg_logical, 5120,
+                                "%s%s can't be used as input to %s; quadrants differ",
                                 in.name.c_str(), ext_text(in.ext), cs.name.c_str());
                 }
             }
@@ -284,7 +304,8 @@ void compute_term_masks(burnmap_run& run) {
     for (int t = 0; t < p.terms; ++t) {
         for (std::size_t k = 0; k < node_columns.size() && k < 16; ++k) {
             const int column = node_columns[k];
-            if (column >= 0 && in_at(p, t, column) == '1') run.map.term_masks[static_cast<std::size_t>(t)] |= 1 << k;
+            if (column >= 0 && in_at(p, t, column) == '1')
+                run.map.term_masks[static_cast<std::size_t>(t)] |= 1 << k;
         }
     }
 }
@@ -297,7 +318,8 @@ void swap_lines(IN* in) {
 
 // Feedback select fuses 0..count-1: BLOWN where the pattern byte has `bit`.
 void set_feedback_fuses(burnmap_run& run, const FB& fb, int count, int bit) {
-    for (int j = 0; j < count && j < 3; ++j) set_fuse(run, fb.fbfuse[j], state_if((fb.PAT[j] & bit) != 0));
+    for (int j = 0; j < count && j < 3; ++j)
+        set_fuse(run, fb.fbfuse[j], state_if((fb.PAT[j] & bit) != 0));
 }
 
 // A pin with no output equations, or only .OE ones, is read from the pin.
@@ -306,18 +328,16 @@ void select_input_path(burnmap_run& run, SIG& s) {
     switch (s.fb->fbtyp) {
     case 3: {
         REG* reg = s.out != nullptr ? s.out->reg : nullptr;
-        if (reg != nullptr) set_fuse(run, reg->regcomfus[0], reg->regcomPAT[0] == 2 ? fuse_BLOWN : fuse_INTACT);
+        if (reg != nullptr)
+            set_fuse(run, reg->regcomfus[0], reg->regcomPAT[0] == 2 ? fuse_BLOWN : fuse_INTACT);
         break;
     }
-    case 5:
-        set_fuse(run, s.fb->fbfuse[2], fuse_INTACT);
-        break;
+    case 5: set_fuse(run, s.fb->fbfuse[2], fuse_INTACT); break;
     case 6:
         set_fuse(run, s.fb->fbfuse[0], fuse_BLOWN);
         set_fuse(run, s.fb->fbfuse[1], fuse_BLOWN);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -334,7 +354,8 @@ void check_hardwired_enable(burnmap_run& run, int column, int pin) {
         for (int o = 0; o < p.outputs; ++o) {
             const pla_signal& os = out_signal(run, o);
             if (!output_is(out_at(p, t, o), '1') || os.ext == pla_ext_oe) continue;
-            map_message(run, msg_logical, 5133, "Hardwired enable: %s pin %d can't be used as pterm input to signal %s.",
+            map_message(run, msg_logical, 5133,
+                        "Hardwired enable: %s pin %d can't be used as pterm input to signal %s.",
                         in_signal(run, column).name.c_str(), pin, os.name.c_str());
             return;
         }
@@ -372,8 +393,8 @@ void map_equations(burnmap_run& run) {
         run.map.record = &record;
         run.map.pin = record.pin;
         if (invalid_output_pin(run, record.pin) != 0) {
-            map_message(run, msg_logical, 5001, "%s pin %d can't be used as output", signal_name(run).c_str(),
-                        record.pin);
+            map_message(run, msg_logical, 5001, "%s pin %d can't be used as output",
+                        signal_name(run).c_str(), record.pin);
             continue;
         }
         map_output(run, record);
@@ -385,11 +406,15 @@ void map_equations(burnmap_run& run) {
     for (int r = 0; r < static_cast<int>(run.lists.feedbacks.size()); ++r) {
         const feedback_record& fb = run.lists.feedbacks[static_cast<std::size_t>(r)];
         const std::string& name = in_signal(run, fb.first).name;
-        if (fb.pin == 0) continue;  // listed nowhere and used by no term (the pin check saw to that)
+        if (fb.pin == 0)
+            continue;  // listed nowhere and used by no term (the pin check saw to that)
         const int cls = input_class(run, fb.pin);
-        if (cls == 2) msg_report_to(run.report_stream(), msg_fatal, 5004, "Pin %d is an illegal assignment for %s", fb.pin, name.c_str());
+        if (cls == 2)
+            msg_report_to(run.report_stream(), msg_fatal, 5004,
+                          "Pin %d is an illegal assignment for %s", fb.pin, name.c_str());
         if (cls == 3) {
-            map_message(run, msg_logical, 5003, "%s pin %d can't be used as input nor feedback", name.c_str(), fb.pin);
+            map_message(run, msg_logical, 5003, "%s pin %d can't be used as input nor feedback",
+                        name.c_str(), fb.pin);
             continue;
         }
         process_IC(run, r);
@@ -444,8 +469,8 @@ void map_output(burnmap_run& run, output_signal& record) {
         node = node_select(run, column, node, kind, lit);
         if (node == node_by_fuses) continue;
         if (node == node_unmappable) {
-            msg_report_to(run.report_stream(), msg_logical, 5016, "%s can't map to pin %d's ", run.map.name.c_str(),
-                          pin);
+            msg_report_to(run.report_stream(), msg_logical, 5016, "%s can't map to pin %d's ",
+                          run.map.name.c_str(), pin);
             const char* role = slot == slot_clock    ? "Clock"
                                : slot == slot_preset ? "Preset"
                                : slot == slot_reset  ? "Reset"
@@ -457,13 +482,14 @@ void map_output(burnmap_run& run, output_signal& record) {
         }
         SIG* ns = m.sig(node);
         ARCH_CHECK(ns != nullptr);
-        const bool fixed_input = ns->pinty == pinty_INPUT || ns->pinty == pinty_CLOCK || ns->pinty == pinty_ENAPIN;
+        const bool fixed_input =
+            ns->pinty == pinty_INPUT || ns->pinty == pinty_CLOCK || ns->pinty == pinty_ENAPIN;
         if (fixed_input || (slot == slot_main && own_input != 0)) {
             // A dedicated pin takes no terms: only its own literal can
             // drive the equation.
             if (!m.fam.fam_mach && !(kind == kind_literal && lit == node)) {
-                map_message(run, msg_logical, 5070, "%s requires %s %d as its input", run.map.name.c_str(),
-                            pin_or_node(run, node), node);
+                map_message(run, msg_logical, 5070, "%s requires %s %d as its input",
+                            run.map.name.c_str(), pin_or_node(run, node), node);
             }
             run.map.term_target[static_cast<std::size_t>(column)] = nullptr;
             ns->sigATT |= sigatt_input_used | sigatt_output_seen;
@@ -473,7 +499,8 @@ void map_output(burnmap_run& run, output_signal& record) {
             ++ns->use_count;
             term_alloc(run, node, kind, lit);
         } else {
-            map_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node, run.map.name.c_str());
+            map_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node,
+                        run.map.name.c_str());
         }
     }
 
@@ -482,8 +509,8 @@ void map_output(burnmap_run& run, output_signal& record) {
     }
     run.map.column = record.slot[slot_main];
     run.map.slot = slot_main;
-    if (record.slot[slot_main] >= 0 || record.slot[slot_main_x2] >= 0 || record.slot[slot_plain] >= 0 ||
-        reg_used != 0) {
+    if (record.slot[slot_main] >= 0 || record.slot[slot_main_x2] >= 0 ||
+        record.slot[slot_plain] >= 0 || reg_used != 0) {
         reg_setup(run, record.regkind, reg, reg_used, own_input);
     }
     if (record.slot[slot_oe] < 0 && has_main) {
@@ -505,41 +532,48 @@ bool process_EC(burnmap_run& run, int code) {
     const int pin = run.map.pin;
     switch (code) {
     case node_ok:
-    case node_output_enable:
-        return false;
+    case node_output_enable: return false;
     case node_no_register:
-        map_message(run, msg_logical, 5005, "Equation %s can't be mapped to pin %d; Pin has no register", name, pin);
+        map_message(run, msg_logical, 5005,
+                    "Equation %s can't be mapped to pin %d; Pin has no register", name, pin);
         return true;
     case node_no_preset:
-        map_message(run, msg_logical, 5006, "Equation %s can't be mapped to pin %d; Register has no preset", name, pin);
+        map_message(run, msg_logical, 5006,
+                    "Equation %s can't be mapped to pin %d; Register has no preset", name, pin);
         return true;
     case node_no_reset:
-        map_message(run, msg_logical, 5007, "Equation %s can't be mapped to pin %d; Register has no reset", name, pin);
+        map_message(run, msg_logical, 5007,
+                    "Equation %s can't be mapped to pin %d; Register has no reset", name, pin);
         return true;
     case node_no_load:
-        map_message(run, msg_logical, 5008, "Equation %s can't be mapped to pin %d; Register has no preload", name, pin);
+        map_message(run, msg_logical, 5008,
+                    "Equation %s can't be mapped to pin %d; Register has no preload", name, pin);
         return true;
     case node_reset_not_async:
-        map_message(run, msg_warning, 5009, "Asynchronous reset for %s is not available from pin %d", name, pin);
+        map_message(run, msg_warning, 5009,
+                    "Asynchronous reset for %s is not available from pin %d", name, pin);
         return false;
     case node_reset_not_sync:
-        map_message(run, msg_warning, 5010, "Synchronous reset for %s is not available from pin %d", name, pin);
+        map_message(run, msg_warning, 5010, "Synchronous reset for %s is not available from pin %d",
+                    name, pin);
         return false;
     case node_preset_not_async:
-        map_message(run, msg_warning, 5011, "Asynchronous preset for %s is not available from pin %d", name, pin);
+        map_message(run, msg_warning, 5011,
+                    "Asynchronous preset for %s is not available from pin %d", name, pin);
         return false;
     case node_preset_not_sync:
-        map_message(run, msg_warning, 5012, "Synchronous preset for %s is not available from pin %d", name, pin);
+        map_message(run, msg_warning, 5012,
+                    "Synchronous preset for %s is not available from pin %d", name, pin);
         return false;
     case node_no_second_input:
-        map_message(run, msg_logical, 5013, "%s can't be mapped to one-input flip flop of pin %d", name, pin);
+        map_message(run, msg_logical, 5013, "%s can't be mapped to one-input flip flop of pin %d",
+                    name, pin);
         return true;
     case node_no_mode:
-        map_message(run, msg_logical, 5014, "Equation %s can't be mapped to pin %d; Register has no FC Line", name, pin);
+        map_message(run, msg_logical, 5014,
+                    "Equation %s can't be mapped to pin %d; Register has no FC Line", name, pin);
         return true;
-    default:
-        msg_report(msg_internal, 5015, "process_EC(): invalid errcode\n");
-        return true;
+    default: msg_report(msg_internal, 5015, "process_EC(): invalid errcode\n"); return true;
     }
 }
 
@@ -589,7 +623,8 @@ int node_select(burnmap_run& run, int column, int node, int kind, int literal) {
         }
         return node_unmappable;
     }
-    if (kind == kind_vcc && search([&](int src) { return src > m.signal_count; }) >= 0) return node_by_fuses;
+    if (kind == kind_vcc && search([&](int src) { return src > m.signal_count; }) >= 0)
+        return node_by_fuses;
     if (kind == kind_gnd && search([&](int src) { return src == 0; }) >= 0) return node_by_fuses;
     for (int k = 0; k < v.options; ++k) {
         const int src = v.sources[k];
@@ -623,7 +658,8 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
     }
     const int mark = out_signal(run, column).polarity;
     const char ph = phase_of(run, column);
-    const bool true_sense = (mark != pla_pol_minus && ph == '1') || (mark == pla_pol_minus && ph == '0');
+    const bool true_sense =
+        (mark != pla_pol_minus && ph == '1') || (mark == pla_pol_minus && ph == '0');
     bool mismatch = true_sense ? ena->enainv != 0 : ena->enainv == 0;
     auto& target = run.map.term_target[static_cast<std::size_t>(column)];
     switch (ena->enatyp) {
@@ -634,9 +670,11 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
         const bool decided = ena->enaPT != nullptr && ena->enaPT->stfuse[0] >= 0 &&
                              fuse_at(run, ena->enaPT->stfuse[0]).state != fuse_UNPROGRAMMED;
         target = decided ? nullptr : ena->enaPT;
-        const int excess = terms_needed(run, column) - (ena->enaPT != nullptr ? ena->enaPT->pterm0 : 0);
+        const int excess =
+            terms_needed(run, column) - (ena->enaPT != nullptr ? ena->enaPT->pterm0 : 0);
         if (excess > 0) {
-            map_message(run, msg_logical, 5044, "%d too many terms for output %s pin %d", excess, name, pin);
+            map_message(run, msg_logical, 5044, "%d too many terms for output %s pin %d", excess,
+                        name, pin);
             return node_by_fuses;
         }
         break;
@@ -647,15 +685,16 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
             const bool blown = (kind == kind_gnd) != (ena->enainv != 0);
             set_fuse(run, ena->enafuse, state_if(blown));
         } else {
-            map_message(run, msg_logical, 5018, "%s can't map to OE of pin %d; only VCC or GND allowed", name, pin);
+            map_message(run, msg_logical, 5018,
+                        "%s can't map to OE of pin %d; only VCC or GND allowed", name, pin);
         }
         return node_by_fuses;
     case ena_PIN: {
         if (ena->enaNum > run.model.pin_count) return ena->enaNum;
         const int n = literal < 0 ? -literal : literal;
         if (kind != kind_literal || n != ena->enaNum) {
-            map_message(run, msg_logical, 5019, "%s can't map to OE of pin %d, only pin %d allowed", name, pin,
-                        ena->enaNum);
+            map_message(run, msg_logical, 5019, "%s can't map to OE of pin %d, only pin %d allowed",
+                        name, pin, ena->enaNum);
             return node_by_fuses;
         }
         if (literal < 0) mismatch = !mismatch;
@@ -665,7 +704,8 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
     }
     case 7:
         if (kind != kind_vcc) {
-            map_message(run, msg_logical, 5020, "%s can't map to OE of pin %d; output is always enabled", name, pin);
+            map_message(run, msg_logical, 5020,
+                        "%s can't map to OE of pin %d; output is always enabled", name, pin);
             return node_by_fuses;
         }
         break;
@@ -673,7 +713,9 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
         msg_report(msg_internal, 5021, "getOEnode(): strange enable type %s\n", name);
         return node_by_fuses;
     }
-    if (mismatch) map_message(run, msg_logical, 5022, "Polarity of pin %d's OE doesn't match with %s", pin, name);
+    if (mismatch)
+        map_message(run, msg_logical, 5022, "Polarity of pin %d's OE doesn't match with %s", pin,
+                    name);
     return node_by_fuses;
 }
 
@@ -697,9 +739,7 @@ void drive_pin(burnmap_run& run, int column, int pin, int enabled) {
         if (term_state == fuse_BLOWN) run.terms_used += ena.enaPT->pterm0;
         return;
     }
-    case ena_FUSE:
-        set_fuse(run, ena.enafuse, fuse_state);
-        return;
+    case ena_FUSE: set_fuse(run, ena.enafuse, fuse_state); return;
     case ena_PIN: {
         int n = ena.enaNum;
         const SIG* e = run.model.sig(n);
@@ -718,12 +758,12 @@ void drive_pin(burnmap_run& run, int column, int pin, int enabled) {
         msg_report(msg_internal, 5023, "drive_pin(): invalid enable type\n");
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
-// ---- Product terms --------------------------------------------------------------------------------
+// ---- Product terms
+// --------------------------------------------------------------------------------
 
 void progTerm(burnmap_run& run, int node, int state) {
     const int column = run.map.column;
@@ -794,12 +834,14 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         if (kind == kind_literal && n == pt->altpin0) {
             if (SIG* source = m.sig(n)) source->sigATT |= sigatt_input_used;
         } else {
-            map_message(run, msg_logical, 5114, "Input to register %s can only be from pin %d", name, pt->altpin0);
+            map_message(run, msg_logical, 5114, "Input to register %s can only be from pin %d",
+                        name, pt->altpin0);
         }
         return;
     }
     default:
-        msg_report(msg_internal, 5043, "term_alloc(): Pin %d's TT should have been modified\n", node);
+        msg_report(msg_internal, 5043, "term_alloc(): Pin %d's TT should have been modified\n",
+                   node);
         return;
     }
 
@@ -807,18 +849,22 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
     // carry one equation only.
     std::string holder;
     for (int other = 0; other < column && holder.empty(); ++other) {
-        if (run.map.term_target[static_cast<std::size_t>(other)] != pt || same_terms(run, other, column)) continue;
+        if (run.map.term_target[static_cast<std::size_t>(other)] != pt ||
+            same_terms(run, other, column))
+            continue;
         const pla_signal& os = out_signal(run, other);
         holder = os.name + ext_text(os.ext);
     }
     if (holder.empty() && pt->stfuse[0] >= 0) {
         const int decided = fuse_at(run, pt->stfuse[0]).state;
-        if ((decided == fuse_BLOWN && kind != kind_vcc) || (decided == fuse_INTACT && kind != kind_gnd)) {
+        if ((decided == fuse_BLOWN && kind != kind_vcc) ||
+            (decided == fuse_INTACT && kind != kind_gnd)) {
             holder = decided == fuse_BLOWN ? "VCC" : "GND";
         }
     }
     if (!holder.empty()) {
-        map_message(run, msg_logical, 5076, "%s can't be mapped to %s %d; its product term is taken by %s", name,
+        map_message(run, msg_logical, 5076,
+                    "%s can't be mapped to %s %d; its product term is taken by %s", name,
                     pin_or_node(run, node), node, holder.c_str());
         target = nullptr;
         return;
@@ -831,8 +877,8 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         target = nullptr;
     }
     if (local_excess >= 1 && !m.fam.fam_p5000) {
-        map_message(run, msg_logical, 5044, "%d too many terms used for output %s pin %d", local_excess, name,
-                    run.map.pin);
+        map_message(run, msg_logical, 5044, "%d too many terms used for output %s pin %d",
+                    local_excess, name, run.map.pin);
     }
     if (local_excess < 0 && regional_excess >= 1) {
         const int free_local = -local_excess;
@@ -840,13 +886,14 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         regional_excess -= free_local;
     }
     if (regional_excess >= 1) {
-        map_message(run, msg_logical, 5119, "%d too many regional terms used for output %s pin %d", regional_excess,
-                    name, run.map.pin);
+        map_message(run, msg_logical, 5119, "%d too many regional terms used for output %s pin %d",
+                    regional_excess, name, run.map.pin);
     }
     check_p5100_regional(run, column);
 }
 
-// ---- Inputs and feedback paths ----------------------------------------------------------------------
+// ---- Inputs and feedback paths
+// ----------------------------------------------------------------------
 
 int input_class(const burnmap_run& run, int pin) {
     const device_model& m = run.model;
@@ -859,20 +906,17 @@ int input_class(const burnmap_run& run, int pin) {
     case pinty_NC:
     case pinty_PWR:
     case pinty_GND:
-    case pinty_SMUX:
-        return 3;
+    case pinty_SMUX: return 3;
     case pinty_INPUT:
-    case pinty_INOUT:
-        return 0;
+    case pinty_INOUT: return 0;
     case pinty_OUTPUT: {
         const REG* reg = s->out != nullptr ? s->out->reg : nullptr;
-        return (s->sigATT & sigatt_input_used) != 0 || (reg != nullptr && reg->QFB != nullptr) ? 0 : 3;
+        return (s->sigATT & sigatt_input_used) != 0 || (reg != nullptr && reg->QFB != nullptr) ? 0
+                                                                                               : 3;
     }
     case pinty_CLOCK:
-    case pinty_ENAPIN:
-        return (s->sigATT & sigatt_input_used) != 0 || s->in != nullptr ? 0 : 3;
-    default:
-        return 0;
+    case pinty_ENAPIN: return (s->sigATT & sigatt_input_used) != 0 || s->in != nullptr ? 0 : 3;
+    default: return 0;
     }
 }
 
@@ -893,7 +937,8 @@ void process_IC(burnmap_run& run, int r) {
 
     // 2, 3. A pin without output equations is read from the pin.
     const int ri = signal_of_pin(run.lists, pin - 1);
-    const output_signal* record = ri >= 0 ? &run.lists.outputs[static_cast<std::size_t>(ri)] : nullptr;
+    const output_signal* record =
+        ri >= 0 ? &run.lists.outputs[static_cast<std::size_t>(ri)] : nullptr;
     bool has_output = false, only_oe = record != nullptr;
     for (int slot = 0; record != nullptr && slot < slot_count; ++slot) {
         if (record->slot[static_cast<std::size_t>(slot)] < 0) continue;
@@ -907,13 +952,14 @@ void process_IC(burnmap_run& run, int r) {
         select_input_path(run, *s);
     }
     REG* reg = s->out != nullptr ? s->out->reg : nullptr;
-    if (P >= 0 && O < 0 && Q < 0 && !has_output && reg != nullptr) regcom(run, reg, 0, 0, nullptr, pin, name);
+    if (P >= 0 && O < 0 && Q < 0 && !has_output && reg != nullptr)
+        regcom(run, reg, 0, 0, nullptr, pin, name);
 
     // 4. Columns that no term uses any more.
     for (int c : {P, O, Q}) {
         if (c < 0 || in_signal(run, c).usage != 0) continue;
-        map_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out", name.c_str(),
-                    ext_text(in_signal(run, c).ext));
+        map_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out",
+                    name.c_str(), ext_text(in_signal(run, c).ext));
     }
     if (m.fam.fam_mach) return;
 
@@ -925,7 +971,8 @@ void process_IC(burnmap_run& run, int r) {
             (*p.in_signals)[static_cast<std::size_t>(P)].pin = pin;
             check_hardwired_enable(run, P, pin);
         } else {
-            map_message(run, msg_logical, 5035, "%s pin %d can't be used as feedback", name.c_str(), pin);
+            map_message(run, msg_logical, 5035, "%s pin %d can't be used as feedback", name.c_str(),
+                        pin);
         }
         return;
     }
@@ -939,18 +986,23 @@ void process_IC(burnmap_run& run, int r) {
         switch (f.fbtyp) {
         case 5: fuses = 3; break;
         case 6: fuses = 2; break;
-        case 7: case 11: case 12: fuses = 1; break;
+        case 7:
+        case 11:
+        case 12: fuses = 1; break;
         default:
-            map_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d", name.c_str(), pin);
+            map_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
+                        name.c_str(), pin);
             return;
         }
         ARCH_CHECK(pt != nullptr);
         if (f.fbtyp == 7 || f.fbtyp == 11 || f.fbtyp == 12) {
             if (reg != nullptr) reg->QFB = nullptr;
-            if (f.fbtyp == 7 && pt->ORFB != nullptr) (*p.in_signals)[static_cast<std::size_t>(O)].pin = pt->ORFB->signum;
+            if (f.fbtyp == 7 && pt->ORFB != nullptr)
+                (*p.in_signals)[static_cast<std::size_t>(O)].pin = pt->ORFB->signum;
         }
         source_of(O) = pt->ORFB;
-        if ((f.fbtyp == 5 || f.fbtyp == 6) && (s->sigATT & sigatt_inverted) != 0) swap_lines(pt->ORFB);
+        if ((f.fbtyp == 5 || f.fbtyp == 6) && (s->sigATT & sigatt_inverted) != 0)
+            swap_lines(pt->ORFB);
         s->sigATT |= 0x800;
         set_feedback_fuses(run, f, fuses, 0x04);
         ++paths;
@@ -963,13 +1015,16 @@ void process_IC(burnmap_run& run, int r) {
         case 1: fuses = 1; break;
         case 2:
             if (reg == nullptr) {
-                map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d", name.c_str(), pin);
+                map_message(run, msg_logical, 5037,
+                            "Registered feedback is not allowed on %s pin %d", name.c_str(), pin);
                 return;
             }
             reg->QFB = s->in;
             counted = ext == pla_ext_q;
             break;
-        case 3: case 4: case 9: break;
+        case 3:
+        case 4:
+        case 9: break;
         case 5: fuses = 3; break;
         case 6:
             fuses = 2;
@@ -983,11 +1038,10 @@ void process_IC(burnmap_run& run, int r) {
             fuses = 1;
             counted = false;
             break;
-        case 10:
-            source_of(Q) = nullptr;
-            return;
+        case 10: source_of(Q) = nullptr; return;
         default:
-            map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d", name.c_str(), pin);
+            map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d",
+                        name.c_str(), pin);
             return;
         }
         IN* qfb = reg != nullptr ? reg->QFB : nullptr;
@@ -1015,7 +1069,9 @@ void process_IC(burnmap_run& run, int r) {
                 fuses = 1;
                 bit = m.fam.fam_p29m && Q >= 0 ? 0x02 : 0x01;
                 break;
-            case 2: case 4: case 7: break;
+            case 2:
+            case 4:
+            case 7: break;
             case 3: through_register = registered; break;
             case 5:
                 fuses = 3;
@@ -1025,11 +1081,10 @@ void process_IC(burnmap_run& run, int r) {
             case 6: fuses = 2; break;
             case 9: through_register = true; break;
             case 12: fuses = 1; break;
-            case 10:
-                source_of(P) = nullptr;
-                return;
+            case 10: source_of(P) = nullptr; return;
             default:
-                map_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d", name.c_str(), pin);
+                map_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d",
+                            name.c_str(), pin);
                 return;
             }
             if (through_register) {
@@ -1048,7 +1103,8 @@ void process_IC(burnmap_run& run, int r) {
     }
 
     if (paths >= 3) {
-        map_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d", name.c_str(), pin);
+        map_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
+                    name.c_str(), pin);
     } else if (paths == 2) {
         const int t = f.fbtyp;
         if (t == 4 || t == 7) return;
@@ -1056,18 +1112,22 @@ void process_IC(burnmap_run& run, int r) {
         if (one_path && O < 0) {
             const int first_ext = in_signal(run, fb.first).ext;
             if (first_ext != pla_ext_none) {
-                map_message(run, msg_warning, 5087, "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
+                map_message(run, msg_warning, 5087,
+                            "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
                             name.c_str(), ext_text(first_ext), name.c_str(), pin);
             } else {
-                map_message(run, msg_warning, 5087, "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
+                map_message(run, msg_warning, 5087,
+                            "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
                             name.c_str(), name.c_str(), pin);
             }
             // The one path carries the pin's level: through an inverted
             // output that is the register's /Q, so the .Q column reads its
             // lines the other way round; otherwise it is Q already.
-            if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && (s->sigATT & sigatt_inverted) != 0) fb.fb_mark = 1;
+            if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && (s->sigATT & sigatt_inverted) != 0)
+                fb.fb_mark = 1;
         } else {
-            map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d", name.c_str(), pin);
+            map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d",
+                        name.c_str(), pin);
         }
     }
 }
@@ -1109,7 +1169,8 @@ void check_hardwired_clocks(burnmap_run& run) {
                     const pla_signal& output = out_signal(run, o);
                     if (!output_is(out_at(p, t, o), '1') || is_clock_equation(output.ext)) continue;
                     map_message(run, msg_logical, 5134,
-                                "Hardwired clock signal: %s pin %d, can not be used as input to signal %s%s",
+                                "Hardwired clock signal: %s pin %d, can not be used as input to "
+                                "signal %s%s",
                                 input.name.c_str(), pin, output.name.c_str(), ext_text(output.ext));
                     break;
                 }
@@ -1118,19 +1179,26 @@ void check_hardwired_clocks(burnmap_run& run) {
     }
 }
 
-// ---- Register configuration ------------------------------------------------------------------------
+// ---- Register configuration
+// ------------------------------------------------------------------------
 
 int regkind_mask(int regtyp) {
     switch (regtyp) {
     case 1: return 1;
     case 2: return 2;
-    case 4: case 44: return 4;
-    case 8: case 28: case 92: case 204: return 8;
+    case 4:
+    case 44: return 4;
+    case 8:
+    case 28:
+    case 92:
+    case 204: return 8;
     case 10: return 10;
     case 12: return 12;
     case 16: return 16;
     case 24: return 24;
-    case 32: case 34: case 40: return 32;
+    case 32:
+    case 34:
+    case 40: return 32;
     default: break;
     }
     ARCH_CHECK(!"register type set");
@@ -1143,7 +1211,8 @@ void reg_setup(burnmap_run& run, int kind, REG* reg, int registered, int own_inp
     const std::string name = signal_name(run);
     if (reg != nullptr) {
         ARCH_CHECK(reg->selflag == 0 || reg->selflag == 1);
-        if (reg->selflag == 1) set_fuse(run, reg->modefuse, state_if(own_input != (reg->modePAT & 1)));
+        if (reg->selflag == 1)
+            set_fuse(run, reg->modefuse, state_if(own_input != (reg->modePAT & 1)));
     }
     if (kind == 0) {
         if (reg != nullptr) regcom(run, reg, 0, registered, run.map.record, pin, name);
@@ -1158,16 +1227,14 @@ void reg_setup(burnmap_run& run, int kind, REG* reg, int registered, int own_inp
     pregtype(run, reg, kind);
 }
 
-void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_signal* record, int pin,
-            const std::string& name) {
+void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_signal* record,
+            int pin, const std::string& name) {
     device_model& m = run.model;
     SIG& s = *m.sig(pin);
     int use = kind != 0 ? 1 : 0;
     const bool combinatorial = kind == 0;
     switch (reg->PRGbypass) {
-    case RCnone:
-        --use;
-        break;
+    case RCnone: --use; break;
     case RCfuse: {
         const bool plain_beside = slot_used(record, slot_plain);
         const int bit = !combinatorial && !plain_beside ? 0x01 : 0x02;
@@ -1176,8 +1243,8 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
         fuse_record& f = fuse_at(run, reg->regcomfus[0]);
         // One fuse may serve a group of macrocells.
         if (f.state != fuse_UNPROGRAMMED && f.state != wanted) {
-            map_message(run, msg_logical, 5025, "status of %s register has already been set for this group",
-                        name.c_str());
+            map_message(run, msg_logical, 5025,
+                        "status of %s register has already been set for this group", name.c_str());
         } else {
             f.state = static_cast<std::uint8_t>(wanted);
         }
@@ -1205,10 +1272,12 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
                 const pla_signal& cs = out_signal(run, c);
                 const std::string column_name = cs.name + ext_text(cs.ext);
                 if (!combinatorial) {
-                    map_message(run, msg_logical, 5111, "PR/RE is not allowed for latched output %s\n",
+                    map_message(run, msg_logical, 5111,
+                                "PR/RE is not allowed for latched output %s\n",
                                 column_name.c_str());
                 } else {
-                    map_message(run, msg_logical, 5111, "PR/RE is not allowed for combinatorial output %s\n",
+                    map_message(run, msg_logical, 5111,
+                                "PR/RE is not allowed for combinatorial output %s\n",
                                 column_name.c_str());
                 }
             } else {
@@ -1231,9 +1300,7 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
             }
         }
         break;
-    default:
-        msg_report(msg_internal, 5026, "regcom(): Unknown RCxx type\n");
-        return;
+    default: msg_report(msg_internal, 5026, "regcom(): Unknown RCxx type\n"); return;
     }
 
     // The feedback mode follows the register or bypass choice.
@@ -1244,7 +1311,8 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
         fb->PAT[0] = fuse_at(run, reg->regcomfus[0]).state == fuse_INTACT ? 5 : 6;
         fb->PAT[1] = 4;
     } else if ((s.sigATT & sigatt_m_feedback) == 0) {
-        if ((s.sigATT & sigatt_fb_shared_b) != 0 && fb != nullptr) fb->fbtyp = is_registered ? 1 : 12;
+        if ((s.sigATT & sigatt_fb_shared_b) != 0 && fb != nullptr)
+            fb->fbtyp = is_registered ? 1 : 12;
     } else if (fb != nullptr) {
         if (m.fam.fam_p22vp10 && registered == 0) {
             int pair[2];
@@ -1253,8 +1321,9 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
                 if (k < 0) continue;
                 const int q = run.lists.feedbacks[static_cast<std::size_t>(k)].col[2];
                 if (q >= 0 && in_signal(run, q).ext == pla_ext_q) {
-                    map_message(run, msg_logical, 5131,
-                                "Equation at pin %d; Register.Q feedback with combinatorial output.", pin);
+                    map_message(
+                        run, msg_logical, 5131,
+                        "Equation at pin %d; Register.Q feedback with combinatorial output.", pin);
                     break;
                 }
             }
@@ -1263,7 +1332,8 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
     }
 
     if (use == -1 && !((m.fam.fam_p330 || m.fam.fam_p332) && pin == 14)) {
-        map_message(run, msg_logical, 5027, "Register of %s pin %d can't be bypassed", name.c_str(), pin);
+        map_message(run, msg_logical, 5027, "Register of %s pin %d can't be bypassed", name.c_str(),
+                    pin);
     }
 }
 
@@ -1279,7 +1349,8 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
     // own feedback.
     if (kind == kind_t && (reg->regtyp & regtyp_D) != 0 && pt != nullptr && pt->trmtyp == trm_XOR) {
         if (slot_used(record, slot_main_x2)) {
-            map_message(run, msg_logical, 5112, "%s.XR can't be used with %s.T\n", name.c_str(), name.c_str());
+            map_message(run, msg_logical, 5112, "%s.XR can't be used with %s.T\n", name.c_str(),
+                        name.c_str());
             return;
         }
         ARCH_CHECK(pt->xorpt != nullptr && pt->xorpt->stfuse[0] >= 0 && reg->QFB != nullptr);
@@ -1287,7 +1358,8 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         const int main = record->slot[slot_main];
         const int mark = out_signal(run, main).polarity;
         const char ph = phase_of(run, main);
-        const bool complement = (ph == '0' && mark == pla_pol_plus) || (ph == '1' && mark == pla_pol_minus);
+        const bool complement =
+            (ph == '0' && mark == pla_pol_plus) || (ph == '1' && mark == pla_pol_minus);
         pt->xorpt->altpin0 = complement ? reg->QFB->negoff : reg->QFB->posoff;
         return;
     }
@@ -1298,27 +1370,29 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         if (record != nullptr) record->regkind = kind_d_load;
     }
     if ((kind & reg->regtyp) == 0) {
-        map_message(run, msg_logical, 5029, "Register type of %s pin %d is invalid", name.c_str(), pin);
+        map_message(run, msg_logical, 5029, "Register type of %s pin %d is invalid", name.c_str(),
+                    pin);
         return;
     }
     switch (reg->PRGregtyp) {
-    case PRGnone:
-        break;
+    case PRGnone: break;
     case PRGfuse:
         set_fuse(run, reg->regtypfus[0], state_if((reg->regtypPAT[0] & kind) != 0));
         break;
     case PRG159:
         if (kind == 10) {
             if (!fc) {
-                map_message(run, msg_logical, 5030, "Dynamic register type of %s pin %d requires FC equation",
-                            name.c_str(), pin);
+                map_message(run, msg_logical, 5030,
+                            "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
+                            pin);
             } else {
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
             }
         } else if (kind == kind_d) {
             if (fc) {
-                map_message(run, msg_logical, 5031, "FC equation of %s pin %d must be low to use D flip flop",
-                            name.c_str(), pin);
+                map_message(run, msg_logical, 5031,
+                            "FC equation of %s pin %d must be low to use D flip flop", name.c_str(),
+                            pin);
             } else {
                 if (reg->MODE != nullptr) progTerm(run, reg->MODE->fcnode, fuse_INTACT);
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
@@ -1331,12 +1405,14 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         const int mode_fuse = reg->MODE != nullptr ? reg->MODE->fcfuse : -1;
         if (kind == 2 || kind == kind_t || kind == kind_d) {
             set_fuse(run, mode_fuse, fuse_INTACT);
-            for (int k = 0; k < 2; ++k) set_fuse(run, reg->regtypfus[k], state_if((reg->regtypPAT[k] & kind) != 0));
+            for (int k = 0; k < 2; ++k)
+                set_fuse(run, reg->regtypfus[k], state_if((reg->regtypPAT[k] & kind) != 0));
         } else if (kind == 10 || kind == 12) {
             set_fuse(run, mode_fuse, fuse_BLOWN);
             if (!fc) {
-                map_message(run, msg_logical, 5032, "Dynamic register type of %s pin %d requires FC equation",
-                            name.c_str(), pin);
+                map_message(run, msg_logical, 5032,
+                            "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
+                            pin);
             }
             if (kind == 10) {
                 set_fuse(run, reg->regtypfus[1], state_if((reg->regtypPAT[1] & 0x0a) != 0));
@@ -1351,7 +1427,6 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
             set_fuse(run, reg->regtypfus[i], state_if((reg->regtypPAT[i] & kind) != 0));
         }
         break;
-    default:
-        msg_report(msg_internal, 5033, "pregtype(): invalid register type\n");
+    default: msg_report(msg_internal, 5033, "pregtype(): invalid register type\n");
     }
 }

@@ -92,8 +92,8 @@ void reg_setup(burnmap_run& run, int kind, REG* reg, int registered, int own_inp
 /// Register or bypass: the bypass fuse or control terms, then the pin's
 /// feedback mode. `record` holds the signal's equations (none for a pin
 /// used only as an input); `name` names it in messages.
-void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_signal* record, int pin,
-            const std::string& name);
+void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_signal* record,
+            int pin, const std::string& name);
 
 /// The register-type fuses for kind `kind`.
 void pregtype(burnmap_run& run, REG* reg, int kind);

@@ -31,16 +31,16 @@ TEST_F(mapping, pal16l8_decoder) {
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(errors(), 0);
     expect_fuses(32, {
-                         {0, row_with(32, {8})},  // y0.OE = en
-                         {32, row_with(32, {4})},  // y0: b
-                         {64, row_with(32, {0})},  //     a
+                         {0, row_with(32, {8})},    // y0.OE = en
+                         {32, row_with(32, {4})},   // y0: b
+                         {64, row_with(32, {0})},   //     a
                          {256, row_with(32, {8})},  // y1.OE = en
                          {288, row_with(32, {4})},  // y1: b
                          {320, row_with(32, {1})},  //     !a
-                         {512, row_with(32, {})},  // y2 always enabled
+                         {512, row_with(32, {})},   // y2 always enabled
                          {544, row_with(32, {0})},  // y2: a
                          {576, row_with(32, {5})},  //     !b
-                         {768, row_with(32, {})},  // y3 always enabled
+                         {768, row_with(32, {})},   // y3 always enabled
                          {800, row_with(32, {1})},  // y3: !a
                          {832, row_with(32, {5})},  //     !b
                      });
@@ -60,14 +60,15 @@ TEST_F(mapping, pal16r8_counter_without_oe) {
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(errors(), 0);
     expect_fuses(32, {
-                         {0, row_with(32, {1, 3})},  // q0 := !(q0 $ en): !en & !q0
-                         {32, row_with(32, {0, 2})},  //                  en & q0
-                         {256, row_with(32, {1, 7})},  // q1: !en & !q1
-                         {288, row_with(32, {3, 7})},  //     !q0 & !q1
+                         {0, row_with(32, {1, 3})},       // q0 := !(q0 $ en): !en & !q0
+                         {32, row_with(32, {0, 2})},      //                  en & q0
+                         {256, row_with(32, {1, 7})},     // q1: !en & !q1
+                         {288, row_with(32, {3, 7})},     //     !q0 & !q1
                          {320, row_with(32, {0, 2, 6})},  //  en & q0 & q1
                      });
     EXPECT_EQ(run.terms_used, 5);
-    EXPECT_NE(run.model.sig(1)->sigATT & sigatt_input_used, 0);  // the clock pin feeds both registers
+    EXPECT_NE(run.model.sig(1)->sigATT & sigatt_input_used,
+              0);  // the clock pin feeds both registers
 }
 
 // PAL22V10 (44 columns): AR is row 0 and SP row 131; pin 23 owns rows 1-9,
@@ -85,21 +86,25 @@ TEST_F(mapping, pal22v10_registers_and_combinatorial_outputs) {
     map_and_program();
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(errors(), 0);
-    expect_fuses(44, {
-                         {0, row_with(44, {12})},  // AR = c
-                         {44, row_with(44, {})},  // o always enabled
-                         {88, row_with(44, {8})},  // o = b # a
-                         {132, row_with(44, {4})},
-                         {440, row_with(44, {})},  // p always enabled
-                         {484, row_with(44, {8})},  // p = a & !b: the sum b # !a, active low
-                         {528, row_with(44, {5})},
-                         {4884, row_with(44, {})},  // r always enabled
-                         {4928, row_with(44, {38})},  // r := q, active low: its sum is !q, /Q of pin 14
-                         {5368, row_with(44, {})},  // q always enabled
-                         {5412, row_with(44, {4, 8})},  // q := a & b
-                         {5764, row_with(44, {4, 12})},  // SP = a & c
-                         {5808, "1101" "000000000000" "0010"},  // S0 S1 of pins 23, 22, ..., 15, 14
-                     });
+    expect_fuses(44,
+                 {
+                     {0, row_with(44, {12})},  // AR = c
+                     {44, row_with(44, {})},   // o always enabled
+                     {88, row_with(44, {8})},  // o = b # a
+                     {132, row_with(44, {4})},
+                     {440, row_with(44, {})},   // p always enabled
+                     {484, row_with(44, {8})},  // p = a & !b: the sum b # !a, active low
+                     {528, row_with(44, {5})},
+                     {4884, row_with(44, {})},    // r always enabled
+                     {4928, row_with(44, {38})},  // r := q, active low: its sum is !q, /Q of pin 14
+                     {5368, row_with(44, {})},    // q always enabled
+                     {5412, row_with(44, {4, 8})},   // q := a & b
+                     {5764, row_with(44, {4, 12})},  // SP = a & c
+                     {5808,
+                      "1101"
+                      "000000000000"
+                      "0010"},  // S0 S1 of pins 23, 22, ..., 15, 14
+                 });
     EXPECT_EQ(run.terms_used, 12);
 }
 
@@ -116,36 +121,49 @@ TEST_F(mapping, messages) {
         {"p16l8", "#$ PINS 2 a:3 q:2\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q\n.p 1\n1 1\n.e\n",
          "Logical Error 5001: q pin 2 can't be used as output\n"},
         {"p16l8",
-         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.D q.C\n.p 2\n-1 10\n1- 01\n.e\n",
+         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.D q.C\n.p 2\n-1 10\n1- "
+         "01\n.e\n",
          "Logical Error 5005: Equation q.C can't be mapped to pin 19; Pin has no register\n"
          "Logical Error 5024: q pin 19 is not a registered pin\n"},
         {"p16r8", "#$ PINS 2 a:2 o-:19\n.i 1\n.o 1\n.type f\n.ilb a\n.ob o-\n.p 1\n1 1\n.e\n",
          "Logical Error 5027: Register of o pin 19 can't be bypassed\n"},
         {"p16l8",
-         "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y- y.OE\n.p 2\n1- 11\n-1 01\n.e\n",
+         "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y- y.OE\n.p 2\n1- 11\n-1 "
+         "01\n.e\n",
          "Logical Error 5044: 1 too many terms for output y.OE pin 19\n"},
         {"p16r8",
-         "#$ PINS 3 oe:11 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb oe a\n.ob q.REG- q.OE\n.p 2\n-1 10\n1- 01\n.e\n",
+         "#$ PINS 3 oe:11 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb oe a\n.ob q.REG- q.OE\n.p 2\n-1 "
+         "10\n1- 01\n.e\n",
          "Logical Error 5022: Polarity of pin 19's OE doesn't match with q.OE\n"},
-        {"p16r8", "#$ PINS 2 a:2 q-:19\n.i 1\n.o 2\n.type f\n.ilb a\n.ob q.REG- q.OE\n.p 1\n1 11\n.e\n",
+        {"p16r8",
+         "#$ PINS 2 a:2 q-:19\n.i 1\n.o 2\n.type f\n.ilb a\n.ob q.REG- q.OE\n.p 1\n1 11\n.e\n",
          "Logical Error 5019: q.OE can't map to OE of pin 19, only pin 11 allowed\n"},
         {"p16r8",
-         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG- q.C\n.p 2\n-1 10\n0- 01\n.e\n",
+         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG- q.C\n.p 2\n-1 "
+         "10\n0- 01\n.e\n",
          "Logical Error 5070: q.C requires pin 1 as its input\n"},
         {"p16r8",
-         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG- q.C\n.p 2\n11 10\n1- 01\n.e\n",
-         "Logical Error 5134: Hardwired clock signal: clk pin 1, can not be used as input to signal q.REG\n"},
-        {"p16r8", "#$ PINS 2 oe:11 q-:19\n.i 1\n.o 2\n.type f\n.ilb oe\n.ob q.REG- q.OE\n.p 2\n1 10\n0 01\n.e\n",
-         "Logical Error 5133: Hardwired enable: oe pin 11 can't be used as pterm input to signal q.\n"},
+         "#$ PINS 3 clk:1 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG- q.C\n.p 2\n11 "
+         "10\n1- 01\n.e\n",
+         "Logical Error 5134: Hardwired clock signal: clk pin 1, can not be used as input to "
+         "signal q.REG\n"},
+        {"p16r8",
+         "#$ PINS 2 oe:11 q-:19\n.i 1\n.o 2\n.type f\n.ilb oe\n.ob q.REG- q.OE\n.p 2\n1 10\n0 "
+         "01\n.e\n",
+         "Logical Error 5133: Hardwired enable: oe pin 11 can't be used as pterm input to signal "
+         "q.\n"},
         {"p16l8", "#$ PINS 3 a:2 y-:19 z-:18\n.i 1\n.o 1\n.type f\n.ilb y\n.ob z-\n.p 1\n1 1\n.e\n",
          "Logical Error 5003: y pin 19 can't be used as input nor feedback\n"},
-        {"p16l8", "#$ PINS 3 a:2 x:3 y-:19\n.i 2\n.o 1\n.type f\n.ilb a x\n.ob y-\n.p 1\n1- 1\n.e\n",
+        {"p16l8",
+         "#$ PINS 3 a:2 x:3 y-:19\n.i 2\n.o 1\n.type f\n.ilb a x\n.ob y-\n.p 1\n1- 1\n.e\n",
          "Warning 5062: Input/feedback x has been reduced out\n"},
         // Two registers whose shared reset term would need two equations.
         {"p22v10",
          "#$ PINS 5 a+:2 c+:4 q+:14 r+:15 clk:1\n.i 3\n.o 6\n.type f\n.ilb a c clk\n"
-         ".ob q.REG q.AR r.REG r.AR q.C r.C\n.p 4\n1-- 101000\n-1- 010000\n1-- 000100\n--1 000011\n.e\n",
-         "Logical Error 5076: r.AR can't be mapped to node 25; its product term is taken by q.AR\n"},
+         ".ob q.REG q.AR r.REG r.AR q.C r.C\n.p 4\n1-- 101000\n-1- 010000\n1-- 000100\n--1 "
+         "000011\n.e\n",
+         "Logical Error 5076: r.AR can't be mapped to node 25; its product term is taken by "
+         "q.AR\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pla);
@@ -184,10 +202,12 @@ TEST_F(mapping, pal22v10_feedback_paths) {
         SCOPED_TRACE(mark);
         restart();
         set_up("p22v10", std::string("#$ PINS 4 clk:1 a:2 q") + mark +
-                             ":14 o+:23\n.i 3\n.o 3\n.type f\n.ilb clk q q.Q\n.ob q.REG" + (*mark == '-' ? "-" : "") +
+                             ":14 o+:23\n.i 3\n.o 3\n.type f\n.ilb clk q q.Q\n.ob q.REG" +
+                             (*mark == '-' ? "-" : "") +
                              " q.C o\n.p 3\n-1- 100\n1-- 010\n-11 001\n.e\n");
         map_and_program();
-        EXPECT_EQ(shown(), "Warning 5087: Mapping q to q.FB; only one feedback path is allowed on pin 14\n");
+        EXPECT_EQ(shown(),
+                  "Warning 5087: Mapping q to q.FB; only one feedback path is allowed on pin 14\n");
         EXPECT_EQ(msg_status().error_count, 0);
         const int column = *mark == '+' ? 39 : 38;
         EXPECT_EQ(fuse_text(88, 44), row_with(44, {column}));
@@ -268,9 +288,10 @@ std::string register_design(int pin, const std::vector<std::string>& outputs) {
     auto is_clock = [&](const std::string& o) { return ends_with(o, ".C") || ends_with(o, ".LE"); };
     bool clocked = false;
     for (const std::string& o : outputs) clocked = clocked || is_clock(o);
-    std::string s = std::string("#$ PINS ") + (clocked ? "3 c:1 " : "2 ") + "b:2 o:" + std::to_string(pin) + "\n.i " +
-                    (clocked ? "2" : "1") + "\n.o " + std::to_string(outputs.size()) + "\n.type f\n.ilb" +
-                    (clocked ? " c" : "") + " b\n.ob";
+    std::string s = std::string("#$ PINS ") + (clocked ? "3 c:1 " : "2 ") +
+                    "b:2 o:" + std::to_string(pin) + "\n.i " + (clocked ? "2" : "1") + "\n.o " +
+                    std::to_string(outputs.size()) + "\n.type f\n.ilb" + (clocked ? " c" : "") +
+                    " b\n.ob";
     for (const std::string& o : outputs) s += " " + o;
     s += "\n.p " + std::to_string(outputs.size()) + "\n";
     for (std::size_t k = 0; k < outputs.size(); ++k) {
@@ -304,8 +325,14 @@ TEST_F(mapping, register_configuration) {
         // output refuses them.
         {7, {"o"}, "", {{170, fuse_INTACT}, {180, fuse_INTACT}, {190, fuse_BLOWN}}},
         {7, {"o.D", "o.AR", "o.C"}, "", {{170, fuse_BLOWN}, {180, fuse_UNPROGRAMMED}}},
-        {7, {"o", "o.AR"}, "Logical Error 5111: PR/RE is not allowed for combinatorial output o.AR\n\n", {}},
-        {7, {"o.D", "o.AR", "o.LE"}, "Logical Error 5111: PR/RE is not allowed for latched output o.AR\n\n", {}},
+        {7,
+         {"o", "o.AR"},
+         "Logical Error 5111: PR/RE is not allowed for combinatorial output o.AR\n\n",
+         {}},
+        {7,
+         {"o.D", "o.AR", "o.LE"},
+         "Logical Error 5111: PR/RE is not allowed for latched output o.AR\n\n",
+         {}},
         // A shared bypass fuse: the second cell of the group cannot change it.
         // (Pin 9 is mapped by a second design below.)
         // Select fuses: combinatorial by bit 0x40, D by its own bit.
@@ -315,12 +342,21 @@ TEST_F(mapping, register_configuration) {
         {11, {"o.D", "o.C"}, "", {{210, fuse_INTACT}, {222, fuse_INTACT}}},
         {11, {"o.J", "o.C"}, "", {{222, fuse_BLOWN}}},
         {11, {"o.J", "o.FC", "o.C"}, "", {{222, fuse_INTACT}}},
-        {11, {"o.D", "o.J", "o.C"}, "Logical Error 5030: Dynamic register type of o pin 11 requires FC equation\n", {}},
-        {11, {"o.D", "o.FC", "o.C"}, "Logical Error 5031: FC equation of o pin 11 must be low to use D flip flop\n", {}},
+        {11,
+         {"o.D", "o.J", "o.C"},
+         "Logical Error 5030: Dynamic register type of o pin 11 requires FC equation\n",
+         {}},
+        {11,
+         {"o.D", "o.FC", "o.C"},
+         "Logical Error 5031: FC equation of o pin 11 must be low to use D flip flop\n",
+         {}},
         {11, {"o"}, "Logical Error 5027: Register of o pin 11 can't be bypassed\n", {}},
         // T on a D register: the XOR pair's second row reads the register.
         {12, {"o.T", "o.C"}, "", {{150, fuse_BLOWN}}},
-        {12, {"o.T", "o.T.X2", "o.C"}, "Logical Error 5112: o.XR can't be used with o.T\n\n", {{150, fuse_UNPROGRAMMED}}},
+        {12,
+         {"o.T", "o.T.X2", "o.C"},
+         "Logical Error 5112: o.XR can't be used with o.T\n\n",
+         {{150, fuse_UNPROGRAMMED}}},
         {5, {"o.T", "o.C"}, "Logical Error 5029: Register type of o pin 5 is invalid\n", {}},
     };
     for (const auto& c : cases) {
@@ -329,7 +365,8 @@ TEST_F(mapping, register_configuration) {
         set_up_text(register_device, register_design(c.pin, c.outputs));
         map_design();
         EXPECT_EQ(shown(), c.shown);
-        for (const auto& [number, state] : c.fuses) EXPECT_EQ(fuse(number), state) << "fuse " << number;
+        for (const auto& [number, state] : c.fuses)
+            EXPECT_EQ(fuse(number), state) << "fuse " << number;
     }
 }
 
@@ -337,9 +374,11 @@ TEST_F(mapping, register_configuration) {
 // refused and the first one's state stays.
 TEST_F(mapping, shared_bypass_fuse) {
     set_up_text(register_device,
-                "#$ PINS 4 c:1 b:2 p:8 q:9\n.i 2\n.o 3\n.type f\n.ilb c b\n.ob p.D p.C q\n.p 2\n-1 101\n1- 010\n.e\n");
+                "#$ PINS 4 c:1 b:2 p:8 q:9\n.i 2\n.o 3\n.type f\n.ilb c b\n.ob p.D p.C q\n.p 2\n-1 "
+                "101\n1- 010\n.e\n");
     map_design();
-    EXPECT_EQ(shown(), "Logical Error 5025: status of q register has already been set for this group\n");
+    EXPECT_EQ(shown(),
+              "Logical Error 5025: status of q register has already been set for this group\n");
     EXPECT_EQ(fuse(220), fuse_INTACT);
 }
 
@@ -350,7 +389,8 @@ TEST_F(mapping, t_register_on_an_xor_pair) {
     map_and_program();
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(fuse_text(140, 10), burnmap_testing::row_with(10, {2}));  // T = b
-    EXPECT_EQ(fuse_text(150, 10), burnmap_testing::row_with(10, {9}));  // Q, the true column of /Q turned round
+    EXPECT_EQ(fuse_text(150, 10),
+              burnmap_testing::row_with(10, {9}));  // Q, the true column of /Q turned round
 }
 
 // The controls no shipped device record gives: a clock term that bypasses
@@ -374,8 +414,11 @@ TEST_F(mapping, register_controls_set_by_families) {
     } prg7024[] = {
         {{"o.J", "o.C"}, "", fuse_INTACT, fuse_BLOWN, fuse_INTACT},
         {{"o.D", "o.C"}, "", fuse_INTACT, fuse_INTACT, fuse_BLOWN},
-        {{"o.D", "o.J", "o.C"}, "Logical Error 5032: Dynamic register type of o pin 11 requires FC equation\n",
-         fuse_BLOWN, fuse_UNPROGRAMMED, fuse_BLOWN},
+        {{"o.D", "o.J", "o.C"},
+         "Logical Error 5032: Dynamic register type of o pin 11 requires FC equation\n",
+         fuse_BLOWN,
+         fuse_UNPROGRAMMED,
+         fuse_BLOWN},
     };
     for (const auto& c : prg7024) {
         SCOPED_TRACE(c.outputs[0]);

@@ -48,14 +48,17 @@ const pla_signal& out_signal(const burnmap_run& run, int column) {
 const pla_signal& in_signal(const burnmap_run& run, int column) {
     return (*run.p->in_signals)[static_cast<std::size_t>(column)];
 }
-char phase_of(const burnmap_run& run, int column) { return run.phase[static_cast<std::size_t>(column)]; }
+char phase_of(const burnmap_run& run, int column) {
+    return run.phase[static_cast<std::size_t>(column)];
+}
 
 void write_signature(burnmap_run& run, const PARR& a) {
     std::optional<std::string>& text = run.options.signature;
     if (!text) return;
     const int chars = static_cast<int>((a.endfuse - a.stfuse + 1) / 8);
     if (static_cast<int>(text->size()) > chars) {
-        msg_report(msg_warning, 5057, "Only the first %d signature chars will be programmed\n", chars);
+        msg_report(msg_warning, 5057, "Only the first %d signature chars will be programmed\n",
+                   chars);
         text->resize(static_cast<std::size_t>(chars));
     }
     // Most significant bit first.
@@ -70,7 +73,9 @@ void write_signature(burnmap_run& run, const PARR& a) {
 std::int32_t constant_row(burnmap_run& run, PARR& a, bool always_true) {
     int& row = always_true ? run.fpla_true_row : run.fpla_false_row;
     if (row < 0) {
-        if (a.blkused[0] >= a.blkterms) msg_report(msg_fatal, 5059, "Too many terms used, %d max; try group reduction\n", a.numPT);
+        if (a.blkused[0] >= a.blkterms)
+            msg_report(msg_fatal, 5059, "Too many terms used, %d max; try group reduction\n",
+                       a.numPT);
         row = a.blkused[0]++;
         put_range(run, a.stfuse + row * a.inc, a.andinc, always_true);
     }
@@ -87,16 +92,13 @@ void expand_row(burnmap_run& run, int ref, int array) {
     PARR& a = run.model.arrays[static_cast<std::size_t>(array)];
     switch (a.artyp) {
     case artyp_PAL:
-    case artyp_WEIRD:
-        put_range(run, f.num, a.inc, f.state == fuse_BLOWN);
-        break;
+    case artyp_WEIRD: put_range(run, f.num, a.inc, f.state == fuse_BLOWN); break;
     case artyp_FPLA:
         // The record names the output's OR column; the constant comes from
         // the shared row.
         put(run, constant_row(run, a, f.state == fuse_BLOWN) + f.num, false);
         break;
-    default:
-        break;
+    default: break;
     }
     f.state = fuse_UNPROGRAMMED;
 }
@@ -114,7 +116,8 @@ std::vector<int> records_of_inputs(const burnmap_run& run) {
 }
 
 // Programs term t into the row that begins at `first`, `width` fuses wide.
-void program_row(burnmap_run& run, std::int32_t first, int width, int t, const std::vector<int>& owner) {
+void program_row(burnmap_run& run, std::int32_t first, int width, int t,
+                 const std::vector<int>& owner) {
     const pla& p = *run.p;
     put_range(run, first, width, true);
     for (int i = 0; i < p.inputs; ++i) {
@@ -129,16 +132,19 @@ void program_row(burnmap_run& run, std::int32_t first, int width, int t, const s
         if (src == nullptr) continue;
         int true_line = src->posoff, complement_line = src->negoff;
         const int r = owner[static_cast<std::size_t>(i)];
-        if (r >= 0 && run.lists.feedbacks[static_cast<std::size_t>(r)].fb_mark == 1) std::swap(true_line, complement_line);
+        if (r >= 0 && run.lists.feedbacks[static_cast<std::size_t>(r)].fb_mark == 1)
+            std::swap(true_line, complement_line);
         const std::string& name = in_signal(run, i).name;
         if (c == '1') {
             if (true_line < 0) {
-                msg_report(msg_logical, 5063, "Input %s has no 'uncomplemented' array connection\n", name.c_str());
+                msg_report(msg_logical, 5063, "Input %s has no 'uncomplemented' array connection\n",
+                           name.c_str());
             } else {
                 put(run, first + true_line, false);
             }
         } else if (complement_line < 0) {
-            msg_report(msg_logical, 5064, "Input %s has no 'complement' array connection\n", name.c_str());
+            msg_report(msg_logical, 5064, "Input %s has no 'complement' array connection\n",
+                       name.c_str());
         } else {
             put(run, first + complement_line, false);
         }
@@ -170,10 +176,11 @@ bool term_leaves_quadrant(burnmap_run& run, int t, int quadrant) {
     for (int i = 0; i < p.inputs; ++i) {
         if (!is_literal(in_at(p, t, i))) continue;
         const pla_signal& in = in_signal(run, i);
-        const int q = e1800_quadrant(pin_of_name(p, in.name), in.ext == pla_ext_fb || in.ext == pla_ext_q);
+        const int q =
+            e1800_quadrant(pin_of_name(p, in.name), in.ext == pla_ext_fb || in.ext == pla_ext_q);
         if (q == 0 || q == quadrant) continue;
-        msg_report(msg_logical, 5065, "Local feedback %s%s can't be used in quadrant %d\n", in.name.c_str(),
-                   ext_text(in.ext), quadrant);
+        msg_report(msg_logical, 5065, "Local feedback %s%s can't be used in quadrant %d\n",
+                   in.name.c_str(), ext_text(in.ext), quadrant);
         leaves = true;
     }
     return leaves;
@@ -201,8 +208,8 @@ struct term_group {
 // Places the column's terms of one class into consecutive rows of its
 // groups; returns the terms placed. `regional`: only regional terms, else
 // only local ones (every term is local outside the P5000 family).
-int place_terms(burnmap_run& run, int a, int column, const std::vector<term_group>& groups, bool regional,
-                const std::vector<int>& owner) {
+int place_terms(burnmap_run& run, int a, int column, const std::vector<term_group>& groups,
+                bool regional, const std::vector<int>& owner) {
     const pla& p = *run.p;
     const device_model& m = run.model;
     const PARR& arr = m.arrays[static_cast<std::size_t>(a)];
@@ -212,7 +219,8 @@ int place_terms(burnmap_run& run, int a, int column, const std::vector<term_grou
     int used = 0, placed = 0, entry = 0;
     for (int t = 0; t < p.terms; ++t) {
         if (!output_is(out_at(p, t, column), ph)) continue;
-        const int cls = entry < static_cast<int>(classes.size()) ? classes[static_cast<std::size_t>(entry)] : 0;
+        const int cls =
+            entry < static_cast<int>(classes.size()) ? classes[static_cast<std::size_t>(entry)] : 0;
         ++entry;
         if (regional ? cls != 1 : (m.fam.fam_p5000 && cls == 1)) continue;
         while (k < groups.size() && used >= groups[k].rows) {
@@ -221,7 +229,8 @@ int place_terms(burnmap_run& run, int a, int column, const std::vector<term_grou
         }
         if (k >= groups.size()) {
             const pla_signal& cs = out_signal(run, column);
-            msg_report(msg_internal, 5058, "Too many product terms on pin %s", (cs.name + ext_text(cs.ext)).c_str());
+            msg_report(msg_internal, 5058, "Too many product terms on pin %s",
+                       (cs.name + ext_text(cs.ext)).c_str());
             return placed;
         }
         const std::int32_t row = groups[k].first + static_cast<std::int32_t>(used) * arr.inc;
@@ -247,7 +256,8 @@ void program_pal(burnmap_run& run, int a) {
         if (pt == nullptr) continue;
         if (pt->ARRidx == a) {
             std::vector<term_group> groups;
-            for (int k = 0; k < pt->groups && k < 4; ++k) groups.push_back({fuse_number(run, pt->stfuse[k]), pterm(*pt, k)});
+            for (int k = 0; k < pt->groups && k < 4; ++k)
+                groups.push_back({fuse_number(run, pt->stfuse[k]), pterm(*pt, k)});
             const std::int32_t first = fuse_number(run, pt->stfuse[0]);
             // Two columns sharing one group count its terms once.
             const bool counts = first_column || first != previous_first;
@@ -270,14 +280,20 @@ void program_fpla(burnmap_run& run, int a) {
     device_model& m = run.model;
     PARR& arr = m.arrays[static_cast<std::size_t>(a)];
     const std::vector<int> owner = records_of_inputs(run);
-    const bool masks = m.fam.fam_fmapl && run.map.term_masks.size() == static_cast<std::size_t>(p.terms);
-    auto mask_of = [&](int t) { return masks ? run.map.term_masks[static_cast<std::size_t>(t)] : 0; };
+    const bool masks =
+        m.fam.fam_fmapl && run.map.term_masks.size() == static_cast<std::size_t>(p.terms);
+    auto mask_of = [&](int t) {
+        return masks ? run.map.term_masks[static_cast<std::size_t>(t)] : 0;
+    };
     // A term shares the row of the first earlier term with its input part.
-    std::vector<int> row_of(static_cast<std::size_t>(p.terms), -1), canon(static_cast<std::size_t>(p.terms));
+    std::vector<int> row_of(static_cast<std::size_t>(p.terms), -1),
+        canon(static_cast<std::size_t>(p.terms));
     for (int t = 0; t < p.terms; ++t) {
         canon[static_cast<std::size_t>(t)] = t;
         for (int e = 0; e < t; ++e) {
-            if (p.in_plane[static_cast<std::size_t>(e)] == p.in_plane[static_cast<std::size_t>(t)] && mask_of(e) == mask_of(t)) {
+            if (p.in_plane[static_cast<std::size_t>(e)] ==
+                    p.in_plane[static_cast<std::size_t>(t)] &&
+                mask_of(e) == mask_of(t)) {
                 canon[static_cast<std::size_t>(t)] = e;
                 break;
             }
@@ -289,10 +305,12 @@ void program_fpla(burnmap_run& run, int a) {
         int& row = row_of[static_cast<std::size_t>(canon[static_cast<std::size_t>(t)])];
         for (int c = 0; c < p.outputs; ++c) {
             const PT* pt = run.map.term_target[static_cast<std::size_t>(c)];
-            if (pt == nullptr || pt->ARRidx != a || !output_is(out_at(p, t, c), phase_of(run, c))) continue;
+            if (pt == nullptr || pt->ARRidx != a || !output_is(out_at(p, t, c), phase_of(run, c)))
+                continue;
             if (row < 0) {
                 if (arr.blkused[b] >= arr.blkterms) {
-                    msg_report(msg_fatal, 5059, "Too many terms used, %d max; try group reduction\n", arr.numPT);
+                    msg_report(msg_fatal, 5059,
+                               "Too many terms used, %d max; try group reduction\n", arr.numPT);
                 }
                 row = b * arr.blkterms + arr.blkused[b]++;
                 program_row(run, arr.stfuse + row * arr.inc, arr.andinc, t, owner);
@@ -305,7 +323,8 @@ void program_fpla(burnmap_run& run, int a) {
         if (run.options.powerup_blown != 0) continue;
         // -config ptintact: the rows left over are cut off every output.
         for (int r = arr.blkused[b]; r < arr.blkterms; ++r) {
-            put_range(run, arr.stfuse + (b * arr.blkterms + r) * arr.inc + arr.andinc, arr.inc - arr.andinc, false);
+            put_range(run, arr.stfuse + (b * arr.blkterms + r) * arr.inc + arr.andinc,
+                      arr.inc - arr.andinc, false);
         }
     }
 }
@@ -316,8 +335,8 @@ void check_prom_format(int format, int width, int words) {
     if (width > 8) {
         msg_report(msg_command_line, 5061, "Invalid output type for PROM %d\n", format);
     } else if (words > 0x10000) {
-        msg_report(msg_command_line, 5061, "Invalid output type for PROM %d: more than 64K bytes, use 87 or 88\n",
-                   format);
+        msg_report(msg_command_line, 5061,
+                   "Invalid output type for PROM %d: more than 64K bytes, use 87 or 88\n", format);
     } else {
         return;
     }
@@ -347,7 +366,8 @@ void program_prom(burnmap_run& run, int a) {
     auto pattern = [&](int weight, bool set) {
         address_set s(vector_words, 0u);
         for (int addr = 0; addr < words; ++addr) {
-            if (((addr & weight) != 0) == set) s[static_cast<std::size_t>(addr / 32)] |= 1u << (addr % 32);
+            if (((addr & weight) != 0) == set)
+                s[static_cast<std::size_t>(addr / 32)] |= 1u << (addr % 32);
         }
         return s;
     };
@@ -356,12 +376,15 @@ void program_prom(burnmap_run& run, int a) {
     patterns[1].resize(static_cast<std::size_t>(p.inputs));
 
     // The addresses at which each term is true: the AND of its inputs' patterns.
-    std::vector<address_set> term_true(static_cast<std::size_t>(p.terms), address_set(vector_words, ~0u));
+    std::vector<address_set> term_true(static_cast<std::size_t>(p.terms),
+                                       address_set(vector_words, ~0u));
     for (int t = 0; t < p.terms; ++t) {
         address_set& set = term_true[static_cast<std::size_t>(t)];
         for (int i = 0; i < p.inputs; ++i) {
             const char c = in_at(p, t, i);
-            const IN* src = i < static_cast<int>(run.map.input_source.size()) ? run.map.input_source[static_cast<std::size_t>(i)] : nullptr;
+            const IN* src = i < static_cast<int>(run.map.input_source.size())
+                                ? run.map.input_source[static_cast<std::size_t>(i)]
+                                : nullptr;
             if (!is_literal(c) || src == nullptr || src->posoff <= 0) continue;
             address_set& pat = patterns[c == '1' ? 1 : 0][static_cast<std::size_t>(i)];
             if (pat.empty()) pat = pattern(src->posoff, c == '1');
@@ -375,9 +398,13 @@ void program_prom(burnmap_run& run, int a) {
             // A constant GND output clears its data bit; others keep theirs.
             if (equation_kind(p, c, phase_of(run, c)) != 2) continue;
             const SIG* s = m.sig(cs.pin);
-            if (s == nullptr || s->out == nullptr || s->out->pt == nullptr || s->out->pt->stfuse[0] < 0) continue;
+            if (s == nullptr || s->out == nullptr || s->out->pt == nullptr ||
+                s->out->pt->stfuse[0] < 0)
+                continue;
             const int bit = fuse_number(run, s->out->pt->stfuse[0]);
-            if (bit >= 0 && bit < width) std::fill(table.bits[static_cast<std::size_t>(bit)].begin(), table.bits[static_cast<std::size_t>(bit)].end(), 0u);
+            if (bit >= 0 && bit < width)
+                std::fill(table.bits[static_cast<std::size_t>(bit)].begin(),
+                          table.bits[static_cast<std::size_t>(bit)].end(), 0u);
             continue;
         }
         const int bit = fuse_number(run, pt->stfuse[0]);
@@ -422,22 +449,14 @@ void fuse_array_build(burnmap_run& run) {
         const std::int32_t size = a.endfuse - a.stfuse + 1;
         switch (a.artyp) {
         case artyp_FPLA:
-            for (int r = 0; r < a.numPT; ++r) put_range(run, a.stfuse + r * a.inc + a.andinc, a.inc - a.andinc, true);
+            for (int r = 0; r < a.numPT; ++r)
+                put_range(run, a.stfuse + r * a.inc + a.andinc, a.inc - a.andinc, true);
             break;
-        case artyp_ARCH1:
-            put_range(run, a.stfuse, size, true);
-            break;
-        case artyp_TURBO:
-            put_range(run, a.stfuse, size, run.options.turbo != 0);
-            break;
-        case artyp_MISER:
-            put_range(run, a.stfuse, size, run.options.miser != 0);
-            break;
-        case artyp_SIGN:
-            write_signature(run, a);
-            break;
-        default:
-            break;
+        case artyp_ARCH1: put_range(run, a.stfuse, size, true); break;
+        case artyp_TURBO: put_range(run, a.stfuse, size, run.options.turbo != 0); break;
+        case artyp_MISER: put_range(run, a.stfuse, size, run.options.miser != 0); break;
+        case artyp_SIGN: write_signature(run, a); break;
+        default: break;
         }
     }
 }
@@ -470,10 +489,8 @@ void fuse_list_apply(burnmap_run& run) {
                 break;
             case ena_FUSE:
             case ena_PIN:
-            case 7:
-                break;
-            default:
-                ARRAY_CHECK(!"enable type");
+            case 7: break;
+            default: ARRAY_CHECK(!"enable type");
             }
         }
     }
@@ -484,7 +501,8 @@ void fuse_list_apply(burnmap_run& run) {
         if (f1.state != fuse_UNPROGRAMMED) continue;
         f1.state = (s.mux->SELdf & 1) != 0 ? fuse_BLOWN : fuse_INTACT;
         if (s.mux->fuse2 >= 0) {
-            m.fuses[static_cast<std::size_t>(s.mux->fuse2)].state = (s.mux->SELdf & 2) != 0 ? fuse_BLOWN : fuse_INTACT;
+            m.fuses[static_cast<std::size_t>(s.mux->fuse2)].state =
+                (s.mux->SELdf & 2) != 0 ? fuse_BLOWN : fuse_INTACT;
         }
     }
     for (const fuse_record& f : m.fuses) {

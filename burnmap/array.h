@@ -51,10 +51,13 @@ struct prom_table {
     std::vector<std::vector<std::uint32_t>> bits;
 
     [[nodiscard]] bool get(int bit, int address) const {
-        return (bits[static_cast<std::size_t>(bit)][static_cast<std::size_t>(address / 32)] >> (address % 32) & 1u) != 0;
+        return (bits[static_cast<std::size_t>(bit)][static_cast<std::size_t>(address / 32)] >>
+                    (address % 32) &
+                1u) != 0;
     }
     void put(int bit, int address, bool value) {
-        std::uint32_t& w = bits[static_cast<std::size_t>(bit)][static_cast<std::size_t>(address / 32)];
+        std::uint32_t& w =
+            bits[static_cast<std::size_t>(bit)][static_cast<std::size_t>(address / 32)];
         const std::uint32_t mask = 1u << (address % 32);
         w = value ? (w | mask) : (w & ~mask);
     }

@@ -11,7 +11,8 @@ class fuse_array : public burnmap_testing::run_fixture {};
 // A small FPLA: 4 rows of 4 AND fuses (inputs a and b) and 3 OR fuses
 // (outputs x, y, z at OR columns 4, 5, 6).
 const char* const small_fpla =
-    "\" $Header: tf7.dev,v 1.0 $\"\n\"%%A2\"\n'TF7 small FPLA'\nFPLA\n28\n1\n0 27 4 7 I 4\n0\n6 0 0\n"
+    "\" $Header: tf7.dev,v 1.0 $\"\n\"%%A2\"\n'TF7 small FPLA'\nFPLA\n28\n1\n0 27 4 7 I 4\n0\n6 0 "
+    "0\n"
     "I 0 1 N\nI 2 3 N\nG\nO T 4 N N 4 N N\nO T 5 N N 4 N N\nO T 6 N N 4 N N\n";
 
 // A PROM of 8 words of 4 bits; the address inputs a and b weigh 1 and 2.
@@ -70,7 +71,10 @@ TEST_F(fuse_array, fpla_rows) {
         map_and_program();
         EXPECT_EQ(shown(), "");
         const std::string unused = powerup_blown != 0 ? "0000111" : "0000000";
-        EXPECT_EQ(fuse_text(0, 28), "1111001" "0110110" + unused + unused);
+        EXPECT_EQ(fuse_text(0, 28),
+                  "1111001"
+                  "0110110" +
+                      unused + unused);
         EXPECT_EQ(run.terms_used, 4);
     }
 }
@@ -92,7 +96,15 @@ TEST_F(fuse_array, prom_words) {
     }
     EXPECT_EQ(words, "0100 0101 0100 1101 0000 0000 0000 0000 ");
     prom_to_fuses(run);
-    EXPECT_EQ(fuse_text(0, 32), "1011" "1010" "1011" "0010" "1111" "1111" "1111" "1111");
+    EXPECT_EQ(fuse_text(0, 32),
+              "1011"
+              "1010"
+              "1011"
+              "0010"
+              "1111"
+              "1111"
+              "1111"
+              "1111");
 }
 
 }  // namespace

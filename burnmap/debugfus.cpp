@@ -47,13 +47,17 @@ constexpr std::array<std::string_view, 9> pinty_names{"NC",    "PWR",  "GND",   
 constexpr std::array<std::string_view, 3> state_names{"BLOWN", "INTACT", "UNPROGRAMMED"};
 constexpr std::array<std::string_view, 9> artyp_names{"PROM",  "PAL",   "FPLA",  "WEIRD", "ARCH0",
                                                       "ARCH1", "TURBO", "MISER", "SIGN"};
-constexpr std::array<std::string_view, 12> trmtyp_names{"NORM", "XOR",   "ORPIN", "SHARE",  "PXOR", "EPSHARE",
-                                                        "JOIN", "ALLOC", "ELECT", "REGCOM", "PIN",  "POR"};
+constexpr std::array<std::string_view, 12> trmtyp_names{"NORM",  "XOR",     "ORPIN", "SHARE",
+                                                        "PXOR",  "EPSHARE", "JOIN",  "ALLOC",
+                                                        "ELECT", "REGCOM",  "PIN",   "POR"};
 constexpr std::array<std::string_view, 5> regcom_names{"RCnone", "RCfuse", "RCvx", "RCra", "RC5ac"};
-constexpr std::array<std::string_view, 4> prgregtyp_names{"PRGnone", "PRGfuse", "PRG159", "PRG7024"};
-constexpr std::array<std::string_view, 6> enatyp_names{"PAL", "FUSE", "FPLA", "PIN", "PINTerm", "PINOff"};
-constexpr std::array<std::string_view, 11> fbtyp_names{"none",    "1-1-PQ",  "0-1-P",   "0-1-PQ", "0-2-PQ", "3-1-OPQ",
-                                                       "2-1-OPQ", "1-2-OPQ", "2-2-Q", "0-1-Q",  "0-0-Q"};
+constexpr std::array<std::string_view, 4> prgregtyp_names{"PRGnone", "PRGfuse", "PRG159",
+                                                          "PRG7024"};
+constexpr std::array<std::string_view, 6> enatyp_names{"PAL", "FUSE",    "FPLA",
+                                                       "PIN", "PINTerm", "PINOff"};
+constexpr std::array<std::string_view, 11> fbtyp_names{"none",   "1-1-PQ",  "0-1-P",   "0-1-PQ",
+                                                       "0-2-PQ", "3-1-OPQ", "2-1-OPQ", "1-2-OPQ",
+                                                       "2-2-Q",  "0-1-Q",   "0-0-Q"};
 
 std::string poltyp_name(int p) {
     if ((p & 0x1) != 0 && (p & 0x18) != 0) return "PNMBR,INV";
@@ -88,7 +92,8 @@ void fuse_line(std::string& out, const device_model& m, int ref, int pattern = -
         const fuse_record& f = m.fuses[static_cast<std::size_t>(ref)];
         const std::string state = name_of(state_names, f.state);
         if (pattern >= 0) {
-            put(out, "(num=%ld, state=%s, PAT=%o)", static_cast<long>(f.num), state.c_str(), static_cast<unsigned>(pattern));
+            put(out, "(num=%ld, state=%s, PAT=%o)", static_cast<long>(f.num), state.c_str(),
+                static_cast<unsigned>(pattern));
         } else {
             put(out, "(num=%ld, state=%s)", static_cast<long>(f.num), state.c_str());
         }
@@ -96,7 +101,9 @@ void fuse_line(std::string& out, const device_model& m, int ref, int pattern = -
     out += '\n';
 }
 
-void input_line(std::string& out, const IN& in) { put(out, "posoff=%2d, negoff=%2d\n", in.posoff, in.negoff); }
+void input_line(std::string& out, const IN& in) {
+    put(out, "posoff=%2d, negoff=%2d\n", in.posoff, in.negoff);
+}
 
 void dump_pt(std::string& out, const device_model& m, const PT& pt) {
     put(out, "%16s ARRidx=%d, trmtyp=%s, pterm0=%d, pterm1=%d\n", "PT->", pt.ARRidx,
@@ -121,7 +128,8 @@ void dump_link(std::string& out, const char* name, const REG_link& link) {
 }
 
 void dump_reg(std::string& out, const device_model& m, const REG& reg) {
-    put(out, "%16s PRGbypass=%s, PRGregtyp=%s, regtyp=%s\n", "REG->", name_of(regcom_names, reg.PRGbypass).c_str(),
+    put(out, "%16s PRGbypass=%s, PRGregtyp=%s, regtyp=%s\n", "REG->",
+        name_of(regcom_names, reg.PRGbypass).c_str(),
         name_of(prgregtyp_names, reg.PRGregtyp).c_str(), regtyp_text(reg.regtyp).c_str());
     put(out, "%sin1=%d, in2=%d, clk=%d\n", indent17, reg.in1, reg.in2, reg.clk);
     for (int k = 0; k < 2; ++k) {
@@ -146,8 +154,8 @@ void dump_reg(std::string& out, const device_model& m, const REG& reg) {
 }
 
 void dump_ena(std::string& out, const device_model& m, const ENA& ena) {
-    put(out, "%16s enatyp=%s, enaNum=%d, enainv=%s,\n", "ENA->", name_of(enatyp_names, ena.enatyp, 1).c_str(),
-        ena.enaNum, ena.enainv != 0 ? "INV" : "NORM");
+    put(out, "%16s enatyp=%s, enaNum=%d, enainv=%s,\n", "ENA->",
+        name_of(enatyp_names, ena.enatyp, 1).c_str(), ena.enaNum, ena.enainv != 0 ? "INV" : "NORM");
     put(out, "%senafuse= ", indent17);
     fuse_line(out, m, ena.enafuse);
 }
@@ -174,7 +182,8 @@ void dump_mux(std::string& out, const device_model& m, const MUX& mux) {
     fuse_line(out, m, mux.fuse1);
     put(out, "%16s", "fuse2=");
     fuse_line(out, m, mux.fuse2);
-    put(out, "%snode1=%d, node2=%d, node3=%d, node4=%d\n", indent10, mux.node1, mux.node2, mux.node3, mux.node4);
+    put(out, "%snode1=%d, node2=%d, node3=%d, node4=%d\n", indent10, mux.node1, mux.node2,
+        mux.node3, mux.node4);
 }
 
 }  // namespace
@@ -184,8 +193,9 @@ std::string model_dump_text(const device_model& m) {
     for (std::size_t i = 0; i < m.arrays.size(); ++i) {
         const PARR& a = m.arrays[i];
         put(out, "\nPARR %d: ", static_cast<int>(i));
-        put(out, "stfuse=%ld endfuse=%ld numPT=%d andinc=%d artyp=%s inc=%d\n", static_cast<long>(a.stfuse),
-            static_cast<long>(a.endfuse), a.numPT, a.andinc, name_of(artyp_names, a.artyp, 1).c_str(), a.inc);
+        put(out, "stfuse=%ld endfuse=%ld numPT=%d andinc=%d artyp=%s inc=%d\n",
+            static_cast<long>(a.stfuse), static_cast<long>(a.endfuse), a.numPT, a.andinc,
+            name_of(artyp_names, a.artyp, 1).c_str(), a.inc);
     }
     out += "\n\nDEBUG INFO Signals";
     for (int n = 1; n <= m.signal_count; ++n) {

@@ -73,10 +73,11 @@ TEST(debugfus, unnamed_values_and_a_mode_without_fuse) {
     out.inv->poltyp = 25;
     out.ena->enatyp = 7;
     const std::string dump = model_dump_text(m);
-    for (const char* line : {"           REG-> PRGbypass=6, PRGregtyp=PRGnone, regtyp=D RS LAT \n",
-                             "                 MODE-> fcnode=3  fcfuse= \n                 RE-> nod=4, sync=1\n",
-                             "            PT-> ARRidx=0, trmtyp=12,", "           INV-> poltyp=PNMBR,INV\n",
-                             "           ENA-> enatyp=7, enaNum=0, enainv=NORM,\n"}) {
+    for (const char* line :
+         {"           REG-> PRGbypass=6, PRGregtyp=PRGnone, regtyp=D RS LAT \n",
+          "                 MODE-> fcnode=3  fcfuse= \n                 RE-> nod=4, sync=1\n",
+          "            PT-> ARRidx=0, trmtyp=12,", "           INV-> poltyp=PNMBR,INV\n",
+          "           ENA-> enatyp=7, enaNum=0, enainv=NORM,\n"}) {
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
     }
     out.inv->poltyp = 56;

@@ -20,15 +20,41 @@ constexpr const char* module_name = "devsetup";
 
 // Device pin kinds (record letters).
 enum pin_kind : int {
-    kind_I = 1, kind_O = 2, kind_P = 3, kind_C = 4, kind_G = 5, kind_V = 6, kind_E = 7,
-    kind_X = 8, kind_K = 9, kind_B = 10, kind_F = 12, kind_S = 13, kind_D = 15, kind_L = 16,
-    kind_R = 17, kind_M = 18, kind_Q = 19, kind_A = 20, kind_T = 21, kind_H = 22, kind_J = 23,
+    kind_I = 1,
+    kind_O = 2,
+    kind_P = 3,
+    kind_C = 4,
+    kind_G = 5,
+    kind_V = 6,
+    kind_E = 7,
+    kind_X = 8,
+    kind_K = 9,
+    kind_B = 10,
+    kind_F = 12,
+    kind_S = 13,
+    kind_D = 15,
+    kind_L = 16,
+    kind_R = 17,
+    kind_M = 18,
+    kind_Q = 19,
+    kind_A = 20,
+    kind_T = 21,
+    kind_H = 22,
+    kind_J = 23,
 };
 
 // Register classes (connection letters).
 enum reg_class : int {
-    class_N = 0, class_Y = 1, class_P = 2, class_E = 3, class_A = 4, class_B = 5, class_D = 6,
-    class_R = 7, class_M = 8, class_I = 9,
+    class_N = 0,
+    class_Y = 1,
+    class_P = 2,
+    class_E = 3,
+    class_A = 4,
+    class_B = 5,
+    class_D = 6,
+    class_R = 7,
+    class_M = 8,
+    class_I = 9,
 };
 
 // Device kind of an FPLA.
@@ -37,7 +63,9 @@ constexpr int device_kind_fpla = 70;
 constexpr int artyp_of_code[] = {artyp_ARCH0, artyp_PROM, artyp_PAL,   artyp_FPLA, artyp_WEIRD,
                                  artyp_ARCH1, artyp_SIGN, artyp_TURBO, artyp_MISER};
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 bool any_of(std::string_view s, std::initializer_list<std::string_view> names) {
     for (std::string_view n : names) {
@@ -76,11 +104,22 @@ void set_family_switches(family_switches& f, std::string_view t, std::uint32_t a
 
 int pinty_of_kind(int kind) {
     switch (kind) {
-    case kind_I: case kind_A: return pinty_INPUT;
-    case kind_O: case kind_J: case kind_H: return pinty_OUTPUT;
-    case kind_P: case kind_F: case kind_D: case kind_L: case kind_R: case kind_M: case kind_Q:
+    case kind_I:
+    case kind_A: return pinty_INPUT;
+    case kind_O:
+    case kind_J:
+    case kind_H: return pinty_OUTPUT;
+    case kind_P:
+    case kind_F:
+    case kind_D:
+    case kind_L:
+    case kind_R:
+    case kind_M:
+    case kind_Q:
     case kind_T: return pinty_INOUT;
-    case kind_C: case kind_K: case kind_B: return pinty_CLOCK;
+    case kind_C:
+    case kind_K:
+    case kind_B: return pinty_CLOCK;
     case kind_G: return pinty_GND;
     case kind_V: return pinty_PWR;
     case kind_E: return pinty_ENAPIN;
@@ -101,7 +140,9 @@ int regtyp_bits_of(int code, const family_switches& f) {
     case 4: return regtyp_JK | regtyp_D;
     case 5: return regtyp_LAT;
     case 6: return 0x20;
-    case 7: case 8: case 11: return f.fam_p5000 ? 0x28 : regtyp_D;
+    case 7:
+    case 8:
+    case 11: return f.fam_p5000 ? 0x28 : regtyp_D;
     case 9: return regtyp_D | regtyp_LAT;
     case 10: return regtyp_LAT;
     case 12: return 0x40;
@@ -140,7 +181,8 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
     pt.trmtyp = dp.out_type;
     if (pt.trmtyp == trm_ALLOC) pt.groups = 2;
     const bool raw = pt.trmtyp == 14;
-    pt.stfuse[0] = pt.orig_stfuse[0] = dp.out_src_fuse >= 0 ? fuse_find_or_add(m, dp.out_src_fuse) : -1;
+    pt.stfuse[0] = pt.orig_stfuse[0] =
+        dp.out_src_fuse >= 0 ? fuse_find_or_add(m, dp.out_src_fuse) : -1;
     if (!raw) pt.stfuse[1] = pt.orig_stfuse[1] = fuse_if_present(m, dp.f0);
     pt.pterm0 = pt.orig_pterm0 = dp.o1;
     pt.pterm1 = pt.orig_pterm1 = dp.o2;
@@ -217,8 +259,7 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
         pt.altpin3 = static_cast<std::int16_t>(dp.f4);
         pt.orig_pterm0 = 0;
         break;
-    default:
-        break;
+    default: break;
     }
     pt.ORFB = nullptr;
     return &pt;
@@ -236,16 +277,11 @@ int bypass_kind(int reg_class_code, int type_code, const family_switches& f) {
         return RCnone;
     case class_P:
     case class_E:
-    case class_A:
-        return RCfuse;
-    case class_B:
-        return f.fam_5ac324 || f.fam_5ac312 ? RC5ac : RCnone;
-    case class_M:
-        return 6;
-    case class_I:
-        return 7;
-    default:
-        break;
+    case class_A: return RCfuse;
+    case class_B: return f.fam_5ac324 || f.fam_5ac312 ? RC5ac : RCnone;
+    case class_M: return 6;
+    case class_I: return 7;
+    default: break;
     }
     DEV_CHECK(!"register class");
     return RCnone;
@@ -278,9 +314,13 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
         const int choices = 1 << n;
         DEV_CHECK(r.select_table.size() >= static_cast<std::size_t>(choices));
         DEV_CHECK(r.select_fuses.size() >= static_cast<std::size_t>(n));
-        auto bits = [&](int k) { return k < choices ? regtyp_bits_of(r.select_table[static_cast<std::size_t>(k)], m.fam) : 0; };
+        auto bits = [&](int k) {
+            return k < choices ? regtyp_bits_of(r.select_table[static_cast<std::size_t>(k)], m.fam)
+                               : 0;
+        };
         for (int k = 0; k < choices; ++k) reg.regtyp |= bits(k);
-        for (int j = 0; j < n; ++j) reg.regtypfus[j] = fuse_find_or_add(m, r.select_fuses[static_cast<std::size_t>(j)]);
+        for (int j = 0; j < n; ++j)
+            reg.regtypfus[j] = fuse_find_or_add(m, r.select_fuses[static_cast<std::size_t>(j)]);
         reg.regtypPAT[0] = bits(1) | bits(3);
         reg.regtypPAT[1] = bits(2) | bits(3);
         if (reg.PRGbypass == 7) {
@@ -388,9 +428,7 @@ INV* build_inv(device_model& m, const device_desc& d, int i, SIG& s) {
     const device_option& o = pin_record(d, i).option;
     INV& inv = m.inv_pool.emplace_back();
     switch (o.mode) {
-    case 0:
-        inv.poltyp = pol_NORM;
-        break;
+    case 0: inv.poltyp = pol_NORM; break;
     case 1:
         inv.poltyp = pol_INV;
         s.sigATT |= sigatt_inverted;
@@ -413,8 +451,7 @@ INV* build_inv(device_model& m, const device_desc& d, int i, SIG& s) {
         inv.poltyp = pol_EP;
         inv.inv_aft_fuse = fuse_find_or_add(m, o.fuse);
         break;
-    default:
-        DEV_CHECK(!"polarity class");
+    default: DEV_CHECK(!"polarity class");
     }
     return &inv;
 }
@@ -435,16 +472,10 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
         if (reg == nullptr) return;
         fb.fbtyp = reg->QFB != nullptr && reg->QFB->posoff == -1 && reg->QFB->negoff == -1 ? 10 : 9;
         break;
-    case kind_D:
-        fb.fbtyp = 4;
-        break;
+    case kind_D: fb.fbtyp = 4; break;
     case kind_P:
-    case kind_T:
-        fb.fbtyp = 2;
-        break;
-    case kind_R:
-        fb.fbtyp = 3;
-        break;
+    case kind_T: fb.fbtyp = 2; break;
+    case kind_R: fb.fbtyp = 3; break;
     case kind_L:
     case kind_M:
         fb.fbtyp = 1;
@@ -510,8 +541,7 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
         DEV_CHECK(pt != nullptr);
         pt->ORFB = s.in;
         break;
-    default:
-        DEV_CHECK(!"feedback kind");
+    default: DEV_CHECK(!"feedback kind");
     }
     const std::int32_t fk[3] = {f0, f1, f2};
     for (int k = 0; k < 3; ++k) fb.fbfuse[k] = fuse_if_present(m, fk[k]);
@@ -563,7 +593,8 @@ int fuse_array_index(const device_model& m, std::int32_t f) {
         if (a.stfuse > f || f > a.endfuse) continue;
         if (a.inc == 0) msg_report(msg_internal, 5068, "fuseinc of array %d is zero\n", k);
         if ((f - a.stfuse) % a.inc != 0) {
-            msg_report(msg_internal, 5066, "startfuse '%d' is not start of term\n", static_cast<int>(f));
+            msg_report(msg_internal, 5066, "startfuse '%d' is not start of term\n",
+                       static_cast<int>(f));
         }
         return k;
     }
@@ -647,9 +678,7 @@ void build_model(device_model& m, const device_desc& d) {
             s.in = &m.in_pool.emplace_back();
             if (dp.kind == kind_A) s.in->next = &m.in_pool.emplace_back();
             break;
-        case pinty_OUTPUT:
-            s.out = &m.out_pool.emplace_back();
-            break;
+        case pinty_OUTPUT: s.out = &m.out_pool.emplace_back(); break;
         case pinty_INOUT:
             s.in = &m.in_pool.emplace_back();
             s.out = &m.out_pool.emplace_back();
@@ -657,15 +686,13 @@ void build_model(device_model& m, const device_desc& d) {
         case pinty_CLOCK:
             if (dp.kind == kind_B) s.in = &m.in_pool.emplace_back();
             break;
-        case pinty_SMUX:
-            build_mux(m, d, i, s);
-            break;
-        default:
-            break;
+        case pinty_SMUX: build_mux(m, d, i, s); break;
+        default: break;
         }
         // An input register of an input or clock pin: the output that takes
         // the pin's register shares it through this record.
-        const bool input_side = s.pinty == pinty_INPUT || (s.pinty == pinty_CLOCK && s.in != nullptr);
+        const bool input_side =
+            s.pinty == pinty_INPUT || (s.pinty == pinty_CLOCK && s.in != nullptr);
         if (input_side && dp.conn1.type != class_N) s.out = &m.out_pool.emplace_back();
     }
 
@@ -700,8 +727,8 @@ void build_model(device_model& m, const device_desc& d) {
             // register record this output takes over.
             DEV_CHECK(s.out->reg != nullptr);
             SIG* source = m.sig(s.out->pt->altpin0);
-            if (source != nullptr &&
-                (source->pinty == pinty_INPUT || (source->pinty == pinty_CLOCK && source->in != nullptr))) {
+            if (source != nullptr && (source->pinty == pinty_INPUT ||
+                                      (source->pinty == pinty_CLOCK && source->in != nullptr))) {
                 DEV_CHECK(source->out != nullptr);
                 source->out->reg = s.out->reg;
                 s.out->reg->in1 = i + 1;
@@ -719,6 +746,4 @@ void build_model(device_model& m, const device_desc& d) {
     if (m.fam.fam_mach) m.blocks = d.groups;
 }
 
-void free_model(device_model& m) {
-    m = device_model{};
-}
+void free_model(device_model& m) { m = device_model{}; }

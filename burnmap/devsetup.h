@@ -81,7 +81,13 @@ enum regcom_value : int { RCnone = 0, RCfuse = 1, RCvx = 2, RCra = 3, RC5ac = 4 
 enum prgregtyp_value : int { PRGnone = 0, PRGfuse = 1, PRG159 = 2, PRG7024 = 3, PRGselect = 4 };
 
 /// Register type bits (`regtyp`).
-enum regtyp_bits : int { regtyp_RS = 0x1, regtyp_JK = 0x2, regtyp_T = 0x4, regtyp_D = 0x8, regtyp_LAT = 0x10 };
+enum regtyp_bits : int {
+    regtyp_RS = 0x1,
+    regtyp_JK = 0x2,
+    regtyp_T = 0x4,
+    regtyp_D = 0x8,
+    regtyp_LAT = 0x10
+};
 
 /// Enable type (`enatyp`).
 enum enatyp_value : int {
@@ -106,14 +112,14 @@ enum poltyp_value : int {
 
 /// `sigATT` bits the model and the choice steps set (the mapping sets more).
 enum sigatt_bits : int {
-    sigatt_inverted = 0x1,        ///< the output is inverted (negative polarity)
-    sigatt_registered = 0x2,      ///< the mapping made the pin registered
-    sigatt_m_feedback = 0x4,      ///< an M-record feedback
-    sigatt_fb_shared_a = 0x8,     ///< F record layout (f): f1 = f2
-    sigatt_fb_shared_b = 0x10,    ///< F record layout (c): f0 = -f1
-    sigatt_output_seen = 0x40,    ///< examined or used as an output
-    sigatt_xor_inverted = 0x80,   ///< an XOR cell programmed inverted
-    sigatt_input_used = 0x100,    ///< used through its input
+    sigatt_inverted = 0x1,       ///< the output is inverted (negative polarity)
+    sigatt_registered = 0x2,     ///< the mapping made the pin registered
+    sigatt_m_feedback = 0x4,     ///< an M-record feedback
+    sigatt_fb_shared_a = 0x8,    ///< F record layout (f): f1 = f2
+    sigatt_fb_shared_b = 0x10,   ///< F record layout (c): f0 = -f1
+    sigatt_output_seen = 0x40,   ///< examined or used as an output
+    sigatt_xor_inverted = 0x80,  ///< an XOR cell programmed inverted
+    sigatt_input_used = 0x100,   ///< used through its input
 };
 
 // ---- Records -----------------------------------------------------------------
@@ -138,12 +144,12 @@ struct fuse_record {
 
 /// Input columns of a signal in the AND arrays.
 struct IN {
-    int posoff = -1;    ///< column of the true input
-    int negoff = -1;    ///< column of the complement
-    int thirdoff = -1;  ///< third column, -1 when absent
-    int regnum = 0;     ///< number of an R-class input register, else 0
-    int signum = 0;     ///< the signal's own number
-    IN* next = nullptr; ///< second input record (A records)
+    int posoff = -1;     ///< column of the true input
+    int negoff = -1;     ///< column of the complement
+    int thirdoff = -1;   ///< third column, -1 when absent
+    int regnum = 0;      ///< number of an R-class input register, else 0
+    int signum = 0;      ///< the signal's own number
+    IN* next = nullptr;  ///< second input record (A records)
 };
 
 /// The product-term group of an output.
@@ -151,12 +157,12 @@ struct PT {
     int ARRidx = 0;   ///< array of the first term
     int ARRidx2 = 0;  ///< array of the second term fuse (P5000/P5100), else 0
     int trmtyp = trm_NORM;
-    int groups = 1;   ///< 2 for ALLOC terms and ELECT terms with an alternative fuse
-    int split = 0;    ///< 1 for term types 12 and 13
-    int stfuse[4] = {-1, -1, -1, -1};       ///< fuse references of the groups' first fuses
+    int groups = 1;  ///< 2 for ALLOC terms and ELECT terms with an alternative fuse
+    int split = 0;   ///< 1 for term types 12 and 13
+    int stfuse[4] = {-1, -1, -1, -1};  ///< fuse references of the groups' first fuses
     int orig_stfuse[4] = {-1, -1, -1, -1};
     int split_fuse[4] = {};
-    int altfuse[4] = {-1, -1, -1, -1};      ///< term-group switches
+    int altfuse[4] = {-1, -1, -1, -1};  ///< term-group switches
     int pterm0 = 0, pterm1 = 0, pterm2 = 0, pterm3 = 0;
     int orig_pterm0 = 0, orig_pterm1 = 0, orig_pterm2 = 0, orig_pterm3 = 0;
     int split_pterm[4] = {};
@@ -248,14 +254,14 @@ struct SIG {
     int sigATT = 0;
     int nodty = NODEpin;
     int pinty = pinty_NC;
-    int parent = 0;         ///< own number for a pin; first claimant of a node; owner of an H node
+    int parent = 0;  ///< own number for a pin; first claimant of a node; owner of an H node
     IN* in = nullptr;
     OUT* out = nullptr;
     int extra = 0;
     int mapped_column = 0;  ///< the PLA output column the mapping placed here
     int use_count = 0;
-    FB* fb = nullptr;       ///< not SMUX
-    MUX* mux = nullptr;     ///< SMUX signals
+    FB* fb = nullptr;    ///< not SMUX
+    MUX* mux = nullptr;  ///< SMUX signals
 };
 
 /// Device-family switches, set from the type name and the attribute bits.
@@ -280,16 +286,16 @@ struct device_model {
     int signal_count = 0;
     int array_count = 0;
     std::int32_t total_fuses = 0;
-    int device_kind = 0;        ///< 70 FPLA, 80 PAL, 82 PROM
-    int package = 1;            ///< 1 DIP, 2 PLCC
+    int device_kind = 0;  ///< 70 FPLA, 80 PAL, 82 PROM
+    int package = 1;      ///< 1 DIP, 2 PLCC
     int sub_blocks = 1;
-    int fifth_array_step = 0;   ///< P5000/P5100: andinc of the fifth array
+    int fifth_array_step = 0;  ///< P5000/P5100: andinc of the fifth array
     std::string type_name;
     std::string short_name;
     family_switches fam;
 
     std::vector<PARR> arrays;
-    std::vector<SIG> signals;   ///< signal n is signals[n - 1]
+    std::vector<SIG> signals;  ///< signal n is signals[n - 1]
     std::vector<fuse_record> fuses;
     std::vector<device_group> blocks;  ///< MACH devices only
 

@@ -22,11 +22,11 @@ using burnmap_testing::read_device_text;
 
 struct output_fact {
     int pin;
-    int oe_row;       ///< -1: enabled by enable_pin
-    int first_row;    ///< first sum row
+    int oe_row;     ///< -1: enabled by enable_pin
+    int first_row;  ///< first sum row
     int terms;
     bool registered;
-    int feedback;     ///< true column of the pin level, -1 none
+    int feedback;  ///< true column of the pin level, -1 none
 };
 
 struct device_fact {
@@ -42,7 +42,7 @@ struct device_fact {
 // PAL16L8/R8/R6/R4: output pin p owns rows 8j .. 8j+7 with j = 19 - p.
 device_fact pal16(const std::string& name, const std::set<int>& registered) {
     device_fact f{name, 2048, 64, 32, {}, {}};
-    const std::map<int, int> feedback = {{19, 2}, {18, 6}, {17, 10}, {16, 14},
+    const std::map<int, int> feedback = {{19, 2},  {18, 6},  {17, 10}, {16, 14},
                                          {15, 18}, {14, 22}, {13, 26}, {12, 30}};
     f.inputs = {{2, 0}, {3, 4}, {4, 8}, {5, 12}, {6, 16}, {7, 20}, {8, 24}, {9, 28}};
     if (name == "p16l8") {
@@ -56,7 +56,8 @@ device_fact pal16(const std::string& name, const std::set<int>& registered) {
         const bool reg = registered.count(p) != 0;
         int fb = feedback.at(p);
         if (name == "p16l8" && (p == 12 || p == 19)) fb = -1;
-        f.outputs.push_back(reg ? output_fact{p, -1, 8 * j, 8, true, fb} : output_fact{p, 8 * j, 8 * j + 1, 7, false, fb});
+        f.outputs.push_back(reg ? output_fact{p, -1, 8 * j, 8, true, fb}
+                                : output_fact{p, 8 * j, 8 * j + 1, 7, false, fb});
     }
     return f;
 }
@@ -66,11 +67,12 @@ device_fact pal20(const std::string& name, const std::set<int>& registered) {
     device_fact f{name, 2560, 64, 40, {}, {}};
     std::map<int, int> feedback;
     if (name == "p20l8") {
-        f.inputs = {{2, 0},  {1, 2},  {3, 4},  {23, 6},  {4, 8},  {5, 12}, {6, 16},
+        f.inputs = {{2, 0},  {1, 2},  {3, 4},  {23, 6},  {4, 8},   {5, 12},  {6, 16},
                     {7, 20}, {8, 24}, {9, 28}, {10, 32}, {14, 34}, {11, 36}, {13, 38}};
         feedback = {{21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}};
     } else {
-        f.inputs = {{2, 0}, {23, 2}, {3, 4}, {4, 8}, {5, 12}, {6, 16}, {7, 20}, {8, 24}, {9, 28}, {10, 32}, {11, 36}, {14, 38}};
+        f.inputs = {{2, 0},  {23, 2}, {3, 4},  {4, 8},   {5, 12},  {6, 16},
+                    {7, 20}, {8, 24}, {9, 28}, {10, 32}, {11, 36}, {14, 38}};
         feedback = {{22, 6}, {21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}, {15, 34}};
         f.enable_pin = 13;
     }
@@ -78,7 +80,8 @@ device_fact pal20(const std::string& name, const std::set<int>& registered) {
         const int j = 22 - p;
         const int fb = feedback.count(p) != 0 ? feedback.at(p) : -1;
         const bool reg = registered.count(p) != 0;
-        f.outputs.push_back(reg ? output_fact{p, -1, 8 * j, 8, true, fb} : output_fact{p, 8 * j, 8 * j + 1, 7, false, fb});
+        f.outputs.push_back(reg ? output_fact{p, -1, 8 * j, 8, true, fb}
+                                : output_fact{p, 8 * j, 8 * j + 1, 7, false, fb});
     }
     return f;
 }
@@ -86,7 +89,8 @@ device_fact pal20(const std::string& name, const std::set<int>& registered) {
 // GAL22V10/PAL22V10: an OE row then 8..16 sum rows per output cell.
 device_fact v10(const std::string& name, std::int32_t fuses) {
     device_fact f{name, fuses, 132, 44, {}, {}};
-    f.inputs = {{1, 0}, {2, 4}, {3, 8}, {4, 12}, {5, 16}, {6, 20}, {7, 24}, {8, 28}, {9, 32}, {10, 36}, {11, 40}, {13, 42}};
+    f.inputs = {{1, 0},  {2, 4},  {3, 8},  {4, 12},  {5, 16},  {6, 20},
+                {7, 24}, {8, 28}, {9, 32}, {10, 36}, {11, 40}, {13, 42}};
     f.programmable = true;
     const int oe_rows[] = {1, 10, 21, 34, 49, 66, 83, 98, 111, 122};  // pins 23 down to 14
     const int terms[] = {8, 10, 12, 14, 16, 16, 14, 12, 10, 8};
@@ -175,7 +179,7 @@ TEST(devsetup, real_devices_match_their_fuse_maps) {
                 EXPECT_EQ(reg->regcomPAT[0], 2);  // S1 intact: registered
                 ASSERT_NE(reg->RE, nullptr);
                 ASSERT_NE(reg->PRE, nullptr);
-                EXPECT_EQ(reg->RE->sync, 1);  // AR acts at once
+                EXPECT_EQ(reg->RE->sync, 1);   // AR acts at once
                 EXPECT_EQ(reg->PRE->sync, 0);  // SP acts on the clock
                 EXPECT_EQ(fuse_num(m, m.sig(reg->RE->nod)->out->pt->stfuse[0]), 0);
                 EXPECT_EQ(fuse_num(m, m.sig(reg->PRE->nod)->out->pt->stfuse[0]), 131 * 44);
@@ -240,17 +244,33 @@ struct gal_fact {
 
 std::vector<gal_fact> gal_devices() {
     std::vector<gal_fact> v;
-    const std::map<int, int> in16 = {{2, 0}, {3, 4}, {4, 8}, {5, 12}, {6, 16}, {7, 20}, {8, 24}, {9, 28}};
+    const std::map<int, int> in16 = {{2, 0},  {3, 4},  {4, 8},  {5, 12},
+                                     {6, 16}, {7, 20}, {8, 24}, {9, 28}};
     std::map<int, int> in16c = in16;
     in16c[1] = 2;
     in16c[11] = 30;
-    v.push_back({{"p16v8r", 2194, 64, 32, in16, {}, 11}, 'R', 19, 2048, 2120,
-                 {{19, 2}, {18, 6}, {17, 10}, {16, 14}, {15, 18}, {14, 22}, {13, 26}, {12, 30}}, {}});
-    v.push_back({{"p16v8c", 2194, 64, 32, in16c, {}}, 'C', 19, 2048, 2120,
-                 {{18, 6}, {17, 10}, {16, 14}, {15, 18}, {14, 22}, {13, 26}}, {}});
-    v.push_back({{"p16v8as", 2194, 64, 32, in16c, {}}, 'S', 19, 2048, 2120,
-                 {{19, 6}, {18, 10}, {17, 14}, {14, 18}, {13, 22}, {12, 26}}, {15, 16}});
-    const std::map<int, int> in20 = {{2, 0},  {3, 4},  {4, 8},  {5, 12}, {6, 16},
+    v.push_back({{"p16v8r", 2194, 64, 32, in16, {}, 11},
+                 'R',
+                 19,
+                 2048,
+                 2120,
+                 {{19, 2}, {18, 6}, {17, 10}, {16, 14}, {15, 18}, {14, 22}, {13, 26}, {12, 30}},
+                 {}});
+    v.push_back({{"p16v8c", 2194, 64, 32, in16c, {}},
+                 'C',
+                 19,
+                 2048,
+                 2120,
+                 {{18, 6}, {17, 10}, {16, 14}, {15, 18}, {14, 22}, {13, 26}},
+                 {}});
+    v.push_back({{"p16v8as", 2194, 64, 32, in16c, {}},
+                 'S',
+                 19,
+                 2048,
+                 2120,
+                 {{19, 6}, {18, 10}, {17, 14}, {14, 18}, {13, 22}, {12, 26}},
+                 {15, 16}});
+    const std::map<int, int> in20 = {{2, 0},  {3, 4},  {4, 8},  {5, 12},  {6, 16},
                                      {7, 20}, {8, 24}, {9, 28}, {10, 32}, {11, 36}};
     std::map<int, int> in20r = in20, in20c = in20;
     in20r[23] = 2;
@@ -259,12 +279,27 @@ std::vector<gal_fact> gal_devices() {
     in20c[23] = 6;
     in20c[14] = 34;
     in20c[13] = 38;
-    v.push_back({{"p20v8r", 2706, 64, 40, in20r, {}, 13}, 'R', 22, 2560, 2632,
-                 {{22, 6}, {21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}, {15, 34}}, {}});
-    v.push_back({{"p20v8c", 2706, 64, 40, in20c, {}}, 'C', 22, 2560, 2632,
-                 {{21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}}, {}});
-    v.push_back({{"p20v8as", 2706, 64, 40, in20c, {}}, 'S', 22, 2560, 2632,
-                 {{22, 10}, {21, 14}, {20, 18}, {17, 22}, {16, 26}, {15, 30}}, {18, 19}});
+    v.push_back({{"p20v8r", 2706, 64, 40, in20r, {}, 13},
+                 'R',
+                 22,
+                 2560,
+                 2632,
+                 {{22, 6}, {21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}, {15, 34}},
+                 {}});
+    v.push_back({{"p20v8c", 2706, 64, 40, in20c, {}},
+                 'C',
+                 22,
+                 2560,
+                 2632,
+                 {{21, 10}, {20, 14}, {19, 18}, {18, 22}, {17, 26}, {16, 30}},
+                 {}});
+    v.push_back({{"p20v8as", 2706, 64, 40, in20c, {}},
+                 'S',
+                 22,
+                 2560,
+                 2632,
+                 {{22, 10}, {21, 14}, {20, 18}, {17, 22}, {16, 26}, {15, 30}},
+                 {18, 19}});
     return v;
 }
 
@@ -377,9 +412,11 @@ void every_row_and_column_once(const device_fact& f, const device_model& m) {
         EXPECT_EQ(column % 2, 0);
         EXPECT_LT(column, f.columns);
         auto [it, fresh] = column_owner.emplace(column, pin);
-        EXPECT_TRUE(fresh || it->second == pin) << "column " << column << " of " << pin << " and " << it->second;
+        EXPECT_TRUE(fresh || it->second == pin)
+            << "column " << column << " of " << pin << " and " << it->second;
     }
-    for (int r = 0; r < f.rows; ++r) EXPECT_NE(owner[static_cast<std::size_t>(r)], 0) << "row " << r;
+    for (int r = 0; r < f.rows; ++r)
+        EXPECT_NE(owner[static_cast<std::size_t>(r)], 0) << "row " << r;
     EXPECT_EQ(static_cast<int>(column_owner.size()), f.columns / 2);
     for (const fuse_record& fr : m.fuses) EXPECT_LT(fr.num, f.fuses);
 }
@@ -411,10 +448,10 @@ TEST(devsetup, signature_array_of_the_gal22v10_only) {
 
 // A description of `pins` pin records and `nodes` node records after a
 // 64-fuse PAL array of 8 rows of 8 fuses (fuses 64..127 lie outside it).
-std::string tiny_device(int pins, int nodes, const std::string& records, const std::string& kind = "PAL",
-                        const std::string& array = "0 63 8 8 P") {
-    return "\" $Header: tiny.dev,v 1.0 $\"\n\"%%A2\"\n'TINY'\n" + kind + " 128 1 " + array + " 0 " + std::to_string(pins) + " " +
-           std::to_string(nodes) + " 0\n" + records + "\n";
+std::string tiny_device(int pins, int nodes, const std::string& records,
+                        const std::string& kind = "PAL", const std::string& array = "0 63 8 8 P") {
+    return "\" $Header: tiny.dev,v 1.0 $\"\n\"%%A2\"\n'TINY'\n" + kind + " 128 1 " + array + " 0 " +
+           std::to_string(pins) + " " + std::to_string(nodes) + " 0\n" + records + "\n";
 }
 
 TEST(devsetup, devices_without_nodes_and_node_adoption) {
@@ -429,13 +466,12 @@ TEST(devsetup, devices_without_nodes_and_node_adoption) {
     // first claimant. Node 5 is an H record owned by pin 2 and keeps its
     // owner even when pin 3 names it.
     device_model m;
-    build_model(m, read_device_text(tiny_device(
-        3, 2,
-        "O T 0 N N 2 N Y D 0 -1 4 0 0 -1 S -1 S N "
-        "O T 16 N N 2 N Y D 0 -1 4 0 0 -1 S -1 S N "
-        "O T 32 N N 2 N Y D 0 -1 5 0 0 -1 S -1 S N "
-        "I 2 3 N "
-        "H T 48 N N 2 N N 2")));
+    build_model(m, read_device_text(tiny_device(3, 2,
+                                                "O T 0 N N 2 N Y D 0 -1 4 0 0 -1 S -1 S N "
+                                                "O T 16 N N 2 N Y D 0 -1 4 0 0 -1 S -1 S N "
+                                                "O T 32 N N 2 N Y D 0 -1 5 0 0 -1 S -1 S N "
+                                                "I 2 3 N "
+                                                "H T 48 N N 2 N N 2")));
     EXPECT_EQ(m.sig(4)->parent, 1);
     EXPECT_EQ(m.sig(5)->parent, 2);
     EXPECT_EQ(m.sig(5)->pinty, pinty_OUTPUT);
@@ -482,13 +518,46 @@ TEST(devsetup, real_proms_match_their_data_sheets) {
         std::map<int, int> address_pins;  // pin -> address bit
         std::map<int, int> data_pins;     // pin -> data bit
     } proms[] = {
-        {"n82s123", 32, 8, {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {14, 4}},
+        {"n82s123",
+         32,
+         8,
+         {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {14, 4}},
          {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {9, 7}}},
-        {"am27c1024", 65536, 16,
-         {{21, 0}, {22, 1}, {23, 2}, {24, 3}, {25, 4}, {26, 5}, {27, 6}, {28, 7}, {29, 8}, {31, 9}, {32, 10},
-          {33, 11}, {34, 12}, {35, 13}, {36, 14}, {37, 15}},
-         {{19, 0}, {18, 1}, {17, 2}, {16, 3}, {15, 4}, {14, 5}, {13, 6}, {12, 7}, {10, 8}, {9, 9}, {8, 10},
-          {7, 11}, {6, 12}, {5, 13}, {4, 14}, {3, 15}}},
+        {"am27c1024",
+         65536,
+         16,
+         {{21, 0},
+          {22, 1},
+          {23, 2},
+          {24, 3},
+          {25, 4},
+          {26, 5},
+          {27, 6},
+          {28, 7},
+          {29, 8},
+          {31, 9},
+          {32, 10},
+          {33, 11},
+          {34, 12},
+          {35, 13},
+          {36, 14},
+          {37, 15}},
+         {{19, 0},
+          {18, 1},
+          {17, 2},
+          {16, 3},
+          {15, 4},
+          {14, 5},
+          {13, 6},
+          {12, 7},
+          {10, 8},
+          {9, 9},
+          {8, 10},
+          {7, 11},
+          {6, 12},
+          {5, 13},
+          {4, 14},
+          {3, 15}}},
     };
     for (const auto& f : proms) {
         SCOPED_TRACE(f.name);
@@ -513,8 +582,8 @@ TEST(devsetup, real_proms_match_their_data_sheets) {
                 ASSERT_NE(s.out->pt, nullptr);
                 EXPECT_EQ(fuse_num(m, s.out->pt->stfuse[0]), f.data_pins.at(n));
             } else {
-                EXPECT_TRUE(s.pinty == pinty_GND || s.pinty == pinty_PWR || s.pinty == pinty_ENAPIN ||
-                            s.pinty == pinty_NC);
+                EXPECT_TRUE(s.pinty == pinty_GND || s.pinty == pinty_PWR ||
+                            s.pinty == pinty_ENAPIN || s.pinty == pinty_NC);
             }
         }
         EXPECT_EQ(reach, f.words - 1);
@@ -524,7 +593,8 @@ TEST(devsetup, real_proms_match_their_data_sheets) {
 TEST(devsetup, prom_outputs_take_array_zero_without_a_search) {
     // Output term fuse 3 is no row start of the PROM array: no search is made.
     device_model m;
-    build_model(m, read_device_text(tiny_device(2, 0, "I 0 1 N O T 3 N N 1 N N", "PROM", "0 63 16 4 R")));
+    build_model(
+        m, read_device_text(tiny_device(2, 0, "I 0 1 N O T 3 N N 1 N N", "PROM", "0 63 16 4 R")));
     EXPECT_EQ(m.arrays[0].artyp, artyp_PROM);
     EXPECT_EQ(m.sig(2)->out->pt->ARRidx, 0);
 }

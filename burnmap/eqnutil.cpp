@@ -38,39 +38,28 @@ int slot_of(const pla_signal& s, bool has_register) {
     case pla_ext_t:
     case pla_ext_j:
     case pla_ext_s:
-    case pla_ext_reg:
-        return x2 ? slot_main_x2 : slot_main;
+    case pla_ext_reg: return x2 ? slot_main_x2 : slot_main;
     case pla_ext_none:
         if (has_register) return slot_plain;
         return x2 ? slot_main_x2 : slot_main;
     case pla_ext_r:
-    case pla_ext_k:
-        return slot_second;
+    case pla_ext_k: return slot_second;
     case pla_ext_c:
     case pla_ext_cp:
     case pla_ext_le:
-    case pla_ext_lh:
-        return slot_clock;
+    case pla_ext_lh: return slot_clock;
     case pla_ext_pr:
     case pla_ext_ap:
-    case pla_ext_sp:
-        return slot_preset;
+    case pla_ext_sp: return slot_preset;
     case pla_ext_re:
     case pla_ext_ar:
-    case pla_ext_sr:
-        return slot_reset;
-    case pla_ext_fc:
-        return slot_fc;
-    case pla_ext_oe:
-        return x2 ? slot_oe_x2 : slot_oe;
-    case pla_ext_ld:
-        return slot_load;
-    case pla_ext_ce:
-        return slot_ce;
-    case pla_ext_pin:
-        return slot_pin;
-    default:
-        return -1;
+    case pla_ext_sr: return slot_reset;
+    case pla_ext_fc: return slot_fc;
+    case pla_ext_oe: return x2 ? slot_oe_x2 : slot_oe;
+    case pla_ext_ld: return slot_load;
+    case pla_ext_ce: return slot_ce;
+    case pla_ext_pin: return slot_pin;
+    default: return -1;
     }
 }
 
@@ -84,10 +73,8 @@ bool is_main_candidate(int ext) {
     case pla_ext_reg:
     case pla_ext_r:
     case pla_ext_k:
-    case pla_ext_pin:
-        return true;
-    default:
-        return false;
+    case pla_ext_pin: return true;
+    default: return false;
     }
 }
 
@@ -125,7 +112,8 @@ output_signal build_signal_record(pla& p, const std::string& name) {
     for (const pla_signal& s : outs) {
         if (s.name != name) continue;
         if (s.ext == pla_ext_q || s.ext == pla_ext_fb || s.ext >= pla_ext_x1) {
-            msg_report(msg_fatal, 100, "invalid extension: %s%s\n", s.name.c_str(), ext_text(s.ext));
+            msg_report(msg_fatal, 100, "invalid extension: %s%s\n", s.name.c_str(),
+                       ext_text(s.ext));
         }
         if (is_register_ext(s.ext)) has_register = true;
     }
@@ -143,7 +131,8 @@ output_signal build_signal_record(pla& p, const std::string& name) {
             const pla_signal& s = outs[static_cast<std::size_t>(c)];
             if (s.name != name || slot_of(s, has_register) != slot) continue;
             if (count == 2) {
-                msg_report(msg_fatal, 100, "MORV-PLA syntax error! Signal %s has too many extensions!\n",
+                msg_report(msg_fatal, 100,
+                           "MORV-PLA syntax error! Signal %s has too many extensions!\n",
                            name.c_str());
                 break;
             }
@@ -275,11 +264,15 @@ void release_pin_list(signal_lists& l) { l.pin_list.clear(); }
 void release_node_list(signal_lists& l) { l.node_list.clear(); }
 
 int signal_of_pin(const signal_lists& l, int i) {
-    return i >= 0 && i < static_cast<int>(l.pin_list.size()) ? l.pin_list[static_cast<std::size_t>(i)] : -1;
+    return i >= 0 && i < static_cast<int>(l.pin_list.size())
+               ? l.pin_list[static_cast<std::size_t>(i)]
+               : -1;
 }
 
 int feedback_of_pin(const signal_lists& l, int i) {
-    return i >= 0 && i < static_cast<int>(l.node_list.size()) ? l.node_list[static_cast<std::size_t>(i)] : -1;
+    return i >= 0 && i < static_cast<int>(l.node_list.size())
+               ? l.node_list[static_cast<std::size_t>(i)]
+               : -1;
 }
 
 int feedback_by_name(const pla& p, const signal_lists& l, const std::string& name) {
@@ -461,7 +454,8 @@ void share_terms(pla& p, signal_lists& l, int a, char ca, int b, char cb) {
     if (common != b_terms) return;
     for (int t = 0; t < p.terms; ++t) {
         std::string& row = p.out_plane[static_cast<std::size_t>(t)];
-        if (output_is(row[static_cast<std::size_t>(a)], ca) && output_is(row[static_cast<std::size_t>(b)], cb)) {
+        if (output_is(row[static_cast<std::size_t>(a)], ca) &&
+            output_is(row[static_cast<std::size_t>(b)], cb)) {
             row[static_cast<std::size_t>(a)] = '~';
         }
     }

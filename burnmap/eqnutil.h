@@ -22,30 +22,30 @@
 
 /// Equation slots of an output signal record.
 enum eqn_slot : int {
-    slot_main = 0,      ///< .D .T .J .S .REG, or the plain name without a register
-    slot_main_x2 = 1,   ///< as slot 0 for a column with .X2
-    slot_second = 2,    ///< .R .K
-    slot_clock = 3,     ///< .C .CP .LE .LH
-    slot_preset = 4,    ///< .PR .AP .SP
-    slot_reset = 5,     ///< .RE .AR .SR
-    slot_fc = 6,        ///< .FC
-    slot_oe = 7,        ///< .OE
-    slot_oe_x2 = 8,     ///< .OE with .X2
-    slot_load = 9,      ///< .LD
-    slot_ce = 10,       ///< .CE
-    slot_plain = 11,    ///< the plain name of a signal that also has a register
-    slot_pin = 12,      ///< .PIN
+    slot_main = 0,     ///< .D .T .J .S .REG, or the plain name without a register
+    slot_main_x2 = 1,  ///< as slot 0 for a column with .X2
+    slot_second = 2,   ///< .R .K
+    slot_clock = 3,    ///< .C .CP .LE .LH
+    slot_preset = 4,   ///< .PR .AP .SP
+    slot_reset = 5,    ///< .RE .AR .SR
+    slot_fc = 6,       ///< .FC
+    slot_oe = 7,       ///< .OE
+    slot_oe_x2 = 8,    ///< .OE with .X2
+    slot_load = 9,     ///< .LD
+    slot_ce = 10,      ///< .CE
+    slot_plain = 11,   ///< the plain name of a signal that also has a register
+    slot_pin = 12,     ///< .PIN
     slot_count = 13,
 };
 
 /// One distinct PLA output name.
 struct output_signal {
     std::array<int, slot_count> slot;  ///< PLA output column per slot, -1 when absent
-    int pin = 0;       ///< from "#$ PINS" or "#$ NODES", 0 when not listed
-    int regkind = 0;   ///< register kind bits of the main equation
-    int main = -1;     ///< the main equation's column (see build_signal_record)
-    int listidx = -1;  ///< index in "#$ PINS" or "#$ NODES", -1 in neither
-    int listkind = 0;  ///< 1 "#$ PINS", 2 "#$ NODES", 0 neither
+    int pin = 0;                       ///< from "#$ PINS" or "#$ NODES", 0 when not listed
+    int regkind = 0;                   ///< register kind bits of the main equation
+    int main = -1;                     ///< the main equation's column (see build_signal_record)
+    int listidx = -1;                  ///< index in "#$ PINS" or "#$ NODES", -1 in neither
+    int listkind = 0;                  ///< 1 "#$ PINS", 2 "#$ NODES", 0 neither
 };
 
 /// One distinct PLA input name: col[0] the plain or .PIN input, col[1] the
@@ -136,7 +136,8 @@ void release_sharing(signal_lists& l);
 /// leave column a ('~') and b is recorded as a column shared by a.
 void share_terms(pla& p, signal_lists& l, int a, char ca, int b, char cb);
 /// The columns shared by `column` and their count.
-[[nodiscard]] const std::array<int, 2>& shared_columns(const signal_lists& l, int column, int& count);
+[[nodiscard]] const std::array<int, 2>& shared_columns(const signal_lists& l, int column,
+                                                       int& count);
 
 /// The output character of term t in output column c.
 [[nodiscard]] inline char out_at(const pla& p, int t, int c) {
@@ -150,4 +151,6 @@ void share_terms(pla& p, signal_lists& l, int a, char ca, int b, char cb);
 [[nodiscard]] inline bool is_literal(char c) { return c == '0' || c == '1'; }
 
 /// True when the output character `c` counts for `mark` ('4' counts as '1').
-[[nodiscard]] inline bool output_is(char c, char mark) { return c == mark || (mark == '1' && c == '4'); }
+[[nodiscard]] inline bool output_is(char c, char mark) {
+    return c == mark || (mark == '1' && c == '4');
+}

@@ -95,14 +95,16 @@ TEST_F(eqnutil, invalid_output_extensions_end_the_run) {
         const char* message;
     } cases[] = {
         {"q.Q", "Fatal Error 0100: invalid extension: q.Q"},
-        {"q.D q.AR q.RE q.SR", "Fatal Error 0100: MORV-PLA syntax error! Signal q has too many extensions!"},
+        {"q.D q.AR q.RE q.SR",
+         "Fatal Error 0100: MORV-PLA syntax error! Signal q has too many extensions!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outputs);
         std::string ob = c.outputs;
         const int n = 1 + static_cast<int>(std::count(ob.begin(), ob.end(), ' '));
-        const std::string plain = ".i 1\n.o " + std::to_string(n) + "\n.type f\n.ilb a\n.ob " + ob + "\n.p 1\n1 " +
-                                  std::string(static_cast<std::size_t>(n), '1') + "\n.e\n";
+        const std::string plain = ".i 1\n.o " + std::to_string(n) + "\n.type f\n.ilb a\n.ob " + ob +
+                                  "\n.p 1\n1 " + std::string(static_cast<std::size_t>(n), '1') +
+                                  "\n.e\n";
         EXPECT_EXIT(
             {
                 pla_testing::messages_to_stderr();
@@ -117,7 +119,8 @@ TEST_F(eqnutil, invalid_output_extensions_end_the_run) {
             pla_handle p = read_plain(".i 1\n.o 1\n.type f\n.ilb a.OE\n.ob b\n.p 1\n1 1\n.e\n");
             build_feedback_list(*p, lists);
         },
-        ::testing::ExitedWithCode(2), "Internal Error 0101: invalid dot extension is used as feedback");
+        ::testing::ExitedWithCode(2),
+        "Internal Error 0101: invalid dot extension is used as feedback");
 }
 
 TEST_F(eqnutil, equation_kinds) {
@@ -160,7 +163,8 @@ TEST_F(eqnutil, plane_queries_and_inversion) {
 
 TEST_F(eqnutil, shared_terms_leave_the_sharing_column) {
     // Every term of y lies inside x: they leave x.
-    pla_handle p = read_plain(".i 2\n.o 2\n.type f\n.ilb a b\n.ob x y\n.p 3\n11 11\n10 11\n01 10\n.e\n");
+    pla_handle p =
+        read_plain(".i 2\n.o 2\n.type f\n.ilb a b\n.ob x y\n.p 3\n11 11\n10 11\n01 10\n.e\n");
     init_sharing(*p, lists);
     share_terms(*p, lists, 0, '1', 1, '1');
     EXPECT_EQ(p->out_plane[0][0], '~');

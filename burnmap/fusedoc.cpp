@@ -109,8 +109,8 @@ void page_header(burnmap_run& run) {
     report_printf(run, "          %sPage %d", spaces(60 - d.margin).c_str(), d.page);
     line_end();
     margin(run);
-    report_printf(run, "%s  -  Device Utilization Chart%s %9s", banner_text, spaces(8 - d.margin).c_str(),
-                  date_line().c_str());
+    report_printf(run, "%s  -  Device Utilization Chart%s %9s", banner_text,
+                  spaces(8 - d.margin).c_str(), date_line().c_str());
     line_end();
     if (run.p && run.p->title) {
         const std::string& title = *run.p->title;
@@ -137,7 +137,9 @@ const pla_signal& out_signal(const burnmap_run& run, int column) {
 const pla_signal& in_signal(const burnmap_run& run, int column) {
     return (*run.p->in_signals)[static_cast<std::size_t>(column)];
 }
-char phase_of(const burnmap_run& run, int column) { return run.phase[static_cast<std::size_t>(column)]; }
+char phase_of(const burnmap_run& run, int column) {
+    return run.phase[static_cast<std::size_t>(column)];
+}
 
 // The terms of a column in its phase.
 int terms_of(const burnmap_run& run, int column) {
@@ -159,8 +161,8 @@ std::string padded_name(const pla_signal& s, std::size_t width, const char* mark
 // ---- The equations ------------------------------------------------------------------
 
 bool is_register_input(int ext) {
-    return ext == pla_ext_s || ext == pla_ext_r || ext == pla_ext_j || ext == pla_ext_k || ext == pla_ext_d ||
-           ext == pla_ext_t;
+    return ext == pla_ext_s || ext == pla_ext_r || ext == pla_ext_j || ext == pla_ext_k ||
+           ext == pla_ext_d || ext == pla_ext_t;
 }
 
 // The "!" before an equation's "(" for marks a and b, equation kind k and
@@ -213,10 +215,11 @@ public:
                     report_printf(run_, "%s   %c ", spaces(ti + 5).c_str(), '#');
                 }
                 const pla_signal& s = in_signal(run_, i);
-                const int length = static_cast<int>(s.name.size() + std::string_view(ext_text(s.ext)).size());
+                const int length =
+                    static_cast<int>(s.name.size() + std::string_view(ext_text(s.ext)).size());
                 wrap(length + (ch == '0' ? 3 : 2));
-                report_printf(run_, "%c %s%s%s ", first ? ' ' : '&', ch == '0' ? "!" : "", s.name.c_str(),
-                              ext_text(s.ext));
+                report_printf(run_, "%c %s%s%s ", first ? ' ' : '&', ch == '0' ? "!" : "",
+                              s.name.c_str(), ext_text(s.ext));
                 first = false;
             }
             if (!first) wrote = true;
@@ -265,7 +268,8 @@ public:
             term_list(c, false, false, kind);
             end_line();
             const int ref = pt->xorpt != nullptr ? pt->xorpt->stfuse[0] : -1;
-            const bool blown = ref >= 0 && run_.model.fuses[static_cast<std::size_t>(ref)].state == fuse_BLOWN;
+            const bool blown =
+                ref >= 0 && run_.model.fuses[static_cast<std::size_t>(ref)].state == fuse_BLOWN;
             report_printf(run_, "%s   $ %c)", spaces(ti).c_str(), blown ? '1' : '0');
         } else if (slot == slot_oe) {
             term_list(c, a, false, kind);
@@ -352,8 +356,9 @@ void dip_diagram(burnmap_run& run, const std::vector<std::string>& names) {
     for (int i = 1; i <= count / 2; ++i) {
         const int j = count - i + 1;
         margin(run);
-        report_line(run, "%24.24s | %2d%s%2d  | %-24.24s", names[static_cast<std::size_t>(i)].c_str(), i,
-                    spaces(20).c_str(), j, names[static_cast<std::size_t>(j)].c_str());
+        report_line(run, "%24.24s | %2d%s%2d  | %-24.24s",
+                    names[static_cast<std::size_t>(i)].c_str(), i, spaces(20).c_str(), j,
+                    names[static_cast<std::size_t>(j)].c_str());
         margin(run);
         report_line(run, "                         |%s |", spaces(26).c_str());
     }
@@ -394,7 +399,8 @@ void plcc_diagram(burnmap_run& run, const std::vector<std::string>& names) {
     auto name = [&](int pin) -> const std::string& { return names[static_cast<std::size_t>(pin)]; };
     int longest_side = 0;
     for (const std::vector<int>* side : {&sd.left, &sd.right}) {
-        for (int pin : *side) longest_side = std::max(longest_side, static_cast<int>(name(pin).size()));
+        for (int pin : *side)
+            longest_side = std::max(longest_side, static_cast<int>(name(pin).size()));
     }
     const bool wide = n >= 50;
     int page = 0, g = 0;
@@ -447,12 +453,14 @@ void plcc_diagram(burnmap_run& run, const std::vector<std::string>& names) {
     report_new_page(run, page_chip_diagram);
     line_end(run);
     margin(run);
-    report_line(run, "%s%s", spaces((page - static_cast<int>(run.model.type_name.size())) / 2).c_str(),
+    report_line(run, "%s%s",
+                spaces((page - static_cast<int>(run.model.type_name.size())) / 2).c_str(),
                 run.model.type_name.c_str());
     line_end(run);
     vertical_names(sd.top, true);
     margin(run);
-    report_line(run, "%s  /%s", so.c_str(), std::string(static_cast<std::size_t>(n + 1), '-').c_str());
+    report_line(run, "%s  /%s", so.c_str(),
+                std::string(static_cast<std::size_t>(n + 1), '-').c_str());
     numbers(sd.top, " /");
     char format[128];
     if (wide) {
@@ -462,20 +470,23 @@ void plcc_diagram(burnmap_run& run, const std::vector<std::string>& names) {
     }
     for (int r = 0; r < s; ++r) {
         wall();
-        const int left = sd.left[static_cast<std::size_t>(r)], right = sd.right[static_cast<std::size_t>(r)];
+        const int left = sd.left[static_cast<std::size_t>(r)],
+                  right = sd.right[static_cast<std::size_t>(r)];
         margin(run);
         if (wide) {
-            report_printf(run, format, so.c_str(), left, name(left).c_str(), spaces(n - 2 * g - 8).c_str(),
-                          name(right).c_str(), right);
+            report_printf(run, format, so.c_str(), left, name(left).c_str(),
+                          spaces(n - 2 * g - 8).c_str(), name(right).c_str(), right);
         } else {
-            report_printf(run, format, name(left).c_str(), left, spaces(n - 6).c_str(), right, name(right).c_str());
+            report_printf(run, format, name(left).c_str(), left, spaces(n - 6).c_str(), right,
+                          name(right).c_str());
         }
         line_end(run);
     }
     wall();
     numbers(sd.bottom, " |");
     margin(run);
-    report_line(run, "%s %s", so.c_str(), std::string(static_cast<std::size_t>(n + 3), '-').c_str());
+    report_line(run, "%s %s", so.c_str(),
+                std::string(static_cast<std::size_t>(n + 3), '-').c_str());
     vertical_names(sd.bottom, false);
     line_end(run);
 }
@@ -508,12 +519,15 @@ struct chart_row {
 void chart_line(burnmap_run& run, const chart_row& r) {
     if (r.available > 0) {
         char requirement[16] = "  -";
-        if (r.requirement >= 0) std::snprintf(requirement, sizeof requirement, "%3d", r.requirement);
+        if (r.requirement >= 0)
+            std::snprintf(requirement, sizeof requirement, "%3d", r.requirement);
         const int unused = r.available - r.utilization;
-        report_line(run, "%-22s|    %3d    |     %3s     |   %3d       |   %3d (%3d %c)", r.name, r.available,
-                    requirement, r.utilization, unused, unused * 100 / r.available, '%');
+        report_line(run, "%-22s|    %3d    |     %3s     |   %3d       |   %3d (%3d %c)", r.name,
+                    r.available, requirement, r.utilization, unused, unused * 100 / r.available,
+                    '%');
     } else {
-        report_line(run, "%-22s|      -    |     %3d     |     -       |     -", r.name, r.requirement);
+        report_line(run, "%-22s|      -    |     %3d     |     -       |     -", r.name,
+                    r.requirement);
     }
 }
 
@@ -525,7 +539,8 @@ public:
         report_new_page(run_, page_resources);
         report_line(run_, "        Device        | Resource  |   Design    |    Part     |  ");
         report_line(run_, "       Resources      | Available | Requirement | Utilization | Unused");
-        report_line(run_, "======================|===========|=============|=============|==============");
+        report_line(
+            run_, "======================|===========|=============|=============|==============");
         empty_line();
         inputs();
         empty_line();
@@ -535,9 +550,11 @@ public:
         if (m_.device_kind == kind_fpla) {
             DOC_CHECK(run_.total_terms >= 1);
             const int unused = run_.total_terms - run_.terms_used;
-            report_line(run_, "Product terms         |    %3d    |     %3d     |   %3d       |   %3d (%3d %c)",
-                        run_.total_terms, run_.terms_used, run_.terms_used, unused, unused * 100 / run_.total_terms,
-                        '%');
+            report_line(
+                run_,
+                "Product terms         |    %3d    |     %3d     |   %3d       |   %3d (%3d %c)",
+                run_.total_terms, run_.terms_used, run_.terms_used, unused,
+                unused * 100 / run_.total_terms, '%');
         } else {
             distribution();
         }
@@ -545,16 +562,21 @@ public:
     }
 
 private:
-    void empty_line() { report_line(run_, "                      |           |             |             |"); }
+    void empty_line() {
+        report_line(run_, "                      |           |             |             |");
+    }
 
     const SIG& sig(int n) const { return *m_.sig(n); }
     const REG* reg_of(int n) const { return sig(n).out != nullptr ? sig(n).out->reg : nullptr; }
     bool drives_output(int n) const { return signal_of_pin(l_, n - 1) >= 0; }
     bool carries_feedback(int n) const { return feedback_of_pin(l_, n - 1) >= 0; }
-    bool is_output_type(int n) const { return sig(n).pinty == pinty_OUTPUT || sig(n).pinty == pinty_INOUT; }
+    bool is_output_type(int n) const {
+        return sig(n).pinty == pinty_OUTPUT || sig(n).pinty == pinty_INOUT;
+    }
     bool is_dedicated_input(int n) const {
         const SIG& s = sig(n);
-        return s.pinty == pinty_INPUT || ((s.pinty == pinty_CLOCK || s.pinty == pinty_ENAPIN) && s.in != nullptr);
+        return s.pinty == pinty_INPUT ||
+               ((s.pinty == pinty_CLOCK || s.pinty == pinty_ENAPIN) && s.in != nullptr);
     }
     // A pin read as a plain input.
     bool has_pin_feedback(int pin) const {
@@ -584,7 +606,8 @@ private:
             if (carries_feedback(n)) ++combinatorial.utilization;
         }
         for (const feedback_record& fb : l_.feedbacks) {
-            if (fb.col[0] >= 0 && fb.col[1] < 0 && fb.col[2] < 0 && !drives_output(fb.pin)) ++dedicated.requirement;
+            if (fb.col[0] >= 0 && fb.col[1] < 0 && fb.col[2] < 0 && !drives_output(fb.pin))
+                ++dedicated.requirement;
         }
         for (int n = m_.pin_count + 1; n <= m_.signal_count; ++n) {
             const REG* reg = reg_of(n);
@@ -596,8 +619,10 @@ private:
         registered.requirement = records([](const chart& c, const output_signal& r) {
             return r.listkind == 2 && r.regkind != 0 && c.main_is_literal(r);
         });
-        combinatorial.requirement = dedicated.available > 0 ? dedicated.utilization - registered.requirement : 0;
-        for (const chart_row* row : {&dedicated, &combinatorial, &registered}) chart_line(run_, *row);
+        combinatorial.requirement =
+            dedicated.available > 0 ? dedicated.utilization - registered.requirement : 0;
+        for (const chart_row* row : {&dedicated, &combinatorial, &registered})
+            chart_line(run_, *row);
         if (regcom.available > 0) chart_line(run_, regcom);
     }
 
@@ -618,7 +643,9 @@ private:
             }
             if (!is_output_type(n)) continue;
             const REG* reg = reg_of(n);
-            chart_row& row = reg == nullptr ? combinatorial : reg->PRGbypass == RCnone ? registered : regcom;
+            chart_row& row = reg == nullptr             ? combinatorial
+                             : reg->PRGbypass == RCnone ? registered
+                                                        : regcom;
             ++row.available;
             if (drives) ++row.utilization;
         }
@@ -627,27 +654,30 @@ private:
             if (pt == nullptr || pt->trmtyp != trm_XOR) continue;
             ++xors.available;
             const int ref = pt->xorpt != nullptr ? pt->xorpt->stfuse[0] : -1;
-            const bool blown = ref >= 0 && m_.fuses[static_cast<std::size_t>(ref)].state == fuse_BLOWN;
+            const bool blown =
+                ref >= 0 && m_.fuses[static_cast<std::size_t>(ref)].state == fuse_BLOWN;
             if (blown && (n <= m_.pin_count || drives_output(n))) ++xors.utilization;
         }
-        dedicated.requirement =
-            records([](const chart& c, const output_signal& r) { return !c.has_pin_feedback(r.pin); });
-        bidirectional.requirement =
-            records([](const chart& c, const output_signal& r) {
-                return r.listkind == 1 && c.has_pin_feedback(r.pin);
-            });
-        combinatorial.requirement =
-            records([](const chart&, const output_signal& r) { return r.regkind == 0 && r.listkind != 2; });
-        registered.requirement =
-            records([](const chart&, const output_signal& r) { return r.regkind != 0 && r.listkind != 2; });
-        xors.requirement = records([](const chart&, const output_signal& r) { return r.slot[slot_main_x2] >= 0; });
-        for (const chart_row* row : {&dedicated, &bidirectional, &combinatorial, &registered}) chart_line(run_, *row);
+        dedicated.requirement = records(
+            [](const chart& c, const output_signal& r) { return !c.has_pin_feedback(r.pin); });
+        bidirectional.requirement = records([](const chart& c, const output_signal& r) {
+            return r.listkind == 1 && c.has_pin_feedback(r.pin);
+        });
+        combinatorial.requirement = records(
+            [](const chart&, const output_signal& r) { return r.regkind == 0 && r.listkind != 2; });
+        registered.requirement = records(
+            [](const chart&, const output_signal& r) { return r.regkind != 0 && r.listkind != 2; });
+        xors.requirement =
+            records([](const chart&, const output_signal& r) { return r.slot[slot_main_x2] >= 0; });
+        for (const chart_row* row : {&dedicated, &bidirectional, &combinatorial, &registered})
+            chart_line(run_, *row);
         if (regcom.available > 0) chart_line(run_, regcom);
         chart_line(run_, xors);
     }
 
     void buried() {
-        chart_row nodes{"Buried nodes"}, registers{"Buried registers"}, combinatorials{"Buried combinatorials"};
+        chart_row nodes{"Buried nodes"}, registers{"Buried registers"},
+            combinatorials{"Buried combinatorials"};
         for (int n = m_.pin_count + 1; n <= m_.signal_count; ++n) {
             if (!is_output_type(n) || sig(n).nodty != NODEpri) continue;
             const bool drives = drives_output(n);
@@ -658,18 +688,20 @@ private:
             ++nodes.utilization;
             ++row.utilization;
         }
-        nodes.requirement = records([](const chart&, const output_signal& r) { return r.listkind == 2; });
+        nodes.requirement =
+            records([](const chart&, const output_signal& r) { return r.listkind == 2; });
         registers.requirement = records([](const chart& c, const output_signal& r) {
             return r.listkind == 2 && r.regkind != 0 && !c.main_is_literal(r);
         });
-        combinatorials.requirement =
-            records([](const chart&, const output_signal& r) { return r.listkind == 2 && r.regkind == 0; });
+        combinatorials.requirement = records(
+            [](const chart&, const output_signal& r) { return r.listkind == 2 && r.regkind == 0; });
         for (const chart_row* row : {&nodes, &registers, &combinatorials}) chart_line(run_, *row);
     }
 
     // One line of the distribution: name, pin, terms used, available, left.
     void distribution_line(const std::string& name, int pin, int used, int available) {
-        report_line(run_, "%s | %4d     | %3d   | %3d   | %3d", name.c_str(), pin, used, available, available - used);
+        report_line(run_, "%s | %4d     | %3d   | %3d   | %3d", name.c_str(), pin, used, available,
+                    available - used);
     }
 
     void distribution() {
@@ -687,14 +719,17 @@ private:
             for (int k = 0; k < pt.split && k < 4; ++k) available += pt.split_pterm[k];
             const bool has_x2 = r.slot[slot_main_x2] >= 0;
             const pla_signal& main = out_signal(run_, r.main);
-            distribution_line(has_x2 ? padded_name(main, 30, " (X1)") : padded_name(main, 30), r.pin,
-                              terms_of(run_, r.main), available);
+            distribution_line(has_x2 ? padded_name(main, 30, " (X1)") : padded_name(main, 30),
+                              r.pin, terms_of(run_, r.main), available);
             if (const int c = r.slot[slot_second]; c >= 0) {
-                distribution_line(padded_name(out_signal(run_, c), 30), r.pin, terms_of(run_, c), available);
+                distribution_line(padded_name(out_signal(run_, c), 30), r.pin, terms_of(run_, c),
+                                  available);
             }
             if (const int c = r.slot[slot_main_x2]; c >= 0) {
-                const int xor_terms = pt.trmtyp == trm_XOR && pt.xorpt != nullptr ? pt.xorpt->pterm0 : 0;
-                distribution_line(padded_name(out_signal(run_, c), 30, " (X2)"), r.pin, terms_of(run_, c), xor_terms);
+                const int xor_terms =
+                    pt.trmtyp == trm_XOR && pt.xorpt != nullptr ? pt.xorpt->pterm0 : 0;
+                distribution_line(padded_name(out_signal(run_, c), 30, " (X2)"), r.pin,
+                                  terms_of(run_, c), xor_terms);
             }
         }
     }
@@ -721,7 +756,8 @@ private:
             for (int c : fb.col) {
                 if (c < 0) continue;
                 const pla_signal& in = in_signal(run_, c);
-                report_line(run_, "%s | %4d     | %s", padded_name(in, 30).c_str(), fb.pin, input_kind(in, fb.pin));
+                report_line(run_, "%s | %4d     | %s", padded_name(in, 30).c_str(), fb.pin,
+                            input_kind(in, fb.pin));
             }
         }
     }
@@ -738,9 +774,10 @@ const char* flip_flop_text(int regtyp) {
         int set;
         const char* text;
     } types[] = {
-        {0, "    -   "},  {1, "    RS"},   {2, "    JK"},    {4, "    T"},    {8, "    D"},     {10, "  JK,D"},
-        {12, "   T,D"},   {16, "  LATCH"}, {24, "  D,LAT"},  {28, " D,T,LAT"}, {32, "    G"},    {34, "  JK,G"},
-        {40, "   G,D"},   {44, " D,T,G"},  {92, " D,T,L,C"}, {204, " D,T,C"},
+        {0, "    -   "}, {1, "    RS"},    {2, "    JK"},    {4, "    T"},
+        {8, "    D"},    {10, "  JK,D"},   {12, "   T,D"},   {16, "  LATCH"},
+        {24, "  D,LAT"}, {28, " D,T,LAT"}, {32, "    G"},    {34, "  JK,G"},
+        {40, "   G,D"},  {44, " D,T,G"},   {92, " D,T,L,C"}, {204, " D,T,C"},
     };
     for (const auto& t : types) {
         if (t.set == regtyp) return t.text;
@@ -761,9 +798,12 @@ void unused_resources(burnmap_run& run) {
         if ((s.sigATT & sigatt_output_seen) != 0) continue;
         const PT* pt = s.out != nullptr ? s.out->pt : nullptr;
         const bool pin = n <= m.pin_count;
-        if (pin && s.pinty != pinty_INPUT && s.pinty != pinty_OUTPUT && s.pinty != pinty_INOUT) continue;
+        if (pin && s.pinty != pinty_INPUT && s.pinty != pinty_OUTPUT && s.pinty != pinty_INOUT)
+            continue;
         if (!pin && (s.nodty != NODEpri || pt == nullptr)) continue;
-        const char* type = pin ? (s.pinty == pinty_INPUT ? " INPUT" : s.pinty == pinty_OUTPUT ? "OUTPUT" : " BIDIR")
+        const char* type = pin ? (s.pinty == pinty_INPUT    ? " INPUT"
+                                  : s.pinty == pinty_OUTPUT ? "OUTPUT"
+                                                            : " BIDIR")
                                : "BURIED";
         char terms[32] = "     -      ";
         if (pt != nullptr && pt->trmtyp == trm_XOR) {
@@ -800,7 +840,8 @@ void io_files(burnmap_run& run) {
     const bool programmed = f.load.is_open();
     const std::uint32_t attributes = run.device_attributes;
     const bool library = (attributes & attr_fuse_library) != 0 && (attributes & attr_outside) == 0;
-    if (programmed && library && run.string1) report_line(run, "Fuse library file: %s.pat", run.string1->c_str());
+    if (programmed && library && run.string1)
+        report_line(run, "Fuse library file: %s.pat", run.string1->c_str());
     if (programmed && !f.fuse_name.empty()) report_line(run, "Fuse file: %s", f.fuse_name.c_str());
     line_end(run);
     report_line(run, "Output files");
@@ -814,7 +855,8 @@ void io_files(burnmap_run& run) {
 // fuse, first fuse most significant.
 bool is_programmed(const burnmap_run& run, const PARR& a, int row, std::int32_t fuse, int k) {
     const prom_table& t = run.prom;
-    if (a.artyp == artyp_PROM && t.width == a.inc && row < t.words) return !t.get(a.inc - 1 - k, row);
+    if (a.artyp == artyp_PROM && t.width == a.inc && row < t.words)
+        return !t.get(a.inc - 1 - k, row);
     return run.fuse_map.blown(fuse + k);
 }
 
@@ -864,13 +906,16 @@ void fuse_map(burnmap_run& run) {
 
 // ---- The line writer -------------------------------------------------------------------------
 
-std::string spaces(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : std::string(); }
+std::string spaces(int n) {
+    return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : std::string();
+}
 
 void report_text(burnmap_run& run, std::string_view text) {
     std::FILE* f = run.report_stream();
     if (f == nullptr || text.empty()) return;
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::ferror(f) != 0) {
-        msg_report(msg_fatal, 5078, " Writing to document file '%s'", run.files.report_name.c_str());
+        msg_report(msg_fatal, 5078, " Writing to document file '%s'",
+                   run.files.report_name.c_str());
     }
 }
 
@@ -905,8 +950,8 @@ void report_line_end(burnmap_run& run, bool with_screen) {
     }
 }
 
-void report_write_equation(burnmap_run& run, const output_signal& record, int slot, int pin, int indentation,
-                           int kind) {
+void report_write_equation(burnmap_run& run, const output_signal& record, int slot, int pin,
+                           int indentation, int kind) {
     if (run.report_stream() == nullptr || slot == slot_main_x2 || slot == slot_oe_x2) return;
     if (record.slot[static_cast<std::size_t>(slot)] < 0) return;
     equation_writer(run, indentation).write(record, slot, pin, indentation, kind);

@@ -20,7 +20,9 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-fs::path golden_path(const std::string& name) { return fs::path(SUITE_SOURCE_DIR) / "burnmap" / "testdata" / name; }
+fs::path golden_path(const std::string& name) {
+    return fs::path(SUITE_SOURCE_DIR) / "burnmap" / "testdata" / name;
+}
 
 // Designs mapped without a message onto real devices.
 constexpr const char* decoder_16l8 =
@@ -84,7 +86,8 @@ protected:
 
     // The report of `pla` on `device`, after the options are set by `options`.
     template <class F>
-    std::string report_of(const std::string& device, const std::string& pla, const std::string& base, F options) {
+    std::string report_of(const std::string& device, const std::string& pla,
+                          const std::string& base, F options) {
         set_up(device, pla);
         open_files(base);
         options(run.options);
@@ -111,11 +114,12 @@ TEST_F(report, golden_reports) {
     const bool update = std::getenv("BURNMAP_UPDATE") != nullptr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string text = report_of(c.device, c.pla, std::string(c.file).substr(0, 3), [&](burnmap_options& o) {
-            o.long_document = c.long_document;
-            o.plcc_document = c.plcc_document;
-            if (c.signature != nullptr) o.signature = c.signature;
-        });
+        const std::string text =
+            report_of(c.device, c.pla, std::string(c.file).substr(0, 3), [&](burnmap_options& o) {
+                o.long_document = c.long_document;
+                o.plcc_document = c.plcc_document;
+                if (c.signature != nullptr) o.signature = c.signature;
+            });
         EXPECT_EQ(shown(), "");
         if (update) {
             std::ofstream(golden_path(c.file), std::ios::binary) << text;
@@ -147,8 +151,9 @@ std::string xor_16l8() {
 // How equations are written: constants, terms without literals, long
 // products, XOR cells with and without their second operand.
 TEST_F(report, equations_as_mapped) {
-    const std::string long_names = "#$ PINS 6 first_long_input:2 second_long_input:3 third_long_input:4 "
-                                   "fourth_long_input:5 fifth_long_input:6 o+:23\n";
+    const std::string long_names =
+        "#$ PINS 6 first_long_input:2 second_long_input:3 third_long_input:4 "
+        "fourth_long_input:5 fifth_long_input:6 o+:23\n";
     const struct {
         const char* device;  ///< a shipped device, or "xor" for xor_16l8
         std::string pla;
@@ -158,18 +163,23 @@ TEST_F(report, equations_as_mapped) {
         {"p22v10", "#$ PINS 1 o+:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob o\n.p 1\n- 1\n.e\n",
          "o     = (1);\n\n"},
         // The term without a literal writes nothing: no '#' before a.
-        {"p22v10", "#$ PINS 2 a+:2 o+:23\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob o\n.p 2\n-- 1\n1- 1\n.e\n",
+        {"p22v10",
+         "#$ PINS 2 a+:2 o+:23\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob o\n.p 2\n-- 1\n1- 1\n.e\n",
          "o     = (  a );\n\n"},
         {"p22v10",
-         long_names + ".i 5\n.o 1\n.type f\n.ilb first_long_input second_long_input third_long_input "
-                      "fourth_long_input fifth_long_input\n.ob o\n.p 1\n11111 1\n.e\n",
+         long_names +
+             ".i 5\n.o 1\n.type f\n.ilb first_long_input second_long_input third_long_input "
+             "fourth_long_input fifth_long_input\n.ob o\n.p 1\n11111 1\n.e\n",
          "o     = (  first_long_input & second_long_input & third_long_input \n"
          "     & fourth_long_input & fifth_long_input );\n\n"},
-        {"xor", "#$ PINS 3 a+:2 b+:3 y+:12\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y y.X2\n.p 2\n1- 10\n-1 01\n.e\n",
+        {"xor",
+         "#$ PINS 3 a+:2 b+:3 y+:12\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y y.X2\n.p 2\n1- 10\n-1 "
+         "01\n.e\n",
          "y     = ((  a )\n        $\n          (  b ));\n\n",
          "y (X1)                         |   12     |   1   |   3   |   2\n"
          "y (X2)                         |   12     |   1   |   4   |   3\n"},
-        {"xor", "#$ PINS 3 a+:2 b+:3 y+:12\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y\n.p 2\n1- 1\n-1 1\n.e\n",
+        {"xor",
+         "#$ PINS 3 a+:2 b+:3 y+:12\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y\n.p 2\n1- 1\n-1 1\n.e\n",
          "y     = ((  a \n             #   b )\n        $ 0);\n\n"},
     };
     for (const auto& c : cases) {
@@ -194,18 +204,22 @@ TEST_F(report, equations_as_mapped) {
 // the chip diagram, the unused resources and the files only.
 TEST_F(report, errors_leave_the_chart_and_the_fuse_map_out) {
     set_up("p16r8",
-           "#$ PINS 3 oe:11 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb oe a\n.ob q.REG- q.OE\n.p 2\n-1 10\n1- 01\n.e\n");
+           "#$ PINS 3 oe:11 a:2 q-:19\n.i 2\n.o 2\n.type f\n.ilb oe a\n.ob q.REG- q.OE\n.p 2\n-1 "
+           "10\n1- 01\n.e\n");
     open_files("err");
     run.options.long_document = 1;
     map_and_report();
-    const std::string message = "Logical Error 5022: Polarity of pin 19's OE doesn't match with q.OE\n";
+    const std::string message =
+        "Logical Error 5022: Polarity of pin 19's OE doesn't match with q.OE\n";
     EXPECT_EQ(shown(), message);
     const std::string text = report_text();
-    EXPECT_EQ(programmed_logic(text), "q.D   = (  a ); \" ISTYPE 'INVERT'\nq.OE  = (  oe );\n" + message + "\n");
+    EXPECT_EQ(programmed_logic(text),
+              "q.D   = (  a ); \" ISTYPE 'INVERT'\nq.OE  = (  oe );\n" + message + "\n");
     for (const char* title : {"Chip Diagram", "Unused Resources", "I/O Files"}) {
         EXPECT_NE(text.find(title), std::string::npos) << title;
     }
-    for (const char* title : {"Resource Allocations", "Product Terms Distribution", "List of Inputs", "Fuse Map"}) {
+    for (const char* title :
+         {"Resource Allocations", "Product Terms Distribution", "List of Inputs", "Fuse Map"}) {
         EXPECT_EQ(text.find(title), std::string::npos) << title;
     }
 }
@@ -213,8 +227,9 @@ TEST_F(report, errors_leave_the_chart_and_the_fuse_map_out) {
 // A page holds 60 lines and the header; the next page starts with a form
 // feed and repeats every line of the title.
 TEST_F(report, page_break_repeats_the_header) {
-    set_up("p16l8", "#$ TITLE first line\n#$ TITLE second line\n#$ PINS 1 a:2\n"
-                    ".i 1\n.o 1\n.type f\n.ilb a\n.ob a\n.p 0\n.e\n");
+    set_up("p16l8",
+           "#$ TITLE first line\n#$ TITLE second line\n#$ PINS 1 a:2\n"
+           ".i 1\n.o 1\n.type f\n.ilb a\n.ob a\n.p 0\n.e\n");
     open_files("page");
     report_page_reset(run);
     report_new_page(run, page_programmed_logic);
@@ -223,9 +238,10 @@ TEST_F(report, page_break_repeats_the_header) {
         report_line_end(run, false);
     }
     const std::string text = report_text();
-    const std::string header = "\n\n\n" + std::string(70, ' ') + "Page %d\n" +
-                               "VY-MORV 4.30  -  Device Utilization Chart         Sat Jan  1 00:00:00 2000\n\n"
-                               "first line\nsecond line\n    ==== P16L8 Programmed Logic ====\n\n\n";
+    const std::string header =
+        "\n\n\n" + std::string(70, ' ') + "Page %d\n" +
+        "VY-MORV 4.30  -  Device Utilization Chart         Sat Jan  1 00:00:00 2000\n\n"
+        "first line\nsecond line\n    ==== P16L8 Programmed Logic ====\n\n\n";
     auto page = [&](int n) {
         std::string h = header;
         h.replace(h.find("%d"), 2, std::to_string(n));
@@ -270,9 +286,9 @@ std::string with_attributes(std::string text, const std::string& attributes) {
 std::string plcc_device(int pins) {
     const int columns = 2 * pins;
     const std::string c = std::to_string(columns);
-    std::string text = "\" $Header: plcc.dev,v 1.0 $\"\n\"%%A2\"\n'PLCC" + std::to_string(pins) + "'\nPAL\n" + c +
-                       "\n1\n0 " + std::to_string(columns - 1) + " 1 " + c + " P\n" +
-                       "2097152\n" +  // attributes: the PLCC package
+    std::string text = "\" $Header: plcc.dev,v 1.0 $\"\n\"%%A2\"\n'PLCC" + std::to_string(pins) +
+                       "'\nPAL\n" + c + "\n1\n0 " + std::to_string(columns - 1) + " 1 " + c +
+                       " P\n" + "2097152\n" +  // attributes: the PLCC package
                        std::to_string(pins) + " 0 0\n";
     for (int p = 1; p <= pins; ++p) {
         if (p == pins / 4) {
@@ -310,9 +326,10 @@ TEST_F(report, chip_diagrams) {
     const std::string long_name(30, 'n');
     for (int pins : {44, 68}) {
         SCOPED_TRACE(pins);
-        const std::string names = "#$ PINS 4 " + long_name + "l:12 " + long_name + "r:" +
-                                  std::to_string(pins == 44 ? 30 : 50) + " short:3 top:1\n";
-        set_up_text(plcc_device(pins), names + ".i 1\n.o 1\n.type f\n.ilb short\n.ob top\n.p 1\n1 1\n.e\n");
+        const std::string names = "#$ PINS 4 " + long_name + "l:12 " + long_name +
+                                  "r:" + std::to_string(pins == 44 ? 30 : 50) + " short:3 top:1\n";
+        set_up_text(plcc_device(pins),
+                    names + ".i 1\n.o 1\n.type f\n.ilb short\n.ob top\n.p 1\n1 1\n.e\n");
         open_files("plcc");
         msg_status().error_count = 1;  // as after a mapping error: no chart
         report_write(run);
@@ -327,7 +344,9 @@ TEST_F(report, chip_diagrams) {
             EXPECT_EQ(lines[k].at(o + n + 3), '|');
         }
         const std::size_t shown_length = pins == 68 ? 26 : 30;  // wide: cut to n / 2 - 8
-        EXPECT_NE(text.find(long_name.substr(0, shown_length) + (pins == 68 ? " " : "l")), std::string::npos) << text;
+        EXPECT_NE(text.find(long_name.substr(0, shown_length) + (pins == 68 ? " " : "l")),
+                  std::string::npos)
+            << text;
         EXPECT_EQ(shown(), "");
         restart();
     }
@@ -393,10 +412,14 @@ TEST_F(report, files_of_the_run) {
         const std::string text = report_text();
         const std::size_t at = text.find("Input files\n");
         ASSERT_NE(at, std::string::npos);
-        const std::string fuse_lines = programmed ? "Fuse library file: pallib.pat\nFuse file: io.fus\n" : "";
+        const std::string fuse_lines =
+            programmed ? "Fuse library file: pallib.pat\nFuse file: io.fus\n" : "";
         EXPECT_EQ(text.substr(at),
-                  "Input files\n===========\nMORV PLA file: io.tt3\nVector file: io.tmv\nDevice library: P16L8.dev\n" +
-                      fuse_lines + "\nOutput files\n============\nReport file: io.doc\nProgrammer load file: io.jed\n");
+                  "Input files\n===========\nMORV PLA file: io.tt3\nVector file: io.tmv\nDevice "
+                  "library: P16L8.dev\n" +
+                      fuse_lines +
+                      "\nOutput files\n============\nReport file: io.doc\nProgrammer load file: "
+                      "io.jed\n");
         restart();
     }
 }

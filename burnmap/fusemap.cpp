@@ -75,7 +75,8 @@ bool names_same_file(const std::string& a, const std::string& b) {
 // An output must never replace one of the run's inputs.
 void refuse_input_as_output(const std::string& output, const std::string& input) {
     if (input.empty() || !names_same_file(output, input)) return;
-    msg_report(msg_fatal, 5075, "Output file '%s' is the input file '%s'\n", output.c_str(), input.c_str());
+    msg_report(msg_fatal, 5075, "Output file '%s' is the input file '%s'\n", output.c_str(),
+               input.c_str());
 }
 
 // A load-file name taken from the PLA stays inside the output directory.
@@ -91,7 +92,8 @@ void check_jedec_name(const std::string& name) {
     }
     if (outside) {
         msg_report(msg_fatal, 5072,
-                   "Load file name '%s' of the PLA's JEDECFILE record points outside the output directory\n",
+                   "Load file name '%s' of the PLA's JEDECFILE record points outside the output "
+                   "directory\n",
                    name.c_str());
     }
 }
@@ -176,11 +178,13 @@ void assemble(burnmap_run& run) {
     } else {
         arrays_program(run);
         if (run.string1 && !handed_off(run.device_attributes)) {
-            device_locate("morv4lib", *run.string1, ".pat", run.options.lib_path ? run.options.lib_path->c_str() : nullptr);
+            device_locate("morv4lib", *run.string1, ".pat",
+                          run.options.lib_path ? run.options.lib_path->c_str() : nullptr);
             const device_found& found = device_search_result();
             std::FILE* library = found.stream;
             // A member of the indexed library ends where the index says.
-            fuse_sets_read(run, library, *run.string1, found.own_file ? -1 : std::max<std::int64_t>(found.member_length, 0));
+            fuse_sets_read(run, library, *run.string1,
+                           found.own_file ? -1 : std::max<std::int64_t>(found.member_length, 0));
             close_file(library, *run.string1);
         }
         if (p.fusefile && !p.fusefile->empty()) {
@@ -218,7 +222,8 @@ std::FILE* open_file(const std::string& name, std::string& full_name, std::strin
     return f;
 }
 
-void open_output(output_file& out, const std::string& name, std::string& full_name, std::string_view extension) {
+void open_output(output_file& out, const std::string& name, std::string& full_name,
+                 std::string_view extension) {
     full_name = with_default_extension(name, extension);
     if (!out.open(platform_native_path(full_name))) {
         msg_report(msg_fatal, 5047, "Can't open file %s\n", full_name.c_str());
@@ -240,7 +245,8 @@ void close_all(burnmap_run& run) {
     // A load file is kept only by a run without errors, wherever they were
     // counted: one that looks complete must be one to program.
     if (f.load.is_open() && msg_status().error_count > 0) f.load.discard();
-    for (auto [out, name] : {std::pair{&f.load, &f.load_name}, std::pair{&f.report, &f.report_name}}) {
+    for (auto [out, name] :
+         {std::pair{&f.load, &f.load_name}, std::pair{&f.report, &f.report_name}}) {
         if (out->is_open() && !out->commit()) {
             msg_report(msg_fatal, 5048, "Unable to close file '%s'\n", name->c_str());
         }
@@ -255,7 +261,8 @@ void open_load_file(burnmap_run& run, const std::string& name) {
 
 // ---- Options and the device ---------------------------------------------------------
 
-void select_device(burnmap_run& run, const std::optional<std::string>& option_name, const char* lib_path) {
+void select_device(burnmap_run& run, const std::optional<std::string>& option_name,
+                   const char* lib_path) {
     const std::optional<std::string>& pla_device = run.p->device;
     const bool pla_names_one = pla_device && !pla_device->empty();
     std::string name;
@@ -263,7 +270,8 @@ void select_device(burnmap_run& run, const std::optional<std::string>& option_na
         if (!option_name) msg_report(msg_fatal, 5045, "Device file not specified\n");
         name = *option_name;
     } else if (option_name && strcmp_nocase(*pla_device, *option_name) != 0) {
-        msg_report(msg_plain, 0, "Overwriting %s with %s\n", pla_device->c_str(), option_name->c_str());
+        msg_report(msg_plain, 0, "Overwriting %s with %s\n", pla_device->c_str(),
+                   option_name->c_str());
         name = *option_name;
     } else {
         name = *pla_device;
@@ -280,7 +288,8 @@ void select_device(burnmap_run& run, const std::optional<std::string>& option_na
     }
     run.total_terms = run.terms_used = 0;
     for (const device_array& a : d.arrays) {
-        if (a.artyp == code_pal || a.artyp == code_fpla || a.artyp == code_weird) run.total_terms += a.numPT;
+        if (a.artyp == code_pal || a.artyp == code_fpla || a.artyp == code_weird)
+            run.total_terms += a.numPT;
         if (a.artyp == code_prom) run.total_terms = run.terms_used = a.numPT;
     }
 }
@@ -309,14 +318,16 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
     close_file(run.files.input, run.files.input_name);
 
     if (flag_is_set(flag_id::lib)) o.lib_path = flag_value(flag_id::lib);
-    const std::optional<std::string> device = flag_is_set(flag_id::device) ? flag_value(flag_id::device) : std::nullopt;
+    const std::optional<std::string> device =
+        flag_is_set(flag_id::device) ? flag_value(flag_id::device) : std::nullopt;
     select_device(run, device, o.lib_path ? o.lib_path->c_str() : nullptr);
 
     if (auto word = flag_value(flag_id::format)) o.format_code = format_code_of(*word);
     if (o.format_code == 0) {
         o.format_code = 92;
         const device_desc& d = device_record();
-        if (run.device_kind == device_PROM) o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
+        if (run.device_kind == device_PROM)
+            o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
     }
     read_keyword_options(o);
 
@@ -357,8 +368,8 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
 bool is_plain_program_name(std::string_view name) {
     if (name.empty() || name.front() == '-' || name.front() == '.') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.' || c == '+';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '+';
         if (!ok) return false;
     }
     return true;
@@ -371,13 +382,15 @@ int hand_off(burnmap_run& run, std::string program, const std::vector<std::strin
     // The name comes from the device library: it may only name a program to
     // be looked up along PATH.
     if (!is_plain_program_name(program)) {
-        msg_report(msg_fatal, 5050, "Outside program name '%s' of device '%s' is not a plain program name\n",
+        msg_report(msg_fatal, 5050,
+                   "Outside program name '%s' of device '%s' is not a plain program name\n",
                    program.c_str(), run.device_name.c_str());
     }
     // The log is moved into place first, so its name is compared with the
     // child's log as the file on disk.
     if (!msg_resume_log(msg_suspend_log())) {
-        msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n", run.files.log_name.value_or("").c_str());
+        msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n",
+                   run.files.log_name.value_or("").c_str());
     }
     std::vector<std::string> child{program};
     std::string child_log;
@@ -399,13 +412,16 @@ int hand_off(burnmap_run& run, std::string program, const std::vector<std::strin
     const std::string log_name = run.files.log_name.value_or("");
     const msg_suspended_log saved = msg_suspend_log();
     const spawn_result result = spawn_result_of(platform_run(child));
-    if (!msg_resume_log(saved)) msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n", saved.name.c_str());
-    if (result.value != 0 && result.value != 1) spawn_error_report(nullptr, program.c_str(), result);
+    if (!msg_resume_log(saved))
+        msg_report(msg_fatal, 5047, "Can't open input file '%s'.\n", saved.name.c_str());
+    if (result.value != 0 && result.value != 1)
+        spawn_error_report(nullptr, program.c_str(), result);
 
     msg_state& s = msg_status();
     if (!child_log.empty() && s.log != nullptr && !names_same_file(child_log, log_name)) {
         std::FILE* in = std::fopen(platform_native_path(child_log).c_str(), "r");
-        if (in == nullptr) msg_report(msg_fatal, 5004, "Can't open input file '%s'.\n", child_log.c_str());
+        if (in == nullptr)
+            msg_report(msg_fatal, 5004, "Can't open input file '%s'.\n", child_log.c_str());
         for (int c; (c = std::fgetc(in)) != EOF;) std::fputc(c, s.log);
         std::fclose(in);
         std::fflush(s.log);
@@ -437,8 +453,8 @@ int burnmap_main(int argc, char** argv) {
     burnmap_run& run = *owned;
     run.arguments.assign(argv, argv + argc);
 
-    const std::string banner = std::string("\n") + program_name + "  Fuse-Map Assembler\n" + version_text + " " +
-                               maker_notice + "\n";
+    const std::string banner = std::string("\n") + program_name + "  Fuse-Map Assembler\n" +
+                               version_text + " " + maker_notice + "\n";
     parse_options(run, argc, argv, banner.c_str());
     if (run.options.help_request != 0 || run.options.usage_request != 0) {
         print_usage();
@@ -460,8 +476,8 @@ int burnmap_main(int argc, char** argv) {
     long elapsed = static_cast<long>(platform_now() - start);
     if (elapsed < 1) elapsed = 1;
     std::string completion;
-    msg_format_to(&completion, msg_plain, 0, "\n%s complete.  Time: %ld second%c\n", program_name, elapsed,
-                  elapsed > 1 ? 's' : ' ');
+    msg_format_to(&completion, msg_plain, 0, "\n%s complete.  Time: %ld second%c\n", program_name,
+                  elapsed, elapsed > 1 ? 's' : ' ');
     // The outputs are put in place only now: nothing after this allocates,
     // so a run that runs out of memory leaves none of them.
     close_all(run);

@@ -30,10 +30,12 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
 /// Chooses the device from the PLA's DEVICE record and the -device name,
 /// opens it (Fatal Error 34 when it is not found, 5045 when none is named,
 /// 5116 when burnmap does not support it) and counts its terms.
-void select_device(burnmap_run& run, const std::optional<std::string>& option_name, const char* lib_path);
+void select_device(burnmap_run& run, const std::optional<std::string>& option_name,
+                   const char* lib_path);
 
 /// `name` with `extension` added when its last component has none.
-[[nodiscard]] std::string with_default_extension(const std::string& name, std::string_view extension);
+[[nodiscard]] std::string with_default_extension(const std::string& name,
+                                                 std::string_view extension);
 
 /// Opens an input file (the default extension added when the name has
 /// none) and stores the full name; Fatal Error 5047 when it cannot be opened.
@@ -42,7 +44,8 @@ std::FILE* open_file(const std::string& name, std::string& full_name, std::strin
 
 /// Opens an output file beside its final name (the default extension added
 /// when the name has none); Fatal Error 5047 when it cannot be made.
-void open_output(output_file& out, const std::string& name, std::string& full_name, std::string_view extension);
+void open_output(output_file& out, const std::string& name, std::string& full_name,
+                 std::string_view extension);
 
 /// Closes and clears an input stream; Fatal Error 5048 when that fails.
 void close_file(std::FILE*& stream, const std::string& name);

@@ -50,7 +50,8 @@ struct program_result {
 };
 
 // Runs a program of the build in `dir` with an argument vector.
-program_result run_in(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
+program_result run_in(const fs::path& dir, const std::string& program,
+                      const std::vector<std::string>& args,
                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
     const fs::path out_path = dir / ".out";
     const std::string exe = std::string(SUITE_BIN_DIR) + "/" + program;
@@ -96,7 +97,8 @@ const char* const counter_16r4 =
 // A device handed to the outside program named by its string 1.
 std::string handoff_device(const std::string& program) {
     return "\" $Header: thand.dev,v 1.0 $\"\n\"%%A2\"\n'THAND'\nPAL 64 1 0 63 8 8 P 513 2 0 0\n"
-           "I 0 1 N O T 8 N N 2 N N\n'" + program + "'\n";
+           "I 0 1 N O T 8 N N 2 N N\n'" +
+           program + "'\n";
 }
 
 // The outside program of the tests: writes a line into the log it is
@@ -132,11 +134,13 @@ protected:
         write_pla(work / "badhand.tt1", pla_16l8("#$ DEVICE TBADHAND\n"));
         // An input without a complement column: !a is refused when the
         // arrays are programmed.
-        write_pla(work / "nocomp.tt1", "#$ DEVICE TNOCOMP\n#$ JEDECFILE nc\n#$ PINS 2 a:1 o:3\n"
-                                       ".i 1\n.o 1\n.type f\n.ilb a\n.ob o\n.p 1\n0 1\n.e\n");
-        write_text(work / "tnocomp.txt",
-                   "\" $Header: tnocomp.dev,v 1.0 $\"\n\"%%A2\"\n'TNOCOMP'\nPAL 8 1 0 7 4 2 P 0 3 0 0\n"
-                   "I 0 -1 N\nG\nO T 0 N N 4 N N\n");
+        write_pla(work / "nocomp.tt1",
+                  "#$ DEVICE TNOCOMP\n#$ JEDECFILE nc\n#$ PINS 2 a:1 o:3\n"
+                  ".i 1\n.o 1\n.type f\n.ilb a\n.ob o\n.p 1\n0 1\n.e\n");
+        write_text(
+            work / "tnocomp.txt",
+            "\" $Header: tnocomp.dev,v 1.0 $\"\n\"%%A2\"\n'TNOCOMP'\nPAL 8 1 0 7 4 2 P 0 3 0 0\n"
+            "I 0 -1 N\nG\nO T 0 N N 4 N N\n");
         ASSERT_EQ(run_in(work, "mkdevlib", {"-s", "tnocomp.txt", "tnocomp.dev"}).code, 0);
         write_text(work / "thand.txt", handoff_device("FakeProg"));
         write_text(work / "tbadhand.txt", handoff_device("sub/fakeprog"));
@@ -155,48 +159,119 @@ TEST_F(burnmap_program, command_lines) {
         std::vector<std::string> shown;  ///< texts the output holds
         std::vector<std::string> not_shown;
         std::vector<std::pair<std::string, std::string>> env = {};
-        std::string log = {};           ///< a file the run leaves, and a text it holds
+        std::string log = {};  ///< a file the run leaves, and a text it holds
         std::string log_text = {};
         std::vector<std::string> leaves = {};  ///< the load file and report of a run that ends well
     } cases[] = {
-        {{}, 2, {"BURNMAP  Fuse-Map Assembler", "  Usage: BURNMAP [-i] in_file[.tt3] {options}", "  -x         0 | 1 \n"}, {"Input file"}},
+        {{},
+         2,
+         {"BURNMAP  Fuse-Map Assembler", "  Usage: BURNMAP [-i] in_file[.tt3] {options}",
+          "  -x         0 | 1 \n"},
+         {"Input file"}},
         {{"-help"}, 2, {"  Usage: BURNMAP"}, {}},
-        {{"cnt.tt1", "-format", "xyz"}, 2, {"Command Line Error 5115: Illegal use of flag(s)", "  Usage:"}, {}},
+        {{"cnt.tt1", "-format", "xyz"},
+         2,
+         {"Command Line Error 5115: Illegal use of flag(s)", "  Usage:"},
+         {}},
         {{"missing"}, 2, {"Fatal Error 5047: Can't open file missing.tt3"}, {}},
         {{"nodev.tt1"}, 2, {"Fatal Error 5045: Device file not specified"}, {}},
-        {{"nodev.tt1", "-device", "P16L8"}, 0,
-         {"Device: 'P16L8'", "2 of 64 terms used; 0 vectors loaded\nProgrammer load file: 'x.jed'\n"}, {},
-         {}, {}, {}, {"x.jed", "nodev.doc"}},
-        {{"cnt.tt1", "-device", "p16r4"}, 0, {"Input file: 'cnt.tt1'\nDevice: 'P16R4'\n"}, {"Overwriting"},
-         {}, {}, {}, {"chip.jed", "cnt.doc"}},
+        {{"nodev.tt1", "-device", "P16L8"},
+         0,
+         {"Device: 'P16L8'",
+          "2 of 64 terms used; 0 vectors loaded\nProgrammer load file: 'x.jed'\n"},
+         {},
+         {},
+         {},
+         {},
+         {"x.jed", "nodev.doc"}},
+        {{"cnt.tt1", "-device", "p16r4"},
+         0,
+         {"Input file: 'cnt.tt1'\nDevice: 'P16R4'\n"},
+         {"Overwriting"},
+         {},
+         {},
+         {},
+         {"chip.jed", "cnt.doc"}},
         // Errors counted by the mapping: the report stays, the load file not.
-        {{"cnt.tt1", "-device", "P16R8"}, 1, {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'", "Report file: 'cnt.doc'"},
+        {{"cnt.tt1", "-device", "P16R8"},
+         1,
+         {"Overwriting P16R4 with P16R8\n", "Device: 'P16R8'", "Report file: 'cnt.doc'"},
          {"Programmer load file:"},
-         {}, {}, {}, {"cnt.doc"}},
+         {},
+         {},
+         {},
+         {"cnt.doc"}},
         {{"nodevice.tt1"}, 2, {"Fatal Error 0034: Can't open .dev file 'nodev.dev'"}, {"Device:"}},
-        {{"nojed.tt1"}, 2, {"Command Line Error 5088: Programmer load file not specified", "  Usage:"}, {"Device:"}},
-        {{"up.tt1"}, 2, {"Fatal Error 5072: Load file name '../up' of the PLA's JEDECFILE record points outside"}, {}},
+        {{"nojed.tt1"},
+         2,
+         {"Command Line Error 5088: Programmer load file not specified", "  Usage:"},
+         {"Device:"}},
+        {{"up.tt1"},
+         2,
+         {"Fatal Error 5072: Load file name '../up' of the PLA's JEDECFILE record points outside"},
+         {}},
         {{"abs.tt1", "-o", "out/"}, 2, {"Fatal Error 5072: Load file name '/tmp/abs'"}, {}},
         // Errors counted while the arrays are programmed: the load file was
         // written but is not kept.
-        {{"nocomp.tt1"}, 1, {"Logical Error 5064: Input a has no 'complement' array connection\n"}, {},
-         {}, {}, {}, {"nocomp.doc"}},
-        {{"cnt.tt1", "-report", "cnt.tt1"}, 2, {"Fatal Error 5075: Output file 'cnt.tt1' is the input file 'cnt.tt1'"}, {}},
+        {{"nocomp.tt1"},
+         1,
+         {"Logical Error 5064: Input a has no 'complement' array connection\n"},
+         {},
+         {},
+         {},
+         {},
+         {"nocomp.doc"}},
+        {{"cnt.tt1", "-report", "cnt.tt1"},
+         2,
+         {"Fatal Error 5075: Output file 'cnt.tt1' is the input file 'cnt.tt1'"},
+         {}},
         {{"badout.tt1"}, 2, {"Fatal Error 5097: Pin 25 is an illegal pin assignment for 'q'"}, {}},
-        {{"badin.tt1"}, 2, {"Fatal Error 5046: Invalid pin number assigned to signal x"}, {"Choosing"}},
-        {{"cnt.tt1", "-errlog", "run.err"}, 0,
-         {"Choosing best polarities...\nMapping equations...\n", "Programmer load file: 'chip.jed'\n"}, {"Error"},
-         {}, "run.err", "", {"chip.jed", "cnt.doc"}},
+        {{"badin.tt1"},
+         2,
+         {"Fatal Error 5046: Invalid pin number assigned to signal x"},
+         {"Choosing"}},
+        {{"cnt.tt1", "-errlog", "run.err"},
+         0,
+         {"Choosing best polarities...\nMapping equations...\n",
+          "Programmer load file: 'chip.jed'\n"},
+         {"Error"},
+         {},
+         "run.err",
+         "",
+         {"chip.jed", "cnt.doc"}},
         // The hand-off: the child's log name, its exit code, its name.
-        {{"hand.tt1", "-errlog", "run.err"}, 0, {"Device: 'THAND'", "fakeprog hand.tt1 -errlog adhoc.err \n", "BURNMAP complete."}, {}, {},
-         "run.err", "child wrote adhoc.err"},
-        {{"hand.tt1", "-errlog", "adhoc.err"}, 0, {"fakeprog hand.tt1 -errlog temp.err \n"}, {}, {}, "adhoc.err",
+        {{"hand.tt1", "-errlog", "run.err"},
+         0,
+         {"Device: 'THAND'", "fakeprog hand.tt1 -errlog adhoc.err \n", "BURNMAP complete."},
+         {},
+         {},
+         "run.err",
+         "child wrote adhoc.err"},
+        {{"hand.tt1", "-errlog", "adhoc.err"},
+         0,
+         {"fakeprog hand.tt1 -errlog temp.err \n"},
+         {},
+         {},
+         "adhoc.err",
          "child wrote temp.err"},
-        {{"hand.tt1", "-errlog", "./adhoc.err"}, 0, {"fakeprog hand.tt1 -errlog temp.err \n"}, {}, {}, "adhoc.err",
+        {{"hand.tt1", "-errlog", "./adhoc.err"},
+         0,
+         {"fakeprog hand.tt1 -errlog temp.err \n"},
+         {},
+         {},
+         "adhoc.err",
          "child wrote temp.err"},
         {{"hand.tt1"}, 1, {"fakeprog hand.tt1 \n", "BURNMAP complete."}, {}, {{"FAKE_EXIT", "1"}}},
-        {{"hand.tt1"}, 2, {"Fatal Error 0205: Program 'fakeprog' returned error code 3."}, {"complete"}, {{"FAKE_EXIT", "3"}}},
-        {{"badhand.tt1"}, 2, {"Fatal Error 5050: Outside program name 'sub/fakeprog' of device 'TBADHAND' is not a plain program name"}, {}},
+        {{"hand.tt1"},
+         2,
+         {"Fatal Error 0205: Program 'fakeprog' returned error code 3."},
+         {"complete"},
+         {{"FAKE_EXIT", "3"}}},
+        {{"badhand.tt1"},
+         2,
+         {"Fatal Error 5050: Outside program name 'sub/fakeprog' of device 'TBADHAND' is not a "
+          "plain program name"},
+         {}},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -204,14 +279,18 @@ TEST_F(burnmap_program, command_lines) {
         SCOPED_TRACE(line);
         const program_result r = run_in(work, "burnmap", c.args, c.env);
         EXPECT_EQ(r.code, c.code) << r.out;
-        for (const std::string& text : c.shown) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-        for (const std::string& text : c.not_shown) EXPECT_EQ(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+        for (const std::string& text : c.shown)
+            EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+        for (const std::string& text : c.not_shown)
+            EXPECT_EQ(r.out.find(text), std::string::npos) << text << "\n" << r.out;
         if (!c.log.empty()) {
-            EXPECT_NE(read_file(work / c.log).find(c.log_text), std::string::npos) << read_file(work / c.log);
+            EXPECT_NE(read_file(work / c.log).find(c.log_text), std::string::npos)
+                << read_file(work / c.log);
             fs::remove(work / c.log);
         }
         // Only a run that gets to its end leaves a load file or a report.
-        for (const char* name : {"chip.jed", "cnt.doc", "x.jed", "nodev.doc", "hand.doc", "nc.jed", "nocomp.doc"}) {
+        for (const char* name :
+             {"chip.jed", "cnt.doc", "x.jed", "nodev.doc", "hand.doc", "nc.jed", "nocomp.doc"}) {
             const bool left = std::find(c.leaves.begin(), c.leaves.end(), name) != c.leaves.end();
             EXPECT_EQ(fs::exists(work / name), left) << name;
             fs::remove(work / name);
@@ -284,8 +363,9 @@ TEST_F(burnmap_options_test, option_values) {
     }
     {
         burnmap_run run;
-        parse(run, {"cnt.tt1", "-X", "h", "-config", "ptintact", "noturbo", "nomiser", "lock", "-document", "long",
-                    "plcc", "-checksum", "crlf", "-ues", "SIGN", "--a", "-lib", "libdir", "-fmp", "fit.fmp"});
+        parse(run, {"cnt.tt1", "-X",        "h",    "-config", "ptintact",  "noturbo", "nomiser",
+                    "lock",    "-document", "long", "plcc",    "-checksum", "crlf",    "-ues",
+                    "SIGN",    "--a",       "-lib", "libdir",  "-fmp",      "fit.fmp"});
         const burnmap_options& o = run.options;
         EXPECT_EQ(o.dont_care_fuses, 1);
         EXPECT_EQ(o.powerup_blown + o.turbo + o.miser, 0);
@@ -313,8 +393,10 @@ TEST_F(burnmap_options_test, option_values) {
 }
 
 TEST(burnmap_names, plain_program_names) {
-    for (const char* name : {"fakeprog", "fit-2", "a.b", "x_y+"}) EXPECT_TRUE(is_plain_program_name(name)) << name;
-    for (const char* name : {"", "-x", ".hidden", "dir/prog", "a\\b", "a b", "a;b", "$(x)", "a|b"}) {
+    for (const char* name : {"fakeprog", "fit-2", "a.b", "x_y+"})
+        EXPECT_TRUE(is_plain_program_name(name)) << name;
+    for (const char* name :
+         {"", "-x", ".hidden", "dir/prog", "a\\b", "a b", "a;b", "$(x)", "a|b"}) {
         EXPECT_FALSE(is_plain_program_name(name)) << name;
     }
     EXPECT_EQ(with_default_extension("dir.d/name", ".jed"), "dir.d/name.jed");

@@ -20,7 +20,8 @@ constexpr int fuses_limit = 32;  // the 32nd fuse number of a set ends the run
 
 class fuse_set_reader {
 public:
-    fuse_set_reader(burnmap_run& run, std::FILE* stream, const std::string& name, std::int64_t length)
+    fuse_set_reader(burnmap_run& run, std::FILE* stream, const std::string& name,
+                    std::int64_t length)
         : run_(run), in_(stream), name_(name), left_(length) {}
 
     void read_all() {
@@ -72,7 +73,8 @@ private:
         int c = next_raw();
         while (c == ' ' || c == '\t') c = next_raw();
         if (c == '\n' || c == end_of_file) {
-            msg_report(msg_internal, 5079, "Missing keyword %s in %s.fus\n", "FUSES", name_.c_str());
+            msg_report(msg_internal, 5079, "Missing keyword %s in %s.fus\n", "FUSES",
+                       name_.c_str());
         }
         std::string keyword;
         while (c != ' ' && c != '\t' && c != '\n' && c != end_of_file) {
@@ -128,8 +130,8 @@ private:
         for (;;) {
             fuses.push_back(number(c, '0'));
             if (static_cast<int>(fuses.size()) == fuses_limit) {
-                msg_report(msg_fatal, 5080, "%d fuses in a set; exceed %d limit in %s.fus", fuses_limit, fuses_limit,
-                           name_.c_str());
+                msg_report(msg_fatal, 5080, "%d fuses in a set; exceed %d limit in %s.fus",
+                           fuses_limit, fuses_limit, name_.c_str());
             }
             while (c == ' ' || c == '\t' || c == '\n') c = next_raw();
             if (c != ',') break;
@@ -138,7 +140,8 @@ private:
         if (c != ':') expected(':', c);
         c = next_item();
         // The value has 16 bits; a fuse beyond bit 15 takes its sign.
-        const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(number(c, '0') & 0xFFFF));
+        const auto value =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(number(c, '0') & 0xFFFF));
         while (c == ' ' || c == '\t' || c == '\n') c = next_raw();
         if (c != ';') expected(';', c);
 
@@ -148,7 +151,8 @@ private:
             const bool blown = ((std::int32_t{value} >> (bit < 31 ? bit : 31)) & 1) != 0;
             write(fuses[static_cast<std::size_t>(k)], blown);
         }
-        if (collect_signature_ && fuses.front() >= signature_first_ && fuses.back() <= signature_last_) {
+        if (collect_signature_ && fuses.front() >= signature_first_ &&
+            fuses.back() <= signature_last_) {
             if (!run_.options.signature) run_.options.signature.emplace();
             run_.options.signature->push_back(static_cast<char>(value & 0xFF));
         }
@@ -198,7 +202,8 @@ private:
 
 }  // namespace
 
-void fuse_sets_read(burnmap_run& run, std::FILE* stream, const std::string& base_name, std::int64_t length) {
+void fuse_sets_read(burnmap_run& run, std::FILE* stream, const std::string& base_name,
+                    std::int64_t length) {
     if (stream == nullptr) return;
     fuse_set_reader(run, stream, base_name, length).read_all();
 }

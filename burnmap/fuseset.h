@@ -28,4 +28,5 @@ struct burnmap_run;
 /// device is Logical Error 5082 and the set goes on without it; a 32nd
 /// fuse in a set (Fatal Error 5080), a missing ':' or ';' (Internal Error
 /// 5081) or a "#$" without a keyword (Internal Error 5079) end the run.
-void fuse_sets_read(burnmap_run& run, std::FILE* stream, const std::string& base_name, std::int64_t length = -1);
+void fuse_sets_read(burnmap_run& run, std::FILE* stream, const std::string& base_name,
+                    std::int64_t length = -1);

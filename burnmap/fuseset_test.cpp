@@ -9,7 +9,8 @@
 
 namespace {
 
-const char* const pal_design = "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y-\n.p 1\n11 1\n.e\n";
+const char* const pal_design =
+    "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y-\n.p 1\n11 1\n.e\n";
 
 // A PROM of 8 words of 4 bits; the address inputs a and b weigh 1 and 2.
 const char* const small_prom =
@@ -52,13 +53,14 @@ protected:
 // read as LF; a 16-bit value's sign reaches the fuses past bit 15.
 TEST_F(fuse_sets, values_spread_from_the_last_fuse) {
     on_blown_pal();
-    read("# a comment #$ FUSES 0:0;\r\n"
-         "#$ FUSES 10, 11 ,12 : 5 ;\r\n"
-         "#$ TITLE FUSES 20:0;\n"
-         "#$ FUSESANDMOREFUSESANDMORE 30:0;\n"
-         "junk #$ FUSES 40:0;\n"
-         "  #$ FUSES 100,101,102,103,104,105,106,107,108,109,110,111,112,113,114,115,116:-2;\n"
-         "#$ FUSES 200:0;");
+    read(
+        "# a comment #$ FUSES 0:0;\r\n"
+        "#$ FUSES 10, 11 ,12 : 5 ;\r\n"
+        "#$ TITLE FUSES 20:0;\n"
+        "#$ FUSESANDMOREFUSESANDMORE 30:0;\n"
+        "junk #$ FUSES 40:0;\n"
+        "  #$ FUSES 100,101,102,103,104,105,106,107,108,109,110,111,112,113,114,115,116:-2;\n"
+        "#$ FUSES 200:0;");
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(fuse_text(0, 1), "1");
     EXPECT_EQ(fuse_text(10, 3), "101");
@@ -75,7 +77,8 @@ TEST_F(fuse_sets, at_most_31_fuses_in_a_set) {
     for (int n = 1; n < 31; ++n) list += "," + std::to_string(n);
     read("#$ FUSES " + list + ":0;\n");
     EXPECT_EQ(fuse_text(0, 32), std::string(31, '0') + "1");
-    expect_ends("#$ FUSES " + list + ",31:0;\n", "Fatal Error 5080: 32 fuses in a set; exceed 32 limit in t.fus");
+    expect_ends("#$ FUSES " + list + ",31:0;\n",
+                "Fatal Error 5080: 32 fuses in a set; exceed 32 limit in t.fus");
 }
 
 TEST_F(fuse_sets, broken_records_end_the_run) {
@@ -85,7 +88,8 @@ TEST_F(fuse_sets, broken_records_end_the_run) {
         const char* message;
     } cases[] = {
         {"#$ FUSES 1,2 5;\n", "Internal Error 5081: ':' expected, '5' found while reading t.fus"},
-        {"#$ FUSES 1:5\n#$ FUSES 2:0;\n", "Internal Error 5081: ';' expected, '#' found while reading t.fus"},
+        {"#$ FUSES 1:5\n#$ FUSES 2:0;\n",
+         "Internal Error 5081: ';' expected, '#' found while reading t.fus"},
         {"#$ FUSES 1:", "Internal Error 5081: '0' expected, ' ' found while reading t.fus"},
         {"#$ FUSES ,1:1;", "Internal Error 5081: '0' expected, ',' found while reading t.fus"},
         {"#$\n#$ FUSES 1:1;\n", "Internal Error 5079: Missing keyword FUSES in t.fus"},
@@ -110,7 +114,8 @@ TEST_F(fuse_sets, fuses_outside_the_device_are_reported) {
 
 // On a PROM fuse n is data bit 3 - n % 4 of word n / 4: a blown fuse is a 0.
 TEST_F(fuse_sets, prom_fuses_are_data_bits) {
-    set_up_text(small_prom, "#$ PINS 3 a:1 b:2 d0:4\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob d0\n.p 1\n11 1\n.e\n");
+    set_up_text(small_prom,
+                "#$ PINS 3 a:1 b:2 d0:4\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob d0\n.p 1\n11 1\n.e\n");
     map_and_program();
     ASSERT_EQ(shown(), "");
     read("#$ FUSES 0,7,8:5;\n#$ FUSES 32:1;\n");
@@ -126,9 +131,10 @@ TEST_F(fuse_sets, prom_fuses_are_data_bits) {
 TEST_F(fuse_sets, signature_text_from_the_sets) {
     set_up("g22v10", "#$ PINS 2 a:2 y:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob y\n.p 1\n1 1\n.e\n");
     map_and_program();
-    const std::string sets = "#$ FUSES 5828,5829,5830,5831,5832,5833,5834,5835:65;\n"
-                             "#$ FUSES 5836,5837,5838,5839,5840,5841,5842,5843:66;\n"
-                             "#$ FUSES 5827,5828:0;\n";
+    const std::string sets =
+        "#$ FUSES 5828,5829,5830,5831,5832,5833,5834,5835:65;\n"
+        "#$ FUSES 5836,5837,5838,5839,5840,5841,5842,5843:66;\n"
+        "#$ FUSES 5827,5828:0;\n";
     read(sets);
     EXPECT_EQ(run.options.signature, "AB");
     EXPECT_EQ(fuse_text(5828, 16), "0100000101000010");

@@ -32,9 +32,9 @@ constexpr const char* month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 std::string created_on() {
     const std::tm t = platform_broken_time(platform_now());
     char text[40];
-    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d", day_names[(t.tm_wday % 7 + 7) % 7],
-                  month_names[(t.tm_mon % 12 + 12) % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-                  t.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d",
+                  day_names[(t.tm_wday % 7 + 7) % 7], month_names[(t.tm_mon % 12 + 12) % 12],
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
     return text;
 }
 
@@ -46,7 +46,8 @@ std::string hex4(unsigned value) {
 
 // The NOTE table of one signal list: entries " name.ext:pin" on lines of
 // `keyword`, a line closed once its counted length passes the limit.
-void note_table(jedec_output& out, const std::vector<pla_signal>& signals, const char* title, const char* keyword) {
+void note_table(jedec_output& out, const std::vector<pla_signal>& signals, const char* title,
+                const char* keyword) {
     out.put(title);
     int length = 0;
     bool open = false;
@@ -159,7 +160,8 @@ public:
         text_ = &text;
         int number = 0;
         while (block_header(true)) {
-            for (int c = next_item(); c != '$' && c != EOF; c = next_item()) row(++number, vector_line(c, true));
+            for (int c = next_item(); c != '$' && c != EOF; c = next_item())
+                row(++number, vector_line(c, true));
         }
     }
 
@@ -256,26 +258,31 @@ private:
             } else if (static_cast<long>(pins_.size()) == count) {
                 break;
             } else {
-                if (c == '$' || c == EOF) msg_report(msg_fatal, 5093, "Bad symbol count in %s\n", name_);
+                if (c == '$' || c == EOF)
+                    msg_report(msg_fatal, 5093, "Bad symbol count in %s\n", name_);
                 std::string symbol;
                 while (!blank(c) && c != EOF) {
                     symbol += static_cast<char>(c);
                     c = next_raw();
                 }
                 if (symbol.size() > name_limit()) {
-                    msg_report(msg_fatal, 5095, "Symbol name '%.40s...' too long in %s\n", symbol.c_str(), name_);
+                    msg_report(msg_fatal, 5095, "Symbol name '%.40s...' too long in %s\n",
+                               symbol.c_str(), name_);
                 }
                 pins_.push_back(pin_of(symbol));
                 if (blank(c)) c = next_item();
             }
         }
-        if (c != '$') msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", '$', shown(c), name_);
+        if (c != '$')
+            msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", '$',
+                       shown(c), name_);
     }
 
     // The longest name a #$ PINS signal can have, with its extension.
     static std::size_t name_limit() {
         std::size_t longest = 0;
-        for (int code = 0; code < pla_ext_count; ++code) longest = std::max(longest, std::strlen(pla_ext_text(code)));
+        for (int code = 0; code < pla_ext_count; ++code)
+            longest = std::max(longest, std::strlen(pla_ext_text(code)));
         return pla_name_max + longest;
     }
 
@@ -296,42 +303,56 @@ private:
         std::string row(static_cast<std::size_t>(m.pin_count), 'X');
         for (int n = 1; n <= m.pin_count; ++n) {
             const int t = m.sig(n)->pinty;
-            if (t == pinty_NC || t == pinty_PWR || t == pinty_GND) row[static_cast<std::size_t>(n - 1)] = 'N';
+            if (t == pinty_NC || t == pinty_PWR || t == pinty_GND)
+                row[static_cast<std::size_t>(n - 1)] = 'N';
         }
         const int symbols = static_cast<int>(pins_.size());
         for (int k = 0; k < inputs_; ++k) {
             if (k > 0) c = next_item();
             if (c == '$' || c == '-' || c == EOF) {
-                msg_report(msg_internal, 5090, "Illegal character '%c' found while reading %s\n", shown(c), name_);
+                msg_report(msg_internal, 5090, "Illegal character '%c' found while reading %s\n",
+                           shown(c), name_);
             }
             if (const int pin = pins_[static_cast<std::size_t>(k)]; pin > 0) {
                 row[static_cast<std::size_t>(pin - 1)] = c == 'V' ? 'D' : static_cast<char>(c);
             }
         }
         if (inputs_ > 0) c = next_item();
-        if (c != '-') msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", '-', shown(c), name_);
+        if (c != '-')
+            msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", '-',
+                       shown(c), name_);
         (void)next_raw();  // the '>'
         for (int k = inputs_; k < symbols; ++k) {
             c = next_item();
             if (c == '$' || c == ';' || c == EOF) {
-                msg_report(msg_internal, 5090, "Illegal character '%c' found while reading %s\n", shown(c), name_);
+                msg_report(msg_internal, 5090, "Illegal character '%c' found while reading %s\n",
+                           shown(c), name_);
             }
             const int pin = pins_[static_cast<std::size_t>(k)];
             if (pin == 0) continue;
             char& at = row[static_cast<std::size_t>(pin - 1)];
-            const char value = c == '1' ? 'H' : c == '0' ? 'L' : c == 'V' ? 'D' : c == 'X' ? 'N' : static_cast<char>(c);
+            const char value = c == '1'   ? 'H'
+                               : c == '0' ? 'L'
+                               : c == 'V' ? 'D'
+                               : c == 'X' ? 'N'
+                                          : static_cast<char>(c);
             // An input value of the same vector stays; one that disagrees
             // with the output is pointed out.
             if (at == '0' || at == '1') {
-                if (writing && ((at == '0' && value == 'H') || (at == '1' && value == 'L') || value == 'Z')) {
-                    msg_report(msg_warning, 5117, "Test vector has conflicting input and output values for pin %d\n", pin);
+                if (writing &&
+                    ((at == '0' && value == 'H') || (at == '1' && value == 'L') || value == 'Z')) {
+                    msg_report(msg_warning, 5117,
+                               "Test vector has conflicting input and output values for pin %d\n",
+                               pin);
                 }
                 continue;
             }
             at = value;
         }
         c = next_item();
-        if (c != ';') msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", ';', shown(c), name_);
+        if (c != ';')
+            msg_report(msg_fatal, 5091, "'%c' expected, '%c' found while reading %s\n", ';',
+                       shown(c), name_);
         return row;
     }
 
@@ -355,24 +376,27 @@ int vectors_count(burnmap_run& run, std::FILE* vectors) {
 }
 
 void vectors_write(burnmap_run& run, jedec_output& out) {
-    vector_reader(run, run.files.vectors).write(
-        [&](const std::string& text) {
-            out.put("N ");
-            out.put(text);
-            out.put("*\n");
-        },
-        [&](int number, const std::string& row) {
-            out.put('V');
-            out.put(jedec_fuse_number(number));
-            out.put(' ');
-            out.put(row);
-            out.put("*\n");
-        });
+    vector_reader(run, run.files.vectors)
+        .write(
+            [&](const std::string& text) {
+                out.put("N ");
+                out.put(text);
+                out.put("*\n");
+            },
+            [&](int number, const std::string& row) {
+                out.put('V');
+                out.put(jedec_fuse_number(number));
+                out.put(' ');
+                out.put(row);
+                out.put("*\n");
+            });
 }
 
 std::vector<std::string> vector_rows(burnmap_run& run) {
     std::vector<std::string> rows;
-    vector_reader(run, run.files.vectors).write([](const std::string&) {}, [&](int, const std::string& row) { rows.push_back(row); });
+    vector_reader(run, run.files.vectors)
+        .write([](const std::string&) {},
+               [&](int, const std::string& row) { rows.push_back(row); });
     return rows;
 }
 
@@ -482,5 +506,6 @@ void jedec_write(burnmap_run& run, std::FILE* file, int format, int vector_count
         out.put(o.checksum_mode == checksum_dummy ? std::string("0000") : hex4(out.sum()));
         out.put('\n');
     }
-    if (std::fflush(file) != 0) msg_report(msg_fatal, 5084, "EOF found when writing %c to JEDEC file\n", '\n');
+    if (std::fflush(file) != 0)
+        msg_report(msg_fatal, 5084, "EOF found when writing %c to JEDEC file\n", '\n');
 }

@@ -25,7 +25,12 @@
 struct burnmap_run;
 
 /// Checksum modes (-checksum); the numbers are the option values.
-enum jedec_checksum : int { checksum_none = 0, checksum_dummy = 1, checksum_full = 2, checksum_crlf = 3 };
+enum jedec_checksum : int {
+    checksum_none = 0,
+    checksum_dummy = 1,
+    checksum_full = 2,
+    checksum_crlf = 3
+};
 
 /// The character output of a JEDEC file and its transmission sum.
 class jedec_output {

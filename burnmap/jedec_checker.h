@@ -22,11 +22,11 @@ struct row_layout {
 struct checked_jedec {
     std::string problems;  ///< one line per fault found; empty for a sound file
     long qf = -1, qp = -1, qv = -1;
-    int default_fuse = -1;          ///< the F field, -1 without one
-    std::vector<int> fuses;         ///< per fuse 0 or 1 (F default applied), -1 never set
-    std::vector<std::string> notes; ///< the N fields' texts
+    int default_fuse = -1;             ///< the F field, -1 without one
+    std::vector<int> fuses;            ///< per fuse 0 or 1 (F default applied), -1 never set
+    std::vector<std::string> notes;    ///< the N fields' texts
     std::vector<std::string> vectors;  ///< the V fields' test conditions, in order
-    std::string fuse_fields;        ///< the letters of the fuse fields in order ("LLK...")
+    std::string fuse_fields;           ///< the letters of the fuse fields in order ("LLK...")
     bool has_g = false, has_x = false;
 };
 
@@ -55,7 +55,8 @@ inline const row_layout* row_at(const std::vector<row_layout>& layout, long firs
 
 /// Reads `bytes` as a JEDEC file written with checksum mode `mode` (0 none,
 /// 1 dummy, 2 full, 3 crlf) for a device whose arrays are `layout`.
-inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::vector<row_layout>& layout) {
+inline checked_jedec check_jedec(const std::string& bytes, int mode,
+                                 const std::vector<row_layout>& layout) {
     using namespace jedec_checker_detail;
     checked_jedec r;
     auto fault = [&](const std::string& what) { r.problems += what + "\n"; };
@@ -78,7 +79,8 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
     // The frame.
     std::string text;
     if (mode == 0) {
-        if (bytes.find_first_of("\x02\x03") != std::string::npos) fault("STX or ETX without a checksum");
+        if (bytes.find_first_of("\x02\x03") != std::string::npos)
+            fault("STX or ETX without a checksum");
         text = bytes;
     } else {
         if (bytes.empty() || bytes[0] != '\x02') fault("no STX at the start");
@@ -94,7 +96,8 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
         char want[8];
         std::snprintf(want, sizeof want, "%04X", mode == 1 ? 0u : sum & 0xFFFFu);
         if (digits != want) fault("transmission checksum " + digits + ", want " + want);
-        if (tail.substr(4) != line_end) fault("the file does not end with a line end after the checksum");
+        if (tail.substr(4) != line_end)
+            fault("the file does not end with a line end after the checksum");
         text = bytes.substr(1, etx - 1);
     }
 
@@ -123,7 +126,8 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
         auto number_at = [&](std::size_t from, std::size_t& after) {
             long n = -1;
             after = from;
-            while (after < field.size() && is_digit(field[after])) n = (n < 0 ? 0 : n * 10) + (field[after++] - '0');
+            while (after < field.size() && is_digit(field[after]))
+                n = (n < 0 ? 0 : n * 10) + (field[after++] - '0');
             return n;
         };
         std::size_t after = 0;
@@ -141,19 +145,14 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
             if (field != "F0" && field != "F1") fault("bad F field " + field);
             r.default_fuse = field[1] - '0';
             break;
-        case 'G':
-            r.has_g = true;
-            break;
-        case 'X':
-            r.has_x = true;
-            break;
-        case 'N':
-            r.notes.push_back(field.substr(1));
-            break;
+        case 'G': r.has_g = true; break;
+        case 'X': r.has_x = true; break;
+        case 'N': r.notes.push_back(field.substr(1)); break;
         case 'V': {
             // "V" number blank conditions; numbered from 1 in order.
             const long n = number_at(1, after);
-            if (n != static_cast<long>(r.vectors.size()) + 1 || after >= field.size() || field[after] != ' ') {
+            if (n != static_cast<long>(r.vectors.size()) + 1 || after >= field.size() ||
+                field[after] != ' ') {
                 fault("bad V field " + field.substr(0, 12));
                 break;
             }
@@ -183,7 +182,8 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
             r.fuse_fields += letter;
             const row_layout* row = row_at(layout, first);
             if (row == nullptr) {
-                fault(std::string(1, letter) + " field at fuse " + std::to_string(first) + " is not at a row");
+                fault(std::string(1, letter) + " field at fuse " + std::to_string(first) +
+                      " is not at a row");
             }
             // The digit groups: one row each.
             std::vector<std::string> groups;
@@ -199,10 +199,12 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
             std::string digits;
             for (const std::string& g : groups) {
                 if (row != nullptr) {
-                    const std::size_t want = letter == 'L' ? static_cast<std::size_t>(row->width)
-                                                           : static_cast<std::size_t>((row->width + 3) / 4);
-                    if (g.size() != want) fault(std::string(1, letter) + std::to_string(first) + ": a row of " +
-                                                std::to_string(g.size()) + " digits, want " + std::to_string(want));
+                    const std::size_t want = letter == 'L'
+                                                 ? static_cast<std::size_t>(row->width)
+                                                 : static_cast<std::size_t>((row->width + 3) / 4);
+                    if (g.size() != want)
+                        fault(std::string(1, letter) + std::to_string(first) + ": a row of " +
+                              std::to_string(g.size()) + " digits, want " + std::to_string(want));
                 }
                 if (letter == 'L') {
                     digits += g;
@@ -223,16 +225,17 @@ inline checked_jedec check_jedec(const std::string& bytes, int mode, const std::
             fuse_runs.emplace_back(first, digits);
             break;
         }
-        default:
-            fault("unknown field " + field.substr(0, 10));
+        default: fault("unknown field " + field.substr(0, 10));
         }
     }
     if (!checksum_seen) fault("no C field");
     if (r.qv != static_cast<long>(r.vectors.size())) {
-        fault("QV" + std::to_string(r.qv) + " with " + std::to_string(r.vectors.size()) + " V fields");
+        fault("QV" + std::to_string(r.qv) + " with " + std::to_string(r.vectors.size()) +
+              " V fields");
     }
     for (const std::string& v : r.vectors) {
-        if (static_cast<long>(v.size()) != r.qp) fault("a V field of " + std::to_string(v.size()) + " conditions");
+        if (static_cast<long>(v.size()) != r.qp)
+            fault("a V field of " + std::to_string(v.size()) + " conditions");
     }
     if (r.qf < 0) {
         fault("no QF field");

@@ -28,7 +28,8 @@ using burnmap_testing::tool_run;
 // pin 8 active high with OE row 3 and sum rows 4-5, and a 2-fuse
 // architecture array.
 const char* const small_pal =
-    "\" $Header: tj10.dev,v 2.5 $\"\n\"%%A2\"\n'TJ10'\nPAL\n62\n2\n0 59 6 10 P\n60 61 1 2 S\n0\n9 0 0\n"
+    "\" $Header: tj10.dev,v 2.5 $\"\n\"%%A2\"\n'TJ10'\nPAL\n62\n2\n0 59 6 10 P\n60 61 1 2 S\n0\n9 "
+    "0 0\n"
     "I 0 1 N\nI 2 3 N\nI 4 5 N\nI 6 7 N\nI 8 9 N\nG\n"
     "O T 10 Y N 2 Y N T 0 N\nO T 40 N N 2 Y N T 30 N\nV\n";
 
@@ -42,8 +43,10 @@ const char* const small_design =
 // on an active-low cell, which reads pin 14's register through its /Q
 // column; o = a # b; p = !(b # !a).
 const char* const pal22v10_design =
-    "#$ PINS 8 clk+:1 a+:2 b+:3 c+:4 q+:14 r-:15 o+:23 p-:22\n.i 5\n.o 8\n.type f\n.ilb clk a b c q\n"
-    ".ob q.REG q.AR q.SP r.REG- o p- q.C r.C\n.p 8\n-11-- 10000000\n---1- 01000000\n-1-1- 00100000\n"
+    "#$ PINS 8 clk+:1 a+:2 b+:3 c+:4 q+:14 r-:15 o+:23 p-:22\n.i 5\n.o 8\n.type f\n.ilb clk a b c "
+    "q\n"
+    ".ob q.REG q.AR q.SP r.REG- o p- q.C r.C\n.p 8\n-11-- 10000000\n---1- 01000000\n-1-1- "
+    "00100000\n"
     "----0 00010000\n--1-- 00001100\n-1--- 00001000\n-0--- 00000100\n1---- 00000011\n.e\n";
 const char* const pal22v10_equations =
     "rf14 := i2 & i3\nrf14.oe = vcc\n\n/rf15 := rf14\nrf15.oe = vcc\n\n"
@@ -86,7 +89,8 @@ protected:
         EXPECT_EQ(c.qf, run.model.total_fuses);
         EXPECT_EQ(c.qp, run.model.pin_count);
         std::string want, got;
-        for (std::int32_t n = 0; n < run.fuse_map.count; ++n) want += run.fuse_map.blown(n) ? '1' : '0';
+        for (std::int32_t n = 0; n < run.fuse_map.count; ++n)
+            want += run.fuse_map.blown(n) ? '1' : '0';
         for (int v : c.fuses) got += v < 0 ? '?' : static_cast<char>('0' + v);
         EXPECT_EQ(got, want);
         return c;
@@ -99,8 +103,12 @@ TEST(jedec_numbers, plain_and_fuse_forms) {
         const char* plain;
         const char* fuse;
     } cases[] = {
-        {0, "0", "0000"},           {7, "7", "0007"},          {9998, "9998", "9998"},
-        {9999, "9999", "09999"},    {99998, "99998", "99998"}, {99999, "99999", "099999"},
+        {0, "0", "0000"},
+        {7, "7", "0007"},
+        {9998, "9998", "9998"},
+        {9999, "9999", "09999"},
+        {99998, "99998", "99998"},
+        {99999, "99999", "099999"},
         {123456, "123456", "123456"},
     };
     for (const auto& c : cases) {
@@ -169,7 +177,8 @@ TEST_F(jedec, formats_and_checksum_modes) {
             if (format == load_jedec_full) {
                 // 8 header lines; "L0000 ", 132 rows and "L5808 ", 1 row;
                 // the C field and, framed, the checksum's line.
-                EXPECT_EQ(line_ends, 8u + (1 + 132) + (1 + 1) + 1 + (mode == checksum_none ? 0 : 1));
+                EXPECT_EQ(line_ends,
+                          8u + (1 + 132) + (1 + 1) + 1 + (mode == checksum_none ? 0 : 1));
             }
         }
     }
@@ -193,15 +202,16 @@ TEST_F(jedec, header_fields_and_note_tables) {
     run.p->node_signals = long_names;
     const std::string file = write(load_jedec_brief);
     const std::size_t from = file.find("\r\n\r\n") + 4;
-    EXPECT_EQ(file.substr(from, file.find("L0000") - from),
-              "first line\r\nsecond\r\n*\r\n"
-              "QP9* QF62* QV0* F0*\r\n"
-              "G1* X1*\r\n"
-              "NOTE Table of pin names and numbers*\r\n"
-              "NOTE PINS a:1 b:2 c:3 d:4 e:5 x:7 y:8*\r\n"
-              "NOTE Table of node names and numbers*\r\n"
-              "NOTE NODES aaaaaaaaaa:10 bbbbbbbbbb.Q:11 dddddddddd:13 eeeeeeeeee:14 ffffffffff:15*\r\n"
-              "NOTE NODES gggggggggg:16 hhhhhhhhhh:17*\r\n");
+    EXPECT_EQ(
+        file.substr(from, file.find("L0000") - from),
+        "first line\r\nsecond\r\n*\r\n"
+        "QP9* QF62* QV0* F0*\r\n"
+        "G1* X1*\r\n"
+        "NOTE Table of pin names and numbers*\r\n"
+        "NOTE PINS a:1 b:2 c:3 d:4 e:5 x:7 y:8*\r\n"
+        "NOTE Table of node names and numbers*\r\n"
+        "NOTE NODES aaaaaaaaaa:10 bbbbbbbbbb.Q:11 dddddddddd:13 eeeeeeeeee:14 ffffffffff:15*\r\n"
+        "NOTE NODES gggggggggg:16 hhhhhhhhhh:17*\r\n");
 }
 
 // A design that programs nothing: no fuse field, the F0 default, C0000.
@@ -273,7 +283,9 @@ protected:
     }
 
     /// The file as the dispatch writes it: the vectors counted, then written.
-    std::string with_vectors() { return write(load_jedec_brief, vectors_count(run, run.files.vectors)); }
+    std::string with_vectors() {
+        return write(load_jedec_brief, vectors_count(run, run.files.vectors));
+    }
 
     void expect_ends(const std::string& text, const char* message) {
         vectors(text);
@@ -300,11 +312,18 @@ TEST_F(jedec_vectors, fields_of_the_vector_file) {
         const char* shown;
     } cases[] = {
         {"#$ TOOL t\n#$ MODULE m\nD5\"a*b c\nS2;\na -> x \n$\n$\n", 0, {" a b c"}, {}, ""},
-        {"T2;\na -> x\n$\nS5;\na b (1) zz -> x y \n$\n1V0->X0;\n$\nD2\"on\nS2;\nc -> y\n$\n0 -> 1 ;\n$\n",
-         2, {" on"}, {"1DXXXNNLN", "XX0XXNXHN"}, ""},
+        {"T2;\na -> x\n$\nS5;\na b (1) zz -> x y \n$\n1V0->X0;\n$\nD2\"on\nS2;\nc -> y\n$\n0 -> 1 "
+         ";\n$\n",
+         2,
+         {" on"},
+         {"1DXXXNNLN", "XX0XXNXHN"},
+         ""},
         // A pin given an input value keeps it; an output that disagrees is
         // pointed out.
-        {"S2; a -> a $\n1->0;\n0->0;\n1->1;\n0->Z;\n$\n", 4, {}, {"1XXXXNXXN", "0XXXXNXXN", "1XXXXNXXN", "0XXXXNXXN"},
+        {"S2; a -> a $\n1->0;\n0->0;\n1->1;\n0->Z;\n$\n",
+         4,
+         {},
+         {"1XXXXNXXN", "0XXXXNXXN", "1XXXXNXXN", "0XXXXNXXN"},
          "Warning 5117: Test vector has conflicting input and output values for pin 1\n"
          "Warning 5117: Test vector has conflicting input and output values for pin 1\n"},
     };
@@ -325,10 +344,13 @@ TEST_F(jedec_vectors, broken_vector_files_end_the_run) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"S2; a -> x $\n1->1$\n", "Fatal Error 5091: ';' expected, '\\$' found while reading v.tmv"},
+        {"S2; a -> x $\n1->1$\n",
+         "Fatal Error 5091: ';' expected, '\\$' found while reading v.tmv"},
         {"S2; a -> x $\n11;\n$\n", "Fatal Error 5091: '-' expected, '1' found while reading v.tmv"},
-        {"S3; a b -> x $\n1$->1;\n$\n", "Internal Error 5090: Illegal character '\\$' found while reading v.tmv"},
-        {"S3; a b -> x $\n11->;;\n$\n", "Internal Error 5090: Illegal character ';' found while reading v.tmv"},
+        {"S3; a b -> x $\n1$->1;\n$\n",
+         "Internal Error 5090: Illegal character '\\$' found while reading v.tmv"},
+        {"S3; a b -> x $\n11->;;\n$\n",
+         "Internal Error 5090: Illegal character ';' found while reading v.tmv"},
         {"D3\"abc\n$\n", "Internal Error 5086: No symbol found in v.tmv"},
         {"S; a -> x $\n", "Fatal Error 5093: Bad symbol count in v.tmv"},
         {"S3; a -> x $\n1->1;\n$\n", "Fatal Error 5093: Bad symbol count in v.tmv"},
@@ -338,7 +360,8 @@ TEST_F(jedec_vectors, broken_vector_files_end_the_run) {
         SCOPED_TRACE(c.text);
         expect_ends(c.text, c.message);
     }
-    expect_ends("S2; " + std::string(60, 'n') + " -> x $\n", "Fatal Error 5095: Symbol name 'n+\\.\\.\\.' too long in v.tmv");
+    expect_ends("S2; " + std::string(60, 'n') + " -> x $\n",
+                "Fatal Error 5095: Symbol name 'n+\\.\\.\\.' too long in v.tmv");
 }
 
 // ---- Real devices read back by jedutil -------------------------------------------
@@ -353,7 +376,8 @@ struct device_case {
 // `text` with every "@1" and "@2" replaced by the numbers.
 std::string with_pins(std::string text, int first, int second) {
     for (auto [mark, pin] : {std::pair{"@1", first}, std::pair{"@2", second}}) {
-        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 2, std::to_string(pin));
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, 2, std::to_string(pin));
     }
     return text;
 }
@@ -366,27 +390,38 @@ std::string with_pins(std::string text, int first, int second) {
 // y (@1) = !(a & b) enabled by en; z (@2) = !(!a # b).
 device_case combinational(const char* device, const char* decoder, int y, int z) {
     return {device, decoder,
-            with_pins("#$ PINS 5 a:2 b:3 en:4 y-:@1 z-:@2\n.i 3\n.o 3\n.type f\n.ilb a b en\n.ob y- y.OE z-\n.p 4\n"
-                      "11- 100\n--1 010\n0-- 001\n-1- 001\n.e\n", y, z),
-            with_pins("/o@2 = /i2 +\n       i3\no@2.oe = vcc\n\n/o@1 = i2 & i3\no@1.oe = i4\n\n", y, z)};
+            with_pins("#$ PINS 5 a:2 b:3 en:4 y-:@1 z-:@2\n.i 3\n.o 3\n.type f\n.ilb a b en\n.ob "
+                      "y- y.OE z-\n.p 4\n"
+                      "11- 100\n--1 010\n0-- 001\n-1- 001\n.e\n",
+                      y, z),
+            with_pins("/o@2 = /i2 +\n       i3\no@2.oe = vcc\n\n/o@1 = i2 & i3\no@1.oe = i4\n\n", y,
+                      z)};
 }
 
 // q (@1) := !(a & b), enabled by the /OE pin; y (@2) = !(q # !a).
 device_case registered(const char* device, const char* decoder, int q, int y) {
-    return {device, decoder,
-            with_pins("#$ PINS 5 clk:1 a:2 b:3 q-:@1 y-:@2\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob q.REG- q.C y-\n"
-                      ".p 4\n-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n", q, y),
-            with_pins("/rf@1 := i2 & i3\nrf@1.oe = OE\n\n/o@2 = rf@1 +\n       /i2\no@2.oe = vcc\n\n", q, y)};
+    return {
+        device, decoder,
+        with_pins("#$ PINS 5 clk:1 a:2 b:3 q-:@1 y-:@2\n.i 4\n.o 3\n.type f\n.ilb clk a b q\n.ob "
+                  "q.REG- q.C y-\n"
+                  ".p 4\n-11- 100\n1--- 010\n---1 001\n-0-- 001\n.e\n",
+                  q, y),
+        with_pins("/rf@1 := i2 & i3\nrf@1.oe = OE\n\n/o@2 = rf@1 +\n       /i2\no@2.oe = vcc\n\n",
+                  q, y)};
 }
 
 // A two-bit counter q1 q0 (@2 @1) counting while en is high.
 device_case counter(const char* device, const char* decoder, int q0, int q1) {
-    return {device, decoder,
-            with_pins("#$ PINS 4 clk+:1 en+:2 q0-:@1 q1-:@2\n.i 4\n.o 4\n.type f\n.ilb clk en q0 q1\n"
-                      ".ob q0.REG- q1.REG- q0.C q1.C\n"
-                      ".p 6\n-00- 1000\n-11- 1000\n-0-0 0100\n--00 0100\n-111 0100\n1--- 0011\n.e\n", q0, q1),
-            with_pins("/rf@2 := /i2 & /rf@2 +\n         /rf@2 & /rf@1 +\n         i2 & rf@2 & rf@1\nrf@2.oe = OE\n\n"
-                      "/rf@1 := /i2 & /rf@1 +\n         i2 & rf@1\nrf@1.oe = OE\n\n", q0, q1)};
+    return {
+        device, decoder,
+        with_pins("#$ PINS 4 clk+:1 en+:2 q0-:@1 q1-:@2\n.i 4\n.o 4\n.type f\n.ilb clk en q0 q1\n"
+                  ".ob q0.REG- q1.REG- q0.C q1.C\n"
+                  ".p 6\n-00- 1000\n-11- 1000\n-0-0 0100\n--00 0100\n-111 0100\n1--- 0011\n.e\n",
+                  q0, q1),
+        with_pins("/rf@2 := /i2 & /rf@2 +\n         /rf@2 & /rf@1 +\n         i2 & rf@2 & "
+                  "rf@1\nrf@2.oe = OE\n\n"
+                  "/rf@1 := /i2 & /rf@1 +\n         i2 & rf@1\nrf@1.oe = OE\n\n",
+                  q0, q1)};
 }
 
 const device_case device_cases[] = {
@@ -467,14 +502,16 @@ TEST_F(jedec, pal22v10_shift_keeps_the_pin_level) {
     std::ofstream(dir + "/hex.jed", std::ios::binary) << write(load_jedec_hex);
     for (const char* name : {"shift", "hex"}) {
         SCOPED_TRACE(name);
-        const platform_child_result r = platform_run_in(std::string(SUITE_BIN_DIR) + "/burnrun",
-                                                        {"burnrun", name, "-ivector", "shift", "-silent"}, dir);
+        const platform_child_result r =
+            platform_run_in(std::string(SUITE_BIN_DIR) + "/burnrun",
+                            {"burnrun", name, "-ivector", "shift", "-silent"}, dir);
         EXPECT_EQ(r.ended, platform_child_result::how::exited);
         EXPECT_EQ(r.code, 0);
         std::ifstream in(dir + "/" + name + ".sim");
         std::stringstream report;
         report << in.rdbuf();
-        EXPECT_NE(report.str().find("6 out of 6 vectors passed."), std::string::npos) << report.str();
+        EXPECT_NE(report.str().find("6 out of 6 vectors passed."), std::string::npos)
+            << report.str();
     }
     std::filesystem::remove_all(dir);
 }
@@ -499,6 +536,8 @@ TEST_F(jedec_vectors, read_by_jedutil) {
 }
 
 INSTANTIATE_TEST_SUITE_P(real, jedec_devices, testing::ValuesIn(device_cases),
-                         [](const testing::TestParamInfo<device_case>& info) { return info.param.device; });
+                         [](const testing::TestParamInfo<device_case>& info) {
+                             return info.param.device;
+                         });
 
 }  // namespace

@@ -53,7 +53,8 @@ void load_file_write(burnmap_run& run) {
     case load_intel8:
     case load_intel16:
         if (run.device_kind != device_PROM) {
-            msg_report(msg_fatal, 5089, "Format code %d is not allowed, use -format default\n", format);
+            msg_report(msg_fatal, 5089, "Format code %d is not allowed, use -format default\n",
+                       format);
         }
         if (format == load_srec16 || format == load_srec24) {
             srec_write(run, file);
@@ -62,12 +63,12 @@ void load_file_write(burnmap_run& run) {
         }
         break;
     case load_pof:
-        if (!run.model.fam.pof_allowed) msg_report(msg_fatal, 5117, "POF format is not allowed, use -format default\n");
+        if (!run.model.fam.pof_allowed)
+            msg_report(msg_fatal, 5117, "POF format is not allowed, use -format default\n");
         run.vectors_loaded = counted_vectors(run);
         pof_write(run, file, run.vectors_loaded);
         break;
-    default:
-        SUITE_CHECK(!"format code", "outfuse");
+    default: SUITE_CHECK(!"format code", "outfuse");
     }
     // What was written must reach the disk; the driver renames it into
     // place when the run ends without errors.

@@ -20,7 +20,8 @@ const char* const small_prom =
     "\" $Header: tp8.dev,v 1.0 $\"\n\"%%A2\"\n'TP8 small PROM'\nPROM\n32\n1\n0 31 8 4 R\n0\n7 0 0\n"
     "I 1 -1 N\nI 2 -1 N\nG\nO T 0 N N 8 N N\nO T 1 N N 8 N N\nO T 2 N N 8 N N\nO T 3 N N 8 N N\n";
 
-const char* const pal_design = "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y-\n.p 1\n11 1\n.e\n";
+const char* const pal_design =
+    "#$ PINS 3 a:2 b:3 y-:19\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y-\n.p 1\n11 1\n.e\n";
 
 class dispatch : public burnmap_testing::run_fixture {
 protected:
@@ -28,7 +29,8 @@ protected:
     // on its way out, as it would a work_dir.
     void SetUp() override {
         run_fixture::SetUp();
-        std::string name = (std::filesystem::temp_directory_path() / "burnmap-outfuse.XXXXXX").string();
+        std::string name =
+            (std::filesystem::temp_directory_path() / "burnmap-outfuse.XXXXXX").string();
         ASSERT_NE(::mkdtemp(name.data()), nullptr);
         dir_ = name;
     }
@@ -73,8 +75,8 @@ TEST(load_file_extension, by_format_code) {
     const struct {
         int format;
         const char* extension;
-    } cases[] = {{91, ".jed"}, {92, ".jed"}, {93, ".jed"}, {82, ".p82"}, {87, ".p87"},
-                 {83, ".p83"}, {88, ".p88"}, {14, ".pof"}};
+    } cases[] = {{91, ".jed"}, {92, ".jed"}, {93, ".jed"}, {82, ".p82"},
+                 {87, ".p87"}, {83, ".p83"}, {88, ".p88"}, {14, ".pof"}};
     for (const auto& c : cases) EXPECT_STREQ(load_file_extension(c.format), c.extension);
     EXPECT_EQ(load_file_extension(0), nullptr);
 }
@@ -88,11 +90,20 @@ TEST_F(dispatch, prom_as_jedec) {
     prepare(load_jedec_brief);
     load_file_write(run);
     EXPECT_EQ(shown(), "");
-    const burnmap_testing::checked_jedec c = burnmap_testing::check_jedec(committed(), checksum_full, {{0, 8, 4}});
+    const burnmap_testing::checked_jedec c =
+        burnmap_testing::check_jedec(committed(), checksum_full, {{0, 8, 4}});
     EXPECT_EQ(c.problems, "");
     std::string fuses;
     for (int v : c.fuses) fuses += static_cast<char>('0' + v);
-    EXPECT_EQ(fuses, "1011" "1010" "1011" "0010" "1111" "1111" "1111" "1111");
+    EXPECT_EQ(fuses,
+              "1011"
+              "1010"
+              "1011"
+              "0010"
+              "1111"
+              "1111"
+              "1111"
+              "1111");
 }
 
 // The formats a device refuses.
@@ -121,9 +132,10 @@ TEST_F(dispatch, vectors_are_counted_first) {
     for (const char* device : {"p16l8", "tpof16"}) {
         SCOPED_TRACE(device);
         restart();
-        set_up(device, device == std::string("p16l8") ? pal_design
-                                                      : "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n"
-                                                        ".ob y\n.p 1\n11 1\n.e\n");
+        set_up(device, device == std::string("p16l8")
+                           ? pal_design
+                           : "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n"
+                             ".ob y\n.p 1\n11 1\n.e\n");
         const bool jedec = device == std::string("p16l8");
         prepare(jedec ? load_jedec_brief : load_pof);
         run.files.vectors = std::tmpfile();
@@ -136,9 +148,13 @@ TEST_F(dispatch, vectors_are_counted_first) {
             EXPECT_EQ(run.files.vectors, nullptr);
             const auto c = burnmap_testing::check_jedec(file, checksum_full, {{0, 64, 32}});
             EXPECT_EQ(c.problems, "");
-            EXPECT_EQ(c.vectors, (std::vector<std::string>{"X11XXXXXXNXXXXXXXXLN", "X10XXXXXXNXXXXXXXXHN"}));
+            EXPECT_EQ(c.vectors,
+                      (std::vector<std::string>{"X11XXXXXXNXXXXXXXXLN", "X10XXXXXXNXXXXXXXXHN"}));
         } else {
-            EXPECT_NE(file.find(std::string("11XNLNNN\0" "10XNHNNN\0", 18)), std::string::npos);
+            EXPECT_NE(file.find(std::string("11XNLNNN\0"
+                                            "10XNHNNN\0",
+                                            18)),
+                      std::string::npos);
             std::fclose(run.files.vectors);
             run.files.vectors = nullptr;
         }
@@ -147,7 +163,8 @@ TEST_F(dispatch, vectors_are_counted_first) {
 
 // A POF file that cannot be written ends the run.
 TEST_F(dispatch, a_failed_pof_write_is_fatal) {
-    set_up("tpof16", "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n");
+    set_up("tpof16",
+           "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n");
     run.device_kind = static_cast<unsigned char>(device.kind);
     map_and_program();
     run.options.format_code = load_pof;

@@ -45,7 +45,8 @@ void pin_check(burnmap_run& run) {
             const std::string& name = (*p.in_signals)[static_cast<std::size_t>(i)].name;
             const int pin = pin_of_name(p, name);
             if (pin < 1 || pin > run.model.signal_count) {
-                msg_report(msg_fatal, 5046, "Invalid pin number assigned to signal %s\n", name.c_str());
+                msg_report(msg_fatal, 5046, "Invalid pin number assigned to signal %s\n",
+                           name.c_str());
             }
             if (is_local_only_input(run, i, pin)) run.term_classes[static_cast<std::size_t>(t)] = 0;
         }
@@ -58,7 +59,8 @@ void premapping_rebuild(burnmap_run& run, int column) {
     list.clear();
     const char phase = run.phase[static_cast<std::size_t>(column)];
     for (int t = 0; t < p.terms; ++t) {
-        if (output_is(out_at(p, t, column), phase)) list.push_back(run.term_classes[static_cast<std::size_t>(t)]);
+        if (output_is(out_at(p, t, column), phase))
+            list.push_back(run.term_classes[static_cast<std::size_t>(t)]);
     }
 }
 
@@ -100,7 +102,8 @@ void make_local(burnmap_run& run, int column, int n) {
     }
 }
 
-std::array<int, 3> related_records(const burnmap_run& run, int pin, bool skip_own, int current_pin) {
+std::array<int, 3> related_records(const burnmap_run& run, int pin, bool skip_own,
+                                   int current_pin) {
     std::array<int, 3> result{-1, -1, -1};
     const SIG* s = run.model.sig(pin);
     SUITE_CHECK(s != nullptr && s->out != nullptr && s->out->pt != nullptr, "patch1");
@@ -148,14 +151,9 @@ void fixup_output(burnmap_run& run, output_signal& record) {
     case trm_JOIN:
     case trm_ALLOC:
     case trm_ELECT:
-    case 12:
-        borrow_terms(run, record, pin, pt);
-        break;
-    case trm_EPSHARE:
-        pt.trmtyp = trm_NORM;
-        break;
-    default:
-        break;  // XOR, ORPIN, REGCOM and PIN groups stay as they are
+    case 12: borrow_terms(run, record, pin, pt); break;
+    case trm_EPSHARE: pt.trmtyp = trm_NORM; break;
+    default: break;  // XOR, ORPIN, REGCOM and PIN groups stay as they are
     }
     if (f.fam_p5000) family_fixup(run, family_fix::p5000_enable, &record, pin);
     if (f.fam_e0310) family_fixup(run, family_fix::ep_polarity, &record, pin);
@@ -164,7 +162,8 @@ void fixup_output(burnmap_run& run, output_signal& record) {
     }
     if (f.fam_e1800) family_fixup(run, family_fix::e1800, &record, pin);
     if (f.fam_e0900 || f.fam_e0600) family_fixup(run, family_fix::e0600, &record, pin);
-    if (s->out->reg != nullptr && s->out->reg->regtyp == 40) family_fixup(run, family_fix::load_node, &record, pin);
+    if (s->out->reg != nullptr && s->out->reg->regtyp == 40)
+        family_fixup(run, family_fix::load_node, &record, pin);
 }
 
 }  // namespace
@@ -221,7 +220,9 @@ void post_mapping_fixup(burnmap_run& run) {
     if (!m.fam.fam_e0320 && !m.fam.fam_e224) return;
     // The second polarity and bypass fuses of each cell repeat the first.
     auto copy = [&](int from, int to) {
-        if (from >= 0 && to >= 0) m.fuses[static_cast<std::size_t>(to)].state = m.fuses[static_cast<std::size_t>(from)].state;
+        if (from >= 0 && to >= 0)
+            m.fuses[static_cast<std::size_t>(to)].state =
+                m.fuses[static_cast<std::size_t>(from)].state;
     };
     for (int n = 1; n <= m.pin_count; ++n) {
         const SIG& s = *m.sig(n);

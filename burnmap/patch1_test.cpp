@@ -19,7 +19,8 @@ TEST(macrocells, pins_of_the_5ac312_and_5ac324) {
     }
     const struct {
         int pin, half, cell;
-    } cells324[] = {{3, 1, 0}, {6, 1, 3}, {8, 1, 4}, {16, 1, 11}, {23, 2, 0}, {31, 2, 7}, {36, 2, 11}};
+    } cells324[] = {{3, 1, 0},  {6, 1, 3},  {8, 1, 4},  {16, 1, 11},
+                    {23, 2, 0}, {31, 2, 7}, {36, 2, 11}};
     for (const auto& c : cells324) {
         int half = 0;
         EXPECT_EQ(Pin2MC324(c.pin, half), c.cell) << c.pin;

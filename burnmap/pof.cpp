@@ -170,6 +170,7 @@ void pof_write(burnmap_run& run, std::FILE* file, int vector_count) {
     put32(header, static_cast<std::uint32_t>(packets));
     const std::string all = header + body;
     if (std::fwrite(all.data(), 1, all.size(), file) != all.size() || std::fflush(file) != 0) {
-        msg_report(msg_fatal, 5084, "EOF found when writing POF file '%s'\n", run.files.load_name.c_str());
+        msg_report(msg_fatal, 5084, "EOF found when writing POF file '%s'\n",
+                   run.files.load_name.c_str());
     }
 }

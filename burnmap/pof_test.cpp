@@ -13,7 +13,8 @@
 
 namespace {
 
-const char* const design = "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n";
+const char* const design =
+    "#$ PINS 3 a:1 b:2 y:5\n.i 2\n.o 1\n.type f\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n";
 
 struct pof_packet {
     unsigned tag;
@@ -23,7 +24,9 @@ struct pof_packet {
 unsigned le16(const std::string& s, std::size_t at) {
     return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
 }
-std::uint32_t le32(const std::string& s, std::size_t at) { return le16(s, at) | le16(s, at + 2) << 16; }
+std::uint32_t le32(const std::string& s, std::size_t at) {
+    return le16(s, at) | le16(s, at + 2) << 16;
+}
 
 // The packets of a POF file; a fault in the header, the count or a length
 // fails the test.
@@ -69,15 +72,15 @@ TEST_F(pof, fixed_packets_byte_for_byte) {
     on("tpof16");
     const std::string file = write();
     EXPECT_EQ(file.substr(0, 12), std::string("POF\0\0\0\1\0\x0b\0\0\0", 12));
-    EXPECT_EQ(file.substr(12, 19 + 14 + 8),
-              std::string("\1\0\x0d\0\0\0VY-MORV 4.30\0"
-                          "\2\0\x08\0\0\0EPM5016\0"
-                          "\5\0\2\0\0\0\0\0",
-                          41));
-    const std::string tail("\7\0\x0d\0\0\0\x28\0\xff\0\1\0\1\0\x0f\0\0\0\0"
-                           "\7\0\x0d\0\0\0\xff\0\xfe\0\1\0\1\0\x0f\0\0\0\xff"
-                           "\x08\0\2\0\0\0\0\0",
-                           46);
+    EXPECT_EQ(file.substr(12, 19 + 14 + 8), std::string("\1\0\x0d\0\0\0VY-MORV 4.30\0"
+                                                        "\2\0\x08\0\0\0EPM5016\0"
+                                                        "\5\0\2\0\0\0\0\0",
+                                                        41));
+    const std::string tail(
+        "\7\0\x0d\0\0\0\x28\0\xff\0\1\0\1\0\x0f\0\0\0\0"
+        "\7\0\x0d\0\0\0\xff\0\xfe\0\1\0\1\0\x0f\0\0\0\xff"
+        "\x08\0\2\0\0\0\0\0",
+        46);
     EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
     std::vector<unsigned> tags;
     for (const pof_packet& p : walk(file)) tags.push_back(p.tag);
@@ -111,7 +114,9 @@ TEST_F(pof, title_options_and_vectors) {
     const std::string& pins = last[9];
     ASSERT_EQ(pins.size(), 9u * 68 + 2);
     EXPECT_EQ(le16(pins, 0), 68u);
-    EXPECT_EQ(pins.substr(2, 18), std::string("01\0PIN01\0" "02\0PIN02\0", 18));
+    EXPECT_EQ(pins.substr(2, 18), std::string("01\0PIN01\0"
+                                              "02\0PIN02\0",
+                                              18));
     EXPECT_EQ(pins.substr(pins.size() - 9), std::string("68\0PIN68\0", 9));
     const std::string& rows = last[10];
     ASSERT_EQ(rows.size(), 211u);
@@ -159,7 +164,8 @@ TEST_F(pof, every_fuse_lands_in_one_data_bit) {
             const std::string data = data_of(write());
             ASSERT_EQ(data.size(), used.size());
             for (std::size_t k = 0; k < fuse_at.size(); ++k) {
-                if ((static_cast<unsigned char>(data[k / 8]) >> (k % 8) & 1) != 0) fuse_at[k] |= 1 << bit;
+                if ((static_cast<unsigned char>(data[k / 8]) >> (k % 8) & 1) != 0)
+                    fuse_at[k] |= 1 << bit;
             }
         }
         std::set<std::int32_t> fuses;

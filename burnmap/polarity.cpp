@@ -30,7 +30,9 @@ pla_signal& out_signal(burnmap_run& run, int column) {
 char& phase_of(burnmap_run& run, int column) { return run.phase[static_cast<std::size_t>(column)]; }
 
 // Types f and fd hold no OFF-set: a column cannot be programmed complemented.
-bool lacks_offset(const burnmap_run& run) { return run.p->type == pla_type_f || run.p->type == pla_type_fd; }
+bool lacks_offset(const burnmap_run& run) {
+    return run.p->type == pla_type_f || run.p->type == pla_type_fd;
+}
 
 INV* inv_of(SIG* s) { return s != nullptr && s->out != nullptr ? s->out->inv : nullptr; }
 
@@ -90,12 +92,15 @@ bool literal_reaches_mux(burnmap_run& run, int column, int pin) {
 }
 
 // Warnings 5102 and 5103: a register's polarity left to the default.
-void warn_polarity_unspecified(int number, const char* sense, bool is_pin, const std::string& name, int extension) {
+void warn_polarity_unspecified(int number, const char* sense, bool is_pin, const std::string& name,
+                               int extension) {
     if (is_pin) {
-        msg_report(msg_warning, number, "Polarity of pin '%s%s' is not specified, set to %s polarity\n", name.c_str(),
+        msg_report(msg_warning, number,
+                   "Polarity of pin '%s%s' is not specified, set to %s polarity\n", name.c_str(),
                    ext_text(extension), sense);
     } else {
-        msg_report(msg_warning, number, "Polarity of node '%s' is not specified, set to %s polarity\n", name.c_str(),
+        msg_report(msg_warning, number,
+                   "Polarity of node '%s' is not specified, set to %s polarity\n", name.c_str(),
                    sense);
     }
 }
@@ -146,11 +151,13 @@ void pal_choose(burnmap_run& run, output_signal& record, int pin) {
     device_model& m = run.model;
     pla& p = *run.p;
     SIG* s = m.sig(pin);
-    if (s == nullptr || s->out == nullptr) msg_report(msg_internal, 5099, "Invalid output pin %d\n", pin);
+    if (s == nullptr || s->out == nullptr)
+        msg_report(msg_internal, 5099, "Invalid output pin %d\n", pin);
 
     const int main = record.slot[slot_main];
     if (main >= 0) {
-        if (record.listidx == -1) msg_report(msg_internal, 5100, "pal_choose(): bad pin %d index\n", pin);
+        if (record.listidx == -1)
+            msg_report(msg_internal, 5100, "pal_choose(): bad pin %d index\n", pin);
         pla_signal& ms = out_signal(run, main);
         const std::string name = ms.name;
         int wanted;
@@ -168,9 +175,11 @@ void pal_choose(burnmap_run& run, output_signal& record, int pin) {
         }
         if (polarity_allowed(run, main, pin, wanted) != 0) {
             if (wanted == 2) {
-                msg_report(msg_logical, 5109, "%s istype 'BUFFER' is not allowed on pin %d\n", name.c_str(), pin);
+                msg_report(msg_logical, 5109, "%s istype 'BUFFER' is not allowed on pin %d\n",
+                           name.c_str(), pin);
             } else {
-                msg_report(msg_logical, 5110, "%s istype 'INVERT' is not allowed on pin %d\n", name.c_str(), pin);
+                msg_report(msg_logical, 5110, "%s istype 'INVERT' is not allowed on pin %d\n",
+                           name.c_str(), pin);
             }
         }
         const int x2 = record.slot[slot_main_x2];
@@ -183,7 +192,8 @@ void pal_choose(burnmap_run& run, output_signal& record, int pin) {
                 dtl_choose(run, &record, main, slot_main, pin);
             }
         } else {
-            if (record.listkind == 1) p.pin_signals[static_cast<std::size_t>(record.listidx)].polarity = wanted;
+            if (record.listkind == 1)
+                p.pin_signals[static_cast<std::size_t>(record.listidx)].polarity = wanted;
             if (m.fam.fam_peel) {
                 peel_choose(run, &record, main, pin, wanted, related_records(run, pin, false));
             } else if (x2 >= 0) {
@@ -201,7 +211,8 @@ void pal_choose(burnmap_run& run, output_signal& record, int pin) {
         if (slot == slot_pin) {
             // .PIN names a pin's input side; no device signal takes it as an
             // equation.
-            msg_report(msg_logical, 5002, "Equation %s.PIN can't be mapped to pin %d; .PIN is an input\n",
+            msg_report(msg_logical, 5002,
+                       "Equation %s.PIN can't be mapped to pin %d; .PIN is an input\n",
                        cs.name.c_str(), pin);
             continue;
         }
@@ -245,9 +256,7 @@ int get_node(burnmap_run& run, int slot, int pin, int code, int& node, int& reg_
         }
         return node_ok;
     case slot_main_x2:
-    case slot_plain:
-        node = pin;
-        return node_ok;
+    case slot_plain: node = pin; return node_ok;
     case slot_second:
     case slot_ce:
         reg_used = 1;
@@ -283,21 +292,19 @@ int get_node(burnmap_run& run, int slot, int pin, int code, int& node, int& reg_
         node = reg->MODE->fcnode;
         return node_ok;
     case slot_oe:
-    case slot_oe_x2:
-        node = pin;
-        return node_output_enable;
+    case slot_oe_x2: node = pin; return node_output_enable;
     case slot_load:
         reg_used = 1;
         if (reg == nullptr) return node_no_register;
         if (reg->LOAD == nullptr) return node_no_load;
         node = reg->LOAD->nod;
         return node_ok;
-    default:
-        return node_ok;
+    default: return node_ok;
     }
 }
 
-int default_polarity(burnmap_run& run, int column, const std::string& name, int extension, int pin) {
+int default_polarity(burnmap_run& run, int column, const std::string& name, int extension,
+                     int pin) {
     const device_model& m = run.model;
     SIG* s = run.model.sig(pin);
     const INV* inv = inv_of(s);
@@ -343,7 +350,8 @@ int polarity_allowed(burnmap_run& run, int column, int pin, int wanted) {
     const bool programmable = ((p & 0x1) != 0 && (p & 0x2) != 0) || p == pol_EP;
     if (programmable && inv->inv_aft_fuse >= 0) {
         const bool blown = ((p & 0x4) == 0 && wanted == 2) || ((p & 0x4) != 0 && wanted == 1);
-        run.model.fuses[static_cast<std::size_t>(inv->inv_aft_fuse)].state = blown ? fuse_BLOWN : fuse_INTACT;
+        run.model.fuses[static_cast<std::size_t>(inv->inv_aft_fuse)].state =
+            blown ? fuse_BLOWN : fuse_INTACT;
     }
     if (wanted == 1) s->sigATT |= sigatt_inverted;
     return 0;
@@ -366,14 +374,9 @@ int oe_choose(burnmap_run& run, int column, int pin) {
         phase = (ena->enainv != 0) == mark_set ? '1' : '0';
         return 0;
     }
-    case ena_FUSE:
-        phase = '1';
-        return 0;
-    case ena_PIN:
-        return ena->enaNum;
-    default:
-        msg_report(msg_internal, 5104, "oe_choose(): bad enable type\n");
-        return 0;
+    case ena_FUSE: phase = '1'; return 0;
+    case ena_PIN: return ena->enaNum;
+    default: msg_report(msg_internal, 5104, "oe_choose(): bad enable type\n"); return 0;
     }
 }
 
@@ -407,8 +410,8 @@ void dtl_choose(burnmap_run& run, output_signal* record, int column, int slot, i
     if (run.conflict != 0) polarity_mismatch(run, record, column, node);
 }
 
-void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_column, int x2_column,
-                     int wanted) {
+void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_column,
+                     int x2_column, int wanted) {
     SIG* s = run.model.sig(pin);
     PT* pt = s != nullptr && s->out != nullptr ? s->out->pt : nullptr;
     if (pt == nullptr || pt->trmtyp != trm_XOR || pt->xorpt == nullptr) return;
@@ -447,7 +450,8 @@ void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_
         rule(g1 >= on1 && g2 >= on2, 1, 1, false) || rule(g2 >= on1 && g1 >= on2, 1, 1, true);
     } else if (wanted == 2) {
         rule(g1 >= on1 && g2 >= on2, 1, 1, false) || rule(g2 >= on1 && g1 >= on2, 1, 1, true) ||
-            rule(g1 >= off1 && g2 >= off2, 2, 2, false) || rule(g2 >= off1 && g1 >= off2, 2, 2, true);
+            rule(g1 >= off1 && g2 >= off2, 2, 2, false) ||
+            rule(g2 >= off1 && g1 >= off2, 2, 2, true);
     } else if (wanted == 1) {
         rule(g1 >= on1 && g2 >= off2, 2, 1, false) || rule(g2 >= on1 && g1 >= off2, 2, 1, true) ||
             rule(g1 >= off1 && g2 >= on2, 1, 2, false) || rule(g2 >= off1 && g1 >= on2, 1, 2, true);
@@ -475,8 +479,9 @@ void xor_choose(burnmap_run& run, int pin, int mode, int column) {
     }
     INV* inv = s->out->inv;
     const int p = inv != nullptr ? inv->poltyp : 0;
-    const bool no_polarity_fuse = ((p & 0x8) != 0 && (p & 0x10) == 0 && (p & 0x20) == 0 && mode == 2) ||
-                                  ((p & 0x8) == 0 && mode == 1);
+    const bool no_polarity_fuse =
+        ((p & 0x8) != 0 && (p & 0x10) == 0 && (p & 0x20) == 0 && mode == 2) ||
+        ((p & 0x8) == 0 && mode == 1);
     if (no_polarity_fuse) {
         if (!xor_pt) {
             run.conflict = 1;
@@ -499,7 +504,8 @@ void xor_choose(burnmap_run& run, int pin, int mode, int column) {
     }
     if ((p & 0x8) != 0 && (p & 0x10) != 0 && inv->inv_bfr_fuse >= 0) {
         const bool blown = (mode == 2 && (p & 0x20) == 0) || (mode == 1 && (p & 0x20) != 0);
-        m.fuses[static_cast<std::size_t>(inv->inv_bfr_fuse)].state = blown ? fuse_BLOWN : fuse_INTACT;
+        m.fuses[static_cast<std::size_t>(inv->inv_bfr_fuse)].state =
+            blown ? fuse_BLOWN : fuse_INTACT;
     }
     if (mode == 1) s->sigATT |= sigatt_xor_inverted;
 }
@@ -572,11 +578,11 @@ void polarity_mismatch(burnmap_run& run, output_signal* record, int column, int 
     (void)list_of_name(p, cs.name, kind);
     if (kind != 2) {
         if (pin <= run.model.pin_count) {
-            msg_report(msg_logical, 5107, "%s%s can't map to pin %d; wrong polarity\n", cs.name.c_str(),
-                       ext_text(cs.ext), pin);
+            msg_report(msg_logical, 5107, "%s%s can't map to pin %d; wrong polarity\n",
+                       cs.name.c_str(), ext_text(cs.ext), pin);
         } else {
-            msg_report(msg_logical, 5106, "%s%s can't map to node %d; wrong polarity\n", cs.name.c_str(),
-                       ext_text(cs.ext), pin);
+            msg_report(msg_logical, 5106, "%s%s can't map to node %d; wrong polarity\n",
+                       cs.name.c_str(), ext_text(cs.ext), pin);
         }
         return;
     }
@@ -586,9 +592,12 @@ void polarity_mismatch(burnmap_run& run, output_signal* record, int column, int 
     const device_model& m = run.model;
     if (record != nullptr && m.fam.fam_mach && m.fam.fam_p29m && pin < m.pin_count) {
         std::swap(record->slot[slot_preset], record->slot[slot_reset]);
-        msg_report(msg_warning, 5132, "swapping RESET and PRESET terms of signal %s.\n", cs.name.c_str());
-        if (record->slot[slot_preset] >= 0) out_signal(run, record->slot[slot_preset]).ext = pla_ext_ap;
-        if (record->slot[slot_reset] >= 0) out_signal(run, record->slot[slot_reset]).ext = pla_ext_ar;
+        msg_report(msg_warning, 5132, "swapping RESET and PRESET terms of signal %s.\n",
+                   cs.name.c_str());
+        if (record->slot[slot_preset] >= 0)
+            out_signal(run, record->slot[slot_preset]).ext = pla_ext_ap;
+        if (record->slot[slot_reset] >= 0)
+            out_signal(run, record->slot[slot_reset]).ext = pla_ext_ar;
     }
     cs.polarity = cs.polarity == pla_pol_minus ? pla_pol_plus : pla_pol_minus;
     char& phase = phase_of(run, column);

@@ -74,8 +74,8 @@ void dtl_choose(burnmap_run& run, output_signal* record, int column, int slot, i
 /// Combinatorial outputs.
 void comb_choose(burnmap_run& run, output_signal* record, int column, int pin, int wanted);
 /// A record with an .X2 column on an XOR cell.
-void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_column, int x2_column,
-                     int wanted);
+void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_column,
+                     int x2_column, int wanted);
 /// Programs an XOR cell for `column`: mode 2 keeps the column, mode 1
 /// complements it.
 void xor_choose(burnmap_run& run, int pin, int mode, int column);

@@ -17,7 +17,9 @@ protected:
         ADD_FAILURE() << "no record " << name;
         return run.lists.outputs.front();
     }
-    int column_pin(int column) const { return (*run.p->out_signals)[static_cast<std::size_t>(column)].pin; }
+    int column_pin(int column) const {
+        return (*run.p->out_signals)[static_cast<std::size_t>(column)].pin;
+    }
     std::int64_t errors() const { return msg_status().error_count; }
 };
 
@@ -49,10 +51,10 @@ TEST_F(polarity, programmable_outputs_of_the_22v10) {
            ".i 2\n.o 5\n.type fr\n.ilb a b\n.ob hi lo free reg.REG reg.C\n"
            ".p 4\n11 11000\n10 00100\n01 00111\n00 01100\n.e\n");
     choose_polarities(run);
-    EXPECT_EQ(fuse(5808), fuse_BLOWN);    // pin 23 active high
-    EXPECT_EQ(fuse(5810), fuse_INTACT);   // pin 22 active low
-    EXPECT_EQ(fuse(5812), fuse_INTACT);   // pin 21: fewer OFF-set terms, so active low
-    EXPECT_EQ(fuse(5826), fuse_BLOWN);    // pin 14 active high
+    EXPECT_EQ(fuse(5808), fuse_BLOWN);   // pin 23 active high
+    EXPECT_EQ(fuse(5810), fuse_INTACT);  // pin 22 active low
+    EXPECT_EQ(fuse(5812), fuse_INTACT);  // pin 21: fewer OFF-set terms, so active low
+    EXPECT_EQ(fuse(5826), fuse_BLOWN);   // pin 14 active high
     EXPECT_EQ(run.phase, "10011");
     EXPECT_EQ(run.model.sig(23)->sigATT & sigatt_inverted, 0);
     EXPECT_NE(run.model.sig(22)->sigATT & sigatt_inverted, 0);
@@ -78,10 +80,10 @@ TEST_F(polarity, enable_from_the_dedicated_pin_of_the_16r8) {
 
 // A registered output without a mark takes the cell's polarity, with a warning.
 TEST_F(polarity, unmarked_register_takes_the_default_with_a_warning) {
-    set_up("p16r8",
-           "#$ PINS 2 a:2 q:19\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG-\n.p 1\n1 1\n.e\n");
+    set_up("p16r8", "#$ PINS 2 a:2 q:19\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG-\n.p 1\n1 1\n.e\n");
     choose_polarities(run);
-    EXPECT_EQ(shown(), "Warning 5103: Polarity of pin 'q.REG' is not specified, set to neg polarity\n");
+    EXPECT_EQ(shown(),
+              "Warning 5103: Polarity of pin 'q.REG' is not specified, set to neg polarity\n");
     EXPECT_EQ(run.p->pin_signals[1].polarity, pla_pol_minus);
     EXPECT_EQ(run.phase, "1");
     EXPECT_EQ(errors(), 0);
@@ -106,7 +108,8 @@ TEST_F(polarity, pin_equations_and_bad_pins) {
            "#$ PINS 2 a:2 q+:23\n"
            ".i 1\n.o 2\n.type f\n.ilb a\n.ob q q.PIN\n.p 1\n1 11\n.e\n");
     choose_polarities(run);
-    EXPECT_EQ(shown(), "Logical Error 5002: Equation q.PIN can't be mapped to pin 23; .PIN is an input\n");
+    EXPECT_EQ(shown(),
+              "Logical Error 5002: Equation q.PIN can't be mapped to pin 23; .PIN is an input\n");
     EXPECT_EQ(errors(), 1);
 
     // An output on an input pin is not chosen; one on no pin is fatal.

@@ -54,7 +54,9 @@ struct word_bytes {
     bool wide;
     bool high_first;
 
-    [[nodiscard]] int addresses() const { return table.bits.empty() ? 0 : static_cast<int>(table.bits[0].size()) * 32; }
+    [[nodiscard]] int addresses() const {
+        return table.bits.empty() ? 0 : static_cast<int>(table.bits[0].size()) * 32;
+    }
     [[nodiscard]] long count() const { return static_cast<long>(addresses()) * (wide ? 2 : 1); }
     [[nodiscard]] unsigned at(long k) const {
         const int address = static_cast<int>(wide ? k / 2 : k);

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 // inputs a0-a4 (pins 1-5).
 std::string small_prom(int words, int width) {
     std::string text = "'TPW test PROM'\n2\nPROM\n" + std::to_string(words * width) + "\n1\n0 " +
-                       std::to_string(words * width - 1) + " " + std::to_string(words) + " " + std::to_string(width) +
-                       " R\n0\n" + std::to_string(5 + width) + " 0 0\n";
+                       std::to_string(words * width - 1) + " " + std::to_string(words) + " " +
+                       std::to_string(width) + " R\n0\n" + std::to_string(5 + width) + " 0 0\n";
     for (int a = 0; a < 5; ++a) text += "I " + std::to_string(1 << a) + " -1 N\n";
     for (int b = 0; b < width; ++b) text += "O O " + std::to_string(b) + " N N 32 N N\n";
     return text;
@@ -76,7 +76,8 @@ std::vector<std::string> lines_of(const std::string& file) {
     return lines;
 }
 
-const char* const d0_is_a0 = "#$ PINS 2 a0:10 d0:1\n.i 1\n.o 1\n.type f\n.ilb a0\n.ob d0\n.p 1\n1 1\n.e\n";
+const char* const d0_is_a0 =
+    "#$ PINS 2 a0:10 d0:1\n.i 1\n.o 1\n.type f\n.ilb a0\n.ob d0\n.p 1\n1 1\n.e\n";
 
 // The 82S123 with d0 = a0 (the other bits never mapped stay 1): one
 // record of 32 bytes FE FF ..., in every format.
@@ -101,8 +102,9 @@ TEST_F(prom_files, a_32_word_prom_in_one_record) {
 // Words of 16 bits: low byte first in format 88, high byte first in 87.
 // d0 = a0 and d8 = a1 give the words FEFE FEFF FFFE FFFF ...
 TEST_F(prom_files, wide_words_in_the_formats_order) {
-    const std::string pla = "#$ PINS 4 a0:1 a1:2 d0:6 d8:14\n.i 2\n.o 2\n.type f\n.ilb a0 a1\n.ob d0 d8\n"
-                            ".p 2\n1- 10\n-1 01\n.e\n";
+    const std::string pla =
+        "#$ PINS 4 a0:1 a1:2 d0:6 d8:14\n.i 2\n.o 2\n.type f\n.ilb a0 a1\n.ob d0 d8\n"
+        ".p 2\n1- 10\n-1 01\n.e\n";
     const std::vector<std::string> intel = lines_of(on_text(small_prom(32, 16), load_intel16, pla));
     ASSERT_EQ(intel.size(), 4u);
     EXPECT_EQ(intel[1].substr(0, 9 + 16), ":20000000FEFEFFFEFEFFFFFF");
@@ -117,7 +119,8 @@ TEST_F(prom_files, wide_words_in_the_formats_order) {
 // A PROM of 24 words still writes a whole record: the table's words past
 // the PROM are written as they stand (never programmed: all ones).
 TEST_F(prom_files, words_past_the_prom_fill_the_record) {
-    const std::string pla = "#$ PINS 2 a0:1 d0:6\n.i 1\n.o 1\n.type f\n.ilb a0\n.ob d0\n.p 1\n1 1\n.e\n";
+    const std::string pla =
+        "#$ PINS 2 a0:1 d0:6\n.i 1\n.o 1\n.type f\n.ilb a0\n.ob d0\n.p 1\n1 1\n.e\n";
     EXPECT_EQ(on_text(small_prom(24, 8), load_intel8, pla),
               ":20000000" + repeat("FEFF", 12) + repeat("FF", 8) + "0C\r\n:00000001FF\r\n");
 }
@@ -150,8 +153,12 @@ TEST_F(prom_files, large_proms) {
         int format;
         const char* message;
     } refused[] = {
-        {"t128k8", 1, 19, 82, "Command Line Error 5061: Invalid output type for PROM 82: more than 64K bytes, use 87 or 88"},
-        {"t128k8", 1, 19, 83, "Command Line Error 5061: Invalid output type for PROM 83: more than 64K bytes, use 87 or 88"},
+        {"t128k8", 1, 19, 82,
+         "Command Line Error 5061: Invalid output type for PROM 82: more than 64K bytes, use 87 or "
+         "88"},
+        {"t128k8", 1, 19, 83,
+         "Command Line Error 5061: Invalid output type for PROM 83: more than 64K bytes, use 87 or "
+         "88"},
         {"am27c1024", 21, 19, 83, "Command Line Error 5061: Invalid output type for PROM 83\n"},
     };
     for (const auto& r : refused) {
@@ -190,21 +197,24 @@ struct prom_design {
 // The 82S123: each data bit a function of the address, d6 GND and d7
 // never mapped (1); two test vectors.
 prom_design small_rom() {
-    return {"rom",
-            "MODULE rom\nTITLE 'small rom'\n  chip DEVICE 'N82S123';\n"
-            "  a0, a1, a2, a3, a4 PIN 10, 11, 12, 13, 14;\n"
-            "  d0, d1, d2, d3, d4, d5, d6 PIN 1, 2, 3, 4, 5, 6, 7 ISTYPE 'com';\n"
-            "EQUATIONS\n  d0 = a0;\n  d1 = a1 $ a0;\n  d2 = a2 & a3;\n  d3 = a4 # a0;\n  d4 = !a1;\n"
-            "  d5 = a0 & a1 & a2 & a3 & a4;\n  d6 = 0;\n"
-            "TEST_VECTORS ([a0, a1, a2, a3, a4] -> [d0, d1, d2, d3, d4, d5, d6])\n"
-            "  [1, 1, 1, 1, 1] -> [1, 0, 1, 1, 0, 1, 0];\n  [0, 1, 0, 0, 0] -> [0, 1, 0, 0, 0, 0, 0];\nEND rom\n",
-            32, 8,
-            [](unsigned a) {
-                auto bit = [a](int k) { return a >> k & 1u; };
-                return bit(0) | (bit(1) ^ bit(0)) << 1 | (bit(2) & bit(3)) << 2 | (bit(4) | bit(0)) << 3 |
-                       (bit(1) ^ 1u) << 4 | (a == 31 ? 1u : 0u) << 5 | 1u << 7;
-            },
-            {82, 83, 87, 88}};
+    return {
+        "rom",
+        "MODULE rom\nTITLE 'small rom'\n  chip DEVICE 'N82S123';\n"
+        "  a0, a1, a2, a3, a4 PIN 10, 11, 12, 13, 14;\n"
+        "  d0, d1, d2, d3, d4, d5, d6 PIN 1, 2, 3, 4, 5, 6, 7 ISTYPE 'com';\n"
+        "EQUATIONS\n  d0 = a0;\n  d1 = a1 $ a0;\n  d2 = a2 & a3;\n  d3 = a4 # a0;\n  d4 = !a1;\n"
+        "  d5 = a0 & a1 & a2 & a3 & a4;\n  d6 = 0;\n"
+        "TEST_VECTORS ([a0, a1, a2, a3, a4] -> [d0, d1, d2, d3, d4, d5, d6])\n"
+        "  [1, 1, 1, 1, 1] -> [1, 0, 1, 1, 0, 1, 0];\n  [0, 1, 0, 0, 0] -> [0, 1, 0, 0, 0, 0, "
+        "0];\nEND rom\n",
+        32,
+        8,
+        [](unsigned a) {
+            auto bit = [a](int k) { return a >> k & 1u; };
+            return bit(0) | (bit(1) ^ bit(0)) << 1 | (bit(2) & bit(3)) << 2 |
+                   (bit(4) | bit(0)) << 3 | (bit(1) ^ 1u) << 4 | (a == 31 ? 1u : 0u) << 5 | 1u << 7;
+        },
+        {82, 83, 87, 88}};
 }
 
 // The 27C1024 as a binary to Gray code converter.
@@ -217,10 +227,12 @@ prom_design gray_code() {
         in_pins += sep + std::to_string(k < 9 ? 21 + k : 22 + k);
         outputs += sep + ("g" + std::to_string(k));
         out_pins += sep + std::to_string(k < 8 ? 19 - k : 18 - k);
-        if (k < 15) equations += "  g" + std::to_string(k) + " = b" + std::to_string(k + 1) + " $ b" + std::to_string(k) + ";\n";
+        if (k < 15)
+            equations += "  g" + std::to_string(k) + " = b" + std::to_string(k + 1) + " $ b" +
+                         std::to_string(k) + ";\n";
     }
-    s += inputs + " PIN " + in_pins + ";\n  " + outputs + " PIN " + out_pins + " ISTYPE 'com';\nEQUATIONS\n" + equations +
-         "END gray\n";
+    s += inputs + " PIN " + in_pins + ";\n  " + outputs + " PIN " + out_pins +
+         " ISTYPE 'com';\nEQUATIONS\n" + equations + "END gray\n";
     return {"gray", s, 65536, 16, [](unsigned a) { return a ^ a >> 1; }, {87, 88}};
 }
 
@@ -248,7 +260,8 @@ protected:
 // same design has fuse n = NOT data bit (w - 1 - n % w) of word n / w,
 // and burnrun passes the vectors it holds.
 TEST_P(prom_designs, read_back_as_the_truth_table) {
-    if (!have("srec_cat") || !have("objcopy")) GTEST_SKIP() << "srec_cat (srecord) or objcopy (binutils) is missing";
+    if (!have("srec_cat") || !have("objcopy"))
+        GTEST_SKIP() << "srec_cat (srecord) or objcopy (binutils) is missing";
     const prom_design& d = GetParam();
     std::ofstream(dir_ / (std::string(d.name) + ".mrv")) << d.source;
     ASSERT_EQ(run_here("morvc", {d.name, "-silent"}), 0);
@@ -256,12 +269,16 @@ TEST_P(prom_designs, read_back_as_the_truth_table) {
     for (int format : d.formats) {
         SCOPED_TRACE(format);
         const std::string base = std::string(d.name) + std::to_string(format);
-        ASSERT_EQ(run_here("burnmap", {pla, "-format", std::to_string(format), "-o", base, "-silent"}), 0);
+        ASSERT_EQ(
+            run_here("burnmap", {pla, "-format", std::to_string(format), "-o", base, "-silent"}),
+            0);
         const std::string file = (dir_ / (base + load_file_extension(format))).string();
         const bool srec = format == 82 || format == 87;
         const std::vector<std::vector<std::string>> readers = {
-            {"srec_cat", file, srec ? "-Motorola" : "-Intel", "-o", (dir_ / "a.bin").string(), "-Binary"},
-            {"objcopy", "-I", srec ? "srec" : "ihex", "-O", "binary", file, (dir_ / "a.bin").string()}};
+            {"srec_cat", file, srec ? "-Motorola" : "-Intel", "-o", (dir_ / "a.bin").string(),
+             "-Binary"},
+            {"objcopy", "-I", srec ? "srec" : "ihex", "-O", "binary", file,
+             (dir_ / "a.bin").string()}};
         for (const std::vector<std::string>& reader : readers) {
             SCOPED_TRACE(reader[0]);
             const burnmap_testing::tool_run r = burnmap_testing::run_captured(reader);
@@ -271,12 +288,15 @@ TEST_P(prom_designs, read_back_as_the_truth_table) {
             ASSERT_EQ(bytes.size(), static_cast<std::size_t>(d.words * per_word));
             int wrong = 0;
             for (int a = 0; a < d.words; ++a) {
-                unsigned word = static_cast<unsigned char>(bytes[static_cast<std::size_t>(a * per_word)]);
+                unsigned word =
+                    static_cast<unsigned char>(bytes[static_cast<std::size_t>(a * per_word)]);
                 if (per_word == 2) {
-                    const unsigned second = static_cast<unsigned char>(bytes[static_cast<std::size_t>(a * 2 + 1)]);
+                    const unsigned second =
+                        static_cast<unsigned char>(bytes[static_cast<std::size_t>(a * 2 + 1)]);
                     word = srec ? word << 8 | second : second << 8 | word;
                 }
-                if (word != (d.word(static_cast<unsigned>(a)) & ((1u << d.width) - 1)) && wrong++ < 3) {
+                if (word != (d.word(static_cast<unsigned>(a)) & ((1u << d.width) - 1)) &&
+                    wrong++ < 3) {
                     ADD_FAILURE() << "word " << a << " is " << word;
                 }
             }
@@ -293,17 +313,21 @@ TEST_P(prom_designs, read_back_as_the_truth_table) {
     for (std::size_t n = 0; n < j.fuses.size(); ++n) {
         const unsigned word = d.word(static_cast<unsigned>(n / static_cast<std::size_t>(d.width)));
         const int bit = d.width - 1 - static_cast<int>(n % static_cast<std::size_t>(d.width));
-        if (j.fuses[n] != static_cast<int>(~word >> bit & 1u) && wrong++ < 3) ADD_FAILURE() << "fuse " << n;
+        if (j.fuses[n] != static_cast<int>(~word >> bit & 1u) && wrong++ < 3)
+            ADD_FAILURE() << "fuse " << n;
     }
     EXPECT_EQ(wrong, 0);
     if (!j.vectors.empty()) {
         EXPECT_EQ(run_here("burnrun", {"j", "-silent"}), 0) << slurp(dir_ / "j.sim");
         const std::string count = std::to_string(j.vectors.size());
-        EXPECT_NE(slurp(dir_ / "j.sim").find(count + " out of " + count + " vectors passed."), std::string::npos);
+        EXPECT_NE(slurp(dir_ / "j.sim").find(count + " out of " + count + " vectors passed."),
+                  std::string::npos);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(designs, prom_designs, testing::Values(small_rom(), gray_code()),
-                         [](const testing::TestParamInfo<prom_design>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<prom_design>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -48,8 +48,8 @@ void report_new_page(burnmap_run& run, int kind);
 void report_line_end(burnmap_run& run, bool with_screen = true);
 /// Writes one equation of the record, as mapped, on the programmed-logic
 /// page: the column of slot `slot`, on `pin`, of equation kind `kind`.
-void report_write_equation(burnmap_run& run, const output_signal& record, int slot, int pin, int indentation,
-                           int kind);
+void report_write_equation(burnmap_run& run, const output_signal& record, int slot, int pin,
+                           int indentation, int kind);
 /// Maps every equation onto the model.
 void map_equations(burnmap_run& run);
 /// The copy step after the mapping (E0320 and E224 devices).

@@ -32,7 +32,8 @@ namespace burnmap_testing {
 
 /// The readable source of a shipped device description.
 inline std::string device_source(const std::string& name) {
-    std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev", std::ios::binary);
+    std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev",
+                     std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -40,7 +41,9 @@ inline std::string device_source(const std::string& name) {
 
 using ::read_device_text;
 
-inline device_desc read_device(const std::string& name) { return read_device_text(device_source(name)); }
+inline device_desc read_device(const std::string& name) {
+    return read_device_text(device_source(name));
+}
 
 /// A run on a plain PLA text and a shipped device, built up to the pin lists.
 class run_fixture : public pla_testing::pla_fixture {
@@ -105,11 +108,13 @@ protected:
     void expect_fuses(int width, const std::map<std::int32_t, std::string>& expected) const {
         const std::int32_t count = run.fuse_map.count;
         std::string want(static_cast<std::size_t>(count), '0');
-        for (const auto& [first, text] : expected) want.replace(static_cast<std::size_t>(first), text.size(), text);
+        for (const auto& [first, text] : expected)
+            want.replace(static_cast<std::size_t>(first), text.size(), text);
         const std::string got = fuse_text(0, count);
         for (std::int32_t first = 0; first < count; first += width) {
             const auto at = static_cast<std::size_t>(first);
-            EXPECT_EQ(got.substr(at, static_cast<std::size_t>(width)), want.substr(at, static_cast<std::size_t>(width)))
+            EXPECT_EQ(got.substr(at, static_cast<std::size_t>(width)),
+                      want.substr(at, static_cast<std::size_t>(width)))
                 << "row at fuse " << first;
         }
     }
@@ -150,8 +155,8 @@ inline tool_run run_captured(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
-        WIFEXITED(status)) {
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         r.code = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);

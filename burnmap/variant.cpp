@@ -33,10 +33,12 @@ constexpr mode_variant_row rows[] = {
 };
 
 constexpr std::array<int, 10> groups[] = {
-    {12, 13, 14, 15, 16, 17, 18, 19}, {15, 16, 17, 18, 19, 20, 21, 22}, {18, 19, 20, 21, 23, 24, 25, 26},
-    {15, 16, 17, 18, 19, 20, 21, 22}, {16, 17, 18, 19, 20, 22, 23, 24, 25, 26}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
-    {17, 18, 19, 20, 21, 23, 24, 25, 26, 27}, {13, 14, 15, 16, 19, 20, 22, 23}, {16, 17, 18, 19, 23, 24, 26, 27},
-    {11, 12, 13, 14, 16, 17, 18, 19}, {14, 15, 16, 17, 19, 20, 21, 22}, {17, 18, 19, 20, 23, 24, 25, 26},
+    {12, 13, 14, 15, 16, 17, 18, 19},         {15, 16, 17, 18, 19, 20, 21, 22},
+    {18, 19, 20, 21, 23, 24, 25, 26},         {15, 16, 17, 18, 19, 20, 21, 22},
+    {16, 17, 18, 19, 20, 22, 23, 24, 25, 26}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
+    {17, 18, 19, 20, 21, 23, 24, 25, 26, 27}, {13, 14, 15, 16, 19, 20, 22, 23},
+    {16, 17, 18, 19, 23, 24, 26, 27},         {11, 12, 13, 14, 16, 17, 18, 19},
+    {14, 15, 16, 17, 19, 20, 21, 22},         {17, 18, 19, 20, 23, 24, 25, 26},
 };
 
 // The 24-pin XV devices have an XOR macrocell mode of their own.
@@ -61,7 +63,9 @@ bool in_group(const mode_variant_row& row, int pin) {
 bool is_fed_back_output(const pla& p, const std::string& name) {
     for (const pla_signal& o : *p.out_signals) {
         if (o.name != name) continue;
-        if (o.ext == pla_ext_none || o.ext == pla_ext_q || o.ext == pla_ext_fb || o.ext == pla_ext_pin) return true;
+        if (o.ext == pla_ext_none || o.ext == pla_ext_q || o.ext == pla_ext_fb ||
+            o.ext == pla_ext_pin)
+            return true;
     }
     return false;
 }
@@ -83,7 +87,8 @@ bool pin_used_outside(const pla& p, int pin, int allowed) {
         for (int t = 0; t < p.terms; ++t) {
             if (!is_literal(in_at(p, t, i))) continue;
             for (int c = 0; c < p.outputs; ++c) {
-                if (output_is(out_at(p, t, c), '1') && (*p.out_signals)[static_cast<std::size_t>(c)].ext != allowed) {
+                if (output_is(out_at(p, t, c), '1') &&
+                    (*p.out_signals)[static_cast<std::size_t>(c)].ext != allowed) {
                     return true;
                 }
             }
@@ -149,7 +154,8 @@ std::optional<std::string> mode_variant(const pla& p, std::string_view device_na
     // Dedicated inputs beyond the dedicated pins must come in on I/O pins.
     if (dedicated > row.inputs) feedback += dedicated - row.inputs;
 
-    bool registered = feedback > row.max_io_inputs || (centre && end) || (row.centre[0] == 0 && end);
+    bool registered =
+        feedback > row.max_io_inputs || (centre && end) || (row.centre[0] == 0 && end);
     const bool misused = xv && xv_pins_misused(p, row) != 0;
     bool enable = false;
     for (int c = 0; p.out_signals && c < p.outputs && !registered; ++c) {
@@ -160,7 +166,8 @@ std::optional<std::string> mode_variant(const pla& p, std::string_view device_na
             int pin = 0;
             if (oe_input_pin(p, c, pin) == 0) continue;
             enable = true;
-            if (pin == row.oe_pin && terms_with(p, c, '1') >= 8 && terms_with(p, c, '0') >= 8) registered = true;
+            if (pin == row.oe_pin && terms_with(p, c, '1') >= 8 && terms_with(p, c, '0') >= 8)
+                registered = true;
         }
     }
     bool complex = false;

@@ -25,13 +25,13 @@ struct pla;
 /// One row of the variant table.
 struct mode_variant_row {
     std::string_view generic, registered, complex, simple;
-    int centre[2];  ///< centre output pins (0: none)
-    int end[2];     ///< end output pins
-    int oe_pin;     ///< the dedicated /OE pin of the registered mode
-    int clock_pin;  ///< 0 none
+    int centre[2];      ///< centre output pins (0: none)
+    int end[2];         ///< end output pins
+    int oe_pin;         ///< the dedicated /OE pin of the registered mode
+    int clock_pin;      ///< 0 none
     int max_io_inputs;  ///< most I/O pins that may serve as inputs
-    int inputs;     ///< dedicated input pins
-    int group;      ///< index into the output-pin groups
+    int inputs;         ///< dedicated input pins
+    int group;          ///< index into the output-pin groups
 };
 
 /// The variant table's row of a generic device (any case), or none.

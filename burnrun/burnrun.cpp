@@ -28,10 +28,10 @@ constexpr const char* version_text = suite_version;
 constexpr const char* maker_notice = suite_maker_notice;
 
 // Device attribute bits read here.
-constexpr std::uint32_t attr_string2 = 0x2;       // string 2 names a simulator or a device
-constexpr std::uint32_t attr_outside = 0x10000;   // an outside program simulates the device
+constexpr std::uint32_t attr_string2 = 0x2;      // string 2 names a simulator or a device
+constexpr std::uint32_t attr_outside = 0x10000;  // an outside program simulates the device
 
-constexpr std::size_t device_name_keep = 39;      // characters of a device name
+constexpr std::size_t device_name_keep = 39;  // characters of a device name
 
 // The usage text, beside the options it describes.
 constexpr const char* usage_lines[] = {
@@ -79,7 +79,8 @@ bool names_same_file(const std::string& a, const std::string& b) {
 // The report must never replace one of the run's inputs.
 void refuse_input_as_output(const std::string& output, const std::string& input) {
     if (input.empty() || !names_same_file(output, input)) return;
-    msg_report(msg_fatal, 6008, "Output file '%s' is the input file '%s'.\n", output.c_str(), input.c_str());
+    msg_report(msg_fatal, 6008, "Output file '%s' is the input file '%s'.\n", output.c_str(),
+               input.c_str());
 }
 
 bool open_input(std::ifstream& in, const std::string& name) {
@@ -130,7 +131,8 @@ void simulate(burnrun_run& run) {
         m.table.vector_count = 0;
         m.source = vec_source::file;
         if (!open_input(run.vector_file, run.vector_name)) {
-            msg_report(msg_fatal, 6007, "Could not open vector file '%s'.\n", run.vector_name.c_str());
+            msg_report(msg_fatal, 6007, "Could not open vector file '%s'.\n",
+                       run.vector_name.c_str());
         }
         tmv_read(m, run.vector_file, 1);
         msg_report(msg_plain, 0, "Vector file: '%s'\n", run.vector_name.c_str());
@@ -158,7 +160,8 @@ void simulate(burnrun_run& run) {
     m.report = nullptr;
     // The closing lines are made before the report is put in place: once it
     // is, no allocation may fail and end the run.
-    msg_format_to(&run.results, msg_plain, 0, "Simulation results in '%s'.\n", run.output_name.c_str());
+    msg_format_to(&run.results, msg_plain, 0, "Simulation results in '%s'.\n",
+                  run.output_name.c_str());
     run.closing = completion_line(run.start_time);
     if (!run.report.commit()) msg_report(msg_fatal, 6002, "Error writing to output.\n");
 }
@@ -166,8 +169,8 @@ void simulate(burnrun_run& run) {
 bool is_plain_program_name(std::string_view name) {
     if (name.empty() || name.front() == '-' || name.front() == '.') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.' || c == '+';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '+';
         if (!ok) return false;
     }
     return true;
@@ -179,14 +182,16 @@ void burnrun_usage() {
     for (const char* line : usage_lines) msg_report(msg_plain, 0, line, program_name);
 }
 
-int run_adhoc_simulator(std::string& name, int argc, const char* const* argv, const std::string& log_name) {
+int run_adhoc_simulator(std::string& name, int argc, const char* const* argv,
+                        const std::string& log_name) {
     for (char& c : name) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     // The name comes from the device library: it may only name a program to
     // be looked up along PATH.
     if (!is_plain_program_name(name)) {
-        msg_report(msg_fatal, 6009, "Outside simulator name '%s' is not a plain program name.\n", name.c_str());
+        msg_report(msg_fatal, 6009, "Outside simulator name '%s' is not a plain program name.\n",
+                   name.c_str());
     }
     std::vector<std::string> child{name};
     std::string child_log;
@@ -194,8 +199,9 @@ int run_adhoc_simulator(std::string& name, int argc, const char* const* argv, co
         child.emplace_back(argv[k]);
         if (strncmp_nocase(argv[k], "-err", 4) != 0 || k + 1 >= argc) continue;
         const std::string given = argv[++k];
-        child_log = strcmp_nocase(given, "adhoc.err") == 0 || names_same_file(given, "adhoc.err") ? "temp.err"
-                                                                                                 : "adhoc.err";
+        child_log = strcmp_nocase(given, "adhoc.err") == 0 || names_same_file(given, "adhoc.err")
+                        ? "temp.err"
+                        : "adhoc.err";
         child.push_back(child_log);
     }
     std::string line;
@@ -207,14 +213,16 @@ int run_adhoc_simulator(std::string& name, int argc, const char* const* argv, co
     msg_suspended_log saved;
     if (!log_name.empty()) saved = msg_suspend_log();
     const spawn_result result = spawn_result_of(platform_run(child));
-    if (!msg_resume_log(saved)) msg_report(msg_fatal, 6005, "Can't open output file '%s'.\n", saved.name.c_str());
+    if (!msg_resume_log(saved))
+        msg_report(msg_fatal, 6005, "Can't open output file '%s'.\n", saved.name.c_str());
     if (result.value != 0 && result.value != 1) spawn_error_report(nullptr, name.c_str(), result);
 
     msg_state& s = msg_status();
     // A child log that is the caller's own is not copied into itself.
     if (!child_log.empty() && s.log != nullptr && !names_same_file(child_log, log_name)) {
         std::FILE* in = platform_open_regular(platform_native_path(child_log), "r");
-        if (in == nullptr) msg_report(msg_fatal, 6004, "Can't open input file '%s'.\n", child_log.c_str());
+        if (in == nullptr)
+            msg_report(msg_fatal, 6004, "Can't open input file '%s'.\n", child_log.c_str());
         for (int c; (c = std::fgetc(in)) != EOF;) std::fputc(c, s.log);
         std::fclose(in);
         std::fflush(s.log);
@@ -228,10 +236,12 @@ int burnrun_main(int argc, char** argv) {
     burnrun_run& run = *owned;
     sim_model& m = run.model;
     {
-        const std::string banner =
-            std::string("\n") + program_name + "   MORV JEDEC Fusemap Simulator\n" + version_text + " " + maker_notice + "\n";
+        const std::string banner = std::string("\n") + program_name +
+                                   "   MORV JEDEC Fusemap Simulator\n" + version_text + " " +
+                                   maker_notice + "\n";
         const int errors = flags_parse(argc, argv, banner.c_str());
-        if (errors != 0 || flag_is_set(flag_id::help) || flag_is_set(flag_id::usage) || !flag_value(flag_id::i)) {
+        if (errors != 0 || flag_is_set(flag_id::help) || flag_is_set(flag_id::usage) ||
+            !flag_value(flag_id::i)) {
             burnrun_usage();
             flags_release();
             mem_stop();
@@ -260,7 +270,8 @@ int burnrun_main(int argc, char** argv) {
 
     const std::uint32_t attributes = device_record().attributes;
     if ((attributes & attr_outside) != 0) {
-        if ((attributes & attr_string2) == 0) msg_report(msg_fatal, 6001, "Device not supported by simulator.\n");
+        if ((attributes & attr_string2) == 0)
+            msg_report(msg_fatal, 6001, "Device not supported by simulator.\n");
         std::string simulator = device_record().string2.value_or("");
         device_release();
         jedec_release(m);

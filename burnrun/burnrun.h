@@ -25,4 +25,5 @@ void burnrun_usage();
 /// child's log to the caller's log `log_name` (empty: none). Returns the
 /// child's exit code; any code but 0 and 1, or a failed start, is Fatal
 /// Error 205 (exit 2).
-int run_adhoc_simulator(std::string& name, int argc, const char* const* argv, const std::string& log_name);
+int run_adhoc_simulator(std::string& name, int argc, const char* const* argv,
+                        const std::string& log_name);

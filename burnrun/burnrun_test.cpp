@@ -42,7 +42,8 @@ protected:
         std::ofstream script(dir_ / "fakesim");
         script << "#!/bin/sh\n"
                   "echo \"$@\" > args.txt\n"
-                  "for a in \"$@\"; do case \"$a\" in *.err) echo \"child log\" > \"$a\";; esac; done\n"
+                  "for a in \"$@\"; do case \"$a\" in *.err) echo \"child log\" > \"$a\";; esac; "
+                  "done\n"
                   "exit "
                << code << "\n";
         script.close();
@@ -56,7 +57,8 @@ protected:
             msg_status().log_switch = true;
             msg_report(msg_text, 0, "caller log\n");
         }
-        const int result = run_adhoc_simulator(name, static_cast<int>(args.size()), args.data(), log);
+        const int result =
+            run_adhoc_simulator(name, static_cast<int>(args.size()), args.data(), log);
         shown_ = out.text();
         msg_close();
         return result;
@@ -71,7 +73,8 @@ protected:
 TEST_F(adhoc_test, hands_the_arguments_on_and_appends_the_child_log) {
     fake_simulator(1);
     std::string name = "FakeSim";
-    EXPECT_EQ(run(name, {"burnrun", "design", "-ERRlog", "run.err", "-trace", "pins"}, "run.err"), 1);
+    EXPECT_EQ(run(name, {"burnrun", "design", "-ERRlog", "run.err", "-trace", "pins"}, "run.err"),
+              1);
     EXPECT_EQ(name, "fakesim");
     EXPECT_EQ(shown_, "caller log\nfakesim design -ERRlog adhoc.err -trace pins \n");
     EXPECT_EQ(slurp("args.txt"), "design -ERRlog adhoc.err -trace pins\n");
@@ -100,9 +103,11 @@ TEST_F(adhoc_test, failures_of_the_child_are_fatal) {
         msg_status().message_stream = stderr;
         run_adhoc_simulator(name, static_cast<int>(args.size()), args.data(), "");
     };
-    EXPECT_EXIT(hand_off("fakesim", {"burnrun", "design"}), testing::ExitedWithCode(2), "Fatal Error 0205");
-    EXPECT_EXIT(hand_off("../bin/sim", {"burnrun"}), testing::ExitedWithCode(2),
-                "Fatal Error 6009: Outside simulator name '../bin/sim' is not a plain program name.");
+    EXPECT_EXIT(hand_off("fakesim", {"burnrun", "design"}), testing::ExitedWithCode(2),
+                "Fatal Error 0205");
+    EXPECT_EXIT(
+        hand_off("../bin/sim", {"burnrun"}), testing::ExitedWithCode(2),
+        "Fatal Error 6009: Outside simulator name '../bin/sim' is not a plain program name.");
 }
 
 }  // namespace

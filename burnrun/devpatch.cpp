@@ -61,24 +61,24 @@ struct patch {
 
 // In the order they run.
 constexpr patch patches[] = {
-    {match::string1, "DSPgal", 0, false},      {match::attribute, "", 0x40000, false, join_enable_terms},
-    {match::title, "P16V8S", 0, false},        {match::title, "P20V8S", 0, false},
-    {match::prefix, "P20XV", 0, false},        {match::prefix, "P16V8H", 0, false},
-    {match::title, "P22IP6", 0, true},         {match::title, "P448", 0, false},
-    {match::title, "P464", 0, false},          {match::title, "P448C", 0, false},
-    {match::title, "P464C", 0, false},         {match::title, "P448Z", 0, false},
-    {match::title, "P464Z", 0, false},         {match::title, "P18N8", 0, false},
-    {match::title, "P16SV8", 0, false},        {match::title, "P20SV8", 0, false},
-    {match::title, "P18V8Z", 0, false},        {match::prefix, "P29M16", 0, false},
-    {match::prefix, "P29MA16", 0, false},      {match::attribute, "", 0x100000, false},
-    {match::title, "P5000", 0, false},         {match::title, "P5100", 0, false},
-    {match::prefix, "P2500", 0, false},        {match::prefix, "F6001", 0, false},
-    {match::prefix, "F6002", 0, false},        {match::title, "F9800", 0, false},
-    {match::prefix, "F9804", 0, false},        {match::prefix, "F9808", 0, false},
-    {match::title, "P22VP10", 0, false},       {match::title, "F20S28", 0, false},
-    {match::title, "F30K12", 0, false},        {match::title, "F30S16", 0, false},
-    {match::title, "F7024", 0, true},          {match::prefix, "E5AC312", 0, false},
-    {match::prefix, "E5AC324", 0, false},      {match::title, "P333", 0, false},
+    {match::string1, "DSPgal", 0, false}, {match::attribute, "", 0x40000, false, join_enable_terms},
+    {match::title, "P16V8S", 0, false},   {match::title, "P20V8S", 0, false},
+    {match::prefix, "P20XV", 0, false},   {match::prefix, "P16V8H", 0, false},
+    {match::title, "P22IP6", 0, true},    {match::title, "P448", 0, false},
+    {match::title, "P464", 0, false},     {match::title, "P448C", 0, false},
+    {match::title, "P464C", 0, false},    {match::title, "P448Z", 0, false},
+    {match::title, "P464Z", 0, false},    {match::title, "P18N8", 0, false},
+    {match::title, "P16SV8", 0, false},   {match::title, "P20SV8", 0, false},
+    {match::title, "P18V8Z", 0, false},   {match::prefix, "P29M16", 0, false},
+    {match::prefix, "P29MA16", 0, false}, {match::attribute, "", 0x100000, false},
+    {match::title, "P5000", 0, false},    {match::title, "P5100", 0, false},
+    {match::prefix, "P2500", 0, false},   {match::prefix, "F6001", 0, false},
+    {match::prefix, "F6002", 0, false},   {match::title, "F9800", 0, false},
+    {match::prefix, "F9804", 0, false},   {match::prefix, "F9808", 0, false},
+    {match::title, "P22VP10", 0, false},  {match::title, "F20S28", 0, false},
+    {match::title, "F30K12", 0, false},   {match::title, "F30S16", 0, false},
+    {match::title, "F7024", 0, true},     {match::prefix, "E5AC312", 0, false},
+    {match::prefix, "E5AC324", 0, false}, {match::title, "P333", 0, false},
 };
 
 bool applies(const patch& p, const device_desc& d) {
@@ -100,7 +100,8 @@ void sim_device_patches(sim_build& b) {
             p.apply(b);
             continue;
         }
-        msg_report(msg_text, 0, "\nThe model patch of device '%s' is not built yet.\n", b.d.title.c_str());
+        msg_report(msg_text, 0, "\nThe model patch of device '%s' is not built yet.\n",
+                   b.d.title.c_str());
         msg_close();
         platform_exit(2);
     }

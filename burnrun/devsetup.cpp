@@ -29,19 +29,46 @@ enum source_kind : int { source_terms = 0, source_fixed = 1, source_or_plane = 2
 
 // Output term codes (the output letter of the record).
 enum term_code : int {
-    code_sum = 0, code_xor = 1, code_select = 3, code_pair = 4, code_grow = 6, code_four = 7,
-    code_extra = 8, code_copy = 10, code_borrow = 11, code_six = 12, code_two_runs = 13, code_shared = 14,
+    code_sum = 0,
+    code_xor = 1,
+    code_select = 3,
+    code_pair = 4,
+    code_grow = 6,
+    code_four = 7,
+    code_extra = 8,
+    code_copy = 10,
+    code_borrow = 11,
+    code_six = 12,
+    code_two_runs = 13,
+    code_shared = 14,
 };
 
 // Pin record kinds.
 enum pin_kind : int {
-    kind_i = 1, kind_o = 2, kind_p = 3, kind_c = 4, kind_g = 5, kind_v = 6, kind_e = 7, kind_x = 8,
-    kind_k = 9, kind_b = 10, kind_f = 12, kind_s = 13, kind_d = 15, kind_l = 16, kind_r = 17, kind_m = 18,
-    kind_q = 19, kind_j = 23,
+    kind_i = 1,
+    kind_o = 2,
+    kind_p = 3,
+    kind_c = 4,
+    kind_g = 5,
+    kind_v = 6,
+    kind_e = 7,
+    kind_x = 8,
+    kind_k = 9,
+    kind_b = 10,
+    kind_f = 12,
+    kind_s = 13,
+    kind_d = 15,
+    kind_l = 16,
+    kind_r = 17,
+    kind_m = 18,
+    kind_q = 19,
+    kind_j = 23,
 };
 
 bool title_is(const device_desc& d, std::string_view t) { return d.title == t; }
-bool title_begins(const device_desc& d, std::string_view t) { return d.title.compare(0, t.size(), t) == 0; }
+bool title_begins(const device_desc& d, std::string_view t) {
+    return d.title.compare(0, t.size(), t) == 0;
+}
 
 void set_family(sim_build& b) {
     const device_desc& d = b.d;
@@ -54,7 +81,8 @@ void set_family(sim_build& b) {
     f.f20s28 = title_is(d, "F20S28");
     f.f30k12 = title_is(d, "F30K12");
     f.p330 = title_is(d, "P330") || title_is(d, "P331");
-    f.p448 = title_is(d, "P448") || title_is(d, "P464") || title_is(d, "P448C") || title_is(d, "P464C");
+    f.p448 =
+        title_is(d, "P448") || title_is(d, "P464") || title_is(d, "P448C") || title_is(d, "P464C");
     f.p448z = title_is(d, "P448Z") || title_is(d, "P464Z");
     f.f7024 = title_is(d, "F7024");
     f.p5000 = title_is(d, "P5000") || title_is(d, "P5100");
@@ -115,26 +143,41 @@ void build_inputs(sim_build& b) {
         const device_pin& dp = b.record(n);
         sim_input& in = m.inputs[at(n - 1)];
         switch (dp.kind) {
-        case kind_i: case kind_p: case kind_b: case kind_f: case kind_d:
-        case kind_l: case kind_r: case kind_m: case kind_q:
+        case kind_i:
+        case kind_p:
+        case kind_b:
+        case kind_f:
+        case kind_d:
+        case kind_l:
+        case kind_r:
+        case kind_m:
+        case kind_q:
             in.norm = dp.i1;
             in.inv = dp.i2;
             in.norm_used = in.inv_used = 1;
             in.array = input_quadrant(b, n);
             break;
-        case kind_o: case kind_g: case kind_v: case kind_x: case kind_k: case kind_s: case kind_j:
+        case kind_o:
+        case kind_g:
+        case kind_v:
+        case kind_x:
+        case kind_k:
+        case kind_s:
+        case kind_j:
             in.norm = in.inv = -1;
             in.norm_used = in.inv_used = 0;
             in.array = -1;
             break;
-        case kind_c: case kind_e:
+        case kind_c:
+        case kind_e:
             in.norm = in.inv = -2;
             in.norm_used = in.inv_used = 1;
             in.array = -1;
             break;
         default: SUITE_CHECK(false, module_name);
         }
-        if (!b.family.prom) SUITE_CHECK(in.norm <= m.column_count && in.inv <= m.column_count, module_name);
+        if (!b.family.prom)
+            SUITE_CHECK(in.norm <= m.column_count && in.inv <= m.column_count, module_name);
     }
 }
 
@@ -145,7 +188,8 @@ bool always_false(const sim_model& m, int t) {
 
 // Appends `count` terms from `first`, skipping `skip` terms after the
 // first one, and leaving out always-false terms unless `keep_all`.
-int add_run(const sim_build& b, std::vector<int>& list, int first, int count, int skip = 0, bool keep_all = false) {
+int add_run(const sim_build& b, std::vector<int>& list, int first, int count, int skip = 0,
+            bool keep_all = false) {
     int added = 0;
     for (int k = 0, t = first; k < count; ++k, ++t) {
         if (k == 1) t += skip;
@@ -159,7 +203,8 @@ int add_run(const sim_build& b, std::vector<int>& list, int first, int count, in
 
 // The terms of one or two groups in a list; a second group alone becomes
 // the only group; two non-empty groups combine as an XOR when `exclusive`.
-void set_groups(sim_sum& s, const std::vector<int>& first, const std::vector<int>& second, bool exclusive) {
+void set_groups(sim_sum& s, const std::vector<int>& first, const std::vector<int>& second,
+                bool exclusive) {
     s.terms = first;
     s.num1 = static_cast<int>(first.size());
     s.num2 = 0;
@@ -330,11 +375,13 @@ void prune_nodes(sim_build& b) {
             const int c = own.norm >= 0 ? own.norm : own.inv;
             for (int k = 1; k <= m.device_pin_count; ++k) {
                 sim_input& in = m.inputs[at(k - 1)];
-                if ((in.inv == c && in.inv_used) || (in.norm == c && in.norm_used)) in.norm_used = in.inv_used = 0;
+                if ((in.inv == c && in.inv_used) || (in.norm == c && in.norm_used))
+                    in.norm_used = in.inv_used = 0;
             }
         } else {
             sim_mark_columns(b, n, 0);
-            if (p.list(term_slot::or_sum) != nullptr && p.list(term_slot::or_sum)->arr == array_kind::list) {
+            if (p.list(term_slot::or_sum) != nullptr &&
+                p.list(term_slot::or_sum)->arr == array_kind::list) {
                 p.slot(term_slot::or_sum).reset();
             }
             p.slot(term_slot::oe).reset();
@@ -347,7 +394,8 @@ void share_clusters(sim_build& b) {
     sim_model& m = b.m;
     for (int n = 1; n <= m.signal_count; ++n) {
         const device_pin& dp = b.record(n);
-        if (m.pin(n).kind == 0 || dp.out_src_kind != source_terms || dp.out_type != code_shared) continue;
+        if (m.pin(n).kind == 0 || dp.out_src_kind != source_terms || dp.out_type != code_shared)
+            continue;
         const int a = b.fuse(dp.f1);
         int target;
         if (dp.o2 > 1 && b.fuse(dp.f2) == 0) {
@@ -360,7 +408,8 @@ void share_clusters(sim_build& b) {
         if (receiver == nullptr || receiver->arr != array_kind::list) continue;
         std::vector<int> cluster;
         add_run(b, cluster, fuse_to_term(b, dp.out_src_fuse), dp.o1);
-        receiver->terms.insert(receiver->terms.begin() + receiver->num1, cluster.begin(), cluster.end());
+        receiver->terms.insert(receiver->terms.begin() + receiver->num1, cluster.begin(),
+                               cluster.end());
         receiver->num1 += static_cast<int>(cluster.size());
         // The receiving list's room decides, whoever sends.
         SUITE_CHECK(receiver->num1 + receiver->num2 <= b.or_room[at(target)], module_name);
@@ -403,10 +452,12 @@ void check_columns(const sim_build& b) {
         } sides[] = {{in.norm, in.norm_used, s}, {in.inv, in.inv_used, -s}};
         for (const auto& side : sides) {
             if (!side.used || side.column < 0) continue;
-            if (side.column >= count) msg_report(msg_internal, 6131, "Invalid array offset %d\n", side.column);
+            if (side.column >= count)
+                msg_report(msg_internal, 6131, "Invalid array offset %d\n", side.column);
             int& slot = owner[at(quadrant * count + side.column)];
             if (slot != 0) {
-                msg_report(msg_internal, 6130, "Feedback on pins %d and %d have the same array offset\n", s, slot);
+                msg_report(msg_internal, 6130,
+                           "Feedback on pins %d and %d have the same array offset\n", s, slot);
             }
             slot = side.mark;
         }
@@ -420,20 +471,30 @@ void build_signal(sim_build& b, int n) {
     p = sim_pin{};
     p.reg = std::make_unique<sim_reg>();
     switch (dp.kind) {
-    case kind_p: case kind_d: case kind_l: case kind_r: case kind_m: case kind_q:
-        p.fbp = n;
-        [[fallthrough]];
-    case kind_o: case kind_f: case kind_j:
+    case kind_p:
+    case kind_d:
+    case kind_l:
+    case kind_r:
+    case kind_m:
+    case kind_q: p.fbp = n; [[fallthrough]];
+    case kind_o:
+    case kind_f:
+    case kind_j:
         p.kind = 1;
         sim_setup_or_sum(b, n);
         sim_setup_polarity(b, n);
         sim_setup_enable(b, n);
         sim_setup_register(b, n);
         break;
-    case kind_i: case kind_c: case kind_g: case kind_v: case kind_e: case kind_x: case kind_k: case kind_b:
-    case kind_s:
-        p.kind = 0;
-        break;
+    case kind_i:
+    case kind_c:
+    case kind_g:
+    case kind_v:
+    case kind_e:
+    case kind_x:
+    case kind_k:
+    case kind_b:
+    case kind_s: p.kind = 0; break;
     default: SUITE_CHECK(false, module_name);
     }
 }
@@ -441,7 +502,8 @@ void build_signal(sim_build& b, int n) {
 // Feedback fields name signals (or nothing: 0, and -1 for "none").
 void check_feedback(const sim_model& m) {
     for (const sim_pin& p : m.pins) {
-        for (int f : {p.fbq, p.fbqn, p.fbd, p.fbp}) SUITE_CHECK(f >= -1 && f <= m.signal_count, module_name);
+        for (int f : {p.fbq, p.fbqn, p.fbd, p.fbp})
+            SUITE_CHECK(f >= -1 && f <= m.signal_count, module_name);
     }
 }
 
@@ -542,7 +604,9 @@ void sim_setup_or_sum(sim_build& b, int n) {
     sim_sum& s = sim_new_list(b, n, term_slot::or_sum);
     int room = 0;
     switch (dp.out_src_kind) {
-    case source_fixed: s.arr = b.fuse(dp.out_src_fuse) == 1 ? array_kind::pwr : array_kind::gnd; break;
+    case source_fixed:
+        s.arr = b.fuse(dp.out_src_fuse) == 1 ? array_kind::pwr : array_kind::gnd;
+        break;
     case source_or_plane:
         if (b.family.prom) {
             s.arr = array_kind::prom;
@@ -635,7 +699,8 @@ void sim_setup_enable(sim_build& b, int n) {
 
 void build_sim_model(sim_model& m, const device_desc& d) {
     SUITE_CHECK((d.attributes & 0x10000) == 0, module_name);
-    SUITE_CHECK(m.signal_count == d.pin_count + d.node_count && at(m.signal_count) <= d.pins.size(), module_name);
+    SUITE_CHECK(m.signal_count == d.pin_count + d.node_count && at(m.signal_count) <= d.pins.size(),
+                module_name);
     sim_build b(m, d);
     set_family(b);
     m.blocks.clear();

@@ -30,17 +30,17 @@ struct device_pin;
 
 /// Family marks, set from the device title before anything is built.
 struct sim_family {
-    int prom = 0;     ///< kind 'R'
+    int prom = 0;  ///< kind 'R'
     int p16x4 = 0;
     int e1800 = 0;
     int f507 = 0;
     int f20s28 = 0;
     int f30k12 = 0;
-    int p330 = 0;     ///< P330, P331
-    int p448 = 0;     ///< P448, P464, P448C, P464C
-    int p448z = 0;    ///< P448Z, P464Z
+    int p330 = 0;   ///< P330, P331
+    int p448 = 0;   ///< P448, P464, P448C, P464C
+    int p448z = 0;  ///< P448Z, P464Z
     int f7024 = 0;
-    int p5000 = 0;    ///< P5000, P5100
+    int p5000 = 0;  ///< P5000, P5100
 };
 
 /// The builder's state: the model it fills, the device it reads, the

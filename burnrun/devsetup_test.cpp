@@ -23,12 +23,13 @@ const sim_sum& list_of(const sim_model& m, int n, term_slot s) {
 }
 
 // Eight columns per row: signal k of an input pair owns columns 2k-2, 2k-1.
-std::string device_text(const std::string& title, int rows, const std::string& records, int pins, int nodes = 0,
-                        const char* kind = "PAL", int attributes = 0) {
+std::string device_text(const std::string& title, int rows, const std::string& records, int pins,
+                        int nodes = 0, const char* kind = "PAL", int attributes = 0) {
     const int fuses = rows * 8;
-    return "'" + title + "'\n2\n" + kind + "\n" + std::to_string(fuses) + "\n1\n0 " + std::to_string(fuses - 1) + " " +
-           std::to_string(rows) + " 8 P\n" + std::to_string(attributes) + "\n" + std::to_string(pins) + " " +
-           std::to_string(nodes) + " 0\n" + records;
+    return "'" + title + "'\n2\n" + kind + "\n" + std::to_string(fuses) + "\n1\n0 " +
+           std::to_string(fuses - 1) + " " + std::to_string(rows) + " 8 P\n" +
+           std::to_string(attributes) + "\n" + std::to_string(pins) + " " + std::to_string(nodes) +
+           " 0\n" + records;
 }
 
 // A row of eight fuses with the given columns intact ('0').
@@ -44,7 +45,8 @@ TEST(devsetup, pal16l8_terms_enables_and_polarity) {
     sim_model m;
     // Pin 19: OE row 0 all blown (always on), row 1 = pin 2 & pin 3; its
     // other sum rows stay intact (always false) and are left out.
-    build_model(m, d, "F0* L0 11111111111111111111111111111111* L32 01110111111111111111111111111111*");
+    build_model(m, d,
+                "F0* L0 11111111111111111111111111111111* L32 01110111111111111111111111111111*");
     EXPECT_EQ(m.terms.size(), 64u);
     EXPECT_EQ(m.column_count, 32);
     EXPECT_EQ(m.compared_count, 20);
@@ -133,10 +135,10 @@ TEST(devsetup, term_codes) {
     const std::string records =
         "I 0 1 N\n"
         "I 2 3 N\n"
-        "O T 0 N X 2 2 N N\n"           // 3: XOR of rows 0-1 and rows 2-3
-        "O T 32 N S 2 80 0 0 N N\n"     // 4: rows 4-5 chosen by fuses 80 and 82
-        "O T 48 N H 1 N N\n"            // 5: copies signal 1
-        "O F 88 Y N 1 N N\n";           // 6: fixed level by fuse 88, active low
+        "O T 0 N X 2 2 N N\n"        // 3: XOR of rows 0-1 and rows 2-3
+        "O T 32 N S 2 80 0 0 N N\n"  // 4: rows 4-5 chosen by fuses 80 and 82
+        "O T 48 N H 1 N N\n"         // 5: copies signal 1
+        "O F 88 Y N 1 N N\n";        // 6: fixed level by fuse 88, active low
     const device_desc d = read_device_text(device_text("TX", 12, records, 6));
     {
         sim_model m;
@@ -213,9 +215,9 @@ TEST(devsetup, enables_follow_routing_multiplexers) {
         int pin;
         out_kind out;
     } cases[] = {
-        {"000", 1, out_kind::normal},   // 4: a and b -> 5; 5: a -> 1
-        {"001", 2, out_kind::normal},   // 5: not a -> signal 2
-        {"101", 6, out_kind::invert},   // 4: not a, b -> -6
+        {"000", 1, out_kind::normal},  // 4: a and b -> 5; 5: a -> 1
+        {"001", 2, out_kind::normal},  // 5: not a -> signal 2
+        {"101", 6, out_kind::invert},  // 4: not a, b -> -6
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fuses);
@@ -286,7 +288,8 @@ TEST(devsetup, limits_and_column_check) {
         build_model(m, d, "F0*");
         EXPECT_EQ(m.terms.size(), 3276u);
     }
-    const char* segment = "Internal Error 6132: 64KB memory segment limit, use DOS-Extender version.";
+    const char* segment =
+        "Internal Error 6132: 64KB memory segment limit, use DOS-Extender version.";
     dies(device_text("TL", 3277, three_inputs, 3), segment);
     std::string many;
     for (int k = 0; k < 1057; ++k) many += "G\n";

@@ -16,10 +16,10 @@ namespace {
 constexpr const char* module_name = "ngetjed";
 
 // Limits of the reader, each as the file format has it.
-constexpr std::size_t header_keep = 398;   // characters of the first field kept
-constexpr std::size_t note_keep = 500;     // characters of an N field word
-constexpr int vector_conditions = 88;      // test conditions a V field holds at least
-constexpr int stored_letters = 65500;      // letters the stored table may hold
+constexpr std::size_t header_keep = 398;  // characters of the first field kept
+constexpr std::size_t note_keep = 500;    // characters of an N field word
+constexpr int vector_conditions = 88;     // test conditions a V field holds at least
+constexpr int stored_letters = 65500;     // letters the stored table may hold
 constexpr std::string_view device_key = "JEDEC file for: ";
 
 constexpr int stx = 0x02;
@@ -162,13 +162,14 @@ std::int64_t jedec_scan::field_address(int number, char letter) {
 void jedec_scan::check_address(std::int64_t address, int number) {
     if (address < m_->fuses.fuse_count) return;
     line_message(false);
-    msg_report(msg_fatal, number, "Fuse address '%ld' exceeds fuse limit '%ld'.\n", static_cast<long>(address),
-               static_cast<long>(m_->fuses.fuse_count) - 1);
+    msg_report(msg_fatal, number, "Fuse address '%ld' exceeds fuse limit '%ld'.\n",
+               static_cast<long>(address), static_cast<long>(m_->fuses.fuse_count) - 1);
 }
 
 void jedec_scan::illegal_state(std::int64_t address, int number) {
     line_message(false);
-    msg_report(msg_fatal, number, "Illegal fuse state '%c' at fuse address '%ld'.\n", r_.c, static_cast<long>(address));
+    msg_report(msg_fatal, number, "Illegal fuse state '%c' at fuse address '%ld'.\n", r_.c,
+               static_cast<long>(address));
 }
 
 void jedec_scan::fuse_list_binary() {
@@ -246,8 +247,8 @@ void jedec_scan::checksum() {
     }
     if (value != computed) {
         line_message(true);
-        msg_report(msg_warning, 6112, "File Fuse Checksum = %04x.  RAM Fuse Checksum = %04x.\n", value,
-                   static_cast<unsigned>(computed));
+        msg_report(msg_warning, 6112, "File Fuse Checksum = %04x.  RAM Fuse Checksum = %04x.\n",
+                   value, static_cast<unsigned>(computed));
     }
     skip_field();
 }
@@ -274,7 +275,8 @@ void jedec_scan::q_field() {
         }
         break;
     case 'V': {
-        vec_table_set_slots(m_->table, static_cast<int>(std::min<std::int64_t>(value + 1, 1 << 30)));
+        vec_table_set_slots(m_->table,
+                            static_cast<int>(std::min<std::int64_t>(value + 1, 1 << 30)));
         if (!r_.store_vectors) break;
         const int limit = stored_letters / std::max(m_->device_pin_count, 1);
         if (value > limit) {
@@ -362,14 +364,15 @@ void jedec_scan::name_entry(const std::string& entry, bool nodes) {
     const std::string name = entry.substr(0, colon);
     long number = 0;
     if (colon != std::string::npos) {
-        for (std::size_t k = colon + 1; k < entry.size() && is_digit(static_cast<unsigned char>(entry[k])); ++k) {
+        for (std::size_t k = colon + 1;
+             k < entry.size() && is_digit(static_cast<unsigned char>(entry[k])); ++k) {
             if (number < 100000) number = number * 10 + (entry[k] - '0');
         }
     }
     if (number == 0 || number > m_->signal_count) {
         line_message(true);
-        msg_report(msg_warning, 6119, "PIN or NODE '%s' has invalid or missing number '%d'\n", name.c_str(),
-                   static_cast<int>(number));
+        msg_report(msg_warning, 6119, "PIN or NODE '%s' has invalid or missing number '%d'\n",
+                   name.c_str(), static_cast<int>(number));
         return;
     }
     const auto n = static_cast<std::size_t>(number);
@@ -389,8 +392,8 @@ void jedec_scan::name_entry(const std::string& entry, bool nodes) {
         return;
     }
     line_message(false);
-    msg_report(msg_warning, 6120, "Pin or node '%d' has multiple names '%s' and '%s'\n", static_cast<int>(number),
-               name.c_str(), signal.c_str());
+    msg_report(msg_warning, 6120, "Pin or node '%d' has multiple names '%s' and '%s'\n",
+               static_cast<int>(number), name.c_str(), signal.c_str());
 }
 
 void jedec_scan::read_fields() {

@@ -24,12 +24,12 @@ struct sim_model;
 /// The reader's state for one file; the reader runs once per process.
 struct jedec_reader {
     std::istream* in = nullptr;
-    int c = -1;             ///< current character; -1 at the end of the file
-    int line = 1;           ///< counts '\n' from 1
-    std::string header;     ///< the first field's text (at most 398 characters and a blank)
+    int c = -1;          ///< current character; -1 at the end of the file
+    int line = 1;        ///< counts '\n' from 1
+    std::string header;  ///< the first field's text (at most 398 characters and a blank)
     std::string device_name;
-    std::string note;       ///< the current word of an N field, or the conditions of a V field
-    int sequence = 0;       ///< the number the next V field should carry, minus 1
+    std::string note;  ///< the current word of an N field, or the conditions of a V field
+    int sequence = 0;  ///< the number the next V field should carry, minus 1
     int store_vectors = 0;
     bool read_done = false;
 };

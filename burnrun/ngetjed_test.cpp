@@ -46,15 +46,9 @@ TEST(ngetjed, fuse_fields_set_fuse_values) {
         const char* fields;
         const char* values;  // fuse values 0 to 7 ('0' of the file is value 1)
     } cases[] = {
-        {"", "11111111"},
-        {"L0 0101*", "10101111"},
-        {"L0002 \r\n 1 1*", "11001111"},
-        {"K0 5*", "10101111"},
-        {"K4 A*", "11110101"},
-        {"F1*", "00000000"},
-        {"F1* L1 0*", "01000000"},
-        {"L0 00* F1*", "00000000"},
-        {"F0* K0 F*", "00001111"},
+        {"", "11111111"},          {"L0 0101*", "10101111"},   {"L0002 \r\n 1 1*", "11001111"},
+        {"K0 5*", "10101111"},     {"K4 A*", "11110101"},      {"F1*", "00000000"},
+        {"F1* L1 0*", "01000000"}, {"L0 00* F1*", "00000000"}, {"F0* K0 F*", "00001111"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
@@ -77,7 +71,9 @@ TEST(ngetjed, header_names_the_device) {
         const char* header;
         const char* device;
     } cases[] = {
-        {"\x02VY-MORV 4.32 Trelvik Corp. JEDEC file for: P22V10 V1.0\r\nCreated on: x\r\n\r\ntitle*", "P22V10"},
+        {"\x02VY-MORV 4.32 Trelvik Corp. JEDEC file for: P22V10 V1.0\r\nCreated on: "
+         "x\r\n\r\ntitle*",
+         "P22V10"},
         {"JEDEC file for: P16L8", "P16L8"},
         {"JEDEC file for: ABCDEFGHIJ", "ABCDEFGH"},
         {"junk\x02no device here*", ""},
@@ -118,7 +114,8 @@ TEST(ngetjed, checksums) {
             EXPECT_EQ(run.messages, "");
             EXPECT_EQ(run.m.run_failed, 0);
         } else {
-            EXPECT_NE(run.messages.find(std::string("JEDEC File error at line 3.\n") + c.message), std::string::npos)
+            EXPECT_NE(run.messages.find(std::string("JEDEC File error at line 3.\n") + c.message),
+                      std::string::npos)
                 << run.messages;
             EXPECT_EQ(run.m.run_failed, 1);
         }
@@ -142,7 +139,9 @@ TEST(ngetjed, faults_that_change_the_fuse_map_are_fatal) {
         {"QP 3*", "Fatal Error 6110: QP value '3' incorrect, '2' pins expected."},
         {"QV32751*", "Fatal Error 6111: QV value '32751' is too large, '32750' vectors allowed."},
         {"F0 1*", "Fatal Error 6116: Expecting end of field character '*'."},
-        {"V1 01010101010101010101010101010101010101010101010101010101010101010101010101010101010101010*",
+        {"V1 "
+         "01010101010101010101010101010101010101010101010101010101010101010101010101010101010101010"
+         "*",
          "Fatal Error 6116: Expecting end of field character '*'."},
     };
     for (const auto& c : cases) {
@@ -167,7 +166,8 @@ TEST(ngetjed, stored_vectors) {
     reader_run run("*V1 10*V2 0 1* V4 HL*V5 CZ*V6 1*", 8, 2, 2);
     EXPECT_EQ(run.messages,
               "JEDEC File error at line 1.\nWarning 6117: Vector 4 is out of sequence.\n"
-              "JEDEC File error at line 1.\nWarning 6118: Wrong number of test conditions in vector 6.\n");
+              "JEDEC File error at line 1.\nWarning 6118: Wrong number of test conditions in "
+              "vector 6.\n");
     EXPECT_EQ(run.m.run_failed, 1);
     EXPECT_EQ(run.m.table.vector_count, 5);
     EXPECT_EQ(run.row(1), "10");
@@ -207,9 +207,12 @@ TEST(ngetjed, note_fields_name_signals_and_pins) {
     EXPECT_EQ(s, (std::vector<std::string>{"", "C", "B", "Q.REG", "E"}));
     EXPECT_EQ(p, (std::vector<std::string>{"", "A", "B", "Q.REG"}));
     EXPECT_EQ(run.messages,
-              "JEDEC File error at line 1.\nWarning 6119: PIN or NODE 'bad' has invalid or missing number '9'\n"
-              "JEDEC File error at line 1.\nWarning 6119: PIN or NODE 'none' has invalid or missing number '0'\n"
-              "JEDEC File error at line 1.\nWarning 6120: Pin or node '1' has multiple names 'D' and 'C'\n");
+              "JEDEC File error at line 1.\nWarning 6119: PIN or NODE 'bad' has invalid or missing "
+              "number '9'\n"
+              "JEDEC File error at line 1.\nWarning 6119: PIN or NODE 'none' has invalid or "
+              "missing number '0'\n"
+              "JEDEC File error at line 1.\nWarning 6120: Pin or node '1' has multiple names 'D' "
+              "and 'C'\n");
 
     // A second name in NOTE PINS becomes the pin name; a further one, or a
     // second for a node, is dropped without failing the run.
@@ -220,7 +223,10 @@ TEST(ngetjed, note_fields_name_signals_and_pins) {
 }
 
 TEST(ngetjed, other_fields) {
-    reader_run skipped("*A1*D2*G1*P5*R3*S4*T9* X0* X1*\x03" "1234", 8, 2, 2);
+    reader_run skipped(
+        "*A1*D2*G1*P5*R3*S4*T9* X0* X1*\x03"
+        "1234",
+        8, 2, 2);
     EXPECT_EQ(skipped.messages, "");
     EXPECT_EQ(skipped.m.run_failed, 0);
 

@@ -12,14 +12,33 @@ constexpr const char* module_name = "regsetup";
 
 // Register classes (connection letters N Y P E A B D R M I).
 enum reg_class : int {
-    class_n = 0, class_y = 1, class_p = 2, class_e = 3, class_a = 4, class_b = 5, class_d = 6,
-    class_r = 7, class_m = 8, class_i = 9,
+    class_n = 0,
+    class_y = 1,
+    class_p = 2,
+    class_e = 3,
+    class_a = 4,
+    class_b = 5,
+    class_d = 6,
+    class_r = 7,
+    class_m = 8,
+    class_i = 9,
 };
 
 // Register type letters of the record.
 enum type_letter : int {
-    type_r = 1, type_j = 2, type_t = 3, type_m = 4, type_l = 5, type_g = 6, type_x = 7, type_a = 8,
-    type_b = 9, type_h = 10, type_d = 11, type_c = 12, type_v = 13,
+    type_r = 1,
+    type_j = 2,
+    type_t = 3,
+    type_m = 4,
+    type_l = 5,
+    type_g = 6,
+    type_x = 7,
+    type_a = 8,
+    type_b = 9,
+    type_h = 10,
+    type_d = 11,
+    type_c = 12,
+    type_v = 13,
 };
 
 // Sync codes of the preset and reset pairs (A 1, S 0, E 2).
@@ -163,8 +182,9 @@ void sim_setup_register(sim_build& b, int n) {
     case class_p:
     case class_a:
     case class_e: {
-        const int registered = r.type == class_e ? (b.fuse(r.select + 2) == 1 || b.fuse(r.select + 3) == 1)
-                                                 : sensed(b, r.select, 1, r.flag);
+        const int registered = r.type == class_e
+                                   ? (b.fuse(r.select + 2) == 1 || b.fuse(r.select + 3) == 1)
+                                   : sensed(b, r.select, 1, r.flag);
         p.bypass = !registered;
         sim_setup_feedback(b, n, registered);
         if (registered || has_register_feedback(p)) registered_steps(b, n);
@@ -205,7 +225,8 @@ void sim_setup_register_type(sim_build& b, int n) {
         SUITE_CHECK(static_cast<std::size_t>(r.select) <= r.select_fuses.size(), module_name);
         std::size_t index = 0;
         for (int i = 0; i < r.select; ++i) {
-            if (b.fuse(r.select_fuses[static_cast<std::size_t>(i)]) == 0) index += std::size_t{1} << i;
+            if (b.fuse(r.select_fuses[static_cast<std::size_t>(i)]) == 0)
+                index += std::size_t{1} << i;
         }
         SUITE_CHECK(index < r.select_table.size(), module_name);
         type = r.select_table[index];
@@ -273,7 +294,8 @@ void sim_setup_clock(sim_build& b, int n) {
     if (ck.arr != array_kind::pin || ck.num1 > b.m.device_pin_count) return;
     const device_pin& clock = b.record(ck.num1);
     // A clock pin paired with another: either one clocks the register.
-    if ((clock.kind == kind_c || clock.kind == kind_b || clock.kind == kind_k) && clock.t5 != ck.num1) {
+    if ((clock.kind == kind_c || clock.kind == kind_b || clock.kind == kind_k) &&
+        clock.t5 != ck.num1) {
         ck.arr = array_kind::or2;
         ck.num2 = clock.t5;
     }
@@ -289,8 +311,13 @@ void sim_setup_load(sim_build& b, int n) {
     const device_conn& r = conn(b, n);
     const sim_pin& p = b.m.pin(n);
     switch (r.tail_mode) {
-    case 0: SUITE_CHECK(p.list(term_slot::al) == nullptr && p.list(term_slot::sl) == nullptr, module_name); break;
-    case 1: sim_new_list(b, n, r.tail_side == 1 ? term_slot::al : term_slot::sl).num1 = r.tail_value; break;
+    case 0:
+        SUITE_CHECK(p.list(term_slot::al) == nullptr && p.list(term_slot::sl) == nullptr,
+                    module_name);
+        break;
+    case 1:
+        sim_new_list(b, n, r.tail_side == 1 ? term_slot::al : term_slot::sl).num1 = r.tail_value;
+        break;
     case 2: {
         sim_sum& al = sim_new_list(b, n, term_slot::al);
         al.out = out_kind::invert;
@@ -354,7 +381,8 @@ void sim_setup_feedback(sim_build& b, int n, int registered) {
     switch (dp.kind) {
     case kind_o: register_or_sum(!registered && selects_type(r)); break;
     case kind_d:
-        register_or_sum(!registered && (selects_type(r) || (r.type == class_a && r.c1 == -1 && r.c2 == -1)));
+        register_or_sum(!registered &&
+                        (selects_type(r) || (r.type == class_a && r.c1 == -1 && r.c2 == -1)));
         break;
     case kind_j:
         if (registered) {
@@ -366,7 +394,9 @@ void sim_setup_feedback(sim_build& b, int n, int registered) {
     case kind_p: p.fbp = n; break;
     case kind_q: register_or_sum(sensed(b, dp.t_fuse2, 0, dp.t3) != 0); break;
     case kind_l: switched_feedback(b, n, sensed(b, dp.t_fuse2, 1, dp.t3) != 0); break;
-    case kind_m: switched_feedback(b, n, (sensed(b, dp.t_fuse2, 1, dp.t3) != 0) == (registered != 0)); break;
+    case kind_m:
+        switched_feedback(b, n, (sensed(b, dp.t_fuse2, 1, dp.t3) != 0) == (registered != 0));
+        break;
     case kind_r:
         switched_feedback(b, n, registered != 0);
         if (registered && dp.out_type == code_copy && r.c4 == n) sim_mark_columns(b, dp.o3, 0);

@@ -18,14 +18,14 @@ using burnrun_testing::read_device_text;
 std::string registers(int attributes = 0) {
     return "'TR'\n2\nPAL\n48\n1\n0 47 6 8 P\n" + std::to_string(attributes) +
            "\n8 0 0\n"
-           "I 0 1 N\n"                                               // 1
-           "O T 0 N N 1 N Y J 3 3 0 0 4 3 A -3 E N\n"                 // 2: JK, J and K from 3
-           "I 2 3 N\n"                                               // 3
-           "C 5\n"                                                   // 4: paired with clock 5
-           "C 5\n"                                                   // 5
-           "O T 8 N N 1 N M 1 40 0 D C 0 -1 0 0 5 -1 S -1 S N\n"     // 6: D or C by fuse 40
-           "O T 16 N N 1 N P D 0 -1 8 0 5 -1 S -1 S N 41 R\n"        // 7: bypassed by fuse 41
-           "I 4 5 N\n";                                              // 8: feedback of 7
+           "I 0 1 N\n"                                            // 1
+           "O T 0 N N 1 N Y J 3 3 0 0 4 3 A -3 E N\n"             // 2: JK, J and K from 3
+           "I 2 3 N\n"                                            // 3
+           "C 5\n"                                                // 4: paired with clock 5
+           "C 5\n"                                                // 5
+           "O T 8 N N 1 N M 1 40 0 D C 0 -1 0 0 5 -1 S -1 S N\n"  // 6: D or C by fuse 40
+           "O T 16 N N 1 N P D 0 -1 8 0 5 -1 S -1 S N 41 R\n"     // 7: bypassed by fuse 41
+           "I 4 5 N\n";                                           // 8: feedback of 7
 }
 
 TEST(regsetup, jk_register_with_paired_clock_and_controls) {
@@ -65,8 +65,8 @@ TEST(regsetup, fuses_choose_type_and_bypass) {
         bool clock6;
         int bypass7;
     } cases[] = {
-        {"00", reg_kind::dff, true, 0},   // both intact: D register, registered cell
-        {"11", reg_kind::comb, false, 1}, // C selected; bypassed cell keeps its clock for fbq
+        {"00", reg_kind::dff, true, 0},    // both intact: D register, registered cell
+        {"11", reg_kind::comb, false, 1},  // C selected; bypassed cell keeps its clock for fbq
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fuses);

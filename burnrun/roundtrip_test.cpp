@@ -27,13 +27,14 @@ struct device_case {
 };
 
 constexpr device_case devices[] = {
-    {"P16L8", 19, 0},  {"P16R4", 19, 17}, {"P16R6", 19, 17}, {"P16R8", 0, 17},  {"P20L8", 22, 0},
+    {"P16L8", 19, 0},  {"P16R4", 19, 17}, {"P16R6", 19, 17}, {"P16R8", 0, 17},   {"P20L8", 22, 0},
     {"P20R4", 22, 19}, {"P20R6", 22, 19}, {"P20R8", 0, 19},  {"P22V10", 23, 14}, {"G22V10", 23, 14},
 };
 
 // y = a & b and q := a # b, on the pins the device has.
 std::string design(const device_case& c) {
-    std::string s = "MODULE rt\nTITLE 'round trip'\n  chip DEVICE '" + std::string(c.device) + "';\n";
+    std::string s =
+        "MODULE rt\nTITLE 'round trip'\n  chip DEVICE '" + std::string(c.device) + "';\n";
     if (c.reg_pin != 0) s += "  clk PIN 1;\n";
     s += "  a, b PIN 2, 3;\n";
     if (c.comb_pin != 0) s += "  y PIN " + std::to_string(c.comb_pin) + " ISTYPE 'com';\n";
@@ -49,8 +50,9 @@ std::string design(const device_case& c) {
 std::string vectors(const device_case& c, bool wrong) {
     const bool reg = c.reg_pin != 0;
     const bool comb = c.comb_pin != 0;
-    std::string s = "S" + std::to_string((reg ? 2 : 0) + 2 + (comb ? 1 : 0)) + "; " + (reg ? "clk " : "") + "a b ->" +
-                    (comb ? " y" : "") + (reg ? " q" : "") + " $\n";
+    std::string s = "S" + std::to_string((reg ? 2 : 0) + 2 + (comb ? 1 : 0)) + "; " +
+                    (reg ? "clk " : "") + "a b ->" + (comb ? " y" : "") + (reg ? " q" : "") +
+                    " $\n";
     const struct {
         const char* in;
         char y, q;
@@ -92,17 +94,24 @@ TEST_P(roundtrip, burnmaps_fuse_map_simulates_against_the_vectors) {
     std::ofstream(dir_ / "design.mrv") << design(c);
     std::ofstream(dir_ / "vec.tmv") << vectors(c, false);
     std::ofstream(dir_ / "wrong.tmv") << vectors(c, true);
-    ASSERT_EQ(run({bin("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0) << slurp("morvc.err");
+    ASSERT_EQ(run({bin("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0)
+        << slurp("morvc.err");
     // The vectors travel in the JEDEC file, and burnrun takes them from there.
-    ASSERT_EQ(run({bin("burnmap"), "rt.tt1", "-o", "rt", "-ivector", "vec", "-silent", "-errlog", "burnmap.err"}), 0)
+    ASSERT_EQ(run({bin("burnmap"), "rt.tt1", "-o", "rt", "-ivector", "vec", "-silent", "-errlog",
+                   "burnmap.err"}),
+              0)
         << slurp("burnmap.err");
     ASSERT_TRUE(fs::exists("rt.jed"));
     EXPECT_NE(slurp("rt.jed").find("QV4*"), std::string::npos) << slurp("rt.jed");
-    EXPECT_EQ(run({bin("burnrun"), "rt", "-silent", "-errlog", "burnrun.err"}), 0) << slurp("burnrun.err");
-    EXPECT_NE(slurp("rt.sim").find("4 out of 4 vectors passed."), std::string::npos) << slurp("rt.sim");
+    EXPECT_EQ(run({bin("burnrun"), "rt", "-silent", "-errlog", "burnrun.err"}), 0)
+        << slurp("burnrun.err");
+    EXPECT_NE(slurp("rt.sim").find("4 out of 4 vectors passed."), std::string::npos)
+        << slurp("rt.sim");
 
     // A wrong vector stored in the file fails with its mismatch line.
-    ASSERT_EQ(run({bin("burnmap"), "rt.tt1", "-o", "wrong", "-ivector", "wrong", "-silent", "-errlog", "wrong.err"}), 0)
+    ASSERT_EQ(run({bin("burnmap"), "rt.tt1", "-o", "wrong", "-ivector", "wrong", "-silent",
+                   "-errlog", "wrong.err"}),
+              0)
         << slurp("wrong.err");
     EXPECT_EQ(run({bin("burnrun"), "wrong", "-silent", "-errlog", "wrong.err"}), 1);
     const std::string report = slurp("wrong.sim");
@@ -111,6 +120,8 @@ TEST_P(roundtrip, burnmaps_fuse_map_simulates_against_the_vectors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(devices, roundtrip, testing::ValuesIn(devices),
-                         [](const testing::TestParamInfo<device_case>& info) { return std::string(info.param.device); });
+                         [](const testing::TestParamInfo<device_case>& info) {
+                             return std::string(info.param.device);
+                         });
 
 }  // namespace

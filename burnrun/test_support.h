@@ -57,11 +57,13 @@ using ::read_device_text;
 
 /// A shipped device description, by its file name without ".dev".
 inline device_desc read_device(const std::string& name) {
-    return read_device_text(slurp(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev"));
+    return read_device_text(
+        slurp(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev"));
 }
 
 /// Reads JEDEC `text` (its first field included) into `m` for device `d`.
-inline void read_jedec(sim_model& m, const device_desc& d, const std::string& text, int store_vectors = 1) {
+inline void read_jedec(sim_model& m, const device_desc& d, const std::string& text,
+                       int store_vectors = 1) {
     std::istringstream in(text);
     jedec_reader r;
     jedec_read_header(r, in);

@@ -45,7 +45,8 @@ TEST(blif_output, is_equivalent_to_the_pla) {
         dir.write("a.pla", pla.str());
         dir.write("a.plain", pins.str() + pla.str());
         ASSERT_EQ(run({program("scramtool"), "-s", "a.plain", "a.tt1"}, dir.path()).code, 0);
-        const abc_test::run_result r = run({program("crelo1"), "-silent", "-Decho", "-oblif", "a.tt1"}, dir.path());
+        const abc_test::run_result r =
+            run({program("crelo1"), "-silent", "-Decho", "-oblif", "a.tt1"}, dir.path());
         ASSERT_EQ(r.code, 0) << r.output;
         ASSERT_EQ(r.output, "") << "round " << round;
         dir.write("a.blif", dir.read("a.bl1"));

@@ -246,8 +246,8 @@ set_family* cube_complement(const_set p) {
     return R;
 }
 
-set_family* compl_merge(const cube_list& T, set_family* L, set_family* R, const_set cl, const_set cr,
-                        std::int32_t var, int lifting) {
+set_family* compl_merge(const cube_list& T, set_family* L, set_family* R, const_set cl,
+                        const_set cr, std::int32_t var, int lifting) {
     const cube_desc& cd = cube_desc_state();
     const bool trace = debug_on(debug_compl);
     if (trace) {

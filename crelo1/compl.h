@@ -26,5 +26,5 @@ class cube_list;
 /// Merges the results L and R of the two halves of T split on `var` by the
 /// cubes cl and cr. lifting 0 lifts each half against the other, 1 against
 /// the function T itself, any other value not at all. L and R are released.
-[[nodiscard]] set_family* compl_merge(const cube_list& T, set_family* L, set_family* R, const_set cl,
-                                      const_set cr, std::int32_t var, int lifting);
+[[nodiscard]] set_family* compl_merge(const cube_list& T, set_family* L, set_family* R,
+                                      const_set cl, const_set cr, std::int32_t var, int lifting);

@@ -22,7 +22,8 @@ using test::texts;
 ::testing::AssertionResult is_complement(const set_family* F, const set_family* C) {
     std::string bad;
     test::for_each_point([&](const_set point) {
-        if (bad.empty() && covers_point(F, point) == covers_point(C, point)) bad = cube_text1(point);
+        if (bad.empty() && covers_point(F, point) == covers_point(C, point))
+            bad = cube_text1(point);
     });
     if (bad.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "point " << bad;
@@ -31,7 +32,8 @@ using test::texts;
 ::testing::AssertionResult same_function(const set_family* F, const set_family* G) {
     std::string bad;
     test::for_each_point([&](const_set point) {
-        if (bad.empty() && covers_point(F, point) != covers_point(G, point)) bad = cube_text1(point);
+        if (bad.empty() && covers_point(F, point) != covers_point(G, point))
+            bad = cube_text1(point);
     });
     if (bad.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "point " << bad;
@@ -103,12 +105,12 @@ TEST_P(complement_random, matches_the_truth_table) {
     EXPECT_EQ(mem_live_blocks(), blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    covers, complement_random,
-    ::testing::Values(layout{1, {1}, 2, 1}, layout{4, {3}, 6, 2}, layout{6, {2}, 12, 2},
-                      layout{8, {4}, 20, 3}, layout{10, {3}, 30, 3}, layout{12, {2}, 40, 4},
-                      layout{16, {2}, 60, 5}, layout{3, {3, 4}, 8, 2}, layout{0, {3, 2, 3}, 6, 1},
-                      layout{33, {1}, 8, 14}));
+INSTANTIATE_TEST_SUITE_P(covers, complement_random,
+                         ::testing::Values(layout{1, {1}, 2, 1}, layout{4, {3}, 6, 2},
+                                           layout{6, {2}, 12, 2}, layout{8, {4}, 20, 3},
+                                           layout{10, {3}, 30, 3}, layout{12, {2}, 40, 4},
+                                           layout{16, {2}, 60, 5}, layout{3, {3, 4}, 8, 2},
+                                           layout{0, {3, 2, 3}, 6, 1}, layout{33, {1}, 8, 14}));
 
 TEST(complement, traces_every_level_with_matching_depths) {
     setup_cube(3, {1});

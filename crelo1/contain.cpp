@@ -13,7 +13,8 @@ constexpr std::int64_t unravel_limit = 1000000;
 
 template <class C>
 void sort_inline(pointer_list& L, C order) {
-    record_sort_typed(L.data(), L.size(), [&](const set* a, const set* b) { return order(*a, *b); });
+    record_sort_typed(L.data(), L.size(),
+                      [&](const set* a, const set* b) { return order(*a, *b); });
 }
 
 // The common orders are sorted inline; the result is the same as through
@@ -27,7 +28,9 @@ void sort_list(pointer_list& L, record_compare compare) {
         sort_inline(L, cube_order::words_descending);
     } else if (compare == order_masked_descending) {
         const_set mask = cube_desc_state().scratch_cubes[0];
-        sort_inline(L, [mask](const_set a, const_set b) { return cube_order::masked_descending(a, b, mask); });
+        sort_inline(L, [mask](const_set a, const_set b) {
+            return cube_order::masked_descending(a, b, mask);
+        });
     } else {
         record_sort(L.data(), L.size(), sizeof(set), compare);
     }
@@ -332,7 +335,8 @@ set_family* unravel_span(set_family* B, std::int32_t start, std::int32_t end) {
     const cube_desc& cd = cube_desc_state();
     set base = set_assign(cd.scratch_cubes[1], cd.empty_cube);
     for (std::int32_t v = 0; v < cd.num_vars; ++v)
-        if (v < start || v > end) set_unite(base, base, cd.var_part_sets[static_cast<std::size_t>(v)]);
+        if (v < start || v > end)
+            set_unite(base, base, cd.var_part_sets[static_cast<std::size_t>(v)]);
     std::int64_t total = 0;
     for (set p : sf_sets(B)) {
         std::int64_t e = 1;
@@ -383,7 +387,8 @@ set_family* sort_for_reduce(set_family* A) {
     const std::int32_t num_vars = cube_desc_state().num_vars;
     for (set p : sf_sets(A)) {
         std::int32_t card = std::min<std::int32_t>(set_cardinality(p), 127);
-        std::int64_t key = static_cast<std::int64_t>(num_vars - cube_distance(largest, p)) * 128 + card;
+        std::int64_t key =
+            static_cast<std::int64_t>(num_vars - cube_distance(largest, p)) * 128 + card;
         set_size_word(p) = static_cast<set_word>(key);
     }
     pointer_list L = sf_pointer_list(A);

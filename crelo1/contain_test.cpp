@@ -97,7 +97,8 @@ TEST(sf_union_contain, matches_a_reference_on_random_families) {
         for (const auto& a : ra) {
             bool contains = false;
             for (const auto& b : ra)
-                if (a != b && std::includes(a.begin(), a.end(), b.begin(), b.end())) contains = true;
+                if (a != b && std::includes(a.begin(), a.end(), b.begin(), b.end()))
+                    contains = true;
             if (!contains) minimal.insert(a);
         }
         ASSERT_EQ(as_set(rows(C)), minimal);

@@ -49,12 +49,18 @@ enum subcommand_key : int {
 
 // Searched in this order; names compare exactly.
 constexpr subcommand_row subcommands[] = {
-    {"HEURISTIC", key_heuristic, 1, 1, 1}, {"PLA", key_pla, 1, 1, 1},
-    {"dcs", key_dcs, 1, 0, 0},             {"sof", key_sof, 1, 1, 1},
-    {"sofr", key_sofr, 1, 1, 1},           {"echo", key_echo, 1, 0, 0},
-    {"split", key_split, 1, 1, 1},         {"opo", key_opo, 1, 1, 1},
-    {"check", key_check, 1, 1, 1},         {"stats", key_stats, 1, 0, 0},
-    {"verify", key_verify, 2, 0, 1},       {"PLAverify", key_plaverify, 2, 0, 1},
+    {"HEURISTIC", key_heuristic, 1, 1, 1},
+    {"PLA", key_pla, 1, 1, 1},
+    {"dcs", key_dcs, 1, 0, 0},
+    {"sof", key_sof, 1, 1, 1},
+    {"sofr", key_sofr, 1, 1, 1},
+    {"echo", key_echo, 1, 0, 0},
+    {"split", key_split, 1, 1, 1},
+    {"opo", key_opo, 1, 1, 1},
+    {"check", key_check, 1, 1, 1},
+    {"stats", key_stats, 1, 0, 0},
+    {"verify", key_verify, 2, 0, 1},
+    {"PLAverify", key_plaverify, 2, 0, 1},
     {"equiv", key_equiv, 1, 1, 1},
 };
 
@@ -64,7 +70,8 @@ struct named_value {
 };
 
 constexpr named_value output_types[] = {
-    {"f", 1}, {"r", 4}, {"d", 2}, {"fd", 3}, {"fr", 5}, {"dr", 6}, {"fdr", 7}, {"blif", 8}, {"kiss", 16},
+    {"f", 1},  {"r", 4},   {"d", 2},    {"fd", 3},    {"fr", 5},
+    {"dr", 6}, {"fdr", 7}, {"blif", 8}, {"kiss", 16},
 };
 
 // -e words: each sets one option word to a fixed value.
@@ -96,10 +103,10 @@ struct v_word {
 };
 
 constexpr v_word v_words[] = {
-    {"", debug_standard_mask}, {"compl", 0x1},    {"essen", 0x2},    {"expand", 0x4},
-    {"expand1", 0xc},          {"irred", 0x20},   {"irred1", 0x4020}, {"reduce", 0x40},
+    {"", debug_standard_mask}, {"compl", 0x1},    {"essen", 0x2},      {"expand", 0x4},
+    {"expand1", 0xc},          {"irred", 0x20},   {"irred1", 0x4020},  {"reduce", 0x40},
     {"reduce1", 0xc0},         {"mincov", 0x800}, {"mincov1", 0x1800}, {"sparse", 0x100},
-    {"sharp", 0x2000},         {"taut", 0x200},   {"ftaut", 0x400},  {"gasp", 0x10},
+    {"sharp", 0x2000},         {"taut", 0x200},   {"ftaut", 0x400},    {"gasp", 0x10},
 };
 
 constexpr const char* usage_lines[] = {
@@ -198,11 +205,13 @@ void scan_options(run_state& run, int argc, char** argv) {
                     platform_exit(1);
                 }
                 if (run.maxpt < 2) {
-                    msg_report(msg_logical, 3002, "'maxpt' parameter of -Dsplit must be larger than 1.\n");
+                    msg_report(msg_logical, 3002,
+                               "'maxpt' parameter of -Dsplit must be larger than 1.\n");
                     platform_exit(1);
                 }
                 if (run.minpt < 2) {
-                    msg_report(msg_logical, 3002, "'minpt' parameter of -Dsplit must be larger than 1.\n");
+                    msg_report(msg_logical, 3002,
+                               "'minpt' parameter of -Dsplit must be larger than 1.\n");
                     platform_exit(1);
                 }
             }
@@ -222,7 +231,8 @@ void scan_options(run_state& run, int argc, char** argv) {
             for (const e_word& w : e_words)
                 if (std::strcmp(w.name, value) == 0) found = &w;
             if (found == nullptr) {
-                msg_report(msg_command_line, 3004, "%s: bad minimiser option \"%s\"\n", prog, value);
+                msg_report(msg_command_line, 3004, "%s: bad minimiser option \"%s\"\n", prog,
+                           value);
                 platform_exit(1);
             }
             o.*(found->field) = found->value;
@@ -245,9 +255,7 @@ void scan_options(run_state& run, int argc, char** argv) {
             o.debug |= found->mask;
             break;
         }
-        case 't':
-            o.trace = 1;
-            break;
+        case 't': o.trace = 1; break;
         case 's':
             if (std::strcmp(value, "ilent") == 0) {
                 run.silent = true;
@@ -255,9 +263,7 @@ void scan_options(run_state& run, int argc, char** argv) {
                 o.summary = 1;
             }
             break;
-        case 'S':
-            run.strategy = std::atoi(value);
-            break;
+        case 'S': run.strategy = std::atoi(value); break;
         default:  // k, r, x, '?' and anything else
             end_with_usage();
         }
@@ -288,7 +294,8 @@ void open_output(run_state& run, int argc, char** argv) {
     // Never overwrite an input: the finished output would replace it.
     for (const std::string& input : input_words(run, argc, argv)) {
         if (platform_same_file(run.out_name, input))
-            msg_report(msg_fatal, 3003, "can not open \"%s\" for writing: it is the input file \"%s\"\n",
+            msg_report(msg_fatal, 3003,
+                       "can not open \"%s\" for writing: it is the input file \"%s\"\n",
                        run.out_name.c_str(), input.c_str());
     }
     if (!run.out.open(run.out_name))
@@ -411,8 +418,7 @@ void dispatch(run_state& run) {
         sofr_minimize(*run.pla1, run.strategy);
         break;
     case key_echo:
-    case key_stats:
-        break;
+    case key_stats: break;
     case key_split: {
         minimiser_pla& pla = *run.pla1;
         msg_report(msg_plain, 0, "Splitting equations [%d,%d] ...\n", run.maxpt, run.minpt);
@@ -533,7 +539,8 @@ std::string outfile_name(std::string_view name, int output_type, int key) {
     if (key == key_dcs) return base() + ".dcs";
     const std::size_t n = full.size();
     if (n >= 4 && full[n - 4] == '.' &&
-        ((full[n - 3] == 't' && full[n - 2] == 't') || (full[n - 3] == 'T' && full[n - 2] == 'T'))) {
+        ((full[n - 3] == 't' && full[n - 2] == 't') ||
+         (full[n - 3] == 'T' && full[n - 2] == 'T'))) {
         std::string out = full;
         if (output_type == output_blif) {
             out[n - 3] = 'b';
@@ -615,12 +622,12 @@ int crelo1_main(int argc, char** argv) {
     dispatch(run);
 
     if (o.trace) print_step_statistics();
-    if (o.summary || o.trace)
-        trace_step(run.pla1->F, run.row->name, clock_ms() - run.start);
+    if (o.summary || o.trace) trace_step(run.pla1->F, run.row->name, clock_ms() - run.start);
     if (o.write_result) write_result(run);
     if (run.verify_error) msg_report(msg_fatal, 3007, "cover verification failed\n");
 
-    msg_report(msg_plain, 0, "Execution time = %s.\n", seconds_text(clock_ms() - run.start).c_str());
+    msg_report(msg_plain, 0, "Execution time = %s.\n",
+               seconds_text(clock_ms() - run.start).c_str());
     run.pla1.reset();
     run.pla2.reset();
     cube_desc_release();

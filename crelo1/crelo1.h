@@ -40,9 +40,9 @@ enum output_type_bits : int {
 struct subcommand_row {
     const char* name;
     int key;
-    int plas;        ///< input PLAs
-    int needs_off;   ///< the subcommand needs the OFF-set
-    int needs_dc;    ///< the subcommand needs the DC-set
+    int plas;       ///< input PLAs
+    int needs_off;  ///< the subcommand needs the OFF-set
+    int needs_dc;   ///< the subcommand needs the DC-set
 };
 
 /// The row named `name` (exact compare), or none.

@@ -18,7 +18,12 @@
 namespace {
 
 TEST(outfile_name, derives_the_next_name) {
-    const struct { const char* input; int type; int key; const char* output; } cases[] = {
+    const struct {
+        const char* input;
+        int type;
+        int key;
+        const char* output;
+    } cases[] = {
         {"x.tt1", output_f, 3, "x.tt2"},
         {"x.TT2", output_f, 3, "x.TT3"},
         {"x.tt9", output_f, 3, "x.tt:"},

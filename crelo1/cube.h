@@ -42,11 +42,11 @@ struct cube_desc {
     std::array<set, 10> scratch_cubes{};
     set full_cube = nullptr;
     set empty_cube = nullptr;
-    set_word input_word_mask = 0;   ///< lower bit of each binary variable of input_word
-    std::int32_t input_word = -1;   ///< last data word holding binary variables, or -1
+    set_word input_word_mask = 0;          ///< lower bit of each binary variable of input_word
+    std::int32_t input_word = -1;          ///< last data word holding binary variables, or -1
     std::vector<std::int32_t> var_sparse;  ///< 0 binary, 1 multiple-valued
     std::int32_t mv_var_count = 0;
-    std::int32_t output_var = -1;   ///< num_vars - 1, or -1 without mv variables
+    std::int32_t output_var = -1;  ///< num_vars - 1, or -1 without mv variables
 };
 
 /// Counters over the current cube list, filled by count_parts (cubelist.h).

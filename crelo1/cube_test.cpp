@@ -59,7 +59,8 @@ TEST(cube_desc, rejects_inconsistent_counts) {
 std::vector<bool> parts(const_set a, int v) {
     const cube_desc& cd = cube_desc_state();
     std::vector<bool> out;
-    for (int i = cd.var_first[static_cast<std::size_t>(v)]; i <= cd.var_last[static_cast<std::size_t>(v)]; ++i)
+    for (int i = cd.var_first[static_cast<std::size_t>(v)];
+         i <= cd.var_last[static_cast<std::size_t>(v)]; ++i)
         out.push_back(set_contains(a, i));
     return out;
 }
@@ -152,7 +153,7 @@ TEST_P(cube_relations, agree_with_the_reference) {
 INSTANTIATE_TEST_SUITE_P(
     layouts, cube_relations,
     ::testing::Values(std::pair<int, std::vector<int>>{3, {2}},
-                      std::pair<int, std::vector<int>>{31, {4}},    // binary and output share a word
+                      std::pair<int, std::vector<int>>{31, {4}},  // binary and output share a word
                       std::pair<int, std::vector<int>>{40, {3, 70}},  // variables across words
                       std::pair<int, std::vector<int>>{0, {3, 5}},
                       std::pair<int, std::vector<int>>{64, {}}));

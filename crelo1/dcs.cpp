@@ -56,7 +56,8 @@ set_family* derive_state_dont_cares(minimiser_pla& pla) {
         cd.output_var < 0 ? 0 : cd.var_size[static_cast<std::size_t>(cd.output_var)];
     if (groups > outputs) {
         sf_release(G);
-        minimiser_fatal(std::to_string(groups) + " state-bit groups but " + std::to_string(outputs) +
+        minimiser_fatal(std::to_string(groups) + " state-bit groups but " +
+                        std::to_string(outputs) +
                         " outputs: the don't cares of each group need an output of their own");
     }
     set M = statebit_mask(G);
@@ -69,7 +70,8 @@ set_family* derive_state_dont_cares(minimiser_pla& pla) {
     set_free(M);
     set_family* Q = sf_unique(pla.F);
     pla.F = nullptr;
-    const std::int32_t first = outputs > 0 ? cd.var_first[static_cast<std::size_t>(cd.output_var)] : 0;
+    const std::int32_t first =
+        outputs > 0 ? cd.var_first[static_cast<std::size_t>(cd.output_var)] : 0;
     set joined = new_cube();
     for (std::int32_t i = 0; i < groups; ++i) {
         const_set g = sf_set(G, i);

@@ -20,8 +20,8 @@ protected:
 };
 
 // A PLA of the named binary inputs and `outputs` outputs.
-minimiser_pla_ptr named_pla(const strings& inputs, int outputs, std::initializer_list<const char*> cubes,
-                            std::vector<strings> groups) {
+minimiser_pla_ptr named_pla(const strings& inputs, int outputs,
+                            std::initializer_list<const char*> cubes, std::vector<strings> groups) {
     test::setup_cube(static_cast<int>(inputs.size()), {outputs});
     minimiser_pla_ptr pla = new_minimiser_pla();
     alloc_part_names(*pla);
@@ -47,8 +47,8 @@ TEST_F(dcs_test, unused_state_codes_become_dont_cares_of_their_group) {
 
 TEST_F(dcs_test, a_group_naming_no_input_is_dropped) {
     // The list holds the group read last first: output 0 is the first kept.
-    minimiser_pla_ptr pla = named_pla({"a", "s1", "s0"}, 2, {"-00 10", "101 01"},
-                                      {{"s1", "s0"}, {"nope", "a"}, {"a"}});
+    minimiser_pla_ptr pla =
+        named_pla({"a", "s1", "s0"}, 2, {"-00 10", "101 01"}, {{"s1", "s0"}, {"nope", "a"}, {"a"}});
     set_family* G = statebit_group_cubes(*pla);
     EXPECT_EQ(test::texts(G), (strings{"-?? 11", "?-- 11"}));
     sf_release(G);
@@ -110,13 +110,16 @@ TEST_F(dcs_test, derived_rows_never_match_a_used_state_code) {
                 for (set q : sf_sets(used)) {
                     bool constrains = false;
                     for (int v : group_inputs[g])
-                        constrains = constrains || !(set_contains(q, 2 * v) && set_contains(q, 2 * v + 1));
+                        constrains =
+                            constrains || !(set_contains(q, 2 * v) && set_contains(q, 2 * v + 1));
                     if (constrains && holds_code(q)) code_used = true;
                 }
                 bool in_dcs = false;
                 for (set d : sf_sets(D))
-                    if (set_contains(d, first_out + static_cast<int>(g)) && holds_code(d)) in_dcs = true;
-                EXPECT_NE(code_used, in_dcs) << "round " << round << " group " << g << " code " << code;
+                    if (set_contains(d, first_out + static_cast<int>(g)) && holds_code(d))
+                        in_dcs = true;
+                EXPECT_NE(code_used, in_dcs)
+                    << "round " << round << " group " << g << " code " << code;
             }
         }
         sf_release(used);

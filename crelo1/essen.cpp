@@ -37,14 +37,9 @@ void consensus_dist0(set_family* K, const_set p, const_set q, set work) {
 
 void add_consensus(set_family* K, const_set p, const_set q, set work) {
     switch (cube_distance01(p, q)) {
-    case 0:
-        consensus_dist0(K, p, q, work);
-        break;
-    case 1:
-        sf_add(K, cube_consensus(work, p, q));
-        break;
-    default:
-        break;
+    case 0: consensus_dist0(K, p, q, work); break;
+    case 1: sf_add(K, cube_consensus(work, p, q)); break;
+    default: break;
     }
 }
 

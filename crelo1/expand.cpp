@@ -288,7 +288,8 @@ set_family* expand(set_family* F, set_family* R, bool nonsparse) {
     if (nonsparse) {
         for (std::int32_t v = 0; v < cd.num_vars; ++v)
             if (cd.var_sparse[static_cast<std::size_t>(v)])
-                set_unite(w.init_lower, w.init_lower, cd.var_part_sets[static_cast<std::size_t>(v)]);
+                set_unite(w.init_lower, w.init_lower,
+                          cd.var_part_sets[static_cast<std::size_t>(v)]);
     }
     for (set p : sf_sets(F)) {
         set_flag_off(p, COVERED);

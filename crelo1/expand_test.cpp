@@ -104,8 +104,8 @@ TEST_F(expand_test, random_functions_give_primes) {
     // must only offer free parts, or a part stays lowered for nothing.
     std::mt19937 rng(3);
     for (int round = 0; round < 400; ++round) {
-        logic::function f =
-            logic::random_function(rng, 3 + round % 5, 1 + round % 5, 1 + round % 3, 1 + round % 2, round % 3);
+        logic::function f = logic::random_function(rng, 3 + round % 5, 1 + round % 5, 1 + round % 3,
+                                                   1 + round % 2, round % 3);
         logic::setup(f);
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* R = logic::minterm_cover(f, logic::off);
@@ -144,7 +144,8 @@ TEST_F(expand_test, large_offsets_take_the_greedy_lowering) {
 TEST_F(expand_test, essential_primes_match_the_points) {
     std::mt19937 rng(13);
     for (int round = 0; round < 120; ++round) {
-        logic::function f = logic::random_function(rng, 3 + round % 3, 1 + round % 2, 2, 2, round % 2);
+        logic::function f =
+            logic::random_function(rng, 3 + round % 3, 1 + round % 2, 2, 2, round % 2);
         logic::setup(f);
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* D = logic::minterm_cover(f, logic::dc);
@@ -160,7 +161,8 @@ TEST_F(expand_test, essential_primes_match_the_points) {
             for (unsigned x = 0; x < f.points(); ++x) {
                 if (!logic::holds_point(p, x, f.inputs)) continue;
                 for (int o = 0; o < f.outputs; ++o) {
-                    if (!set_contains(p, logic::output_part(o)) || f.at(x, o) != logic::on) continue;
+                    if (!set_contains(p, logic::output_part(o)) || f.at(x, o) != logic::on)
+                        continue;
                     int holders = 0;
                     for (const logic::implicant_term& t : primes)
                         if (logic::term_holds(t, x) && (t.outputs >> o) & 1u) ++holders;

@@ -30,7 +30,8 @@ set_family* reduce_gasp(set_family* F, set_family* D) {
             sf_add(G, r);
         }
         if (debug_on(debug_gasp))
-            std::printf("REDUCE_GASP: %s reduced to %s\n", cube_text1(p).c_str(), cube_text2(r).c_str());
+            std::printf("REDUCE_GASP: %s reduced to %s\n", cube_text1(p).c_str(),
+                        cube_text2(r).c_str());
         set_free(r);
     }
     return G;

@@ -78,9 +78,8 @@ void write_prime_report(std::FILE*& out, const cube_list& F) {
     section("# Totally redundant primes are\n", [](const_set p) {
         return !set_has_flag(p, ACTIVE) && !set_has_flag(p, REL_ESSENTIAL);
     });
-    section("# Partially redundant primes are\n", [](const_set p) {
-        return set_has_flag(p, ACTIVE) && !set_has_flag(p, REL_ESSENTIAL);
-    });
+    section("# Partially redundant primes are\n",
+            [](const_set p) { return set_has_flag(p, ACTIVE) && !set_has_flag(p, REL_ESSENTIAL); });
     close_report(out);
 }
 
@@ -129,7 +128,8 @@ std::int32_t find_cover(const cube_list& F, cube_list& ED, std::int32_t& chosen,
     for (const cube_ref& r : F.refs())
         if (set_has_flag(cube_at(r), REL_ESSENTIAL)) set_flag_on(cube_at(r), ACTIVE);
     for (std::int32_t i = 0; i < n; ++i)
-        if (!set_contains(solution, i)) set_flag_off(cube_at(partial[static_cast<std::size_t>(i)]), ACTIVE);
+        if (!set_contains(solution, i))
+            set_flag_off(cube_at(partial[static_cast<std::size_t>(i)]), ACTIVE);
     chosen = set_cardinality(solution);
     sf_release(T);
     set_free(solution);

@@ -98,10 +98,12 @@ TEST_F(irredundant_test, random_covers_stay_equivalent_and_become_irredundant) {
             for (unsigned x = 0; x < f.points(); ++x) {
                 if (!logic::holds_point(p, x, inputs)) continue;
                 for (int o = 0; o < outputs; ++o) {
-                    if (!set_contains(p, logic::output_part(o)) || f.at(x, o) != logic::on) continue;
+                    if (!set_contains(p, logic::output_part(o)) || f.at(x, o) != logic::on)
+                        continue;
                     bool other = false;
                     for (set q : sf_sets(F))
-                        if (q != p && set_contains(q, logic::output_part(o)) && logic::holds_point(q, x, inputs))
+                        if (q != p && set_contains(q, logic::output_part(o)) &&
+                            logic::holds_point(q, x, inputs))
                             other = true;
                     if (!other) alone = true;
                 }

@@ -210,8 +210,10 @@ set_family* random_cover(Rng& rng, int cubes, unsigned spread) {
             for (int i = cd.var_first[vi]; i <= cd.var_last[vi]; ++i)
                 if (rng() % 3 == 0) set_remove(p, i);
             if (sets_disjoint(p, cd.var_part_sets[vi]))
-                set_insert(p, cd.var_first[vi] + static_cast<int>(rng() % static_cast<unsigned>(
-                                                    cd.var_last[vi] - cd.var_first[vi] + 1)));
+                set_insert(
+                    p, cd.var_first[vi] +
+                           static_cast<int>(rng() % static_cast<unsigned>(cd.var_last[vi] -
+                                                                          cd.var_first[vi] + 1)));
         }
         sf_add(F, p);
     }
@@ -273,7 +275,8 @@ inline std::vector<implicant_term> brute_force_primes(const function& f) {
         for (const implicant_term& u : terms) {
             if (&u == &t) continue;
             const bool inside = (u.care & ~t.care) == 0 && (t.bits & u.care) == u.bits;
-            if (inside && (t.outputs & ~u.outputs) == 0 && (u.care != t.care || u.outputs != t.outputs))
+            if (inside && (t.outputs & ~u.outputs) == 0 &&
+                (u.care != t.care || u.outputs != t.outputs))
                 dominated = true;
         }
         if (!dominated) primes.push_back(t);
@@ -292,8 +295,9 @@ inline int brute_force_minimum(const function& f) {
     for (unsigned x = 0; x < f.points(); ++x) {
         for (int o = 0; o < f.outputs; ++o) {
             if (f.at(x, o) != on) continue;
-            const std::size_t k = static_cast<std::size_t>(x) * static_cast<std::size_t>(f.outputs) +
-                                  static_cast<std::size_t>(o);
+            const std::size_t k =
+                static_cast<std::size_t>(x) * static_cast<std::size_t>(f.outputs) +
+                static_cast<std::size_t>(o);
             all.set(k);
             for (std::size_t t = 0; t < primes.size(); ++t)
                 if (term_holds(primes[t], x) && (primes[t].outputs >> o) & 1u) covers[t].set(k);
@@ -304,7 +308,8 @@ inline int brute_force_minimum(const function& f) {
         if (budget == 0) return false;
         std::size_t most = 0;
         for (const points_set& c : covers) most = std::max(most, (c & left).count());
-        if (most == 0 || (left.count() + most - 1) / most > static_cast<std::size_t>(budget)) return false;
+        if (most == 0 || (left.count() + most - 1) / most > static_cast<std::size_t>(budget))
+            return false;
         std::size_t point = 0;
         std::size_t fewest = primes.size() + 1;
         for (std::size_t k = 0; k < all.size(); ++k) {

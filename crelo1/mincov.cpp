@@ -88,9 +88,8 @@ std::int32_t abs_select_restricted(const set_family* table, const_set restrictio
 
 std::int32_t select_branch_column(const set_family* table, const_set rows) {
     set restriction = set_create(table->sf_size);
-    set_for_each(rows, [&](std::int32_t i) {
-        set_unite(restriction, restriction, sf_set(table, i));
-    });
+    set_for_each(rows,
+                 [&](std::int32_t i) { set_unite(restriction, restriction, sf_set(table, i)); });
     std::int32_t column = abs_select_restricted(table, restriction);
     set_free(restriction);
     return column;
@@ -122,7 +121,8 @@ set_family* mc_remove_dominance(set_family* A, set select, column_map& map) {
             return A;
         }
         set_family* rest = rows_disjoint_from(A, essential);
-        set_for_each(essential, [&](std::int32_t c) { set_insert(select, map[static_cast<std::size_t>(c)]); });
+        set_for_each(essential,
+                     [&](std::int32_t c) { set_insert(select, map[static_cast<std::size_t>(c)]); });
         set_free(essential);
         sf_release(A);
         A = rest;
@@ -184,7 +184,8 @@ set_family* mc_partition(set_family* A) {
     for (bool changed = true; changed;) {
         changed = false;
         for (std::int32_t i = 0; i < A->count; ++i) {
-            if (absorbed[static_cast<std::size_t>(i)] || sets_disjoint(sf_set(A, i), columns)) continue;
+            if (absorbed[static_cast<std::size_t>(i)] || sets_disjoint(sf_set(A, i), columns))
+                continue;
             set_unite(columns, columns, sf_set(A, i));
             absorbed[static_cast<std::size_t>(i)] = true;
             ++count;
@@ -216,13 +217,15 @@ void absmin(set_family* A, set select, set best, column_map map, int level) {
     ++s.nodes;
     const bool trace = debug_on(debug_mincov) && level < o.mincov_trace_depth;
     if (trace)
-        std::printf("# ABSMIN[%2d]: %3dx%3d %3d", level, A->count, A->sf_size, set_cardinality(select));
+        std::printf("# ABSMIN[%2d]: %3dx%3d %3d", level, A->count, A->sf_size,
+                    set_cardinality(select));
     A = mc_remove_dominance(A, select, map);
     set independent = mc_independent_set(A, debug_on(debug_mincov1));
     const std::int32_t bound = set_cardinality(select) + set_cardinality(independent);
     if (trace)
-        std::printf(" %3dx%3d %3d best=%3d bnd=%3d %12s ", A->count, A->sf_size, set_cardinality(select),
-                    set_cardinality(best), bound, seconds_text(clock_ms() - s.start).c_str());
+        std::printf(" %3dx%3d %3d best=%3d bnd=%3d %12s ", A->count, A->sf_size,
+                    set_cardinality(select), set_cardinality(best), bound,
+                    seconds_text(clock_ms() - s.start).c_str());
     if (set_cardinality(best) <= bound) {
         if (trace) std::printf(" bounded\n");
     } else if (A->count == 0) {
@@ -253,7 +256,8 @@ void absmin(set_family* A, set select, set best, column_map map, int level) {
             set with = set_clone(select, s.columns);
             set_insert(with, column);
             absmin(rows_without_column(A, k), with, best, map, level + 1);
-            absmin(delete_column(A, k), set_clone(select, s.columns), best, std::move(map), level + 1);
+            absmin(delete_column(A, k), set_clone(select, s.columns), best, std::move(map),
+                   level + 1);
             A = nullptr;
         }
     }
@@ -309,7 +313,8 @@ set minimum_cover(const set_family* table, std::int32_t& bound) {
         std::printf("# MINCOV: sophisticated strategy yields %d with bound of %d\n",
                     set_cardinality(solution), bound);
     for (set p : sf_sets(table))
-        if (sets_disjoint(p, solution)) minimiser_fatal("mincov/minimum_cover: some set not covered!");
+        if (sets_disjoint(p, solution))
+            minimiser_fatal("mincov/minimum_cover: some set not covered!");
     if (o.pi) statistics_slot(stat_mincov).time_ms += clock_ms() - start;
     return solution;
 }

@@ -94,7 +94,8 @@ TEST(minimum_cover, exact_search_finds_the_minimum_and_greedy_a_cover) {
         for (int i = 0; i < rows; ++i) {
             set_zero(r, n);
             int width = 1 + static_cast<int>(rng() % 4);
-            for (int k = 0; k < width; ++k) set_insert(r, static_cast<int>(rng() % static_cast<unsigned>(n)));
+            for (int k = 0; k < width; ++k)
+                set_insert(r, static_cast<int>(rng() % static_cast<unsigned>(n)));
             sf_add(t, r);
         }
         set_free(r);

@@ -144,7 +144,8 @@ std::vector<bool> negative_outputs(const std::string& text, int outputs) {
     std::vector<bool> negative(static_cast<std::size_t>(outputs), false);
     const std::size_t at = text.find("#.phase ");
     if (at == std::string::npos) return negative;
-    for (int k = 0; k < outputs; ++k) negative[static_cast<std::size_t>(k)] = text[at + 8 + static_cast<std::size_t>(k)] == '0';
+    for (int k = 0; k < outputs; ++k)
+        negative[static_cast<std::size_t>(k)] = text[at + 8 + static_cast<std::size_t>(k)] == '0';
     return negative;
 }
 
@@ -159,7 +160,8 @@ TEST(phase_assigned_pla, is_equivalent_to_its_input_under_its_phase) {
         ASSERT_EQ(run({program("scramtool"), "-s", "a.pla", "a.tt1"}, dir.path()).code, 0);
         for (const char* strategy : {"-S0", "-S1"}) {
             SCOPED_TRACE(::testing::Message() << "round " << round << " " << strategy);
-            const abc_test::run_result r = run({program("crelo1"), "-silent", "-Dopo", strategy, "a.tt1"}, dir.path());
+            const abc_test::run_result r =
+                run({program("crelo1"), "-silent", "-Dopo", strategy, "a.tt1"}, dir.path());
             ASSERT_EQ(r.code, 0) << r.output;
             ASSERT_EQ(run({program("scramtool"), "-d", "a.tt2", "b.pla"}, dir.path()).code, 0);
             const std::vector<bool> negative = negative_outputs(dir.read("b.pla"), pla.outputs);
@@ -192,11 +194,13 @@ TEST(per_output_pla, both_covers_are_equivalent_to_their_functions) {
         for (const char* strategy : {"-S0", "-S1", "-S2"}) {
             SCOPED_TRACE(::testing::Message() << "round " << round << " " << strategy);
             std::string log;
-            abc_test::run_result r = run({program("crelo1"), "-silent", "-Dsof", strategy, "a.tt1"}, dir.path());
+            abc_test::run_result r =
+                run({program("crelo1"), "-silent", "-Dsof", strategy, "a.tt1"}, dir.path());
             ASSERT_EQ(r.code, 0) << r.output;
             ASSERT_EQ(run({program("scramtool"), "-d", "a.tt2", "b.pla"}, dir.path()).code, 0);
             EXPECT_TRUE(abc_equivalent(dir.path(), "a.pla", "b.pla", log)) << log;
-            r = run({program("crelo1"), "-silent", "-Dsofr", "-ofr", strategy, "a.tt1"}, dir.path());
+            r = run({program("crelo1"), "-silent", "-Dsofr", "-ofr", strategy, "a.tt1"},
+                    dir.path());
             ASSERT_EQ(r.code, 0) << r.output;
             ASSERT_EQ(run({program("scramtool"), "-d", "a.tt2", "c.pla"}, dir.path()).code, 0);
             const std::string both = dir.read("c.pla");

@@ -40,7 +40,8 @@ TEST_P(minimise_random, heuristic_and_exact_results) {
     const minimise_case c = GetParam();
     std::mt19937 rng(c.seed);
     for (int round = 0; round < 12; ++round) {
-        logic::function f = logic::random_function(rng, c.inputs, c.outputs, c.w_on, c.w_off, c.w_dc);
+        logic::function f =
+            logic::random_function(rng, c.inputs, c.outputs, c.w_on, c.w_off, c.w_dc);
         logic::setup(f);
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* D = logic::minterm_cover(f, logic::dc);
@@ -123,7 +124,8 @@ TEST_F(minimise_test, restarts_once_without_the_output_split) {
     EXPECT_TRUE(logic::realises(H, f));
     EXPECT_EQ(crelo1_options().unwrap_outputs, 0);
     std::size_t setups = 0;
-    for (std::size_t at = out.find("SETUP"); at != std::string::npos; at = out.find("SETUP", at + 1))
+    for (std::size_t at = out.find("SETUP"); at != std::string::npos;
+         at = out.find("SETUP", at + 1))
         ++setups;
     EXPECT_EQ(setups, 1u);
     sf_release(H);
@@ -216,14 +218,16 @@ TEST_F(minimise_test, trace_shows_every_step_of_the_loop) {
     crelo1_options().trace = 1;
     testing::internal::CaptureStdout();
     set_family* H = heuristic_minimize(sf_clone(F), D, R);
-    EXPECT_EQ(trace_labels(testing::internal::GetCapturedStdout()),
-              (std::vector<std::string>{"SETUP      ", "EXPAND     ", "IRRED      ", "ESSEN      ",
-                                        "REDUCE     ", "EXPAND     ", "IRRED      ", "REDUCE_GASP",
-                                        "EXPAND_GASP", "IRRED_GASP ", "ADJUST     ", "MV_REDUCE  "}));
+    EXPECT_EQ(
+        trace_labels(testing::internal::GetCapturedStdout()),
+        (std::vector<std::string>{"SETUP      ", "EXPAND     ", "IRRED      ", "ESSEN      ",
+                                  "REDUCE     ", "EXPAND     ", "IRRED      ", "REDUCE_GASP",
+                                  "EXPAND_GASP", "IRRED_GASP ", "ADJUST     ", "MV_REDUCE  "}));
     testing::internal::CaptureStdout();
     set_family* X = exact_minimize(F, D, R);
-    EXPECT_EQ(trace_labels(testing::internal::GetCapturedStdout()),
-              (std::vector<std::string>{"SORT       ", "PRIMES     ", "IRRED      ", "MV_REDUCE  "}));
+    EXPECT_EQ(
+        trace_labels(testing::internal::GetCapturedStdout()),
+        (std::vector<std::string>{"SORT       ", "PRIMES     ", "IRRED      ", "MV_REDUCE  "}));
     EXPECT_EQ(H->count, 4);
     EXPECT_EQ(X->count, 4);
     for (set_family* S : {H, X, D, R}) sf_release(S);

@@ -92,7 +92,8 @@ void phase_assignment(minimiser_pla& pla, int strategy) {
     // every output positive, or every output negative, gives way to it.
     set negative = set_assign(new_cube(), cd.full_cube);
     set_minus(negative, negative, cd.var_part_sets[static_cast<std::size_t>(cd.output_var)]);
-    for (const_set single : {static_cast<const_set>(cd.full_cube), static_cast<const_set>(negative)}) {
+    for (const_set single :
+         {static_cast<const_set>(cd.full_cube), static_cast<const_set>(negative)}) {
         if (fresh_state && set_equal(single, pla.phase)) continue;
         minimiser_pla_ptr other = new_minimiser_pla();
         other->F = sf_clone(F0);
@@ -362,7 +363,8 @@ struct product_node {
         for (std::int32_t w = 1; w <= words; ++w) {
             kept += static_cast<std::uint64_t>(std::popcount(settled[w] & ~s[w])) << weight_shift;
             for (set_word bits = open[w] & ~s[w]; bits != 0; bits &= bits - 1)
-                kept += c.weight[static_cast<std::size_t>((w - 1) * set_word_bits + std::countr_zero(bits))];
+                kept += c.weight[static_cast<std::size_t>((w - 1) * set_word_bits +
+                                                          std::countr_zero(bits))];
             if (kept > c.bound) return true;
         }
         return false;
@@ -436,7 +438,8 @@ void setup_product(product_context& c) {
             std::uint64_t w = 0;
             for (std::int32_t i = set_word_count(d); i > 0; --i) {
                 for (set_word bits = d[i] & ~s[i]; bits != 0; bits &= bits - 1)
-                    w += c.weight[static_cast<std::size_t>((i - 1) * set_word_bits + std::countr_zero(bits))];
+                    w += c.weight[static_cast<std::size_t>((i - 1) * set_word_bits +
+                                                           std::countr_zero(bits))];
             }
             least = std::min(least, w);
         }
@@ -448,7 +451,8 @@ void setup_product(product_context& c) {
         c.least_total += least;
     }
     if (complete) {
-        const std::int32_t keeps = std::min(greedy_choice_keeps(c, true), greedy_choice_keeps(c, false));
+        const std::int32_t keeps =
+            std::min(greedy_choice_keeps(c, true), greedy_choice_keeps(c, false));
         c.bound = static_cast<std::uint64_t>(keeps) << weight_shift;
     }
 }

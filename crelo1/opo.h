@@ -44,8 +44,8 @@ void output_phase_setup(minimiser_pla& pla1);
 [[nodiscard]] set_family* opo_choose_phase(set phase, set_family* T, set_family* D);
 
 /// The selections for the outputs lo .. hi, combined in a balanced split.
-[[nodiscard]] set_family* opo_product(set_family* T, set_family* D, const_set select, std::int32_t N,
-                                      std::int32_t lo, std::int32_t hi);
+[[nodiscard]] set_family* opo_product(set_family* T, set_family* D, const_set select,
+                                      std::int32_t N, std::int32_t lo, std::int32_t hi);
 /// The two selections of one output: keep every cube of copy a, or every
 /// cube of copy b (parts counted within the output variable).
 [[nodiscard]] set_family* opo_leaf(const set_family* T, const_set select, std::int32_t a,

@@ -98,7 +98,8 @@ TEST_F(opo_test, covering_search_out_of_budget_keeps_the_cubes_of_the_copy) {
 // intersection at the inner levels, the largest at the outermost one.
 set_family* whole_product(set_family* T, set_family* D, const_set select, int N, int lo, int hi,
                           bool dc) {
-    if (lo == hi) return dc ? opo_leaf_dc(T, D, select, lo, lo + N) : opo_leaf(T, select, lo, lo + N);
+    if (lo == hi)
+        return dc ? opo_leaf_dc(T, D, select, lo, lo + N) : opo_leaf(T, select, lo, lo + N);
     const int mid = (lo + hi) / 2;
     set_family* A = whole_product(T, D, select, N, lo, mid, dc);
     set_family* B = whole_product(T, D, select, N, mid + 1, hi, dc);
@@ -254,10 +255,10 @@ TEST_P(opo_random, result_realises_the_function_in_its_phase) {
         opo_set_cover_search_budget(-1);
         ASSERT_NE(pla->phase, nullptr);
         const std::int32_t first = logic::output_part(0);
-        const logic::function g = logic::complemented(
-            f, [&](int o) { return !set_contains(pla->phase, first + o); });
-        EXPECT_TRUE(logic::realises(pla->F, g)) << "round " << round << " phase "
-                                                << cube_text1(pla->phase);
+        const logic::function g =
+            logic::complemented(f, [&](int o) { return !set_contains(pla->phase, first + o); });
+        EXPECT_TRUE(logic::realises(pla->F, g))
+            << "round " << round << " phase " << cube_text1(pla->phase);
         EXPECT_LE(pla->F->count, std::min(positive, negative)) << "round " << round;
     }
 }

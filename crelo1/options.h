@@ -34,44 +34,44 @@ inline constexpr std::uint32_t debug_standard_mask = 0x2976;
 
 /// State of the command-line scanner (next_option).
 struct option_scanner {
-    int next_index = 0;              ///< next argument word to look at
-    const char* pending = nullptr;   ///< letters left in the current word
-    const char* value = nullptr;     ///< value of the last letter, or none
+    int next_index = 0;             ///< next argument word to look at
+    const char* pending = nullptr;  ///< letters left in the current word
+    const char* value = nullptr;    ///< value of the last letter, or none
 };
 
 /// Option words and the per-run state of the minimiser. "default" below is
 /// the value after reset_options().
 struct minimiser_options {
-    std::uint32_t debug = 0;        ///< bit mask of debug_class values
-    int verbose_trace = 0;          ///< -v given: traces print more detail
-    int write_result = 1;           ///< 0: the subcommand writes no PLA
-    int summary = 0;                ///< PLA description before, cost after
-    int trace = 0;                  ///< a line per step, statistics table
-    int take_essentials = 1;        ///< -e ness clears it
-    int final_irredundant = 1;      ///< -e nirr clears it
-    int unwrap_outputs = 1;         ///< -e nunwrap clears it
-    int fast_expand = 0;            ///< -e fast
-    int pos = 0;                    ///< -e pos: swap ON-set and OFF-set
-    int onset_option = 0;           ///< -e onset: accepted, read by no step
-    int strong_gasp = 0;            ///< -e strong: accepted, read by no step
-    int reorder_randomly = 0;       ///< -e random
-    int kiss = 0;                   ///< -e kiss or a .kiss line
-    int copy_comments = 1;          ///< -e eat clears it
-    int copy_unknown_dot_lines = 1; ///< -e eatdots clears it
-    int pi = 0;                     ///< -e pi: prime-implicant reports
-    int exact_mode = 0;             ///< -DPLA -S1: the minimum cover is exact
-    int skip_sparse_step = 0;       ///< set by the per-output and phase steps
+    std::uint32_t debug = 0;         ///< bit mask of debug_class values
+    int verbose_trace = 0;           ///< -v given: traces print more detail
+    int write_result = 1;            ///< 0: the subcommand writes no PLA
+    int summary = 0;                 ///< PLA description before, cost after
+    int trace = 0;                   ///< a line per step, statistics table
+    int take_essentials = 1;         ///< -e ness clears it
+    int final_irredundant = 1;       ///< -e nirr clears it
+    int unwrap_outputs = 1;          ///< -e nunwrap clears it
+    int fast_expand = 0;             ///< -e fast
+    int pos = 0;                     ///< -e pos: swap ON-set and OFF-set
+    int onset_option = 0;            ///< -e onset: accepted, read by no step
+    int strong_gasp = 0;             ///< -e strong: accepted, read by no step
+    int reorder_randomly = 0;        ///< -e random
+    int kiss = 0;                    ///< -e kiss or a .kiss line
+    int copy_comments = 1;           ///< -e eat clears it
+    int copy_unknown_dot_lines = 1;  ///< -e eatdots clears it
+    int pi = 0;                      ///< -e pi: prime-implicant reports
+    int exact_mode = 0;              ///< -DPLA -S1: the minimum cover is exact
+    int skip_sparse_step = 0;        ///< set by the per-output and phase steps
 
     // Parameters of the minimum cover.
-    int mincov_split = 1;           ///< 1: the exact search splits tables
-    int mincov_trace_depth = 6;     ///< levels of the exact search traced
-    int mincov_depth_limit = 999;   ///< never cuts the search short
+    int mincov_split = 1;          ///< 1: the exact search splits tables
+    int mincov_trace_depth = 6;    ///< levels of the exact search traced
+    int mincov_depth_limit = 999;  ///< never cuts the search short
 
     option_scanner scanner;
 
     // Small pieces of step state that the program start resets.
-    int opo_level = 0;              ///< recursion level of phase assignment
-    int reduce_toggle = 1;          ///< alternates the order of REDUCE
+    int opo_level = 0;      ///< recursion level of phase assignment
+    int reduce_toggle = 1;  ///< alternates the order of REDUCE
 
     /// Shown name of the input ("(stdin)" for standard input); the trace
     /// lines and the prime reports use it.

@@ -27,13 +27,16 @@ namespace {
 constexpr std::size_t word_limit = 255;          // "#$" records and dot lines
 constexpr std::size_t statebit_name_limit = 63;  // names of a STATEBITS record
 
-bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_white(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 const char* const span_text = "span more than one line (warning only)";
 
 class reader {
 public:
-    reader(std::FILE* in, const pla_sink& out, minimiser_pla& pla) : in_(in), out_(out), pla_(pla) {}
+    reader(std::FILE* in, const pla_sink& out, minimiser_pla& pla)
+        : in_(in), out_(out), pla_(pla) {}
     ~reader() {
         set_free(work_f_);
         set_free(work_d_);
@@ -195,7 +198,8 @@ void reader::hash_dollar_line() {
     if (keyword == "PINS" || keyword == "NODES") {
         const bool pins = keyword == "PINS";
         int count = 0;
-        if (!read_number(count)) minimiser_fatal(pins ? "error reading MORV #$ PINS" : "error reading MORV #$ NODES");
+        if (!read_number(count))
+            minimiser_fatal(pins ? "error reading MORV #$ PINS" : "error reading MORV #$ NODES");
         std::vector<std::string>& names = pins ? pla_.pin_names : pla_.node_names;
         names.clear();
         std::string word;
@@ -206,7 +210,8 @@ void reader::hash_dollar_line() {
         if (!read_number(count)) return;
         statebits_group group;
         std::string word;
-        for (int i = 0; i < count && read_word(word, statebit_name_limit); ++i) group.names.push_back(word);
+        for (int i = 0; i < count && read_word(word, statebit_name_limit); ++i)
+            group.names.push_back(word);
         pla_.statebits.insert(pla_.statebits.begin(), std::move(group));
     } else if (keyword == "DEVICE") {
         std::string word;
@@ -295,7 +300,8 @@ bool reader::dot_line() {
         if (!read_number(vars) || !read_number(binary)) minimiser_fatal("error reading .mv");
         if (binary < 0) minimiser_fatal("num_binary_vars (second field of .mv) cannot be negative");
         if (vars < binary)
-            minimiser_fatal("num_vars (1st field of .mv) must exceed num_binary_vars (2nd field of .mv)");
+            minimiser_fatal(
+                "num_vars (1st field of .mv) must exceed num_binary_vars (2nd field of .mv)");
         if (!sensible_count(vars)) silly_size();
         check_part_limit(2 * static_cast<std::int64_t>(binary));
         cd.num_vars = vars;
@@ -338,7 +344,8 @@ bool reader::dot_line() {
         std::string word;
         if (keyword == "ilb") {
             for (std::int32_t v = 0; v < cd.num_binary_vars && read_word(word); ++v)
-                pla_.part_names[static_cast<std::size_t>(cd.var_first[static_cast<std::size_t>(v)] + 1)] = word;
+                pla_.part_names[static_cast<std::size_t>(cd.var_first[static_cast<std::size_t>(v)] +
+                                                         1)] = word;
             pla_.input_name_count = cd.num_binary_vars;
         } else if (cd.output_var >= 0) {
             const auto ov = static_cast<std::size_t>(cd.output_var);
@@ -419,7 +426,8 @@ std::int32_t reader::symbolic_part(std::int32_t var, const std::string& word) {
         }
     }
     std::fflush(stdout);
-    std::fprintf(stderr, "declared size of variable %d (counting from variable 0) is too small\n", var);
+    std::fprintf(stderr, "declared size of variable %d (counting from variable 0) is too small\n",
+                 var);
     platform_exit(255);
 }
 
@@ -555,7 +563,8 @@ bool reader::lacks_an_input(const_set f) {
     const cube_desc& cd = cube_desc_state();
     const bool kiss = crelo1_options().kiss != 0;
     for (std::int32_t v = 0; v < cd.num_vars; ++v) {
-        if (v == cd.output_var || (kiss && v == cd.num_vars - 2 && v >= cd.num_binary_vars)) continue;
+        if (v == cd.output_var || (kiss && v == cd.num_vars - 2 && v >= cd.num_binary_vars))
+            continue;
         if (sets_disjoint(f, cd.var_part_sets[static_cast<std::size_t>(v)])) return true;
     }
     return false;
@@ -637,8 +646,9 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
         const bool symbolic_states = cd.num_vars >= 3 && cd.num_vars - 3 >= cd.num_binary_vars &&
                                      cd.var_size[nv - 3] < 0 && cd.var_size[nv - 2] < 0;
         if (!symbolic_states)
-            minimiser_fatal("a KISS state table needs symbolic present and next states: the third-"
-                            " and second-last variables of .mv, with negative sizes");
+            minimiser_fatal(
+                "a KISS state table needs symbolic present and next states: the third-"
+                " and second-last variables of .mv, with negative sizes");
     }
     for (std::int32_t& size : cd.var_size) size = std::abs(size);
     if (o.kiss && !join_kiss_outputs(pla)) return -1;
@@ -669,7 +679,8 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
         set_free(pla.phase);
         pla.phase = set_assign(new_cube(), cd.full_cube);
         if (cd.output_var >= 0)
-            set_minus(pla.phase, pla.phase, cd.var_part_sets[static_cast<std::size_t>(cd.output_var)]);
+            set_minus(pla.phase, pla.phase,
+                      cd.var_part_sets[static_cast<std::size_t>(cd.output_var)]);
     } else if (pla.phase != nullptr && cd.output_var >= 0) {
         apply_phase(pla.F, pla.R, pla.phase);
     }

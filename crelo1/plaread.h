@@ -41,15 +41,15 @@ struct statebits_group {
 /// The minimiser's PLA. It owns its covers and sets and releases them when
 /// destroyed.
 struct minimiser_pla {
-    set_family* F = nullptr;  ///< ON-set
-    set_family* D = nullptr;  ///< DC-set
-    set_family* R = nullptr;  ///< OFF-set
-    std::string source_name;  ///< shown name of the input
-    std::optional<std::string> device;  ///< "#$ DEVICE"
-    int type_bits = 0;        ///< output characters that enter a cover: f 1, d 2, r 4
-    set phase = nullptr;      ///< a cleared output part: output in negative phase
-    set sof_mask = nullptr;   ///< ".sof"
-    set sor_mask = nullptr;   ///< ".sor"
+    set_family* F = nullptr;              ///< ON-set
+    set_family* D = nullptr;              ///< DC-set
+    set_family* R = nullptr;              ///< OFF-set
+    std::string source_name;              ///< shown name of the input
+    std::optional<std::string> device;    ///< "#$ DEVICE"
+    int type_bits = 0;                    ///< output characters that enter a cover: f 1, d 2, r 4
+    set phase = nullptr;                  ///< a cleared output part: output in negative phase
+    set sof_mask = nullptr;               ///< ".sof"
+    set sor_mask = nullptr;               ///< ".sor"
     std::vector<std::string> node_names;  ///< "#$ NODES"
     std::vector<std::string> pin_names;   ///< "#$ PINS"
     /// One slot per part of the cube (empty: no name), or no slots at all.

@@ -102,7 +102,8 @@ TEST(read_minimiser_pla, reads_multiple_valued_and_symbolic_variables) {
     r = read_pla_text(".mv 3 1 4 2\n.label var=1 a b c d\n0 0110 11\n.e\n");
     EXPECT_EQ(texts(r.pla->F), (strings{"0 0110 11"}));
     EXPECT_EQ(r.pla->part_names[5], "d");
-    EXPECT_EXIT(read_pla_text(".mv 3 1 -2 1\n0 a 1\n0 b 1\n0 c 1\n.e\n"), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(read_pla_text(".mv 3 1 -2 1\n0 a 1\n0 b 1\n0 c 1\n.e\n"),
+                ::testing::ExitedWithCode(255),
                 "declared size of variable 1 \\(counting from variable 0\\) is too small");
 }
 
@@ -120,8 +121,9 @@ TEST(read_minimiser_pla, joins_next_state_and_outputs_of_a_kiss_table) {
     r = read_pla_text(".kiss\n.mv 4 1 -2 -3 1\n0 s0 s1 1\n.e\n");
     EXPECT_EQ(r.status, -1);
     // State variables that are not symbolic cannot be read as KISS.
-    for (const char* text : {".kiss\n.i 2\n.o 1\n11 1\n.e\n", ".kiss\n.mv 4 1 2 2 1\n1 10 01 1\n.e\n",
-                             ".kiss\n.mv 3 1 -2 1\n1 a 1\n.e\n"}) {
+    for (const char* text :
+         {".kiss\n.i 2\n.o 1\n11 1\n.e\n", ".kiss\n.mv 4 1 2 2 1\n1 10 01 1\n.e\n",
+          ".kiss\n.mv 3 1 -2 1\n1 a 1\n.e\n"}) {
         SCOPED_TRACE(text);
         crelo1_options().kiss = 0;
         EXPECT_EXIT(read_pla_text(text), ::testing::ExitedWithCode(1),
@@ -174,14 +176,18 @@ TEST(read_minimiser_pla, applies_phase_and_pos) {
 }
 
 TEST(read_minimiser_pla, stops_on_malformed_lines) {
-    const struct { const char* text; const char* message; } cases[] = {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
         {".o 1\n", ".o cannot appear before .i"},
         {".i\n", "error reading .i"},
         {".i -3\n", "cube size is silly, error in .i/.o or .mv"},
         {".i 2\n.o\n", "error reading .o"},
         {".i 2\n.mv 3 1 2\n", "cannot mix .i and .mv"},
         {".mv 3 -1 2\n", "num_binary_vars \\(second field of .mv\\) cannot be negative"},
-        {".mv 1 2\n", "num_vars \\(1st field of .mv\\) must exceed num_binary_vars \\(2nd field of .mv\\)"},
+        {".mv 1 2\n",
+         "num_vars \\(1st field of .mv\\) must exceed num_binary_vars \\(2nd field of .mv\\)"},
         {".mv 3 1 2", "error reading .mv"},
         {".type q\n", "unknown type in .type command"},
         {".ilb a\n", "PLA size must be declared before .ilb or .ob"},

@@ -236,11 +236,13 @@ bool write_pla(const pla_sink& out, const std::string* name, minimiser_pla& pla,
             std::fflush(stdout);
             return false;
         }
-        if (name != nullptr) msg_report(msg_plain, 0, "Writing BLIF format to %s...\n", name->c_str());
+        if (name != nullptr)
+            msg_report(msg_plain, 0, "Writing BLIF format to %s...\n", name->c_str());
         return write_blif_body(out, pla);
     }
     if (output_type == output_kiss) {
-        if (name != nullptr) msg_report(msg_plain, 0, "Writing KISS format to %s...\n", name->c_str());
+        if (name != nullptr)
+            msg_report(msg_plain, 0, "Writing KISS format to %s...\n", name->c_str());
         write_kiss(out, pla);
         return true;
     }
@@ -342,11 +344,13 @@ bool write_blif_body(const pla_sink& out, minimiser_pla& pla) {
     const std::int32_t first_output =
         cd.output_var >= 0 ? cd.var_first[static_cast<std::size_t>(cd.output_var)] : 0;
     for (std::int32_t k = 0; k < output_count(); ++k) {
-        set_family* T = output_uncofactor(output_cofactor(pla.F, first_output + k), first_output + k);
+        set_family* T =
+            output_uncofactor(output_cofactor(pla.F, first_output + k), first_output + k);
         cube_support(T, support);
         std::vector<std::int32_t> inputs;
         for (std::int32_t v = 0; v < cd.num_binary_vars; ++v)
-            if (!(set_contains(support, 2 * v) && set_contains(support, 2 * v + 1))) inputs.push_back(v);
+            if (!(set_contains(support, 2 * v) && set_contains(support, 2 * v + 1)))
+                inputs.push_back(v);
         sink_puts(out, ".names ");
         for (std::int32_t v : inputs) sink_printf(out, "%s ", input_name(pla, v).c_str());
         sink_printf(out, "%s\n", output_name(pla, k).c_str());

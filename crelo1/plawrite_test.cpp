@@ -30,14 +30,16 @@ TEST(write_pla, type_f_and_type_fr) {
     std::string name = "x.tt2";
     EXPECT_EQ(written([&](const pla_sink& out) { write_pla(out, &name, *r.pla, output_f); }),
               ".i 2\n.o 2\n.ilb a b\n.ob y z\n.p 2\n01 10\n1- 11\n.e\n");
-    EXPECT_EQ(written([&](const pla_sink& out) { write_pla(out, &name, *r.pla, output_f | output_r); }),
-              ".type fr\n.i 2\n.o 2\n.ilb a b\n.ob y z\n.p 4\n01 1~\n1- 11\n00 00\n0- ~0\n.end\n");
+    EXPECT_EQ(
+        written([&](const pla_sink& out) { write_pla(out, &name, *r.pla, output_f | output_r); }),
+        ".type fr\n.i 2\n.o 2\n.ilb a b\n.ob y z\n.p 4\n01 1~\n1- 11\n00 00\n0- ~0\n.end\n");
 }
 
 TEST(write_pla, header_of_multiple_valued_pla_with_names_and_phase) {
     auto r = read_pla_text(".mv 3 1 -2 2\n.ilb A.BLIF\n.ob p q\n.phase 10\n1 x 11\n0 y 10\n.e\n");
-    EXPECT_EQ(written([&](const pla_sink& out) { write_pla_header(out, *r.pla, output_f | output_d); }),
-              ".type fd\n.mv 3 1 2 2\n.ilb A\n.ob p q\n.label var=1 x y\n#.phase 10\n");
+    EXPECT_EQ(
+        written([&](const pla_sink& out) { write_pla_header(out, *r.pla, output_f | output_d); }),
+        ".type fd\n.mv 3 1 2 2\n.ilb A\n.ob p q\n.label var=1 x y\n#.phase 10\n");
 }
 
 TEST(write_pla_with_records, puts_back_the_records_in_list_order) {
@@ -45,9 +47,10 @@ TEST(write_pla_with_records, puts_back_the_records_in_list_order) {
         "#$ STATEBITS 1 a\n#$ STATEBITS 2 a b\n#$ DEVICE P16L8\n#$ PINS 3 a b y\n#$ NODES 1 n\n"
         ".i 2\n.o 1\n.ilb a b\n.ob y\n11 1\n.e\n");
     std::string name = "x.tt2";
-    EXPECT_EQ(written([&](const pla_sink& out) { write_pla_with_records(out, name, *r.pla, output_f); }),
-              "#$ STATEBITS 2 a b \n#$ STATEBITS 1 a \n#$ DEVICE P16L8\n#$ PINS 3 a b y \n"
-              "#$ NODES 1 n \n.i 2\n.o 1\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n");
+    EXPECT_EQ(
+        written([&](const pla_sink& out) { write_pla_with_records(out, name, *r.pla, output_f); }),
+        "#$ STATEBITS 2 a b \n#$ STATEBITS 1 a \n#$ DEVICE P16L8\n#$ PINS 3 a b y \n"
+        "#$ NODES 1 n \n.i 2\n.o 1\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n");
 }
 
 TEST(write_blif, names_blocks_with_the_support_of_each_output) {
@@ -64,10 +67,10 @@ TEST(write_blif, names_blocks_with_the_support_of_each_output) {
 TEST(write_blif, refuses_multiple_valued_variables) {
     auto r = read_pla_text(".mv 3 1 2 1\n1 10 1\n.e\n");
     ::testing::internal::CaptureStdout();
-    std::string text = written([&](const pla_sink& out) {
-        EXPECT_FALSE(write_pla(out, nullptr, *r.pla, output_blif));
-    });
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Multi-valued format not allowed in BLIF.\n");
+    std::string text = written(
+        [&](const pla_sink& out) { EXPECT_FALSE(write_pla(out, nullptr, *r.pla, output_blif)); });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Multi-valued format not allowed in BLIF.\n");
     EXPECT_EQ(text, "");
 }
 

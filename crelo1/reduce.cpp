@@ -189,7 +189,8 @@ set sccc(cube_list T) {
         set right = sccc(cofactor_var(T, cr, best));
         result = sccc_join(left, right, cl, cr);
     }
-    if (tracing) std::printf("SCCC[%d]: result is %s\n", --sccc_level(), cube_text1(result).c_str());
+    if (tracing)
+        std::printf("SCCC[%d]: result is %s\n", --sccc_level(), cube_text1(result).c_str());
     return result;
 }
 
@@ -222,8 +223,8 @@ set_family* reduce(set_family* F, set_family* D) {
                 set_flag_on(p, PRIME);
             } else {
                 if (debug_on(debug_reduce))
-                    std::printf("REDUCE: %s to %s %s\n", cube_text1(p).c_str(), cube_text2(r).c_str(),
-                                seconds_text(clock_ms() - start).c_str());
+                    std::printf("REDUCE: %s to %s %s\n", cube_text1(p).c_str(),
+                                cube_text2(r).c_str(), seconds_text(clock_ms() - start).c_str());
                 for (std::int32_t i = set_word_count(p); i > 0; --i) p[i] = r[i];
                 set_flag_off(p, PRIME);
                 if (set_is_empty(r)) {

@@ -79,7 +79,8 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
 TEST_F(reduce_test, reduce_keeps_the_function) {
     std::mt19937 rng(19);
     for (int round = 0; round < 150; ++round) {
-        logic::function f = logic::random_function(rng, 3 + round % 4, 1 + round % 3, 2, 2, round % 2);
+        logic::function f =
+            logic::random_function(rng, 3 + round % 4, 1 + round % 3, 2, 2, round % 2);
         logic::setup(f);
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* D = logic::minterm_cover(f, logic::dc);

@@ -15,7 +15,9 @@ void record_sort(void* base, std::size_t n, std::size_t size, record_compare com
     auto* bytes = static_cast<unsigned char*>(base);
     std::vector<unsigned char*> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = bytes + i * size;
-    auto cmp = [compare](unsigned char* const* a, unsigned char* const* b) { return compare(*a, *b); };
+    auto cmp = [compare](unsigned char* const* a, unsigned char* const* b) {
+        return compare(*a, *b);
+    };
     record_sort_typed(order.data(), n, cmp);
     std::vector<unsigned char> sorted(n * size);
     for (std::size_t i = 0; i < n; ++i) std::memcpy(sorted.data() + i * size, order[i], size);

@@ -56,7 +56,9 @@ TEST(record_sort, moves_nothing_when_all_records_compare_equal) {
         compare_calls = 0;
         record_sort(r.data(), n, sizeof(int), compare_all_equal);
         EXPECT_EQ(r, before) << n;
-        if (n <= 1) { EXPECT_EQ(compare_calls, 0); }
+        if (n <= 1) {
+            EXPECT_EQ(compare_calls, 0);
+        }
     }
 }
 
@@ -70,8 +72,9 @@ TEST(record_sort, sorts_every_permutation_and_odd_record_sizes) {
             std::vector<record> r;
             for (int k : keys) r.push_back({k / 2, static_cast<char>('a' + k)});
             record_sort(r.data(), r.size(), sizeof(record), compare_keys);
-            ASSERT_TRUE(std::is_sorted(r.begin(), r.end(),
-                                       [](const record& a, const record& b) { return a.key < b.key; }));
+            ASSERT_TRUE(std::is_sorted(r.begin(), r.end(), [](const record& a, const record& b) {
+                return a.key < b.key;
+            }));
         } while (std::next_permutation(keys.begin(), keys.end()));
     }
     std::mt19937 rng(3);
@@ -79,7 +82,8 @@ TEST(record_sort, sorts_every_permutation_and_odd_record_sizes) {
         std::vector<unsigned char> bytes(n * 3);
         for (auto& b : bytes) b = static_cast<unsigned char>(rng() % 7);
         std::vector<std::string> want;
-        for (std::size_t i = 0; i < n; ++i) want.emplace_back(bytes.begin() + 3 * i, bytes.begin() + 3 * i + 3);
+        for (std::size_t i = 0; i < n; ++i)
+            want.emplace_back(bytes.begin() + 3 * i, bytes.begin() + 3 * i + 3);
         std::sort(want.begin(), want.end());
         record_sort(bytes.data(), n, 3, compare_bytes3);
         for (std::size_t i = 0; i < n; ++i)

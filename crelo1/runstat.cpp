@@ -31,11 +31,15 @@ step_statistics& statistics_slot(int slot) { return slots()[static_cast<std::siz
 
 void name_statistics_slots() {
     static const char* const names[stat_slot_count] = {
-        "READ       ", "COMPL      ", "",            "ESSEN      ", "EXPAND     ", "IRRED      ",
-        "REDUCE     ", "EXPAND_GASP", "IRRED_GASP ", "REDUCE_GASP", "PRIMES     ", "MINCOV     ",
-        "MV_REDUCE  ", "RAISE_IN   ", "VERIFY     ", "WRITE      ",
+        "READ       ", "COMPL      ", "",
+        "ESSEN      ", "EXPAND     ", "IRRED      ",
+        "REDUCE     ", "EXPAND_GASP", "IRRED_GASP ",
+        "REDUCE_GASP", "PRIMES     ", "MINCOV     ",
+        "MV_REDUCE  ", "RAISE_IN   ", "VERIFY     ",
+        "WRITE      ",
     };
-    for (int i = 0; i < stat_slot_count; ++i) slots()[static_cast<std::size_t>(i)] = {names[i], 0, 0};
+    for (int i = 0; i < stat_slot_count; ++i)
+        slots()[static_cast<std::size_t>(i)] = {names[i], 0, 0};
     clock_base() = platform_clock_ms();
 }
 
@@ -60,7 +64,8 @@ void compute_cover_cost(const set_family* cover, cover_cost& cost) {
         if (v == cd.output_var) continue;
         const auto vi = static_cast<std::size_t>(v);
         if (cd.var_sparse[vi]) {
-            cost.mv += cost.cubes * (cd.var_last[vi] - cd.var_first[vi] + 1) - cc.var_zero_count[vi];
+            cost.mv +=
+                cost.cubes * (cd.var_last[vi] - cd.var_first[vi] + 1) - cc.var_zero_count[vi];
         } else {
             cost.mv += cc.var_zero_count[vi];
         }
@@ -112,8 +117,8 @@ void account_step(std::int64_t start, int slot, const set_family* cover, cover_c
     ++s.calls;
     compute_cover_cost(cover, cost);
     if (crelo1_options().trace) {
-        std::printf("# %s\tTime was %s, cost is %s\n", s.name.c_str(), seconds_text(elapsed).c_str(),
-                    cost_string(cost).c_str());
+        std::printf("# %s\tTime was %s, cost is %s\n", s.name.c_str(),
+                    seconds_text(elapsed).c_str(), cost_string(cost).c_str());
         std::fflush(stdout);
     }
 }

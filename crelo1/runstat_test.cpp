@@ -71,7 +71,8 @@ TEST(account_step, counts_calls_and_time) {
 TEST(minimiser_fatal, stops_with_exit_code_one) {
     EXPECT_EXIT(minimiser_fatal("something broke"), ::testing::ExitedWithCode(1),
                 "^\\? crelo1: something broke\n$");
-    EXPECT_EXIT(minimiser_assert_fail("c"), ::testing::ExitedWithCode(255), "Assertion failed: c\n");
+    EXPECT_EXIT(minimiser_assert_fail("c"), ::testing::ExitedWithCode(255),
+                "Assertion failed: c\n");
 }
 
 }  // namespace

@@ -182,9 +182,7 @@ set_family* sf_assign(set_family* R, const set_family* A) {
     return R;
 }
 
-set_family* sf_clone(const set_family* A) {
-    return sf_assign(sf_create(A->count, A->sf_size), A);
-}
+set_family* sf_clone(const set_family* A) { return sf_assign(sf_create(A->count, A->sf_size), A); }
 
 set_family* sf_join(const set_family* A, const set_family* B) {
     if (A->sf_size != B->sf_size) minimiser_fatal("sf_join: sf_size mismatch");
@@ -203,8 +201,7 @@ set_family* sf_append(set_family* A, set_family* B) {
     std::int32_t total = A->count + B->count;
     resize_data(A, total);
     std::size_t b_words = static_cast<std::size_t>(B->count) * B->word_stride;
-    if (b_words > 0)
-        std::memcpy(sf_set(A, A->count), B->data, b_words * sizeof(set_word));
+    if (b_words > 0) std::memcpy(sf_set(A, A->count), B->data, b_words * sizeof(set_word));
     A->count = total;
     A->active_count += B->active_count;
     sf_release(B);
@@ -260,7 +257,8 @@ std::vector<std::int32_t> sf_weighted_counts(const set_family* A, const_set r) {
         std::int32_t k = set_word_count(p);
         for (std::int32_t i = 1; i <= k; ++i) {
             for (set_word bits = p[i] & r[i]; bits != 0; bits &= bits - 1)
-                counts[static_cast<std::size_t>((i - 1) * set_word_bits + std::countr_zero(bits))] += w;
+                counts[static_cast<std::size_t>((i - 1) * set_word_bits +
+                                                std::countr_zero(bits))] += w;
         }
     }
     return counts;

@@ -121,7 +121,8 @@ inline set set_symdiff(set r, const_set a, const_set b) {
 /// r := (a AND mask) OR (b AND NOT mask).
 inline set set_blend(set r, const_set a, const_set b, const_set mask) {
     set_detail::take_header(r, a);
-    for (std::int32_t i = set_word_count(a); i > 0; --i) r[i] = (a[i] & mask[i]) | (b[i] & ~mask[i]);
+    for (std::int32_t i = set_word_count(a); i > 0; --i)
+        r[i] = (a[i] & mask[i]) | (b[i] & ~mask[i]);
     return r;
 }
 /// r := a AND b; true when r is not empty.
@@ -224,7 +225,8 @@ public:
         std::int32_t stride_;
     };
     explicit sf_range(const set_family* A)
-        : first_(A->data), last_(A->data + static_cast<std::size_t>(A->count) * A->word_stride),
+        : first_(A->data),
+          last_(A->data + static_cast<std::size_t>(A->count) * A->word_stride),
           stride_(A->word_stride) {}
     iterator begin() const { return {first_, stride_}; }
     iterator end() const { return {last_, stride_}; }

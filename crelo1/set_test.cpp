@@ -64,9 +64,18 @@ TEST(set, algebra_matches_a_bitset_reference) {
         set_zero(m, n);
         int density = round % 5;
         for (int i = 0; i < n; ++i) {
-            if (static_cast<int>(rng() % 5) < density) { set_insert(a, i); ra.set(static_cast<std::size_t>(i)); }
-            if (static_cast<int>(rng() % 5) < density) { set_insert(b, i); rb.set(static_cast<std::size_t>(i)); }
-            if (rng() % 2) { set_insert(m, i); rm.set(static_cast<std::size_t>(i)); }
+            if (static_cast<int>(rng() % 5) < density) {
+                set_insert(a, i);
+                ra.set(static_cast<std::size_t>(i));
+            }
+            if (static_cast<int>(rng() % 5) < density) {
+                set_insert(b, i);
+                rb.set(static_cast<std::size_t>(i));
+            }
+            if (rng() % 2) {
+                set_insert(m, i);
+                rm.set(static_cast<std::size_t>(i));
+            }
         }
         auto same = [&](const_set s, const std::bitset<n>& ref) {
             for (int i = 0; i < n; ++i)
@@ -250,7 +259,10 @@ TEST(set_text, load_bits_reads_rows_and_stops_on_bad_characters) {
     EXPECT_EQ(rows(A), (std::vector<std::vector<int>>{{0, 2}, {1, 2}}));
     sf_release(A);
     std::fclose(f);
-    const struct { const char* text; const char* message; } cases[] = {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
         {"1 3\n121\n", "\\? crelo1: Error reading set family\n"},
         {"1 3\n1011\n", "\\? crelo1: Error reading set family \\(at end of line\\)\n"},
     };

@@ -52,8 +52,8 @@ enum class strategy_kind { heuristic, simplify, exact };
 // phase) minimised against `against` (R, or the unminimised ON-set) by the
 // strategy; simplify only when the output has no don't cares, else the
 // heuristic. The label is traced under -summary.
-void minimise_phase(minimiser_pla& pla1, set_family*& cover, set_family* against, strategy_kind kind,
-                    std::int32_t k, const char* phase) {
+void minimise_phase(minimiser_pla& pla1, set_family*& cover, set_family* against,
+                    strategy_kind kind, std::int32_t k, const char* phase) {
     crelo1_options().skip_sparse_step = 1;
     const std::int64_t t = clock_ms();
     if (kind == strategy_kind::simplify && !no_dont_cares(pla1)) kind = strategy_kind::heuristic;
@@ -67,14 +67,14 @@ void minimise_phase(minimiser_pla& pla1, set_family*& cover, set_family* against
         name = "EXACT";
         cover = exact_minimize(cover, pla1.D, against);
         break;
-    case strategy_kind::heuristic:
-        cover = heuristic_minimize(cover, pla1.D, against);
-        break;
+    case strategy_kind::heuristic: cover = heuristic_minimize(cover, pla1.D, against); break;
     }
     trace_if_summary(cover, std::string(name) + "-" + phase + label("(%d)", k), t);
 }
 
-strategy_kind kind_of(bool simplify) { return simplify ? strategy_kind::simplify : strategy_kind::heuristic; }
+strategy_kind kind_of(bool simplify) {
+    return simplify ? strategy_kind::simplify : strategy_kind::heuristic;
+}
 
 bool sof_heuristic_step(minimiser_pla&, minimiser_pla& pla1, bool simplify, std::int32_t k,
                         std::int32_t) {
@@ -95,8 +95,8 @@ bool sof_collect(minimiser_pla& pla1, std::int32_t) {
 
 // Both phases of output part i, as far as the masks ask for them: the
 // ON-set against the OFF-set, the OFF-set against the unminimised ON-set.
-void minimise_both(const minimiser_pla& pla, minimiser_pla& pla1, strategy_kind kind, std::int32_t k,
-                   std::int32_t i) {
+void minimise_both(const minimiser_pla& pla, minimiser_pla& pla1, strategy_kind kind,
+                   std::int32_t k, std::int32_t i) {
     set_family* Fold = sf_clone(pla1.F);
     if (pla.sof_mask == nullptr || set_contains(pla.sof_mask, i))
         minimise_phase(pla1, pla1.F, pla1.R, kind, k, "POS");
@@ -111,7 +111,8 @@ bool sofr_heuristic_step(minimiser_pla& pla, minimiser_pla& pla1, bool simplify,
     return true;
 }
 
-bool sofr_exact_step(minimiser_pla& pla, minimiser_pla& pla1, bool, std::int32_t k, std::int32_t i) {
+bool sofr_exact_step(minimiser_pla& pla, minimiser_pla& pla1, bool, std::int32_t k,
+                     std::int32_t i) {
     minimise_both(pla, pla1, strategy_kind::exact, k, i);
     return true;
 }

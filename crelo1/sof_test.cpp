@@ -27,13 +27,22 @@ TEST_F(sof_test, the_masks_select_the_outputs) {
     EXPECT_TRUE(output_selected(*pla, 2, true));
     pla->sor_mask = test::make_set(cube_desc_state().size, {0, 1, 3});
     // With only .sor, sof selects nothing and sofr what .sor names.
-    const struct { std::int32_t part; bool sofr; bool selected; } only_sor[] = {
-        {2, false, false}, {3, false, false}, {2, true, false}, {3, true, true}};
-    for (const auto& c : only_sor) EXPECT_EQ(output_selected(*pla, c.part, c.sofr), c.selected) << c.part;
+    const struct {
+        std::int32_t part;
+        bool sofr;
+        bool selected;
+    } only_sor[] = {{2, false, false}, {3, false, false}, {2, true, false}, {3, true, true}};
+    for (const auto& c : only_sor)
+        EXPECT_EQ(output_selected(*pla, c.part, c.sofr), c.selected) << c.part;
     pla->sof_mask = test::make_set(cube_desc_state().size, {0, 1, 2});
-    const struct { std::int32_t part; bool sofr; bool selected; } both[] = {
+    const struct {
+        std::int32_t part;
+        bool sofr;
+        bool selected;
+    } both[] = {
         {2, false, true}, {3, false, false}, {2, true, true}, {3, true, true}, {4, true, false}};
-    for (const auto& c : both) EXPECT_EQ(output_selected(*pla, c.part, c.sofr), c.selected) << c.part;
+    for (const auto& c : both)
+        EXPECT_EQ(output_selected(*pla, c.part, c.sofr), c.selected) << c.part;
 }
 
 // Each output of the result realises its output of f and no cube drives
@@ -43,7 +52,8 @@ void check_per_output(const minimiser_pla& pla, const logic::function& f, bool w
     EXPECT_TRUE(logic::realises(pla.F, f));
     for (set p : sf_sets(pla.F)) {
         std::int32_t outputs = 0;
-        for (int o = 0; o < f.outputs; ++o) outputs += set_contains(p, logic::output_part(o)) ? 1 : 0;
+        for (int o = 0; o < f.outputs; ++o)
+            outputs += set_contains(p, logic::output_part(o)) ? 1 : 0;
         EXPECT_EQ(outputs, 1) << cube_text1(p);
     }
     if (!with_off) return;

@@ -21,7 +21,8 @@ std::int32_t ceil_div(std::int32_t a, std::int32_t b) { return a / b + (a % b !=
 void add_cube_support(set support, const_set cube) {
     const cube_desc& cd = cube_desc_state();
     for (std::int32_t v = 0; v < cd.num_binary_vars; ++v)
-        if (!set_contains(cube, 2 * v) || !set_contains(cube, 2 * v + 1)) set_insert(support, 2 * v);
+        if (!set_contains(cube, 2 * v) || !set_contains(cube, 2 * v + 1))
+            set_insert(support, 2 * v);
 }
 
 // The supports of the window start .. start + size - 1 and of the rest.
@@ -126,12 +127,14 @@ void rebuild_with_nodes(minimiser_pla& pla, std::vector<split_node>& nodes) {
     // Names: node k takes its parent's name and a number.
     std::vector<std::string> old_names = std::move(pla.part_names);
     auto old_name = [&](std::int32_t part) {
-        return static_cast<std::size_t>(part) < old_names.size() ? old_names[static_cast<std::size_t>(part)]
-                                                                 : std::string();
+        return static_cast<std::size_t>(part) < old_names.size()
+                   ? old_names[static_cast<std::size_t>(part)]
+                   : std::string();
     };
     const bool outputs_named = !old_name(2 * n).empty();
     pla.part_names.assign(static_cast<std::size_t>(cd.size), std::string());
-    for (std::int32_t i = 0; i < 2 * n; ++i) pla.part_names[static_cast<std::size_t>(i)] = old_name(i);
+    for (std::int32_t i = 0; i < 2 * n; ++i)
+        pla.part_names[static_cast<std::size_t>(i)] = old_name(i);
     for (std::int32_t k = 0; k < m; ++k)
         pla.part_names[static_cast<std::size_t>(first_out + q + k)] = old_name(2 * n + k);
     std::int32_t previous = -1;
@@ -190,7 +193,8 @@ std::int32_t choose_split_size(std::int32_t n, int maxpt, int minpt, std::int32_
     return plan_a ? maxpt : minpt;
 }
 
-set_family* extract_terms(set_family* cover, std::int32_t start, std::int32_t size, std::int32_t p) {
+set_family* extract_terms(set_family* cover, std::int32_t start, std::int32_t size,
+                          std::int32_t p) {
     set_family* W = sf_create(size, cover->sf_size);
     for (std::int32_t j = start; j < start + size; ++j) {
         sf_add(W, sf_set(cover, j));

@@ -26,13 +26,17 @@ protected:
 };
 
 TEST_F(split_test, chooses_the_cheaper_plan) {
-    const struct { std::int32_t n; int maxpt, minpt; std::int32_t size, nodes; } cases[] = {
-        {9, 4, 2, 4, 2},    // A: 9, 6, 3 costs 6; B: five nodes cost 7
-        {11, 4, 2, 4, 3},   // A: 11, 8, 5, 2 costs 7; B costs 9
-        {5, 4, 2, 2, 1},    // equal costs and nodes: B
-        {4, 4, 2, 2, 0},    // nothing to split
-        {10, 3, 3, 3, 4},   // both plans alike
-        {20, 8, 3, 8, 2},   // A: 20, 13, 6 costs 8; B costs 9
+    const struct {
+        std::int32_t n;
+        int maxpt, minpt;
+        std::int32_t size, nodes;
+    } cases[] = {
+        {9, 4, 2, 4, 2},   // A: 9, 6, 3 costs 6; B: five nodes cost 7
+        {11, 4, 2, 4, 3},  // A: 11, 8, 5, 2 costs 7; B costs 9
+        {5, 4, 2, 2, 1},   // equal costs and nodes: B
+        {4, 4, 2, 2, 0},   // nothing to split
+        {10, 3, 3, 3, 4},  // both plans alike
+        {20, 8, 3, 8, 2},  // A: 20, 13, 6 costs 8; B costs 9
     };
     for (const auto& c : cases) {
         std::int32_t nodes = -1;
@@ -42,8 +46,12 @@ TEST_F(split_test, chooses_the_cheaper_plan) {
 }
 
 TEST_F(split_test, names_nodes_after_the_signal) {
-    const struct { const char* signal; std::int32_t number; const char* name; } cases[] = {
-        {"Q.D", 0, "Q__0"}, {"Q.T", 1, "Q__1"}, {"q1.oe-:14", 3, "q1__3"},
+    const struct {
+        const char* signal;
+        std::int32_t number;
+        const char* name;
+    } cases[] = {
+        {"Q.D", 0, "Q__0"}, {"Q.T", 1, "Q__1"},     {"q1.oe-:14", 3, "q1__3"},
         {"a+b", 1, "a__1"}, {"x:REG_D", 5, "x__5"}, {"Y", 12, "Y__12"},
     };
     for (const auto& c : cases) EXPECT_EQ(node_name(c.signal, c.number), c.name);
@@ -74,7 +82,8 @@ TEST_F(split_test, an_output_of_nine_terms_keeps_one_and_two_node_terms) {
     test::setup_cube(5, {2});
     minimiser_pla_ptr pla = new_minimiser_pla();
     alloc_part_names(*pla);
-    for (int v = 0; v < 5; ++v) pla->part_names[static_cast<std::size_t>(2 * v + 1)] = std::string(1, 'a' + v);
+    for (int v = 0; v < 5; ++v)
+        pla->part_names[static_cast<std::size_t>(2 * v + 1)] = std::string(1, 'a' + v);
     pla->part_names[10] = "Q.D";
     pla->part_names[11] = "z";
     pla->F = test::cover({"10000 10", "01000 10", "00100 10", "00010 10", "00001 10", "11000 10",

@@ -40,9 +40,7 @@ taut_module& module() {
 // Results of the easy cases of tautology.
 enum taut_result : int { taut_no = 0, taut_yes = 1, taut_split = 2, taut_unit = 3 };
 
-const char* truth_text(int r) {
-    return r == taut_no ? "FALSE" : r == taut_yes ? "TRUE" : "MAYBE";
-}
+const char* truth_text(int r) { return r == taut_no ? "FALSE" : r == taut_yes ? "TRUE" : "MAYBE"; }
 
 // The union of the parts of the unate variables of the last count_parts.
 void unate_parts(set ceil) {
@@ -102,9 +100,7 @@ template <int W>
 class taut_search {
 public:
     explicit taut_search(const cube_list& T);
-    bool run() {
-        return level(0, first_count_, 0, first_full_row_, first_ceiling_full_);
-    }
+    bool run() { return level(0, first_count_, 0, first_full_row_, first_ceiling_full_); }
 
 private:
     std::int32_t words() const { return W > 0 ? W : words_; }
@@ -154,7 +150,7 @@ private:
     // The buffers of taut_buffers:
     std::vector<set_word>& store_;
     std::vector<std::int32_t>& zeros_;
-    std::vector<set_word>& sigs_;   // signatures of the rows of one level
+    std::vector<set_word>& sigs_;          // signatures of the rows of one level
     std::vector<std::int32_t>& roots_;     // try_partition: union-find of the variables
     std::vector<std::int32_t>& row_vars_;  // try_partition: a variable of each row
     std::vector<char>& taken_;
@@ -162,10 +158,16 @@ private:
 
 template <int W>
 taut_search<W>::taut_search(const cube_list& T)
-    : cd_(cube_desc_state()), words_(set_word_count(cd_.full_cube)), set_words_(words_ + 2),
-      parts_(cd_.size), first_count_(T.count()), store_(module().buffers.store),
-      zeros_(module().buffers.zeros), sigs_(module().buffers.sigs),
-      roots_(module().buffers.roots), row_vars_(module().buffers.row_vars),
+    : cd_(cube_desc_state()),
+      words_(set_word_count(cd_.full_cube)),
+      set_words_(words_ + 2),
+      parts_(cd_.size),
+      first_count_(T.count()),
+      store_(module().buffers.store),
+      zeros_(module().buffers.zeros),
+      sigs_(module().buffers.sigs),
+      roots_(module().buffers.roots),
+      row_vars_(module().buffers.row_vars),
       taken_(module().buffers.taken) {
     sig_words_ = (cd_.input_word > 0 ? cd_.input_word : 0) + (cd_.mv_var_count + 63) / 64;
     reserve(level_end(0, T.count()));
@@ -289,7 +291,8 @@ int taut_search<W>::easy_cases(std::size_t at, std::int32_t& n, std::int32_t d, 
 // The first row that is full in every variable but one (none is full in
 // all of them here); -1 when there is none. `var` receives the variable.
 template <int W>
-std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n, std::int32_t& var) const {
+std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n,
+                                           std::int32_t& var) const {
     constexpr set_word lower_bits = 0x5555555555555555ULL;
     const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
     const set_word* row = store_.data() + at + set_words_;
@@ -326,8 +329,8 @@ std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n, std::
 // unate_reduction on the rows of a level; returns the rows kept and updates
 // the level's counts and ceiling.
 template <int W>
-std::int32_t taut_search<W>::unate_reduce_rows(std::size_t at, std::int32_t n,
-                                               std::int32_t* zero, bool& ceiling_full) {
+std::int32_t taut_search<W>::unate_reduce_rows(std::size_t at, std::int32_t n, std::int32_t* zero,
+                                               bool& ceiling_full) {
     scoped_cube ceil;
     unate_parts(ceil);
     const set_word* need = static_cast<const_set>(ceil) + 1;
@@ -352,7 +355,8 @@ std::int32_t taut_search<W>::unate_reduce_rows(std::size_t at, std::int32_t n,
         }
         if (kept < n - kept) add_missing(row, zero);
         if (j != i)
-            for (std::int32_t w = 0; w < words(); ++w) rows[static_cast<std::size_t>(j) * words() + w] = row[w];
+            for (std::int32_t w = 0; w < words(); ++w)
+                rows[static_cast<std::size_t>(j) * words() + w] = row[w];
         ++j;
     }
     ceiling_full = ceiling_of_counts(zero, kept, cof_at(at));
@@ -381,7 +385,8 @@ int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d
     for (std::int32_t v = 0; v < cd_.num_vars; ++v) root[static_cast<std::size_t>(v)] = v;
     auto find = [&root](std::int32_t v) {
         while (root[static_cast<std::size_t>(v)] != v) {
-            const std::int32_t up = root[static_cast<std::size_t>(root[static_cast<std::size_t>(v)])];
+            const std::int32_t up =
+                root[static_cast<std::size_t>(root[static_cast<std::size_t>(v)])];
             root[static_cast<std::size_t>(v)] = up;
             v = up;
         }
@@ -417,9 +422,10 @@ int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d
         for (std::int32_t w = 0; w < sw; ++w) {
             for (set_word bits = sig[w]; bits != 0; bits &= bits - 1) {
                 const std::int32_t bit = w * set_word_bits + std::countr_zero(bits);
-                const std::int32_t v = bit < binary_words * set_word_bits
-                                           ? bit / 2
-                                           : cd_.num_binary_vars + bit - binary_words * set_word_bits;
+                const std::int32_t v =
+                    bit < binary_words * set_word_bits
+                        ? bit / 2
+                        : cd_.num_binary_vars + bit - binary_words * set_word_bits;
                 const std::int32_t b = find(v);
                 if (a < 0) {
                     a = b;
@@ -565,16 +571,11 @@ std::int32_t taut_search<W>::cofactor_rows(std::size_t at, std::int32_t n, std::
 
 bool run_search(const cube_list& T) {
     switch (set_word_count(cube_desc_state().full_cube)) {
-    case 1:
-        return taut_search<1>(T).run();
-    case 2:
-        return taut_search<2>(T).run();
-    case 3:
-        return taut_search<3>(T).run();
-    case 4:
-        return taut_search<4>(T).run();
-    default:
-        return taut_search<0>(T).run();
+    case 1: return taut_search<1>(T).run();
+    case 2: return taut_search<2>(T).run();
+    case 3: return taut_search<3>(T).run();
+    case 4: return taut_search<4>(T).run();
+    default: return taut_search<0>(T).run();
     }
 }
 
@@ -641,4 +642,6 @@ set_family* find_tautology(cube_list T) {
     return result;
 }
 
-set_family* covering_sets(const cube_list& T, const_set k) { return find_tautology(cofactor(T, k)); }
+set_family* covering_sets(const cube_list& T, const_set k) {
+    return find_tautology(cofactor(T, k));
+}

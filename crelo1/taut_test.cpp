@@ -71,7 +71,8 @@ TEST(tautology, agrees_with_the_points_of_random_covers) {
         setup_cube(2 + round % 4, {3, 2});
         set_family* F = logic::random_cover(rng, 2 + round % 9, round % 3);
         bool every = true;
-        test::for_each_point([&](const_set point) { every = every && test::covers_point(F, point); });
+        test::for_each_point(
+            [&](const_set point) { every = every && test::covers_point(F, point); });
         EXPECT_EQ(taut_of(F), every) << "round " << round;
         // A random cube is covered exactly when each of its points is.
         set_family* K = logic::random_cover(rng, 1, 1);
@@ -269,7 +270,8 @@ TEST(find_tautology, rows_describe_the_covering_candidate_sets) {
             }
             set_family* chosen = sf_clone(fixed);
             for (int i = 0; i < n; ++i)
-                if (((mask >> i) & 1u) && set_has_flag(sf_set(F, i), REDUNDANT)) sf_add(chosen, sf_set(F, i));
+                if (((mask >> i) & 1u) && set_has_flag(sf_set(F, i), REDUNDANT))
+                    sf_add(chosen, sf_set(F, i));
             bool covered = true;
             test::for_each_point([&](const_set point) {
                 if (set_implies(point, k)) covered = covered && test::covers_point(chosen, point);

@@ -117,7 +117,8 @@ inline void for_each_point(F&& f) {
     const cube_desc& cd = cube_desc_state();
     double points = 1;
     for (int v = 0; v < cd.num_vars; ++v)
-        points *= cd.var_last[static_cast<std::size_t>(v)] - cd.var_first[static_cast<std::size_t>(v)] + 1;
+        points *= cd.var_last[static_cast<std::size_t>(v)] -
+                  cd.var_first[static_cast<std::size_t>(v)] + 1;
     if (points > 1048576.0) {
         std::mt19937 rng(1);
         set sample = set_create(cd.size);
@@ -126,7 +127,8 @@ inline void for_each_point(F&& f) {
             for (int v = 0; v < cd.num_vars; ++v) {
                 const auto vi = static_cast<std::size_t>(v);
                 const int parts = cd.var_last[vi] - cd.var_first[vi] + 1;
-                set_insert(sample, cd.var_first[vi] + static_cast<int>(rng() % static_cast<unsigned>(parts)));
+                set_insert(sample, cd.var_first[vi] +
+                                       static_cast<int>(rng() % static_cast<unsigned>(parts)));
             }
             f(sample);
         }
@@ -138,7 +140,8 @@ inline void for_each_point(F&& f) {
     for (;;) {
         set_zero(point, cd.size);
         for (int v = 0; v < cd.num_vars; ++v)
-            set_insert(point, cd.var_first[static_cast<std::size_t>(v)] + choice[static_cast<std::size_t>(v)]);
+            set_insert(point, cd.var_first[static_cast<std::size_t>(v)] +
+                                  choice[static_cast<std::size_t>(v)]);
         f(point);
         int v = 0;
         for (; v < cd.num_vars; ++v) {

@@ -31,7 +31,8 @@ set_family* complement_step(set_family* A, std::int64_t* budget) {
         return R;
     }
     if (A->count == 1) {
-        if (budget != nullptr) *budget -= static_cast<std::int64_t>(set_cardinality(sf_set(A, 0))) * A->word_stride;
+        if (budget != nullptr)
+            *budget -= static_cast<std::int64_t>(set_cardinality(sf_set(A, 0))) * A->word_stride;
         set_family* R = sf_create(set_cardinality(sf_set(A, 0)), n);
         set single = set_create(n);
         set_for_each(sf_set(A, 0), [&](std::int32_t i) {

@@ -52,8 +52,10 @@ bool report_overlap(const set_family* A, const set_family* B, const char* disjoi
 
 int verify(set_family* F, set_family* Fold, set_family* Dold) {
     int result = 0;
-    if (report_uncovered(F, Fold, Dold, "some minterm in F is not covered by Fold u Dold\n")) result = 1;
-    if (report_uncovered(Fold, F, Dold, "some minterm in Fold is not covered by F u Dold\n")) result = 1;
+    if (report_uncovered(F, Fold, Dold, "some minterm in F is not covered by Fold u Dold\n"))
+        result = 1;
+    if (report_uncovered(Fold, F, Dold, "some minterm in Fold is not covered by F u Dold\n"))
+        result = 1;
     return result;
 }
 
@@ -90,7 +92,8 @@ int check_pla_sets(const minimiser_pla& pla) {
 bool verify_sizes_match(const minimiser_pla& first, const minimiser_pla& second) {
     const declared_sizes& a = first.declared;
     const declared_sizes& b = second.declared;
-    const bool same = first.F->sf_size == second.F->sf_size && (!b.inputs || a.inputs == b.inputs) &&
+    const bool same = first.F->sf_size == second.F->sf_size &&
+                      (!b.inputs || a.inputs == b.inputs) &&
                       (!b.mv_sizes || a.mv_sizes == b.mv_sizes);
     if (!same) std::fprintf(stderr, "PLA_verify: PLA's are not the same size\n");
     return same;

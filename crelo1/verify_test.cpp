@@ -110,7 +110,11 @@ pla_pair read_pair(const std::string& a, const std::string& b) {
 const char* const abc_pla = ".i 2\n.o 1\n.ilb a b\n.ob y\n10 1\n11 1\n.e\n";
 
 TEST_F(verify_test, pla_verify_matches_columns_by_name) {
-    const struct { const char* second; int result; const char* message; } cases[] = {
+    const struct {
+        const char* second;
+        int result;
+        const char* message;
+    } cases[] = {
         {".i 2\n.o 1\n.ilb a b\n.ob y\n1- 1\n.e\n", 0, ""},
         // The same function with the inputs in the other order.
         {".i 2\n.o 1\n.ilb b a\n.ob y\n-1 1\n.e\n", 0, ""},
@@ -119,7 +123,8 @@ TEST_F(verify_test, pla_verify_matches_columns_by_name) {
         {".i 2\n.o 1\n.ilb a c\n.ob y\n1- 1\n.e\n", 1,
          "PLA_verify: cannot match the columns of the PLA's by name\n"},
         {".i 2\n.o 1\n1- 1\n.e\n", 1, "Warning: cannot permute columns without names\n"},
-        {".i 3\n.o 1\n.ilb a b c\n.ob y\n1- 1\n.e\n", 1, "PLA_verify: PLA's are not the same size\n"},
+        {".i 3\n.o 1\n.ilb a b c\n.ob y\n1- 1\n.e\n", 1,
+         "PLA_verify: PLA's are not the same size\n"},
         {".mv 3 2 2\n.ilb a b\n1- 01\n.e\n", 1, "PLA_verify: PLA's are not the same size\n"},
     };
     for (const auto& c : cases) {
@@ -132,7 +137,10 @@ TEST_F(verify_test, pla_verify_matches_columns_by_name) {
 }
 
 TEST_F(verify_test, sizes_the_second_pla_declares_must_match) {
-    const struct { const char* second; bool match; } cases[] = {
+    const struct {
+        const char* second;
+        bool match;
+    } cases[] = {
         {"10 1\n.e\n", true},
         {".i 2\n.o 1\n10 1\n.e\n", true},
         {".mv 3 2 1\n10 1\n.e\n", true},
@@ -150,7 +158,10 @@ TEST_F(verify_test, sizes_the_second_pla_declares_must_match) {
 }
 
 TEST_F(verify_test, equivalent_outputs_are_reported_once_per_pair) {
-    const struct { const char* text; const char* report; } cases[] = {
+    const struct {
+        const char* text;
+        const char* report;
+    } cases[] = {
         {".i 2\n.o 2\n1- 11\n.e\n", "# Outputs 0 and 1 are equivalent\n"},
         {".i 2\n.o 2\n1- 10\n0- 01\n.e\n", "# Outputs 0 and NOT 1 are equivalent\n"},
         {".i 2\n.o 3\n1- 100\n11 010\n0- 001\n.e\n", "# Outputs 0 and NOT 2 are equivalent\n"},

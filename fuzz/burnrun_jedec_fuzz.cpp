@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::start();
     static const char* const devices[] = {"P16L8", "P16R4", "P20R8", "P22V10", "G22V10"};
     const char* device = devices[size > 0 ? data[0] % 5 : 0];
-    const std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
+    const std::string text =
+        size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     fuzz::run([&] {
         device_open(device, nullptr);
         sim_model m;

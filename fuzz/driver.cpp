@@ -77,7 +77,8 @@ void start() {
     s.started = true;
     mem_start();
     ::setenv("MORV4DATA", SUITE_DATA_DIR, 0);
-    std::string tmpl = platform_join(platform_getenv("TMPDIR").value_or("/tmp"), "morv4-fuzz-XXXXXX");
+    std::string tmpl =
+        platform_join(platform_getenv("TMPDIR").value_or("/tmp"), "morv4-fuzz-XXXXXX");
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr || ::chdir(buf.data()) != 0) {

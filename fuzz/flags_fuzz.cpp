@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (at > from) words.push_back(parts[0].substr(from, at - from));
     }
     fuzz::clear_work_folder();
-    for (std::size_t i = 1; i < parts.size(); ++i) fuzz::write_file("r" + std::to_string(i), parts[i]);
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        fuzz::write_file("r" + std::to_string(i), parts[i]);
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
     argv.push_back(nullptr);

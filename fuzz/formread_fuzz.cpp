@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t nul = rest.find('\0');
     const std::string_view rows = rest.substr(0, nul);
-    const std::string_view keys = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
+    const std::string_view keys =
+        nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
     fuzz::run([&] {
         fuzz::shell_reset();
         fuzz::shell_keys source(keys);

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int key = decoder.next(read);
         if (key == -1) break;
         if (key < lowest_key || key > 255) std::abort();
-        if (const int letter = kit_alt_key_letter(key); letter != 0 && kit_alt_letter_key(letter) != key) {
+        if (const int letter = kit_alt_key_letter(key);
+            letter != 0 && kit_alt_letter_key(letter) != key) {
             std::abort();
         }
     }

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::run([&] {
         kit_glue_start();
         fuzz::clear_work_folder();
-        fuzz::write_file("text", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+        fuzz::write_file("text",
+                         std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
         mfile_ptr f = load_memory_file_sized("text", rows, 151);
         if (f == nullptr) return 1;
         // The loader's tab width is the kit's; the round trip uses the one

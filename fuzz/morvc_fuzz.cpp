@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::start();
     fuzz::clear_work_folder();
     fuzz::write_file("design.mrv", std::string_view(reinterpret_cast<const char*>(data), size));
-    static const char* const args[] = {"morvc",   "-i",          "design.mrv", "-o",
+    static const char* const args[] = {"morvc",      "-i",       "design.mrv", "-o",
                                        "design.dmc", "-ovector", "design.tmv", "-oprt",
-                                       "design.prt", "-blif", nullptr};
+                                       "design.prt", "-blif",    nullptr};
     fuzz::run([&] {
         fuzz::reset_messages();
         flags_release();

@@ -63,7 +63,7 @@ void read_row(std::string_view row, std::size_t limit) {
     check_number(item.hot);
     (void)sget_form(row, screen_rows, screen_cols);
     (void)sget_field_row(row);
-    for (std::size_t pos : {std::size_t {0}, std::size_t {6}, row.size()}) {
+    for (std::size_t pos : {std::size_t{0}, std::size_t{6}, row.size()}) {
         (void)sget_line(row, pos);
         (void)sget_text(row, pos);
     }
@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view last;
     for (;;) {
         const std::size_t nul = text.find('\0', start);
-        last = text.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start);
+        last = text.substr(start,
+                           nul == std::string_view::npos ? std::string_view::npos : nul - start);
         read_row(last, limit);
         if (nul == std::string_view::npos) break;
         start = nul + 1;

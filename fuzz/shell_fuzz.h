@@ -32,9 +32,10 @@ namespace fuzz {
 /// 154 on the extended keys of this table.
 inline int shell_key_of(std::uint8_t byte) {
     static constexpr int extended[] = {
-        key_shift_tab, key_f1,     key_f2,     key_f5,        key_home,      key_up,         key_page_up,
-        key_left,      key_right,  key_end,    key_down,      key_page_down, key_insert,     key_delete,
-        key_ctrl_left, key_ctrl_right, key_ctrl_home, key_ctrl_end, key_f10, key_alt_f1,
+        key_shift_tab,  key_f1,        key_f2,       key_f5,     key_home,
+        key_up,         key_page_up,   key_left,     key_right,  key_end,
+        key_down,       key_page_down, key_insert,   key_delete, key_ctrl_left,
+        key_ctrl_right, key_ctrl_home, key_ctrl_end, key_f10,    key_alt_f1,
     };
     if (byte < 128) return byte;
     if (byte < 128 + 26) return kit_alt_letter_key('a' + (byte - 128));

@@ -22,13 +22,15 @@ struct pla_file {
 /// file `vectors` (design.tmv), with `options` after the file names; the
 /// report is design.sm1. `more` are scrambled beside it (the PLAs it may
 /// merge). The working folder is emptied first.
-inline void run_tabrun(std::string_view plain, std::string_view vectors, const std::vector<std::string>& options,
+inline void run_tabrun(std::string_view plain, std::string_view vectors,
+                       const std::vector<std::string>& options,
                        const std::vector<pla_file>& more = {}) {
     clear_work_folder();
     write_scrambled("design.tt1", plain);
     for (const pla_file& f : more) write_scrambled(f.name, f.plain);
     write_file("design.tmv", vectors);
-    std::vector<std::string> words{"tabrun", "design.tt1", "-ivector", "design.tmv", "-o", "design.sm1"};
+    std::vector<std::string> words{"tabrun",     "design.tt1", "-ivector",
+                                   "design.tmv", "-o",         "design.sm1"};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());

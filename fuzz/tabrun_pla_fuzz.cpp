@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     parts.push_back(rest);
     std::vector<fuzz::pla_file> merged;
-    for (std::size_t k = 2; k < parts.size(); ++k) merged.push_back({merged_names[k - 2], parts[k]});
+    for (std::size_t k = 2; k < parts.size(); ++k)
+        merged.push_back({merged_names[k - 2], parts[k]});
     fuzz::run_tabrun(parts[0], parts.size() > 1 ? parts[1] : default_vectors, {"--a"}, merged);
     return 0;
 }

@@ -13,7 +13,7 @@ file_name_parts& source() {
 }  // namespace
 
 void file_name_parts_set(file_name_parts& parts, std::string_view name) {
-    parts = file_name_parts {};
+    parts = file_name_parts{};
     parts.path = std::string(name);
     if (auto p = fname_parts(name)) {
         parts.directory = p->dir;
@@ -29,4 +29,4 @@ void design_set(int flag, const char* name) {
 
 const file_name_parts& design_source() { return source(); }
 
-void design_release() { source() = file_name_parts {}; }
+void design_release() { source() = file_name_parts{}; }

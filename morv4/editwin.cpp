@@ -39,9 +39,9 @@ kit_key_table editor_keys() {
     for (int c = 32; c < 256; ++c) {
         if (c != 127) t[c] = editing;
     }
-    for (int k : {int(key_enter), int(key_delete), int(key_backspace), int(key_tab),
-                  int(key_shift_tab), int(key_insert), int(key_ctrl_d), int(key_ctrl_r),
-                  int(key_ctrl_n)}) {
+    for (int k :
+         {int(key_enter), int(key_delete), int(key_backspace), int(key_tab), int(key_shift_tab),
+          int(key_insert), int(key_ctrl_d), int(key_ctrl_r), int(key_ctrl_n)}) {
         t[k] = editing;
     }
     t[key_f1] = [](kit_screen& s) { return not_built(s, "Help"); };

@@ -57,18 +57,26 @@ void hand_on(kit_form& form, const std::string& name, const char* what) {
     not_built(what);
 }
 
-void file_open_exit(kit_form& form) { hand_on(form, dialog_name_buffers().open, "Opening a file in the editor"); }
+void file_open_exit(kit_form& form) {
+    hand_on(form, dialog_name_buffers().open, "Opening a file in the editor");
+}
 void file_merge_exit(kit_form& form) {
     hand_on(form, dialog_name_buffers().merge, "Merging a file into the editor text");
 }
-void save_as_exit(kit_form& form) { hand_on(form, dialog_name_buffers().save_as, "Saving the text under a name"); }
-void your_choice_exit(kit_form& form) { hand_on(form, dialog_name_buffers().your_choice, "The file viewer"); }
+void save_as_exit(kit_form& form) {
+    hand_on(form, dialog_name_buffers().save_as, "Saving the text under a name");
+}
+void your_choice_exit(kit_form& form) {
+    hand_on(form, dialog_name_buffers().your_choice, "The file viewer");
+}
 
 void print_exit(kit_form& form) {
     if (accepted(form)) print_file(dialog_name_buffers().print);
 }
 
-void search_exit(kit_form& form) { hand_on(form, dialog_name_buffers().search, "Searching the editor text"); }
+void search_exit(kit_form& form) {
+    hand_on(form, dialog_name_buffers().search, "Searching the editor text");
+}
 
 void search_entry(kit_form& form) { kit_form_draw(form); }
 
@@ -90,11 +98,13 @@ int file_open_form(kit_form& form, mfile& file, int height, int width) {
 }
 
 int file_merge_form(kit_form& form, mfile& file, int height, int width) {
-    return name_dialog(form, file, height, width, dialog_name_buffers().merge, 8, 0, file_merge_exit);
+    return name_dialog(form, file, height, width, dialog_name_buffers().merge, 8, 0,
+                       file_merge_exit);
 }
 
 int save_as_form(kit_form& form, mfile& file, int height, int width) {
-    return name_dialog(form, file, height, width, dialog_name_buffers().save_as, 3, 0, save_as_exit);
+    return name_dialog(form, file, height, width, dialog_name_buffers().save_as, 3, 0,
+                       save_as_exit);
 }
 
 int print_form(kit_form& form, mfile& file, int height, int width) {
@@ -102,7 +112,8 @@ int print_form(kit_form& form, mfile& file, int height, int width) {
 }
 
 int your_choice_form(kit_form& form, mfile& file, int height, int width) {
-    return name_dialog(form, file, height, width, dialog_name_buffers().your_choice, 29, 2, your_choice_exit);
+    return name_dialog(form, file, height, width, dialog_name_buffers().your_choice, 29, 2,
+                       your_choice_exit);
 }
 
 int exit_form(kit_form& form, mfile& file, int height, int width) {
@@ -154,10 +165,11 @@ void print_file(const std::string& typed) {
         show_message(msg_plain, 0, generic_message(gm_file_printed), name.c_str());
         return;
     }
-    std::string why = r.ended == platform_child_result::how::exited      ? "exit code " + std::to_string(r.code)
-                      : r.ended == platform_child_result::how::signalled ? "signal " + std::to_string(r.code)
-                      : r.ended == platform_child_result::how::not_found ? std::string("not found")
-                                                                         : std::string("could not start");
+    std::string why =
+        r.ended == platform_child_result::how::exited      ? "exit code " + std::to_string(r.code)
+        : r.ended == platform_child_result::how::signalled ? "signal " + std::to_string(r.code)
+        : r.ended == platform_child_result::how::not_found ? std::string("not found")
+                                                           : std::string("could not start");
     show_message(msg_text, 0, "File \"%s\" was not printed: the print command \"%s\" failed (%s).",
                  name.c_str(), command.c_str(), why.c_str());
 }

@@ -35,8 +35,8 @@ int button_key(kit_form& form, kit_field& field, int key) {
     return kit_key_handled;
 }
 
-kit_field& add_text(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file, int width,
-                    kit_field_kind kind, int status) {
+kit_field& add_text(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file,
+                    int width, kit_field_kind kind, int status) {
     int end = 0;
     kit_field& f = add_field(kind, n, form, file, width, &end);
     f.data_col = f.col + static_cast<int>(f.label.size());
@@ -105,8 +105,8 @@ void formread(const dialog_entry& entry, mfile& file) {
     shell_trace('B', "formread(): section=\"%s\"\n", section.c_str());
     if (!mf_kwdset(file, section.c_str())) show_message(msg_fatal, 1, section.c_str());
     sget_form_header h = sget_form(mfile_row(file, 0), kit_rows(), kit_cols());
-    shell_trace('B', "\tOrigin(r,c)=%d,%d   Size(r:c)=%d:%d\n\tTitle=\"%s\"   Help=\"%s\"\n", h.at.row,
-                h.at.col, h.at.height, h.at.width, h.title.c_str(), h.help.c_str());
+    shell_trace('B', "\tOrigin(r,c)=%d,%d   Size(r:c)=%d:%d\n\tTitle=\"%s\"   Help=\"%s\"\n",
+                h.at.row, h.at.col, h.at.height, h.at.width, h.title.c_str(), h.help.c_str());
     form_state& s = state();
     s.forms.push_back(kit_form_open(h.at.row, h.at.col, h.at.height, h.at.width, h.title));
     kit_form& form = *s.forms.back();
@@ -118,7 +118,8 @@ void formread(const dialog_entry& entry, mfile& file) {
         return;
     }
     draw_decorations(form, file, static_cast<std::size_t>(next));
-    kit_window_put(*form.window, h.at.height - 3, 1, generic_message(gm_press_f1_alone), kit_colour::label);
+    kit_window_put(*form.window, h.at.height - 3, 1, generic_message(gm_press_f1_alone),
+                   kit_colour::label);
 }
 
 void free_forms() {
@@ -129,18 +130,21 @@ void free_forms() {
 }
 
 field_record field_row(int n, kit_form&, mfile& file, int width) {
-    if (n < 0 || static_cast<std::size_t>(n) >= mfile_rows(file)) consistency_report("formread", 39);
+    if (n < 0 || static_cast<std::size_t>(n) >= mfile_rows(file))
+        consistency_report("formread", 39);
     sget_field f = sget_field_row(mfile_row(file, static_cast<std::size_t>(n)));
-    field_record r {f.row, f.col, f.length, f.label, f.help};
+    field_record r{f.row, f.col, f.length, f.label, f.help};
     if (r.length < 0) r.length = width - 2 + r.length;
     shell_trace('C', "\t     Orgigin(r:c)=%d:%d Len/End=%d\n", r.row, r.col, r.length);
     shell_trace('C', "\t     Str=\"%s\"   Help=\"%s\"\n", r.label.c_str(), r.help.c_str());
     return r;
 }
 
-kit_field& add_field(kit_field_kind kind, int n, kit_form& form, mfile& file, int width, int* length) {
+kit_field& add_field(kit_field_kind kind, int n, kit_form& form, mfile& file, int width,
+                     int* length) {
     static constexpr const char* names[] = {"String", "Range", "Button", "Checkbox", "Radio"};
-    shell_trace('C', "\tFld %s: mf_kwd=\"%s\"   fld# %d\n", names[static_cast<int>(kind)], form.help.c_str(), n);
+    shell_trace('C', "\tFld %s: mf_kwd=\"%s\"   fld# %d\n", names[static_cast<int>(kind)],
+                form.help.c_str(), n);
     field_record r = field_row(n, form, file, width);
     kit_field& f = kit_form_add(form, kind);
     f.number = n;
@@ -153,14 +157,15 @@ kit_field& add_field(kit_field_kind kind, int n, kit_form& form, mfile& file, in
     return f;
 }
 
-kit_field& add_string(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file, int,
-                      int width) {
+kit_field& add_string(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file,
+                      int, int width) {
     return add_text(n, buffer, size, form, file, width, kit_field_kind::string, gm_type_in_data);
 }
 
 kit_field& add_range(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file, int,
                      int width) {
-    kit_field& f = add_text(n, buffer, size, form, file, width, kit_field_kind::range, gm_range_data);
+    kit_field& f =
+        add_text(n, buffer, size, form, file, width, kit_field_kind::range, gm_range_data);
     f.check = range_check;
     return f;
 }
@@ -215,7 +220,9 @@ std::optional<range_spec> parse_range(std::string_view text) {
         } else {
             // A second number out of range is as wrong as a first one.
             std::size_t d = q;
-            while (d < text.size() && (text[d] == ' ' || text[d] == '\t' || text[d] == '-' || text[d] == '+')) ++d;
+            while (d < text.size() &&
+                   (text[d] == ' ' || text[d] == '\t' || text[d] == '-' || text[d] == '+'))
+                ++d;
             if (d < text.size() && text[d] >= '0' && text[d] <= '9') return std::nullopt;
         }
     }
@@ -223,7 +230,8 @@ std::optional<range_spec> parse_range(std::string_view text) {
 }
 
 bool range_check(kit_form&, kit_field& field) {
-    std::string_view text = field.text != nullptr ? std::string_view(*field.text) : std::string_view();
+    std::string_view text =
+        field.text != nullptr ? std::string_view(*field.text) : std::string_view();
     bool blank = text.find_first_not_of(' ') == std::string_view::npos;
     if (!blank && !parse_range(text)) {
         show_message(msg_plain, 0, generic_message(gm_incorrect_range));
@@ -235,4 +243,6 @@ bool range_check(kit_form&, kit_field& field) {
 
 void mark_pick_list_field(kit_field& field) { state().pick_list_fields.insert(&field); }
 
-bool is_pick_list_field(const kit_field& field) { return state().pick_list_fields.contains(&field); }
+bool is_pick_list_field(const kit_field& field) {
+    return state().pick_list_fields.contains(&field);
+}

@@ -54,7 +54,8 @@ struct field_record {
 /// A new field `n` of `kind` from its section row: its place, label and help
 /// keyword, and for a Checkbox or Radio field the data column, column +
 /// length - 1 (the row's length is handed back in `length`).
-kit_field& add_field(kit_field_kind kind, int n, kit_form& form, mfile& file, int width, int* length = nullptr);
+kit_field& add_field(kit_field_kind kind, int n, kit_form& form, mfile& file, int width,
+                     int* length = nullptr);
 
 /// Field `n` of the kinds: a text of at most `size` characters, shown from
 /// the column after the label to the end column; a Range text, checked
@@ -63,7 +64,8 @@ kit_field& add_string(int n, std::string& buffer, std::size_t size, kit_form& fo
                       int height, int width);
 kit_field& add_range(int n, std::string& buffer, std::size_t size, kit_form& form, mfile& file,
                      int height, int width);
-kit_field& add_button(int n, kit_button_fn action, kit_form& form, mfile& file, int height, int width);
+kit_field& add_button(int n, kit_button_fn action, kit_form& form, mfile& file, int height,
+                      int width);
 
 /// Hangs the form on the item with `code` of menu `menu_id`. An id or code
 /// not in the tables is shell error 5 (fatal).

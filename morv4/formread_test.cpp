@@ -22,11 +22,19 @@ TEST(parse_range, takes_the_four_forms_and_refuses_the_rest) {
         bool ok;
         int kind = 0, low = 0, high = 0;
     } cases[] = {
-        {"> 5", true, range_spec::greater, 5, 0}, {"<3", true, range_spec::less, 3, 0},
-        {"2-8", true, range_spec::range, 2, 8},   {"2 - 8", true, range_spec::range, 2, 8},
-        {"7", true, range_spec::exact, 7, 0},     {"  -4 - -1", true, range_spec::range, -4, -1},
-        {"32767", true, range_spec::exact, 32767, 0}, {"-32768", true, range_spec::exact, -32768, 0},
-        {"abc", false}, {"=5", false}, {">", false}, {"32768", false}, {"< 99999", false},
+        {"> 5", true, range_spec::greater, 5, 0},
+        {"<3", true, range_spec::less, 3, 0},
+        {"2-8", true, range_spec::range, 2, 8},
+        {"2 - 8", true, range_spec::range, 2, 8},
+        {"7", true, range_spec::exact, 7, 0},
+        {"  -4 - -1", true, range_spec::range, -4, -1},
+        {"32767", true, range_spec::exact, 32767, 0},
+        {"-32768", true, range_spec::exact, -32768, 0},
+        {"abc", false},
+        {"=5", false},
+        {">", false},
+        {"32768", false},
+        {"< 99999", false},
         {"1 - 40000", false},
     };
     for (const auto& c : cases) {
@@ -98,7 +106,7 @@ protected:
 };
 
 TEST_F(formread_test, builds_the_fields_from_their_rows_and_draws_the_decorations) {
-    formread(dialog_entry {"*Test", keep_builder, 0}, *file_);
+    formread(dialog_entry{"*Test", keep_builder, 0}, *file_);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->help, "*Test");
     kit_field& name = *built->fields[0];
@@ -121,7 +129,7 @@ TEST_F(formread_test, builds_the_fields_from_their_rows_and_draws_the_decoration
 }
 
 TEST_F(formread_test, checkboxes_toggle_and_radio_buttons_select_within_their_group) {
-    formread(dialog_entry {"*Test", keep_builder, 0}, *file_);
+    formread(dialog_entry{"*Test", keep_builder, 0}, *file_);
     ASSERT_NE(built, nullptr);
     kit_field& on = *built->fields[2];
     kit_field& a = *built->fields[3];
@@ -147,7 +155,7 @@ TEST_F(formread_test, checkboxes_toggle_and_radio_buttons_select_within_their_gr
 }
 
 TEST_F(formread_test, a_range_field_is_left_only_with_a_range_text) {
-    formread(dialog_entry {"*Test", keep_builder, 0}, *file_);
+    formread(dialog_entry{"*Test", keep_builder, 0}, *file_);
     ASSERT_NE(built, nullptr);
     range_field.clear();
     // In the range field: "=5" keeps the cursor with message 8; "5" lets it go.
@@ -161,11 +169,11 @@ TEST_F(formread_test, a_range_field_is_left_only_with_a_range_text) {
 }
 
 TEST_F(formread_test, a_shared_form_entry_reads_no_section_and_a_missing_one_is_fatal) {
-    formread(dialog_entry {"*Nowhere", shared_form, 0}, *file_);
+    formread(dialog_entry{"*Nowhere", shared_form, 0}, *file_);
     EXPECT_EXIT(
         {
             ::dup2(2, 1);
-            formread(dialog_entry {"*Nowhere", test_builder, 0}, *file_);
+            formread(dialog_entry{"*Nowhere", test_builder, 0}, *file_);
         },
         ::testing::ExitedWithCode(1),
         "^Fatal Error 0001: Can't find \"\\*Nowhere form\" section in menu definition file\n\n$");

@@ -30,5 +30,6 @@ void init_shell_globals() {
         if (option(key).item == nullptr) consistency_report("globals", 524);
     }
     set_item_check(option("DAUpd").item, true);
-    for (const char* key : {"DTabs", "DPaus", "DAFit", "ERdOn"}) set_item_check(option(key).item, false);
+    for (const char* key : {"DTabs", "DPaus", "DAFit", "ERdOn"})
+        set_item_check(option(key).item, false);
 }

@@ -36,7 +36,7 @@ TEST_F(keys_test, hot_keys_bind_alt_letters_and_leave_the_screen_for_their_menu)
     EXPECT_TRUE(shell().again);
     EXPECT_TRUE(kit_menus_leaving());  // every screen but a text view leaves the menus
     kit_menu_ptr m = kit_menu_open(0, 0, 1, 10, kit_menu_style::bar);
-    kit_menu_bar_run(*m, 0);           // which ends the run and clears the request
+    kit_menu_bar_run(*m, 0);  // which ends the run and clears the request
     EXPECT_FALSE(kit_menus_leaving());
     EXPECT_EXIT(
         {

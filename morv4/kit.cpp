@@ -69,12 +69,12 @@ struct kit_state {
     bool taken = false;
     bool exit_hook = false;
     int rows = 25, cols = 80;
-    std::array<kit_colour_entry, kit_colour_count> colours {};
+    std::array<kit_colour_entry, kit_colour_count> colours{};
     bool mono = false;
 
-    std::vector<kit_window*> shown;   ///< bottom to top
-    std::vector<kit_cell> image;      ///< the screen as last composed
-    std::vector<kit_cell> overlay;    ///< text written straight on the screen
+    std::vector<kit_window*> shown;  ///< bottom to top
+    std::vector<kit_cell> image;     ///< the screen as last composed
+    std::vector<kit_cell> overlay;   ///< text written straight on the screen
     std::vector<bool> overlaid;
     int cursor_row = -1, cursor_col = 0;
     bool insert_shape = false;
@@ -85,8 +85,8 @@ struct kit_state {
     std::array<kit_key_table, static_cast<int>(kit_screen_kind::count)> tables;
     kit_key_table shared;
     kit_key_source source;
-    kit_key_decoder decoder {false};
-    struct sigaction old_actions[std::size(ending_signals)] {};
+    kit_key_decoder decoder{false};
+    struct sigaction old_actions[std::size(ending_signals)]{};
 };
 
 // Never destroyed: windows closed by static destructors still find it.
@@ -110,14 +110,14 @@ void default_colours() {
 void resize_image() {
     kit_state& s = state();
     std::size_t n = static_cast<std::size_t>(s.rows) * s.cols;
-    s.image.assign(n, kit_cell {' ', entry(kit_colour::background)});
-    s.overlay.assign(n, kit_cell {});
+    s.image.assign(n, kit_cell{' ', entry(kit_colour::background)});
+    s.overlay.assign(n, kit_cell{});
     s.overlaid.assign(n, false);
 }
 
 void compose() {
     kit_state& s = state();
-    for (auto& c : s.image) c = kit_cell {' ', entry(kit_colour::background)};
+    for (auto& c : s.image) c = kit_cell{' ', entry(kit_colour::background)};
     for (const kit_window* w : s.shown) {
         for (int r = 0; r < w->height; ++r) {
             int sr = w->row + r;
@@ -460,7 +460,7 @@ kit_window_ptr kit_window_open(int row, int col, int height, int width, kit_bord
     if (border != kit_border::none && (w->height < 2 || w->width < 2)) w->border = kit_border::none;
     w->text = text;
     w->frame = frame;
-    w->cells.assign(static_cast<std::size_t>(w->height) * w->width, kit_cell {' ', entry(text)});
+    w->cells.assign(static_cast<std::size_t>(w->height) * w->width, kit_cell{' ', entry(text)});
     draw_frame(*w);
     return w;
 }
@@ -550,7 +550,8 @@ std::string kit_window_row_text(const kit_window& w, int row) {
     std::string out;
     if (row < 0 || row >= kit_window_rows(w)) return out;
     int in = w.inset();
-    for (int c = 0; c < kit_window_cols(w); ++c) out += static_cast<char>(w.at(row + in, c + in)->ch);
+    for (int c = 0; c < kit_window_cols(w); ++c)
+        out += static_cast<char>(w.at(row + in, c + in)->ch);
     return out;
 }
 
@@ -586,7 +587,8 @@ void kit_status_write(std::string_view text) {
 }
 
 void kit_message_line_open(int row, int col, int width) {
-    state().message = kit_window_open(row, col, 1, width, kit_border::none, kit_colour::message_line);
+    state().message =
+        kit_window_open(row, col, 1, width, kit_border::none, kit_colour::message_line);
 }
 
 void kit_message_line_write(std::string_view text) {

@@ -25,11 +25,11 @@
 /// The kit's last error. The numbers are those the shell tests.
 enum kit_error_code : int {
     kit_ok = 0,
-    kit_err_memory = 1,     ///< an allocation failed
-    kit_err_open = 2,       ///< a file could not be opened or written
-    kit_err_read = 3,       ///< a file could not be read
-    kit_err_rows = 9,       ///< more rows than the memory file can hold
-    kit_err_not_found = 10, ///< a section that is not there
+    kit_err_memory = 1,      ///< an allocation failed
+    kit_err_open = 2,        ///< a file could not be opened or written
+    kit_err_read = 3,        ///< a file could not be read
+    kit_err_rows = 9,        ///< more rows than the memory file can hold
+    kit_err_not_found = 10,  ///< a section that is not there
 };
 [[nodiscard]] int kit_error();
 void kit_set_error(int code);
@@ -72,9 +72,26 @@ void kit_resume_screen();
 
 /// The kinds of screen element, one colour-table entry each (20).
 enum class kit_colour : int {
-    background, window, border, title, status, message_line, box, box_border,
-    menu, menu_current, menu_hot, menu_unavailable, menu_border,
-    field, field_current, label, header, editor, help, list_current,
+    background,
+    window,
+    border,
+    title,
+    status,
+    message_line,
+    box,
+    box_border,
+    menu,
+    menu_current,
+    menu_hot,
+    menu_unavailable,
+    menu_border,
+    field,
+    field_current,
+    label,
+    header,
+    editor,
+    help,
+    list_current,
     count
 };
 inline constexpr int kit_colour_count = static_cast<int>(kit_colour::count);
@@ -125,7 +142,8 @@ using kit_window_ptr = std::unique_ptr<kit_window, kit_window_closer>;
 /// (at least 1 and at most the screen's) with its border; its inner area is
 /// cleared to `text`'s colour.
 [[nodiscard]] kit_window_ptr kit_window_open(int row, int col, int height, int width,
-                                             kit_border border, kit_colour text = kit_colour::window,
+                                             kit_border border,
+                                             kit_colour text = kit_colour::window,
                                              kit_colour frame = kit_colour::border);
 /// The title in the top border and a text in the bottom border, centred.
 void kit_window_title(kit_window& w, std::string_view title);
@@ -234,10 +252,10 @@ struct kit_textview : kit_screen {
         : kit_screen(k), window(&w), file(&f) {}
     kit_window* window;
     mfile* file;
-    long line = 0;      ///< cursor line, from 0
-    long column = 0;    ///< cursor column, from 0
-    long top = 0;       ///< first line shown
-    long left = 0;      ///< first column shown
+    long line = 0;    ///< cursor line, from 0
+    long column = 0;  ///< cursor column, from 0
+    long top = 0;     ///< first line shown
+    long left = 0;    ///< first column shown
 };
 /// Columns the cursor can reach in a text view.
 inline constexpr long kit_textview_max_column = 1023;

@@ -38,8 +38,8 @@ void kit_backend_size(int& rows, int& cols);
 /// Draws the whole image (rows * cols cells, row by row) with the colour
 /// table, the cursor placed (row < 0: hidden; `insert`: the block shape).
 void kit_backend_draw(const std::vector<kit_cell>& cells, int rows, int cols,
-                      const kit_colour_entry* colours, int colour_count, bool mono,
-                      int cursor_row, int cursor_col, bool insert);
+                      const kit_colour_entry* colours, int colour_count, bool mono, int cursor_row,
+                      int cursor_col, bool insert);
 /// The next input byte, or -1 when none came within `timeout_ms`.
 [[nodiscard]] int kit_backend_read_byte(int timeout_ms);
 void kit_backend_beep();

@@ -81,7 +81,9 @@ const cchar_t* line_drawing(unsigned char ch) {
     case 202: return WACS_D_BTEE;
     case 206: return WACS_D_PLUS;
     case 219: return WACS_BLOCK;
-    case 176: case 177: case 178: return WACS_CKBOARD;
+    case 176:
+    case 177:
+    case 178: return WACS_CKBOARD;
     default: return nullptr;
     }
 }
@@ -168,7 +170,8 @@ void kit_backend_draw(const std::vector<kit_cell>& cells, int rows, int cols,
     for (int r = 0; r < rows && r < max_rows; ++r) {
         for (int c = 0; c < cols && c < max_cols; ++c) {
             const kit_cell& cell = cells[static_cast<std::size_t>(r) * cols + c];
-            kit_colour_entry e = cell.colour < colour_count ? colours[cell.colour] : kit_colour_entry {};
+            kit_colour_entry e =
+                cell.colour < colour_count ? colours[cell.colour] : kit_colour_entry{};
             attr_t attr = A_NORMAL;
             short pair = 0;
             if (use_colour) {
@@ -199,7 +202,9 @@ void kit_backend_draw(const std::vector<kit_cell>& cells, int rows, int cols,
 
 int kit_backend_read_byte(int timeout_ms) {
     backend_state& s = state();
-    struct pollfd p {s.in_fd, POLLIN, 0};
+    struct pollfd p {
+        s.in_fd, POLLIN, 0
+    };
     int n = ::poll(&p, 1, timeout_ms);
     if (n == 0) return -1;
     if (n < 0) return errno == EINTR ? -1 : -2;

@@ -90,8 +90,14 @@ TEST_F(kit_test, the_status_line_and_the_message_line_share_the_bottom_row) {
 
 TEST_F(kit_test, the_shared_key_table_serves_keys_the_screen_kinds_table_lacks) {
     std::string seen;
-    kit_bind_key(kit_screen_kind::form, 'a', [&](kit_screen&) { seen += "form "; return int(kit_key_pass); });
-    kit_bind_shared_key('a', [&](kit_screen&) { seen += "shared "; return int(kit_key_handled); });
+    kit_bind_key(kit_screen_kind::form, 'a', [&](kit_screen&) {
+        seen += "form ";
+        return int(kit_key_pass);
+    });
+    kit_bind_shared_key('a', [&](kit_screen&) {
+        seen += "shared ";
+        return int(kit_key_handled);
+    });
     kit_bind_key(kit_screen_kind::form, 'b', [&](kit_screen& s) {
         kit_screen_leave(s, 7);
         return int(kit_key_handled);
@@ -123,7 +129,8 @@ TEST_F(kit_test, a_text_view_follows_its_cursor_through_the_file) {
         return int(kit_key_handled);
     });
     scripted_keys keys;
-    keys.keys = {key_page_down, key_page_down, key_down, key_end, key_ctrl_home, key_ctrl_end, 'x', 'q'};
+    keys.keys = {key_page_down, key_page_down, key_down, key_end,
+                 key_ctrl_home, key_ctrl_end,  'x',      'q'};
     keys.install();
     EXPECT_EQ(kit_textview_run(view), 5);
     ASSERT_EQ(keys.screens.size(), 8u);
@@ -159,7 +166,9 @@ protected:
         std::fclose(in_);
         ::close(feed_);
     }
-    void type(std::string_view bytes) { ASSERT_EQ(::write(feed_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(feed_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
     int feed_ = -1;
@@ -176,10 +185,12 @@ TEST_F(curses_screen, shows_the_windows_and_reads_the_keys_of_the_terminal) {
         EXPECT_EQ(kit_backend_screen_row(r), cp437_to_utf8(kit_screen_row(r)));
     }
     EXPECT_EQ(kit_backend_screen_row(2), std::string(4, ' ') + "╔" + repeat("═", 10) + " Héllo " +
-                                           repeat("═", 11) + "╗" + std::string(46, ' '));
+                                             repeat("═", 11) + "╗" + std::string(46, ' '));
     EXPECT_NE(kit_backend_screen_row(4).find("║ café ░▒█"), std::string::npos);
 
-    type("\x1b[Ax\x1b" "c");
+    type(
+        "\x1b[Ax\x1b"
+        "c");
     EXPECT_EQ(kit_read_key(), key_up);
     EXPECT_EQ(kit_read_key(), 'x');
     EXPECT_EQ(kit_read_key(), kit_alt_letter_key('c'));

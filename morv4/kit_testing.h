@@ -38,7 +38,8 @@ inline std::string slurp(const std::string& path) {
 /// is written to a temporary file for the read.
 inline mfile_ptr keyword_text(const std::string& text) {
     static int serial = 0;
-    std::string path = "/tmp/morv4-keyword-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    std::string path =
+        "/tmp/morv4-keyword-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     std::ofstream(path, std::ios::binary) << text;
     mfile_ptr f = mfile_create(2000, 151);
     if (f != nullptr && mfile_read_keyword_file(*f, path) != kit_ok) f.reset();

@@ -40,8 +40,8 @@ void place_cursor(kit_form& form) {
     kit_field& f = kit_form_field(form);
     kit_window& w = *form.window;
     int col = f.kind == kit_field_kind::button ? f.col
-              : is_text(f) ? f.data_col + static_cast<int>(f.cursor - f.scroll)
-                           : f.data_col;
+              : is_text(f)                     ? f.data_col + static_cast<int>(f.cursor - f.scroll)
+                                               : f.data_col;
     kit_cursor_at(kit_window_screen_row(w) + f.row, kit_window_screen_col(w) + col);
 }
 
@@ -50,8 +50,12 @@ void edit_text(kit_form& form, kit_field& f, int key) {
     std::string& t = *f.text;
     f.cursor = std::min(f.cursor, t.size());
     switch (key) {
-    case key_left: if (f.cursor > 0) --f.cursor; break;
-    case key_right: if (f.cursor < t.size()) ++f.cursor; break;
+    case key_left:
+        if (f.cursor > 0) --f.cursor;
+        break;
+    case key_right:
+        if (f.cursor < t.size()) ++f.cursor;
+        break;
     case key_home: f.cursor = 0; break;
     case key_end: f.cursor = t.size(); break;
     case key_backspace:
@@ -104,7 +108,8 @@ void kit_field_draw(kit_form& form, kit_field& f) {
     kit_window& w = *form.window;
     bool current = !form.fields.empty() && &kit_form_field(form) == &f;
     kit_colour data = current ? kit_colour::field_current : kit_colour::field;
-    if (f.kind != kit_field_kind::button) kit_window_put(w, f.row, f.col, f.label, kit_colour::label);
+    if (f.kind != kit_field_kind::button)
+        kit_window_put(w, f.row, f.col, f.label, kit_colour::label);
     switch (f.kind) {
     case kit_field_kind::string:
     case kit_field_kind::range: {
@@ -114,9 +119,7 @@ void kit_field_draw(kit_form& form, kit_field& f) {
         kit_window_put(w, f.row, f.data_col, shown, data);
         break;
     }
-    case kit_field_kind::button:
-        kit_window_put(w, f.row, f.col, f.label, data);
-        break;
+    case kit_field_kind::button: kit_window_put(w, f.row, f.col, f.label, data); break;
     case kit_field_kind::checkbox:
     case kit_field_kind::radio: {
         char c = f.byte != nullptr && *f.byte != 0 ? static_cast<char>(*f.byte) : ' ';
@@ -187,7 +190,8 @@ int kit_form_run(kit_form& form) {
     std::vector<saved> before;
     before.reserve(form.fields.size());
     for (const auto& f : form.fields) {
-        before.push_back({f->text != nullptr ? *f->text : std::string(), f->byte != nullptr ? *f->byte : static_cast<unsigned char>(0)});
+        before.push_back({f->text != nullptr ? *f->text : std::string(),
+                          f->byte != nullptr ? *f->byte : static_cast<unsigned char>(0)});
         f->changed = false;
     }
     form.leaving = false;

@@ -37,10 +37,10 @@ using kit_form_fn = void (*)(kit_form& form);
 
 struct kit_field {
     kit_field_kind kind = kit_field_kind::string;
-    int number = 0;                 ///< the field's number in its form
-    int row = 0, col = 0;           ///< the label's place, inside the border, from 0
+    int number = 0;        ///< the field's number in its form
+    int row = 0, col = 0;  ///< the label's place, inside the border, from 0
     std::string label;
-    int data_col = 0;               ///< the data area on the label's row
+    int data_col = 0;  ///< the data area on the label's row
     int data_width = 1;
     std::string* text = nullptr;    ///< String, Range
     std::size_t text_size = 0;      ///< most characters of the text
@@ -50,10 +50,10 @@ struct kit_field {
     kit_field_key_fn key = nullptr;
     kit_button_fn button = nullptr;
     kit_field_check_fn check = nullptr;
-    void* user = nullptr;           ///< the shell's record of the field
+    void* user = nullptr;  ///< the shell's record of the field
     bool changed = false;
-    std::size_t cursor = 0;         ///< in the text
-    std::size_t scroll = 0;         ///< first character shown
+    std::size_t cursor = 0;  ///< in the text
+    std::size_t scroll = 0;  ///< first character shown
 };
 
 /// The result of a run that was accepted; 0 is not accepted.
@@ -65,10 +65,10 @@ struct kit_form : kit_screen {
     std::vector<std::unique_ptr<kit_field>> fields;
     std::size_t current = 0;
     std::string help;
-    bool changed = false;           ///< a field changed in this run
+    bool changed = false;  ///< a field changed in this run
     kit_form_fn on_entry = nullptr;
     kit_form_fn on_exit = nullptr;
-    int changed_word = 0;           ///< the shell's record of the last run
+    int changed_word = 0;  ///< the shell's record of the last run
 };
 using kit_form_ptr = std::unique_ptr<kit_form>;
 

@@ -66,14 +66,18 @@ void* kit_alloc(std::size_t size) {
 
 void kit_glue_start() { kit_set_allocator(kit_alloc, mem_release); }
 
-mfile_ptr load_memory_file(const std::string& path) { return load_with(path, state().shared, false); }
+mfile_ptr load_memory_file(const std::string& path) {
+    return load_with(path, state().shared, false);
+}
 
 mfile_ptr load_memory_file_sized(const std::string& path, std::size_t rows, std::size_t width) {
-    capacity local {rows, width};
+    capacity local{rows, width};
     return load_with(path, local, false);
 }
 
-mfile_ptr load_keyword_file(const std::string& path) { return load_with(path, state().shared, true); }
+mfile_ptr load_keyword_file(const std::string& path) {
+    return load_with(path, state().shared, true);
+}
 
 int item_checked(const kit_item* item) { return item != nullptr && item->checked ? 1 : 0; }
 
@@ -92,7 +96,7 @@ void leave_pulldown(kit_menu& menu) {
 std::size_t memory_file_rows() { return state().shared.rows; }
 
 void set_memory_file_capacity(std::size_t rows, std::size_t width) {
-    state().shared = capacity {rows, width};
+    state().shared = capacity{rows, width};
 }
 
 void set_read_only_switch(bool on) { state().read_only = on; }

@@ -89,7 +89,8 @@ TEST_F(kitglue_test, a_memory_file_too_large_to_make_is_tried_with_half_the_rows
     EXPECT_EQ(mfile_capacity(*f), 256u);  // 1024, 512, 256
     EXPECT_EQ(mfile_rows(*f), 1u);
     ASSERT_EQ(keys.screens.size(), 1u);
-    EXPECT_NE(keys.last_screen().find("Not enough memory to load file \"" + path + "\""), std::string::npos);
+    EXPECT_NE(keys.last_screen().find("Not enough memory to load file \"" + path + "\""),
+              std::string::npos);
     EXPECT_NE(keys.last_screen().find("Press any key to continue"), std::string::npos);
 }
 

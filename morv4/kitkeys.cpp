@@ -83,15 +83,26 @@ int letter_key(int final, int mods) {
 // ESC [ n ~ (and rxvt's n ^ for Ctrl, n $ for Shift, n @ for both).
 int tilde_key(int n, int mods) {
     switch (n) {
-    case 1: case 7: return key_of(base::home, mods);
+    case 1:
+    case 7: return key_of(base::home, mods);
     case 2: return key_of(base::insert, mods);
     case 3: return key_of(base::del, mods);
-    case 4: case 8: return key_of(base::end, mods);
+    case 4:
+    case 8: return key_of(base::end, mods);
     case 5: return key_of(base::page_up, mods);
     case 6: return key_of(base::page_down, mods);
-    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, mods);
-    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, mods);
-    case 23: case 24: return function_key(n - 12, mods);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_key(n - 10, mods);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_key(n - 11, mods);
+    case 23:
+    case 24: return function_key(n - 12, mods);
     default: return 0;
     }
 }
@@ -191,7 +202,10 @@ int kit_key_decoder::after_escape(const kit_byte_reader& read) {
 }
 
 int kit_key_decoder::utf8_character(const kit_byte_reader& read, int lead) {
-    int more = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int more = (lead & 0xE0) == 0xC0   ? 1
+               : (lead & 0xF0) == 0xE0 ? 2
+               : (lead & 0xF8) == 0xF0 ? 3
+                                       : -1;
     if (more < 0) return 0;
     char32_t code = static_cast<char32_t>(lead & (0x3F >> more));
     for (int i = 0; i < more; ++i) {

@@ -46,21 +46,31 @@ TEST(kit_key_decoder, turns_terminal_input_into_pc_key_codes) {
         {"\x03\r\t\x7f\x08", {key_ctrl_c, key_enter, key_tab, key_backspace, key_backspace}},
         {"\x1b[A\x1b[B\x1b[C\x1b[D", {key_up, key_down, key_right, key_left}},
         {"\x1bOA\x1bOH\x1bOF", {key_up, key_home, key_end}},
-        {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[H\x1b[F", {key_home, key_end, key_home, key_end, key_home, key_end}},
+        {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[H\x1b[F",
+         {key_home, key_end, key_home, key_end, key_home, key_end}},
         {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {key_insert, key_delete, key_page_up, key_page_down}},
-        {"\x1bOP\x1bOS\x1b[11~\x1b[15~\x1b[21~\x1b[24~", {key_f1, key_f4, key_f1, key_f5, key_f10, key_f12}},
+        {"\x1bOP\x1bOS\x1b[11~\x1b[15~\x1b[21~\x1b[24~",
+         {key_f1, key_f4, key_f1, key_f5, key_f10, key_f12}},
         {"\x1b[[A\x1b[[E", {key_f1, key_f5}},
-        {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C", {key_ctrl_home, key_ctrl_end, key_ctrl_left, key_ctrl_right}},
-        {"\x1b[5;5~\x1b[6;5~\x1b[1;5A\x1b[1;5B", {key_ctrl_page_up, key_ctrl_page_down, key_ctrl_up, key_ctrl_down}},
+        {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C",
+         {key_ctrl_home, key_ctrl_end, key_ctrl_left, key_ctrl_right}},
+        {"\x1b[5;5~\x1b[6;5~\x1b[1;5A\x1b[1;5B",
+         {key_ctrl_page_up, key_ctrl_page_down, key_ctrl_up, key_ctrl_down}},
         {"\x1b[1;3P\x1bO5P\x1b[1;2P\x1b[Z", {key_alt_f1, key_ctrl_f1, key_shift_f1, key_shift_tab}},
         {"\x1b[7^\x1bOd", {key_ctrl_home, key_ctrl_left}},
         // Alt-letter is Esc and the letter at once; after a pause they are
         // two keys. Alt-O alone is a key too.
-        {"\x1b" "c\x1b" "C\x1b|c", {-46, -46, key_esc, 'c'}},
+        {"\x1b"
+         "c\x1b"
+         "C\x1b|c",
+         {-46, -46, key_esc, 'c'}},
         {"\x1bO|x", {-24, 'x'}},
         {"\x1b|\x1b[A", {key_esc, key_up}},
         {"\x1b\x1b[A\x1b.", {key_esc, key_up, key_esc, '.'}},
-        {"\x1b" "1\x1b" "0", {key_alt_1, key_alt_1 - 9}},
+        {"\x1b"
+         "1\x1b"
+         "0",
+         {key_alt_1, key_alt_1 - 9}},
         // UTF-8 characters become code page bytes; one the page lacks, an
         // unknown sequence and a NUL give no key.
         {"\xc3\xa9\xe2\x94\x80\xe2\x82\xac\x1b[99~", {130, 196, 0, 0}},
@@ -73,7 +83,7 @@ TEST(kit_key_decoder, turns_terminal_input_into_pc_key_codes) {
 }
 
 TEST(kit_key_decoder, takes_bytes_from_128_up_as_they_are_without_utf8) {
-    EXPECT_EQ(decode("\x82\xc4", false), (std::vector<int> {0x82, 0xc4}));
+    EXPECT_EQ(decode("\x82\xc4", false), (std::vector<int>{0x82, 0xc4}));
 }
 
 TEST(kit_alt_letter_key, follows_the_keyboard_rows) {

@@ -66,7 +66,9 @@ int hot_item(const kit_menu& m, int key) {
     for (int i = 0; i < count(m); ++i) {
         const kit_item& it = *m.items[static_cast<std::size_t>(i)];
         if (it.hot < 0 || it.hot >= static_cast<int>(it.title.size())) continue;
-        if (std::tolower(static_cast<unsigned char>(it.title[static_cast<std::size_t>(it.hot)])) == want) return i;
+        if (std::tolower(static_cast<unsigned char>(it.title[static_cast<std::size_t>(it.hot)])) ==
+            want)
+            return i;
     }
     return -1;
 }
@@ -83,7 +85,8 @@ kit_menu_ptr kit_menu_open(int row, int col, int height, int width, kit_menu_sty
     return m;
 }
 
-kit_item& kit_menu_add(kit_menu& menu, int row, int col, std::string title, int hot, std::string message) {
+kit_item& kit_menu_add(kit_menu& menu, int row, int col, std::string title, int hot,
+                       std::string message) {
     auto it = std::make_unique<kit_item>();
     it->row = row;
     it->col = col;
@@ -110,7 +113,7 @@ void kit_menu_draw(kit_menu& menu, bool active) {
         const kit_item& it = *menu.items[static_cast<std::size_t>(i)];
         std::string title = it.title;
         if (it.checked && !title.empty()) title[0] = check_mark;
-        kit_colour colour = !it.available               ? kit_colour::menu_unavailable
+        kit_colour colour = !it.available                 ? kit_colour::menu_unavailable
                             : active && i == menu.current ? kit_colour::menu_current
                                                           : kit_colour::menu;
         kit_window_put(w, it.row, it.col, title, colour);
@@ -128,7 +131,9 @@ int kit_item_toggle(kit_item& item) {
 void kit_menus_leave_all() { state().leave_all = true; }
 bool kit_menus_leaving() { return state().leave_all; }
 
-void kit_menu_leave(kit_menu& menu) { kit_screen_leave(menu, static_cast<int>(kit_menu_end::escaped)); }
+void kit_menu_leave(kit_menu& menu) {
+    kit_screen_leave(menu, static_cast<int>(kit_menu_end::escaped));
+}
 
 kit_menu_end kit_menu_run(kit_menu& m) {
     menu_state& s = state();
@@ -145,8 +150,14 @@ kit_menu_end kit_menu_run(kit_menu& m) {
         kit_refresh();
         int key = kit_read_key();
         if (kit_dispatch_key(m, key) == kit_key_handled) {
-            if (s.leave_all) { end = kit_menu_end::leave_all; break; }
-            if (m.leaving) { end = static_cast<kit_menu_end>(m.result); break; }
+            if (s.leave_all) {
+                end = kit_menu_end::leave_all;
+                break;
+            }
+            if (m.leaving) {
+                end = static_cast<kit_menu_end>(m.result);
+                break;
+            }
             continue;
         }
         int choose = -1;
@@ -205,8 +216,14 @@ void kit_menu_bar_run(kit_menu& bar, int position) {
             bool stay = true;
             switch (s.last_end) {
             case kit_menu_end::escaped: break;
-            case kit_menu_end::left: bar.current = step_to(bar, bar.current, -1); open = true; break;
-            case kit_menu_end::right: bar.current = step_to(bar, bar.current, 1); open = true; break;
+            case kit_menu_end::left:
+                bar.current = step_to(bar, bar.current, -1);
+                open = true;
+                break;
+            case kit_menu_end::right:
+                bar.current = step_to(bar, bar.current, 1);
+                open = true;
+                break;
             default: stay = false; break;
             }
             if (!stay) break;

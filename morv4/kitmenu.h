@@ -27,17 +27,17 @@ struct kit_item;
 using kit_item_action = int (*)(kit_item& item);
 
 struct kit_item {
-    int code = 0;            ///< the shell's item code
-    int row = 0, col = 0;    ///< inside the menu window
+    int code = 0;          ///< the shell's item code
+    int row = 0, col = 0;  ///< inside the menu window
     std::string title;
-    int hot = -1;            ///< index of the hot-key character in the title
-    std::string message;     ///< status-line text; empty: none
-    std::string help;        ///< help keyword
+    int hot = -1;         ///< index of the hot-key character in the title
+    std::string message;  ///< status-line text; empty: none
+    std::string help;     ///< help keyword
     kit_item_action action = nullptr;
     kit_menu* child_menu = nullptr;
     kit_form* child_form = nullptr;
     bool available = true;
-    bool checked = false;    ///< shown in the title's first column
+    bool checked = false;      ///< shown in the title's first column
     kit_menu* menu = nullptr;  ///< the menu that holds the item
 };
 

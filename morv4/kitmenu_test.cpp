@@ -45,7 +45,7 @@ TEST_F(kitmenu_test, a_pulldown_skips_unavailable_items_and_chooses_by_key_or_le
     kit_menu_ptr m = pulldown(0);
     keys_.keys = {key_down, key_enter};
     EXPECT_EQ(kit_menu_run(*m), kit_menu_end::chosen);
-    EXPECT_EQ(chosen, (std::vector<std::string> {" Gamma    "}));
+    EXPECT_EQ(chosen, (std::vector<std::string>{" Gamma    "}));
     EXPECT_TRUE(keys_.screens[0][2].starts_with("┌──────────┐ ")) << keys_.screens[0][2];
     EXPECT_TRUE(keys_.screens[0][4].starts_with("│ Beta     │ ")) << keys_.screens[0][4];
 
@@ -61,12 +61,13 @@ TEST_F(kitmenu_test, a_pulldown_skips_unavailable_items_and_chooses_by_key_or_le
     EXPECT_EQ(chosen.size(), 2u);
 }
 
-TEST_F(kitmenu_test, home_and_end_go_to_the_first_and_last_available_items_and_stay_when_there_is_none) {
+TEST_F(kitmenu_test,
+       home_and_end_go_to_the_first_and_last_available_items_and_stay_when_there_is_none) {
     kit_menu_ptr m = pulldown(0);
     keys_.keys = {key_end, key_enter, key_down, key_home, key_enter};
     EXPECT_EQ(kit_menu_run(*m), kit_menu_end::chosen);
     EXPECT_EQ(kit_menu_run(*m), kit_menu_end::chosen);
-    EXPECT_EQ(chosen, (std::vector<std::string> {" Gamma    ", " Alpha    "}));
+    EXPECT_EQ(chosen, (std::vector<std::string>{" Gamma    ", " Alpha    "}));
     for (auto& it : m->items) it->available = false;
     keys_.keys = {key_home, key_end, key_up, key_down, key_enter, key_esc};
     EXPECT_EQ(kit_menu_run(*m), kit_menu_end::escaped);
@@ -106,12 +107,13 @@ TEST_F(kitmenu_test, the_bar_opens_its_pulldown_at_once_and_moves_between_them) 
     // letter t opens Two again, where Gamma is chosen.
     keys_.keys = {key_left, key_esc, 't', key_down, key_enter};
     kit_menu_bar_run(*bar, 1);
-    EXPECT_EQ(chosen, (std::vector<std::string> {"open Two ", "open One ", "open Two ", " Gamma    "}));
+    EXPECT_EQ(chosen,
+              (std::vector<std::string>{"open Two ", "open One ", "open Two ", " Gamma    "}));
     // Esc in the bar leaves the menus.
     chosen.clear();
     keys_.keys = {key_esc, key_esc};
     kit_menu_bar_run(*bar, 0);
-    EXPECT_EQ(chosen, (std::vector<std::string> {"open One "}));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"open One "}));
     for (auto& p : pulldowns) p.reset();
 }
 

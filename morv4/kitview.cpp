@@ -39,7 +39,9 @@ void kit_textview_draw(kit_textview& v) {
         if (line >= line_count(v)) break;
         std::string_view text = mfile_row(*v.file, static_cast<std::size_t>(line));
         if (static_cast<long>(text.size()) > v.left) {
-            kit_window_put(w, r, 0, text.substr(static_cast<std::size_t>(v.left), static_cast<std::size_t>(cols)));
+            kit_window_put(
+                w, r, 0,
+                text.substr(static_cast<std::size_t>(v.left), static_cast<std::size_t>(cols)));
         }
     }
     kit_cursor_at(kit_window_screen_row(w) + static_cast<int>(v.line - v.top),
@@ -53,11 +55,20 @@ bool kit_textview_key(kit_textview& v, int key) {
     case key_down: ++v.line; break;
     case key_left: --v.column; break;
     case key_right: ++v.column; break;
-    case key_page_up: v.line -= page; v.top -= page; break;
-    case key_page_down: v.line += page; v.top += page; break;
+    case key_page_up:
+        v.line -= page;
+        v.top -= page;
+        break;
+    case key_page_down:
+        v.line += page;
+        v.top += page;
+        break;
     case key_home: v.column = 0; break;
     case key_end: v.column = line_length(v, v.line); break;
-    case key_ctrl_home: v.line = 0; v.column = 0; break;
+    case key_ctrl_home:
+        v.line = 0;
+        v.column = 0;
+        break;
     case key_ctrl_end:
         v.line = std::max(0L, line_count(v) - 1);
         v.column = line_length(v, v.line);

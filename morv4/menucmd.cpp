@@ -58,14 +58,22 @@ int redraw(kit_item&) {
     return 0;
 }
 
-constexpr menu_row end_row {menu_table_end};
+constexpr menu_row end_row{menu_table_end};
 
 }  // namespace
 
 menu_row* top_menu_rows() {
     static menu_row rows[] = {
-        {0, open_pulldown}, {1, open_pulldown}, {2, open_pulldown}, {3, open_pulldown}, {4, open_pulldown},
-        {5, open_pulldown}, {6, open_pulldown}, {7, open_pulldown}, {8, open_pulldown}, {9, open_pulldown},
+        {0, open_pulldown},
+        {1, open_pulldown},
+        {2, open_pulldown},
+        {3, open_pulldown},
+        {4, open_pulldown},
+        {5, open_pulldown},
+        {6, open_pulldown},
+        {7, open_pulldown},
+        {8, open_pulldown},
+        {9, open_pulldown},
         end_row,
     };
     return rows;
@@ -73,8 +81,8 @@ menu_row* top_menu_rows() {
 
 menu_row* menu_rows(int menu_id) {
     static menu_row file[] = {
-        {0, editor_files}, {1, run_dialog}, {8, run_dialog}, {2, editor_files}, {3, run_dialog},
-        {4, run_dialog},   {5, run_program}, {7, editor_files}, {6, run_dialog}, end_row,
+        {0, editor_files}, {1, run_dialog},  {8, run_dialog},   {2, editor_files}, {3, run_dialog},
+        {4, run_dialog},   {5, run_program}, {7, editor_files}, {6, run_dialog},   end_row,
     };
     static menu_row edit[] = {
         {9, editor_command}, {10, editor_command}, {11, run_dialog}, {12, editor_command},
@@ -83,7 +91,8 @@ menu_row* menu_rows(int menu_id) {
     static menu_row view[] = {
         {18, view_target}, {19, view_target}, {20, view_target}, {21, view_target},
         {22, view_target}, {23, view_target}, {24, view_target}, {25, view_target},
-        {26, view_target}, {27, view_target}, {28, view_target}, {29, run_dialog}, end_row,
+        {26, view_target}, {27, view_target}, {28, view_target}, {29, run_dialog},
+        end_row,
     };
     static menu_row compile[] = {
         {30, force_target}, {31, force_target}, {32, force_target}, {33, run_dialog},
@@ -93,12 +102,16 @@ menu_row* menu_rows(int menu_id) {
         {39, force_target}, {40, run_dialog}, {41, force_target}, {42, run_dialog}, end_row,
     };
     static menu_row chipsage[] = {
-        {43, force_target}, {50, force_target}, {44, run_dialog}, {45, force_target},
-        {46, force_target}, {47, run_dialog},   {48, force_target}, {49, run_dialog}, end_row,
+        {43, force_target}, {50, force_target}, {44, run_dialog},
+        {45, force_target}, {46, force_target}, {47, run_dialog},
+        {48, force_target}, {49, run_dialog},   end_row,
     };
     static menu_row pinfold[] = {
-        {51, force_target}, {53, run_dialog},  {52, force_target}, {58, force_target}, {54, run_dialog},
-        {55, force_target}, {56, run_dialog},  {57, run_program},  {61, run_program},  end_row,
+        {51, force_target}, {53, run_dialog},
+        {52, force_target}, {58, force_target},
+        {54, run_dialog},   {55, force_target},
+        {56, run_dialog},   {57, run_program},
+        {61, run_program},  end_row,
     };
     static menu_row xfer[] = {{62, force_target}, {63, run_dialog}, end_row};
     static menu_row defaults[] = {
@@ -110,10 +123,11 @@ menu_row* menu_rows(int menu_id) {
         end_row,
     };
     static menu_row help[] = {
-        {70, help_topic}, {71, help_topic}, {72, help_topic}, {73, help_topic}, {74, help_topic},
-        {75, help_topic}, {76, help_topic}, {78, help_topic}, {79, help_topic}, {77, help_topic}, end_row,
+        {70, help_topic}, {71, help_topic}, {72, help_topic}, {73, help_topic},
+        {74, help_topic}, {75, help_topic}, {76, help_topic}, {78, help_topic},
+        {79, help_topic}, {77, help_topic}, end_row,
     };
-    static menu_row* tables[pulldown_count] = {file, edit, view, compile, optimize,
+    static menu_row* tables[pulldown_count] = {file,     edit,    view, compile,  optimize,
                                                chipsage, pinfold, xfer, defaults, help};
     return menu_id >= 0 && menu_id < pulldown_count ? tables[menu_id] : nullptr;
 }

@@ -17,9 +17,9 @@ struct kit_form;
 struct menu_row {
     int code = 0;
     kit_item_action action = nullptr;
-    kit_menu* menu = nullptr;     ///< the pull-down of a menu-bar row
-    kit_form* form = nullptr;     ///< the dialog of a pull-down row
-    kit_item** check = nullptr;   ///< a check-mark row: receives the item
+    kit_menu* menu = nullptr;    ///< the pull-down of a menu-bar row
+    kit_form* form = nullptr;    ///< the dialog of a pull-down row
+    kit_item** check = nullptr;  ///< a check-mark row: receives the item
 };
 /// The code of the row that ends a table.
 inline constexpr int menu_table_end = 96;

@@ -106,9 +106,9 @@ void message_box(std::string_view text) {
     std::string_view bottom = generic_message(gm_press_any_key);
     int height = static_cast<int>(lines.size()) + 4;
     int width = std::max(widest + 4, static_cast<int>(bottom.size()) + 4);
-    kit_window_ptr box = kit_window_open((kit_rows() - height) / 2, (kit_cols() - width) / 2, height,
-                                         width, kit_border::single, kit_colour::box,
-                                         kit_colour::box_border);
+    kit_window_ptr box =
+        kit_window_open((kit_rows() - height) / 2, (kit_cols() - width) / 2, height, width,
+                        kit_border::single, kit_colour::box, kit_colour::box_border);
     kit_window_footer(*box, bottom);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         int col = (width - static_cast<int>(lines[i].size())) / 2 - 2;

@@ -38,7 +38,8 @@ TEST_F(menuerr_test, a_box_centres_its_lines_with_the_key_prompt_below) {
     // "File "cnt.mrv" sent to printer": 30 wide, the box 34, rows 10 to 14.
     EXPECT_EQ(rows[10], std::string(23, ' ') + "┌" + repeat("─", 32) + "┐" + std::string(23, ' '));
     EXPECT_EQ(rows[12].substr(23, 34 + 2 * 2), "│ File \"cnt.mrv\" sent to printer │");
-    EXPECT_EQ(rows[14], std::string(23, ' ') + "└───Press any key to continue────┘" + std::string(23, ' '));
+    EXPECT_EQ(rows[14],
+              std::string(23, ' ') + "└───Press any key to continue────┘" + std::string(23, ' '));
     // After the key the box is gone.
     EXPECT_EQ(cp437_to_utf8(kit_screen_row(12)), std::string(80, ' '));
 }
@@ -48,14 +49,18 @@ TEST_F(menuerr_test, a_short_box_is_wide_enough_for_the_key_prompt_and_has_a_lin
     show_message(msg_logical, 8, "x");
     show_message(msg_text, 0, "%s", "Hi\nthere\n");
     ASSERT_EQ(keys_.screens.size(), 2u);
-    EXPECT_NE(keys_.screens[0][12].find("│ Logical Error 0008: Error updating radio-button field x │"),
-              std::string::npos);
+    EXPECT_NE(
+        keys_.screens[0][12].find("│ Logical Error 0008: Error updating radio-button field x │"),
+        std::string::npos);
     const auto& rows = keys_.screens[1];
     // Two lines: height 6 from row 9; width 29 from column 25.
     EXPECT_EQ(rows[9].substr(25, 3), "┌");
-    EXPECT_EQ(rows[11], std::string(25, ' ') + "│            Hi             │" + std::string(26, ' '));
-    EXPECT_EQ(rows[12], std::string(25, ' ') + "│           there           │" + std::string(26, ' '));
-    EXPECT_EQ(rows[14], std::string(25, ' ') + "└─Press any key to continue─┘" + std::string(26, ' '));
+    EXPECT_EQ(rows[11],
+              std::string(25, ' ') + "│            Hi             │" + std::string(26, ' '));
+    EXPECT_EQ(rows[12],
+              std::string(25, ' ') + "│           there           │" + std::string(26, ' '));
+    EXPECT_EQ(rows[14],
+              std::string(25, ' ') + "└─Press any key to continue─┘" + std::string(26, ' '));
 }
 
 TEST_F(menuerr_test, status_texts_are_kept_and_boxes_go_into_the_message_log) {

@@ -11,10 +11,13 @@
 #include "pathfile.h"
 
 const mfile_word_pair key_label_macros[] = {
-    {"Alt-F1", "Alt-F1"}, {"Alt-l", "Alt-l"}, {"ESC", "Esc"}, {"F1", "F1"},
-    {"F2", "F2"},         {"F4", "   F4"},    {"F5", "F5"},   {"F6", "F6"},
-    {"OS", "DOS"},        {"OSSHELL", "DOS Shell "},           {"^L", "^L"},
-    {"_AltLetter_", "or Alt-letter "},       {"_OK_", "(F5)"},
+    {"Alt-F1", "Alt-F1"}, {"Alt-l", "Alt-l"},
+    {"ESC", "Esc"},       {"F1", "F1"},
+    {"F2", "F2"},         {"F4", "   F4"},
+    {"F5", "F5"},         {"F6", "F6"},
+    {"OS", "DOS"},        {"OSSHELL", "DOS Shell "},
+    {"^L", "^L"},         {"_AltLetter_", "or Alt-letter "},
+    {"_OK_", "(F5)"},
 };
 const std::size_t key_label_macro_count = std::size(key_label_macros);
 

@@ -37,7 +37,8 @@ protected:
         for (const auto& p : temp_) std::remove(p.c_str());
     }
     std::string write(const std::string& text) {
-        std::string path = "/tmp/menufile-" + std::to_string(::getpid()) + "-" + std::to_string(temp_.size());
+        std::string path =
+            "/tmp/menufile-" + std::to_string(::getpid()) + "-" + std::to_string(temp_.size());
         std::ofstream(path, std::ios::binary) << text;
         temp_.push_back(path);
         return path;
@@ -47,8 +48,9 @@ protected:
 };
 
 TEST_F(menufile_test, the_key_labels_replace_their_macro_words) {
-    mfile_ptr f = read_menu_file(write("*Version\n4\n*Keys\nOSSHELL or OS, F10 and F1: _AltLetter_ESC\n"
-                                       "_OK_ or ESC\n"));
+    mfile_ptr f =
+        read_menu_file(write("*Version\n4\n*Keys\nOSSHELL or OS, F10 and F1: _AltLetter_ESC\n"
+                             "_OK_ or ESC\n"));
     ASSERT_TRUE(mf_kwdset(*f, "*Keys"));
     EXPECT_STREQ(mfile_row(*f, 0), "DOS Shell  or DOS, F10 and F1: _AltLetter_ESC");
     EXPECT_STREQ(mfile_row(*f, 1), "(F5) or Esc");
@@ -64,8 +66,9 @@ TEST_F(menufile_test, a_missing_or_wrong_version_is_fatal) {
                 (void)read_menu_file(path);
             },
             ::testing::ExitedWithCode(1),
-            "^Fatal Error 0017: Incorrect version of morvmenu.mnu.  Should be \"4\".\nUsed file \"" + path +
-                "\" as menu definition file.\n$");
+            "^Fatal Error 0017: Incorrect version of morvmenu.mnu.  Should be \"4\".\nUsed file "
+            "\"" +
+                path + "\" as menu definition file.\n$");
     }
 }
 
@@ -98,8 +101,10 @@ TEST_F(menufile_test, the_shipped_files_pass_the_readers_and_every_help_keyword_
     mfile_ptr menus = read_menu_file(shipped("morvmenu.mnu"));
     load_message_tables(*menus);
     EXPECT_TRUE(keys_.screens.empty());  // no box: every message section is whole
-    for (int n = 0; n < generic_message_count; ++n) EXPECT_STREQ(generic_message(n), builtin_generic_message(n));
-    for (int n = 0; n < error_message_count; ++n) EXPECT_STREQ(error_message(n), builtin_error_message(n));
+    for (int n = 0; n < generic_message_count; ++n)
+        EXPECT_STREQ(generic_message(n), builtin_generic_message(n));
+    for (int n = 0; n < error_message_count; ++n)
+        EXPECT_STREQ(error_message(n), builtin_error_message(n));
     load_menu_length(*menus);
     EXPECT_EQ(menu_length(), 1);
 
@@ -152,18 +157,20 @@ TEST_F(menufile_test, the_shipped_files_pass_the_readers_and_every_help_keyword_
 
     mfile_ptr help = load_keyword_file(shipped("morvhelp.mnu"));
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(missing_sections(*help, keywords), std::set<std::string> {});
+    EXPECT_EQ(missing_sections(*help, keywords), std::set<std::string>{});
     std::set<std::string> help_topics = {"*How To Get Help", "*About", "*Global Keys"};
     for (const char* menu : {"*Index Help", "*Keyboard Help", "*Design Process Help", "*Menus Help",
                              "*Program Options Help", "*Language Help"}) {
         help_topics.insert(menu);
         for (const auto& t : topics(*help, menu, 'h')) help_topics.insert(t);
     }
-    EXPECT_EQ(missing_sections(*help, help_topics), std::set<std::string> {});
+    EXPECT_EQ(missing_sections(*help, help_topics), std::set<std::string>{});
     mfile_ptr errors = load_keyword_file(shipped("morverr.mnu"));
-    EXPECT_EQ(missing_sections(*errors, topics(*errors, "*Errors Help", 'e')), std::set<std::string> {});
+    EXPECT_EQ(missing_sections(*errors, topics(*errors, "*Errors Help", 'e')),
+              std::set<std::string>{});
     mfile_ptr devices = load_keyword_file(shipped("morvchip.mnu"));
-    EXPECT_EQ(missing_sections(*devices, topics(*devices, "*Devices Help", 'd')), std::set<std::string> {});
+    EXPECT_EQ(missing_sections(*devices, topics(*devices, "*Devices Help", 'd')),
+              std::set<std::string>{});
     free_menus();
 }
 

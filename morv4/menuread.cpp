@@ -21,7 +21,8 @@ namespace {
 
 // The pull-downs in menu-id order; the section read is the name and " Menu".
 constexpr std::array<const char*, pulldown_count> pulldown_names = {
-    "*File", "*Edit", "*View", "*Compile", "*Optimize", "*ChipSage", "*PinFold", "*Xfer", "*Defaults", "*Help",
+    "*File",     "*Edit",    "*View", "*Compile",  "*Optimize",
+    "*ChipSage", "*PinFold", "*Xfer", "*Defaults", "*Help",
 };
 
 // Outside programs whose items are disabled when they are not installed.
@@ -33,7 +34,7 @@ struct menu_state {
     int offset = 0;
     std::array<kit_menu_ptr, pulldown_count> pulldowns;
     kit_menu_ptr bar;
-    std::array<bool, program_count> missing {};
+    std::array<bool, program_count> missing{};
     std::string found_dir;  ///< where the first outside program was found
     bool searched = false;
 };
@@ -175,12 +176,15 @@ kit_menu_ptr menuread(menu_row* rows, bool bar, kit_menu_style style, const char
         } else if (!user_items) {
             std::size_t index = t - 1;
             if (it.hot >= 0 && it.hot < static_cast<int>(it.title.size())) {
-                bind_hot_key(it.title[static_cast<std::size_t>(it.hot)], hot_key_handler(static_cast<int>(index)));
+                bind_hot_key(it.title[static_cast<std::size_t>(it.hot)],
+                             hot_key_handler(static_cast<int>(index)));
             }
-            if (index < pulldown_names.size()) item.help = std::string(pulldown_names[index]) + " Menu";
+            if (index < pulldown_names.size())
+                item.help = std::string(pulldown_names[index]) + " Menu";
         }
         shell_trace('B', "\tTitle=\"%s\"   Msg=\"%s\"\n", item.title.c_str(), item.message.c_str());
-        shell_trace('B', "\tMenu Index=%d    Address of child=%lx, action=%lx\n", static_cast<int>(t),
+        shell_trace('B', "\tMenu Index=%d    Address of child=%lx, action=%lx\n",
+                    static_cast<int>(t),
                     static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(
                         item.child_menu != nullptr ? static_cast<void*>(item.child_menu)
                                                    : static_cast<void*>(item.child_form))),
@@ -206,8 +210,8 @@ void build_menus(mfile& file) {
     menu_row* top = top_menu_rows();
     for (int id = 0; id < pulldown_count; ++id) {
         s.pulldowns[static_cast<std::size_t>(id)] =
-            menuread(menu_rows(id), false, kit_menu_style::pulldown, pulldown_names[static_cast<std::size_t>(id)],
-                     file, s.offset);
+            menuread(menu_rows(id), false, kit_menu_style::pulldown,
+                     pulldown_names[static_cast<std::size_t>(id)], file, s.offset);
         top[id].menu = s.pulldowns[static_cast<std::size_t>(id)].get();
     }
     s.bar = menuread(top, true, kit_menu_style::bar, "*Top", file, s.offset);

@@ -20,8 +20,8 @@ void build_menus(mfile& file);
 /// to `rows`; the bar (`bar` true) binds its hot letters as the Alt-letter
 /// keys of the pull-downs. Menus are placed `row_offset` rows lower than
 /// the section says.
-[[nodiscard]] kit_menu_ptr menuread(menu_row* rows, bool bar, kit_menu_style style, const char* name,
-                                    mfile& file, int row_offset);
+[[nodiscard]] kit_menu_ptr menuread(menu_row* rows, bool bar, kit_menu_style style,
+                                    const char* name, mfile& file, int row_offset);
 /// The pull-down of the menu-bar row with `code`; an unknown code is shell
 /// error 6 (fatal).
 [[nodiscard]] kit_menu& find_submenu(int code);

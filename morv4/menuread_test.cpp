@@ -84,7 +84,8 @@ TEST_F(menuread_test, a_wrong_height_a_long_title_and_a_missing_section_are_fata
         {"*Mine Menu\n1 0 6 20\n$BOX\n1 1 1 \" A \" \"\"\n2 1 1 \" B \" \"\"\n3 1 1 \" C \" \"\"\n",
          "^Fatal Error 0002: Row length of \\*Mine Menu section is defined incorrectly: 6!=5\n\n$"},
         {"*Mine Menu\n1 0 3 20\n$BOX\n1 1 1 \" Nineteen wide title\" \"\"\n",
-         "^Fatal Error 0003: String \" Nineteen wide title\" in section \"\\*Mine Menu\" too long for "
+         "^Fatal Error 0003: String \" Nineteen wide title\" in section \"\\*Mine Menu\" too long "
+         "for "
          "menu: strlen > 19\n\n$"},
         {"*Other Menu\n1 0 1 10\n",
          "^Fatal Error 0001: Can't find \"\\*Mine Menu\" section in menu definition file\n\n$"},
@@ -111,8 +112,9 @@ TEST_F(menuread_test, the_menu_reader_traces_with_letter_b) {
     std::rewind(log);
     char buf[4096] = {};
     std::string text(buf, std::fread(buf, 1, sizeof buf - 1, log));
-    EXPECT_TRUE(text.starts_with("menuread(): section=\"*Mine Menu\"\n\tOrigin(r,c):1,0   Size(r:c)=6:20\n"
-                                 "\t$BOX: Origin(r,c)=0,0   Size(r:c)=6:20\n"))
+    EXPECT_TRUE(
+        text.starts_with("menuread(): section=\"*Mine Menu\"\n\tOrigin(r,c):1,0   Size(r:c)=6:20\n"
+                         "\t$BOX: Origin(r,c)=0,0   Size(r:c)=6:20\n"))
         << text;
     EXPECT_NE(text.find("\t$LINE: Origin(r,c)=2,0   Length=20\n"), std::string::npos);
     EXPECT_NE(text.find("\t***** USER ****\n"), std::string::npos);

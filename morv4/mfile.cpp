@@ -24,13 +24,13 @@ struct mfile_deferred {
 };
 
 struct mfile {
-    char** rows = nullptr;       ///< `capacity` slots, `count` of them used
+    char** rows = nullptr;  ///< `capacity` slots, `count` of them used
     std::size_t capacity = 0;
     std::size_t width = 0;
     std::size_t count = 0;
     bool read_only = false;
     mfile_section current;
-    std::string source;                  ///< the keyword file read
+    std::string source;  ///< the keyword file read
     int tab_width = mfile_default_tab_width;
     std::vector<mfile_deferred> deferred;
 };
@@ -43,7 +43,9 @@ char* make_row(std::string_view text) {
     return row;
 }
 
-std::size_t absolute(const mfile& f, std::size_t i) { return f.current.whole ? i : f.current.first + i; }
+std::size_t absolute(const mfile& f, std::size_t i) {
+    return f.current.whole ? i : f.current.first + i;
+}
 
 void expand_line(std::string& line, int tab_width) {
     std::string out;
@@ -90,7 +92,8 @@ std::FILE* open_text(const std::string& path) {
     std::string native = platform_native_path(path);
     struct stat st {};
     std::FILE* in = nullptr;
-    if (::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) in = std::fopen(native.c_str(), "rb");
+    if (::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        in = std::fopen(native.c_str(), "rb");
     if (in == nullptr) kit_set_error(kit_err_open);
     return in;
 }
@@ -103,7 +106,9 @@ std::string_view header_name(std::string_view row) {
     return row;
 }
 
-bool is_on_demand(std::string_view row) { return row.size() >= 2 && row.substr(row.size() - 2) == ",A"; }
+bool is_on_demand(std::string_view row) {
+    return row.size() >= 2 && row.substr(row.size() - 2) == ",A";
+}
 
 bool append_row(mfile& f, std::string& line, int tab_width) {
     if (f.count >= f.capacity) {
@@ -192,7 +197,8 @@ std::string substitute(std::string_view row, std::string_view word, std::string_
         std::size_t at = row.find(word, from);
         if (at == std::string_view::npos) break;
         std::size_t end = at + word.size();
-        bool whole = (at == 0 || !is_word_char(row[at - 1])) && (end == row.size() || !is_word_char(row[end]));
+        bool whole = (at == 0 || !is_word_char(row[at - 1])) &&
+                     (end == row.size() || !is_word_char(row[end]));
         out.append(row.substr(from, at - from));
         out.append(whole ? text : word);
         from = end;
@@ -267,7 +273,7 @@ int mfile_read_keyword_file(mfile& f, const std::string& path, int tab_width) {
             break;
         }
         if (deferred) {
-            f.deferred.push_back(mfile_deferred {f.count - 1, std::ftell(in), 0, false});
+            f.deferred.push_back(mfile_deferred{f.count - 1, std::ftell(in), 0, false});
             open_section = &f.deferred.back();
         }
     }
@@ -361,12 +367,12 @@ void mfile_clear(mfile& f) {
     mfile_select_all(f);
 }
 
-void mfile_select_all(mfile& f) { f.current = mfile_section {}; }
+void mfile_select_all(mfile& f) { f.current = mfile_section{}; }
 
 void mfile_select(mfile& f, std::string_view name, std::size_t first, std::size_t count) {
     if (first > f.count) first = f.count;
     if (count > f.count - first) count = f.count - first;
-    f.current = mfile_section {std::string(name), first, count, 0, false};
+    f.current = mfile_section{std::string(name), first, count, 0, false};
 }
 
 const mfile_section& mfile_current(const mfile& f) {

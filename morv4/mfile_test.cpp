@@ -48,7 +48,8 @@ TEST_F(mfile_test, reads_lines_with_either_line_end_and_expands_tabs) {
     mfile_ptr f = mfile_create(10, 151);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(mfile_read_file(*f, path), kit_ok);
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"one", "        tab", "a       b  ", "last without end"}));
+    EXPECT_EQ(rows_of(*f),
+              (std::vector<std::string>{"one", "        tab", "a       b  ", "last without end"}));
     EXPECT_EQ(mfile_current(*f).longest, 16u);
 
     mfile_ptr raw = mfile_create(10, 151);
@@ -69,7 +70,8 @@ TEST_F(mfile_test, reading_more_lines_than_rows_is_error_9_and_a_missing_file_er
 TEST_F(mfile_test, writes_tabs_at_the_stops_blanks_reach_and_keeps_long_lines_whole) {
     mfile_ptr f = mfile_create(10, 8);
     std::string long_line(200, 'x');
-    for (const char* row : {"        indented", "a       b c", "x ", ""}) mfile_insert_row(*f, mfile_rows(*f), row);
+    for (const char* row : {"        indented", "a       b c", "x ", ""})
+        mfile_insert_row(*f, mfile_rows(*f), row);
     mfile_insert_row(*f, mfile_rows(*f), long_line);
     std::string path = (dir_ / "out.mrv").string();
     ASSERT_TRUE(mfile_write_file(*f, path, 8));
@@ -89,7 +91,8 @@ TEST_F(mfile_test, a_failed_write_leaves_the_file_as_it_was) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(mfile_write_file(*f, path, 0));
     EXPECT_EQ(slurp(path), "new text\n");
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(mfile_write_file(*f, (dir_ / "no/such/dir/x").string(), 0));
 }
 
@@ -97,14 +100,14 @@ TEST_F(mfile_test, rows_change_within_the_current_section) {
     mfile_ptr f = mfile_create(8, 20);
     for (const char* r : {"*A", "a1", "a2", "*B", "b1"}) mfile_insert_row(*f, mfile_rows(*f), r);
     mfile_select(*f, "*A", 1, 2);
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"a1", "a2"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"a1", "a2"}));
     EXPECT_TRUE(mfile_insert_row(*f, 2, "a3"));
     EXPECT_TRUE(mfile_set_row(*f, 0, "A1"));
     mfile_delete_row(*f, 1);
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"A1", "a3"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"A1", "a3"}));
     EXPECT_EQ(std::string(mfile_row(*f, 5)), "");
     mfile_select_all(*f);
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"*A", "A1", "a3", "*B", "b1"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"*A", "A1", "a3", "*B", "b1"}));
     // Full: an insert fails with error 9 and changes nothing.
     EXPECT_TRUE(mfile_insert_row(*f, 0, "x"));
     EXPECT_TRUE(mfile_insert_row(*f, 0, "y"));
@@ -141,12 +144,14 @@ TEST_F(mfile_test, running_out_of_memory_is_error_1) {
 
 TEST_F(mfile_test, sections_are_found_by_their_whole_header_line) {
     mfile_ptr f = mfile_create(50, 80);
-    ASSERT_EQ(mfile_read_keyword_file(*f, write("m.mnu", "top\n*Alpha \na1\n*Alpha\na2\na3\n*Beta,X\nb1\n")), kit_ok);
+    ASSERT_EQ(mfile_read_keyword_file(
+                  *f, write("m.mnu", "top\n*Alpha \na1\n*Alpha\na2\na3\n*Beta,X\nb1\n")),
+              kit_ok);
     ASSERT_TRUE(mf_kwdset(*f, "*Alpha"));  // not the one with a blank after it
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"a2", "a3"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"a2", "a3"}));
     EXPECT_EQ(mfile_current(*f).longest, 2u);
     ASSERT_TRUE(mf_kwdset(*f, "*Beta"));  // a comma and a letter are not part of the name
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"b1"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"b1"}));
     EXPECT_FALSE(mf_kwdset(*f, "*Alph"));
     EXPECT_EQ(kit_error(), kit_err_not_found);
     ASSERT_TRUE(mf_kwdset(*f, nullptr));
@@ -159,19 +164,19 @@ TEST_F(mfile_test, on_demand_sections_are_read_when_selected_and_let_go_for_the_
     ASSERT_EQ(mfile_read_keyword_file(*f, path), kit_ok);
     EXPECT_EQ(mfile_total_rows(*f), 4u);  // the three headers and "p"
     ASSERT_TRUE(mf_kwdset(*f, "*One"));
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"one 1", "one 2"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"one 1", "one 2"}));
     EXPECT_TRUE(mfile_section_held(*f, "*One"));
     // Selected again at once, it is not read again.
     write("h.mnu", "*One,A\nchanged\n");
     ASSERT_TRUE(mf_kwdset(*f, "*One"));
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"one 1", "one 2"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"one 1", "one 2"}));
     write("h.mnu", "*One,A\none 1\none 2\n*Plain\np\n*Two,A\ntwo 1\n");
     ASSERT_TRUE(mf_kwdset(*f, "*Two"));
     EXPECT_FALSE(mfile_section_held(*f, "*One"));
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"two 1"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"two 1"}));
     EXPECT_EQ(mfile_total_rows(*f), 5u);
     ASSERT_TRUE(mf_kwdset(*f, "*Plain"));
-    EXPECT_EQ(rows_of(*f), (std::vector<std::string> {"p"}));
+    EXPECT_EQ(rows_of(*f), (std::vector<std::string>{"p"}));
     EXPECT_EQ(mfile_total_rows(*f), 4u);
 
     // A section with more lines than the room left is kit error 9.
@@ -184,9 +189,13 @@ TEST_F(mfile_test, on_demand_sections_are_read_when_selected_and_let_go_for_the_
 
 TEST_F(mfile_test, word_substitution_replaces_whole_words_only) {
     mfile_ptr f = mfile_create(10, 80);
-    ASSERT_EQ(mfile_read_file(*f, write("w", "OS OSSHELL F1 F10 Alt-F1 (_OK_) DOS ESC.\n")), kit_ok);
-    const mfile_word_pair pairs[] = {{"F1", "F-one"}, {"OS", "DOS"}, {"OSSHELL", "DOS Shell "},
-                                     {"_OK_", "(F5)"}, {"ESC", "Esc"}};
+    ASSERT_EQ(mfile_read_file(*f, write("w", "OS OSSHELL F1 F10 Alt-F1 (_OK_) DOS ESC.\n")),
+              kit_ok);
+    const mfile_word_pair pairs[] = {{"F1", "F-one"},
+                                     {"OS", "DOS"},
+                                     {"OSSHELL", "DOS Shell "},
+                                     {"_OK_", "(F5)"},
+                                     {"ESC", "Esc"}};
     mfile_substitute_words(*f, pairs, std::size(pairs));
     EXPECT_EQ(std::string(mfile_row(*f, 0)), "DOS DOS Shell  F-one F10 Alt-F-one ((F5)) DOS Esc.");
 }

@@ -91,7 +91,7 @@ void open_message_log(shell_state& s, const command_line& cl) {
     if (!cl.error_log) return;
     const std::string& log = *cl.error_log;
     const file_name_parts& design = design_source();
-    std::vector<std::string> inputs {design.path};
+    std::vector<std::string> inputs{design.path};
     if (design.extension.empty()) inputs.push_back(design.path + ".mrv");
     if (cl.key_input) inputs.push_back(*cl.key_input);
     for (const auto& input : inputs) {
@@ -158,8 +158,7 @@ command_line parse_command_line(const std::vector<std::string>& args) {
         };
         switch (letter) {
         case '4':  // -43 and -50 need an EGA or a VGA: a terminal is neither
-        case '5':
-            break;
+        case '5': break;
         case 'b':
             if (rest == "w") cl.monochrome = true;
             break;
@@ -196,9 +195,7 @@ command_line parse_command_line(const std::vector<std::string>& args) {
                 if (l >= 'A' && l <= 'P') cl.debug_letters |= 1u << (l - 'A');
             }
             break;
-        default:
-            cl.unknown = a;
-            return stop(command_line::outcome::unknown_flag);
+        default: cl.unknown = a; return stop(command_line::outcome::unknown_flag);
         }
     }
     return cl;
@@ -236,7 +233,8 @@ void morv4_main(int argc, char** argv) {
     switch (cl.result) {
     case command_line::outcome::usage: print_and_exit(usage_text());
     case command_line::outcome::version: print_and_exit(version_text());
-    case command_line::outcome::unknown_flag: print_and_exit("unknown flag " + cl.unknown + usage_text());
+    case command_line::outcome::unknown_flag:
+        print_and_exit("unknown flag " + cl.unknown + usage_text());
     case command_line::outcome::run: break;
     }
     if (cl.design) design_set(0, cl.design->c_str());

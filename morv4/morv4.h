@@ -46,8 +46,8 @@ struct shell_state {
 struct command_line {
     enum class outcome { run, usage, version, unknown_flag };
     outcome result = outcome::run;
-    std::string unknown;                  ///< the argument of an unknown flag
-    std::optional<std::string> design;    ///< the last plain argument
+    std::string unknown;                ///< the argument of an unknown flag
+    std::optional<std::string> design;  ///< the last plain argument
     bool monochrome = false;
     std::uint32_t debug_letters = 0;
     std::optional<std::string> error_log;

@@ -25,14 +25,24 @@ TEST(parse_command_line, reads_the_options_in_order) {
         {{}, outcome::run, std::nullopt, false, 0, std::nullopt},
         {{"a", "b"}, outcome::run, "b", false, 0, std::nullopt},
         {{"/home/x/cnt.mrv"}, outcome::run, "/home/x/cnt.mrv", false, 0, std::nullopt},
-        {{"-43", "-50", "-4x", "-bx", "-erx", "-lx", "-kx", "-h", "-ve"}, outcome::run, std::nullopt, false, 0, std::nullopt},
+        {{"-43", "-50", "-4x", "-bx", "-erx", "-lx", "-kx", "-h", "-ve"},
+         outcome::run,
+         std::nullopt,
+         false,
+         0,
+         std::nullopt},
         {{"-bw"}, outcome::run, std::nullopt, true, 0, std::nullopt},
         {{"/bw", "cnt"}, outcome::run, "cnt", true, 0, std::nullopt},
         // -err takes the next argument unless it is an option.
         {{"-err", "-bw"}, outcome::run, std::nullopt, true, 0, std::nullopt},
         {{"-eRRlog", "log.txt", "cnt"}, outcome::run, "cnt", false, 0, "log.txt"},
         {{"-err"}, outcome::run, std::nullopt, false, 0, std::nullopt},
-        {{"--a", "--B", "--p", "--Z", "--q", "--"}, outcome::run, std::nullopt, false, 0x8003, std::nullopt},
+        {{"--a", "--B", "--p", "--Z", "--q", "--"},
+         outcome::run,
+         std::nullopt,
+         false,
+         0x8003,
+         std::nullopt},
         {{"-help"}, outcome::usage, std::nullopt, false, 0, std::nullopt},
         {{"-hELP"}, outcome::usage, std::nullopt, false, 0, std::nullopt},
         {{"-usa"}, outcome::usage, std::nullopt, false, 0, std::nullopt},
@@ -56,7 +66,8 @@ TEST(parse_command_line, reads_the_options_in_order) {
 }
 
 TEST(parse_command_line, takes_the_values_of_j_lang_ki_and_ko_unless_they_are_last) {
-    command_line cl = parse_command_line({"-j", "-bw", "-lang", "ger", "-ki", "in.key", "-ko", "out.key"});
+    command_line cl =
+        parse_command_line({"-j", "-bw", "-lang", "ger", "-ki", "in.key", "-ko", "out.key"});
     EXPECT_EQ(cl.journal, "-bw");
     EXPECT_FALSE(cl.monochrome);
     EXPECT_EQ(cl.language, "ger");

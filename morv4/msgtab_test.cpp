@@ -37,7 +37,7 @@ TEST(printf_conversions, lists_what_the_arguments_must_be) {
         const char* conversions;
     } cases[] = {
         {"no conversion, 100%%", ""}, {"\"%s\" in %s", "s s"}, {"%04d:%03d", "d d"},
-        {"%lx and %c", "lu c"},       {"%-10s|%*d", "s * d"}, {"%.2f%n", "f ?n"},
+        {"%lx and %c", "lu c"},       {"%-10s|%*d", "s * d"},  {"%.2f%n", "f ?n"},
         {"ends in %", "?"},
     };
     for (const auto& c : cases) EXPECT_EQ(printf_conversions(c.format), c.conversions) << c.format;
@@ -52,8 +52,10 @@ TEST_F(msgtab_test, rows_with_other_conversions_and_missing_rows_keep_the_built_
     EXPECT_STREQ(generic_message(2), builtin_generic_message(2));  // beyond the section
     EXPECT_STREQ(error_message(17), builtin_error_message(17));
     ASSERT_EQ(keys_.screens.size(), 2u);
-    EXPECT_NE(screen(0).find("Messages 1 of section \"*GenericMsg\""), std::string::npos) << screen(0);
-    EXPECT_NE(screen(1).find("Unable to find section \"*ErrorMsg\" in menu definition file"), std::string::npos)
+    EXPECT_NE(screen(0).find("Messages 1 of section \"*GenericMsg\""), std::string::npos)
+        << screen(0);
+    EXPECT_NE(screen(1).find("Unable to find section \"*ErrorMsg\" in menu definition file"),
+              std::string::npos)
         << screen(1);
 }
 
@@ -67,10 +69,12 @@ TEST_F(msgtab_test, the_menu_length_and_the_welcome_box_come_from_their_sections
     EXPECT_EQ(menu_length(), 0);
     show_welcome(f.get());
     // Two rows and the longest 12 wide: 4 by 16, centred.
-    EXPECT_EQ(cp437_to_utf8(kit_screen_row(10)), std::string(32, ' ') + "╔" + repeat("═", 14) + "╗" +
-                                                     std::string(32, ' '));
-    EXPECT_EQ(cp437_to_utf8(kit_screen_row(11)).substr(32), "║    Hello     ║" + std::string(32, ' '));
-    EXPECT_EQ(cp437_to_utf8(kit_screen_row(12)).substr(32), "║ to the shell ║" + std::string(32, ' '));
+    EXPECT_EQ(cp437_to_utf8(kit_screen_row(10)),
+              std::string(32, ' ') + "╔" + repeat("═", 14) + "╗" + std::string(32, ' '));
+    EXPECT_EQ(cp437_to_utf8(kit_screen_row(11)).substr(32),
+              "║    Hello     ║" + std::string(32, ' '));
+    EXPECT_EQ(cp437_to_utf8(kit_screen_row(12)).substr(32),
+              "║ to the shell ║" + std::string(32, ' '));
     EXPECT_EXIT(
         {
             ::dup2(2, 1);

@@ -33,8 +33,8 @@ field_spec radio(const char* key, char letter) { return {spec_kind::radio, key, 
 field_spec check(const char* key) { return {spec_kind::checkbox, key}; }
 field_spec text(const char* key) { return {spec_kind::text, key}; }
 field_spec range(const char* key) { return {spec_kind::range, key}; }
-constexpr field_spec ok {spec_kind::ok};
-constexpr field_spec cancel {spec_kind::cancel};
+constexpr field_spec ok{spec_kind::ok};
+constexpr field_spec cancel{spec_kind::cancel};
 
 void redraw_entry(kit_form& form) { kit_form_draw(form); }
 
@@ -49,14 +49,14 @@ int add_fields(kit_form& form, mfile& file, int height, int width, int first,
     radio_group* current = nullptr;
     for (const field_spec& s : specs) {
         switch (s.kind) {
-        case spec_kind::new_group:
-            current = &new_radio_group();
-            [[fallthrough]];
+        case spec_kind::new_group: current = &new_radio_group(); [[fallthrough]];
         case spec_kind::radio:
             if (current == nullptr) current = &new_radio_group();
             add_radio(n, *current, option(s.key).byte, s.letter, form, file, height, width);
             break;
-        case spec_kind::checkbox: add_checkbox(n, option(s.key).byte, form, file, height, width); break;
+        case spec_kind::checkbox:
+            add_checkbox(n, option(s.key).byte, form, file, height, width);
+            break;
         case spec_kind::text: {
             option_record& r = option(s.key);
             add_string(n, r.text, r.size, form, file, height, width);
@@ -68,7 +68,9 @@ int add_fields(kit_form& form, mfile& file, int height, int width, int first,
             break;
         }
         case spec_kind::ok: add_button(n, close_form_accepted, form, file, height, width); break;
-        case spec_kind::cancel: add_button(n, close_form_cancelled, form, file, height, width); break;
+        case spec_kind::cancel:
+            add_button(n, close_form_cancelled, form, file, height, width);
+            break;
         }
         ++n;
     }
@@ -99,17 +101,33 @@ constexpr std::size_t criteria_size = 15;
 
 int compile_options_form(kit_form& form, mfile& file, int height, int width) {
     return option_dialog(form, file, height, width, 3, 33,
-                         {group("CLnon", 'n'), radio("CLStn", 's'), radio("CLExp", 'e'), check("CRtan"),
-                          text("CArgs"), ok, cancel});
+                         {group("CLnon", 'n'), radio("CLStn", 's'), radio("CLExp", 'e'),
+                          check("CRtan"), text("CArgs"), ok, cancel});
 }
 
 int simulate_options_form(kit_form& form, mfile& file, int height, int width) {
     int next = option_dialog(form, file, height, width, 3, 36,
-                             {group("SmNTr", 'a'), radio("SmPin", 'b'), radio("SmWav", 'c'), radio("SmAsc", 'd'),
-                              radio("SmTbl", 'e'), radio("SmMro", 'f'), group("SmPw0", 'g'), radio("SmPw1", 'h'),
-                              group("SmX0_", 'i'), radio("SmX1_", 'j'), group("SmZ0_", 'k'), radio("SmZ1_", 'l'),
-                              group("SmBrf", 'm'), radio("SmDtd", 'n'), radio("SmClk", 'o'), check("SmTMV"),
-                              text("SmWat"), text("Sm1st"), text("SmLst"), ok, cancel});
+                             {group("SmNTr", 'a'),
+                              radio("SmPin", 'b'),
+                              radio("SmWav", 'c'),
+                              radio("SmAsc", 'd'),
+                              radio("SmTbl", 'e'),
+                              radio("SmMro", 'f'),
+                              group("SmPw0", 'g'),
+                              radio("SmPw1", 'h'),
+                              group("SmX0_", 'i'),
+                              radio("SmX1_", 'j'),
+                              group("SmZ0_", 'k'),
+                              radio("SmZ1_", 'l'),
+                              group("SmBrf", 'm'),
+                              radio("SmDtd", 'n'),
+                              radio("SmClk", 'o'),
+                              check("SmTMV"),
+                              text("SmWat"),
+                              text("Sm1st"),
+                              text("SmLst"),
+                              ok,
+                              cancel});
     // The one form serves the Optimize, ChipSage and PinFold menus too.
     insert_form(4, 42, form);
     insert_form(5, 49, form);
@@ -119,9 +137,9 @@ int simulate_options_form(kit_form& form, mfile& file, int height, int width) {
 
 int optimize_options_form(kit_form& form, mfile& file, int height, int width) {
     return option_dialog(form, file, height, width, 4, 40,
-                         {group("ODflt", 'h'), radio("OByCh", 'a'), radio("OByFx", 'b'), radio("OGrCh", 'c'),
-                          radio("OGrFx", 'e'), radio("OptDT", 'f'), radio("ONone", 'g'), check("OExct"), ok,
-                          cancel});
+                         {group("ODflt", 'h'), radio("OByCh", 'a'), radio("OByFx", 'b'),
+                          radio("OGrCh", 'c'), radio("OGrFx", 'e'), radio("OptDT", 'f'),
+                          radio("ONone", 'g'), check("OExct"), ok, cancel});
 }
 
 int select_options_form(kit_form& form, mfile& file, int height, int width) {
@@ -133,10 +151,11 @@ int select_options_form(kit_form& form, mfile& file, int height, int width) {
         f.status = generic_message(gm_list_and_clear);
         mark_pick_list_field(f);
     }
-    int next = add_fields(form, file, height, width, n,
-                          {range("SPins"), range("SSped"), range("SStup"), range("SHold"), range("SPric"),
-                           range("SUtlz"), range("SPowr"), range("SUsf1"), range("SUsf2"), text("SRprt"),
-                           text("SSort"), text("SDbas"), ok, cancel});
+    int next =
+        add_fields(form, file, height, width, n,
+                   {range("SPins"), range("SSped"), range("SStup"), range("SHold"), range("SPric"),
+                    range("SUtlz"), range("SPowr"), range("SUsf1"), range("SUsf2"), text("SRprt"),
+                    text("SSort"), text("SDbas"), ok, cancel});
     form.on_entry = redraw_entry;
     form.on_exit = record_changes;
     insert_form(5, 44, form);
@@ -144,11 +163,12 @@ int select_options_form(kit_form& form, mfile& file, int height, int width) {
 }
 
 int fit_options_form(kit_form& form, mfile& file, int height, int width) {
-    int next = option_dialog(form, file, height, width, 5, 47,
-                             {text("FDevc"), text("FList"), group("FAtmt", 'a'), radio("FIgnr", 'b'),
-                              radio("FKeep", 'c'), check("FStop"), group("FOpAr", 'd'), radio("FOpSp", 'e'),
-                              radio("FOpNn", 'g'), check("FOpQk"), check("FEqn_"), check("FLoop"),
-                              text("FDlMx"), text("FArMx"), text("FTmFl"), text("FStra"), ok, cancel});
+    int next = option_dialog(
+        form, file, height, width, 5, 47,
+        {text("FDevc"), text("FList"), group("FAtmt", 'a'), radio("FIgnr", 'b'),
+         radio("FKeep", 'c'), check("FStop"), group("FOpAr", 'd'), radio("FOpSp", 'e'),
+         radio("FOpNn", 'g'), check("FOpQk"), check("FEqn_"), check("FLoop"), text("FDlMx"),
+         text("FArMx"), text("FTmFl"), text("FStra"), ok, cancel});
     kit_field& device = *form.fields[0];
     device.status = generic_message(gm_selector_list);
     mark_pick_list_field(device);
@@ -157,12 +177,32 @@ int fit_options_form(kit_form& form, mfile& file, int height, int width) {
 
 int burnmap_options_form(kit_form& form, mfile& file, int height, int width) {
     int next = option_dialog(form, file, height, width, 6, 53,
-                             {text("FDevc"), group("MNoCh", 'a'), radio("MFlCh", 'b'), radio("MDmCh", 'c'),
-                              group("MBrDc", 'd'), radio("MFlDc", 'e'), check("Mplcc"), check("MTurb"),
-                              check("MMisr"), check("MBlow"), check("MLock"), group("MXvl0", 'f'),
-                              radio("MXvl1", 'g'), group("MDflt", 'h'), radio("MBref", 'i'), radio("MFmHx", 'j'),
-                              radio("MFmFl", 'k'), radio("MFm82", 'l'), radio("MFm83", 'm'), radio("MFm87", 'n'),
-                              radio("MFm88", 'o'), radio("MFPOF", 'p'), text("MUESg"), text("MDirJ"), ok, cancel});
+                             {text("FDevc"),
+                              group("MNoCh", 'a'),
+                              radio("MFlCh", 'b'),
+                              radio("MDmCh", 'c'),
+                              group("MBrDc", 'd'),
+                              radio("MFlDc", 'e'),
+                              check("Mplcc"),
+                              check("MTurb"),
+                              check("MMisr"),
+                              check("MBlow"),
+                              check("MLock"),
+                              group("MXvl0", 'f'),
+                              radio("MXvl1", 'g'),
+                              group("MDflt", 'h'),
+                              radio("MBref", 'i'),
+                              radio("MFmHx", 'j'),
+                              radio("MFmFl", 'k'),
+                              radio("MFm82", 'l'),
+                              radio("MFm83", 'm'),
+                              radio("MFm87", 'n'),
+                              radio("MFm88", 'o'),
+                              radio("MFPOF", 'p'),
+                              text("MUESg"),
+                              text("MDirJ"),
+                              ok,
+                              cancel});
     kit_field& device = *form.fields[0];
     device.status = generic_message(gm_fitter_list);
     mark_pick_list_field(device);
@@ -171,13 +211,14 @@ int burnmap_options_form(kit_form& form, mfile& file, int height, int width) {
 
 int fault_options_form(kit_form& form, mfile& file, int height, int width) {
     return option_dialog(form, file, height, width, 6, 56,
-                         {group("GrBrf", 'a'), radio("GrLon", 'b'), group("GrPw0", 'c'), radio("GrPw1", 'd'),
-                          group("GrX0_", 'e'), radio("GrX1_", 'f'), group("GrZ0_", 'g'), radio("GrZ1_", 'h'), ok,
-                          cancel});
+                         {group("GrBrf", 'a'), radio("GrLon", 'b'), group("GrPw0", 'c'),
+                          radio("GrPw1", 'd'), group("GrX0_", 'e'), radio("GrX1_", 'f'),
+                          group("GrZ0_", 'g'), radio("GrZ1_", 'h'), ok, cancel});
 }
 
 int xlate_options_form(kit_form& form, mfile& file, int height, int width) {
-    return option_dialog(form, file, height, width, 7, 63,
-                         {group("XlXPd", 'a'), radio("XlAcP", 'b'), radio("XlPls", 'c'), radio("XlSnp", 'd'),
-                          radio("XlPds", 'e'), radio("XlPla", 'f'), radio("XlMEq", 'g'), ok, cancel});
+    return option_dialog(
+        form, file, height, width, 7, 63,
+        {group("XlXPd", 'a'), radio("XlAcP", 'b'), radio("XlPls", 'c'), radio("XlSnp", 'd'),
+         radio("XlPds", 'e'), radio("XlPla", 'f'), radio("XlMEq", 'g'), ok, cancel});
 }

@@ -52,7 +52,8 @@ std::vector<std::string> data_directories() {
 
 std::optional<std::uint64_t> disk_free_bytes(const std::string& dir) {
     struct statvfs vfs {};
-    if (::statvfs(platform_native_path(dir.empty() ? "." : dir).c_str(), &vfs) != 0) return std::nullopt;
+    if (::statvfs(platform_native_path(dir.empty() ? "." : dir).c_str(), &vfs) != 0)
+        return std::nullopt;
     return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
@@ -74,7 +75,7 @@ bool file_exists(const std::string& name) {
 
 std::FILE* search_open(const std::string& name, std::string* found) {
     if (name.empty()) return nullptr;
-    std::vector<std::string> tries {name};
+    std::vector<std::string> tries{name};
     std::string part = has_directory(name) ? last_part(name) : name;
     if (has_directory(name)) tries.push_back(part);
     for (const auto& dir : data_directories()) tries.push_back(platform_join(dir, part));

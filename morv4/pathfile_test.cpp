@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         mem_start();
         root_ = fs::temp_directory_path() / ("pathfile-" + std::to_string(::getpid()));
-        for (const char* d : {"work", "dev", "db", "path", "data"}) fs::create_directories(root_ / d);
+        for (const char* d : {"work", "dev", "db", "path", "data"})
+            fs::create_directories(root_ / d);
         old_cwd_ = fs::current_path();
         fs::current_path(root_ / "work");
         for (const char* v : {"MORV4DEV", "MORV4DB", "PATH", "MORV4DATA"}) {
@@ -46,7 +47,9 @@ protected:
     void put(const std::string& dir, const std::string& name, const std::string& text = "x\n") {
         std::ofstream(root_ / dir / name, std::ios::binary) << text;
     }
-    std::string in(const std::string& dir, const std::string& name) { return (root_ / dir / name).string(); }
+    std::string in(const std::string& dir, const std::string& name) {
+        return (root_ / dir / name).string();
+    }
     void executable(const std::string& dir, const std::string& name) {
         put(dir, name, "#!/bin/sh\n");
         fs::permissions(root_ / dir / name, fs::perms::owner_all);
@@ -56,7 +59,8 @@ protected:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(pathfile_test, data_files_are_looked_for_here_then_along_the_variables_then_in_the_data_folder) {
+TEST_F(pathfile_test,
+       data_files_are_looked_for_here_then_along_the_variables_then_in_the_data_folder) {
     put("path", "a.mnu");
     put("data", "a.mnu");
     put("db", "b.mnu");

@@ -57,9 +57,18 @@ std::size_t sget_string(std::string_view row, std::size_t pos, std::string& out,
         if (kept) put('\\');  // the second of two backslashes stays
         kept = false;
         switch (next) {
-        case 'n': put('\n'); i += 2; break;
-        case 'r': put('\r'); i += 2; break;
-        case 't': put('\t'); i += 2; break;
+        case 'n':
+            put('\n');
+            i += 2;
+            break;
+        case 'r':
+            put('\r');
+            i += 2;
+            break;
+        case 't':
+            put('\t');
+            i += 2;
+            break;
         case '\\':
             put('\\');
             ++i;  // the second one escapes the character after it

@@ -47,7 +47,8 @@ struct sget_geometry {
 /// screen's bottom or right, then pulled back so the menu fits on the
 /// screen. A menu that cannot fit (still a negative row or column) is a
 /// consistency failure, which ends the shell.
-[[nodiscard]] sget_geometry sget_menu_geometry(std::string_view row, int screen_rows, int screen_cols);
+[[nodiscard]] sget_geometry sget_menu_geometry(std::string_view row, int screen_rows,
+                                               int screen_cols);
 
 /// One menu item row: row, column, hot-key index, title and status text;
 /// a negative row or column is counted from the screen's bottom or right.

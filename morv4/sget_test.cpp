@@ -12,15 +12,15 @@ TEST(sget_string, reads_quoted_strings_with_their_escapes) {
         std::size_t next;
     } cases[] = {
         {R"(1 "title" "msg")", "title", 9},
-        {R"("a\"b")", "a\"b", 6},            // a backslash before a quote
-        {R"("a\qb")", "aqb", 6},             // before q: just q
-        {R"("a\\b")", "a\\\\b", 6},          // doubled: both stay
-        {R"("a\\"b")", "a\\\\\"b", 7},       // ... and the second one escapes the quote
+        {R"("a\"b")", "a\"b", 6},       // a backslash before a quote
+        {R"("a\qb")", "aqb", 6},        // before q: just q
+        {R"("a\\b")", "a\\\\b", 6},     // doubled: both stay
+        {R"("a\\"b")", "a\\\\\"b", 7},  // ... and the second one escapes the quote
         {R"("x\ny\tz")", "x\ny\tz", 9},
         {R"(no quote)", "", 8},
         {R"(\"skipped" "taken")", " ", 12},  // an escaped quote does not open
         {"\"open to the end", "open to the end", 16},
-        {"\"cut\nrest\"", "cut", 5},        // a newline ends it
+        {"\"cut\nrest\"", "cut", 5},  // a newline ends it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -40,8 +40,8 @@ TEST(sget_number, reads_signed_numbers_and_minus_one_without_digits) {
         std::string_view row;
         int value;
     } cases[] = {
-        {"abc", -1}, {"", -1}, {"  42x", 42}, {"x-5", -5}, {"- 5", 5}, {"--7", -7},
-        {"99999999999", 32767}, {"-99999999999", -32768},  // no overflow
+        {"abc", -1}, {"", -1},    {"  42x", 42},          {"x-5", -5},
+        {"- 5", 5},  {"--7", -7}, {"99999999999", 32767}, {"-99999999999", -32768},  // no overflow
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

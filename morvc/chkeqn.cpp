@@ -78,54 +78,52 @@ bool normalize_pass(morvc_run& run, value_node*& place) {
     pass_step(run);
     if (node.left == nullptr) return changed;
     switch (node.op) {
-        case op_not: {
-            value_node* operand = node.left;
-            SUITE_CHECK(node.right == nullptr, "chkeqn");
-            if (operand->left == nullptr) return changed;  // ! over a leaf stays
-            if (operand->op == op_not) {
-                replace_with(place, operand->left);
-                return true;
-            }
-            // !(a & b) is !a # !b, !(a # b) is !a & !b. The NOT goes down a
-            // whole chain of them at once: a level a pass would take as
-            // many passes as the chain is long.
-            std::vector<value_node*> chain;
-            for (value_node* n = operand; is_binary_node(n, op_and) || is_binary_node(n, op_or);
-                 n = n->left) {
-                chain.push_back(n);
-            }
-            if (chain.empty()) assert_fail("operator under NOT", "chkeqn", __LINE__);
-            auto dual = [](const value_node* n) { return n->op == op_and ? op_or : op_and; };
-            value_node* built = not_of(node_hold(chain.back()->left));
-            for (std::size_t i = chain.size() - 1; i > 0; --i) {
-                built = node_of(built, not_of(node_hold(chain[i]->right)), dual(chain[i]));
-            }
-            rebuild(node, dual(operand), built, not_of(node_hold(operand->right)));
+    case op_not: {
+        value_node* operand = node.left;
+        SUITE_CHECK(node.right == nullptr, "chkeqn");
+        if (operand->left == nullptr) return changed;  // ! over a leaf stays
+        if (operand->op == op_not) {
+            replace_with(place, operand->left);
             return true;
         }
-        case op_xor: {
-            // (!a & b) # (a & !b)
-            value_node* a = node.left;
-            value_node* b = node.right;
-            value_node* first = node_of(not_of(node_hold(a)), node_hold(b), op_and);
-            value_node* second = node_of(node_hold(a), not_of(node_hold(b)), op_and);
-            rebuild(node, op_or, first, second);
-            return true;
+        // !(a & b) is !a # !b, !(a # b) is !a & !b. The NOT goes down a
+        // whole chain of them at once: a level a pass would take as
+        // many passes as the chain is long.
+        std::vector<value_node*> chain;
+        for (value_node* n = operand; is_binary_node(n, op_and) || is_binary_node(n, op_or);
+             n = n->left) {
+            chain.push_back(n);
         }
-        case op_xnor: {
-            // (a & b) # (!a & !b)
-            value_node* a = node.left;
-            value_node* b = node.right;
-            value_node* first = value_node_new(a, b, op_and);
-            value_node* second = node_of(not_of(node_hold(a)), not_of(node_hold(b)), op_and);
-            rebuild(node, op_or, first, second);
-            return true;
+        if (chain.empty()) assert_fail("operator under NOT", "chkeqn", __LINE__);
+        auto dual = [](const value_node* n) { return n->op == op_and ? op_or : op_and; };
+        value_node* built = not_of(node_hold(chain.back()->left));
+        for (std::size_t i = chain.size() - 1; i > 0; --i) {
+            built = node_of(built, not_of(node_hold(chain[i]->right)), dual(chain[i]));
         }
-        case op_and:
-        case op_or:
-            return changed;
-        default:
-            assert_fail("operator", "chkeqn", __LINE__);
+        rebuild(node, dual(operand), built, not_of(node_hold(operand->right)));
+        return true;
+    }
+    case op_xor: {
+        // (!a & b) # (a & !b)
+        value_node* a = node.left;
+        value_node* b = node.right;
+        value_node* first = node_of(not_of(node_hold(a)), node_hold(b), op_and);
+        value_node* second = node_of(node_hold(a), not_of(node_hold(b)), op_and);
+        rebuild(node, op_or, first, second);
+        return true;
+    }
+    case op_xnor: {
+        // (a & b) # (!a & !b)
+        value_node* a = node.left;
+        value_node* b = node.right;
+        value_node* first = value_node_new(a, b, op_and);
+        value_node* second = node_of(not_of(node_hold(a)), not_of(node_hold(b)), op_and);
+        rebuild(node, op_or, first, second);
+        return true;
+    }
+    case op_and:
+    case op_or: return changed;
+    default: assert_fail("operator", "chkeqn", __LINE__);
     }
 }
 

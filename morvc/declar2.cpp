@@ -131,78 +131,57 @@ void apply_word(morvc_run& run, symbol& sym, std::uint16_t& word, int index,
                 const std::string& text) {
     const bool numbered = sym.number != 0;
     switch (index) {
-        case word_buffer:
-            if (numbered && attr_polarity(word) == polarity_invert) {
-                compiler_message(run, 1133, {sym.name});
-            } else {
-                set_attr_polarity(word, polarity_buffer);
-            }
-            break;
-        case word_com:
-            set_attr_register_type(word, reg_com);
-            set_attr_polarity(word, polarity_unset);
-            break;
-        case word_feed_or:
-            compiler_message(run, 1013);
-            set_attr_feedback(word, feed_or);
-            break;
-        case word_feed_pin:
-            compiler_message(run, 1014);
-            set_attr_feedback(word, feed_pin);
-            break;
-        case word_feed_reg:
-            compiler_message(run, 1015);
-            set_attr_feedback(word, feed_reg);
-            break;
-        case word_invert:
-            if (numbered && attr_polarity(word) == polarity_buffer) {
-                compiler_message(run, 1134, {sym.name});
-            } else {
-                set_attr_polarity(word, polarity_invert);
-            }
-            break;
-        case word_neg:
-            set_attr_level(word, level_neg);
-            break;
-        case word_pos:
-            set_attr_level(word, level_pos);
-            break;
-        case word_reg:
-            set_register_word(run, sym, word, text, reg_reg);
-            break;
-        case word_reg_d:
-            set_register_word(run, sym, word, text, reg_d);
-            break;
-        case word_reg_g:
-            set_register_word(run, sym, word, text, reg_g);
-            break;
-        case word_reg_jk:
-            set_register_word(run, sym, word, text, reg_jk);
-            break;
-        case word_reg_jkd:
-            set_register_word(run, sym, word, text, reg_jkd);
-            break;
-        case word_reg_l:
-            set_register_word(run, sym, word, text, reg_l);
-            break;
-        case word_reg_rs:
-        case word_reg_sr:
-            set_register_word(run, sym, word, text, reg_sr);
-            break;
-        case word_reg_t:
-            set_register_word(run, sym, word, text, reg_t);
-            break;
-        case word_xor: {
-            const pin_entry* entry = numbered ? entry_of(run, sym) : nullptr;
-            if (entry != nullptr && declar2_kind_forbids_xor(entry->kind_code)) {
-                compiler_message(run, 1085, {text, sym.name});
-            } else {
-                set_attr_xor(word, 1);
-            }
-            break;
+    case word_buffer:
+        if (numbered && attr_polarity(word) == polarity_invert) {
+            compiler_message(run, 1133, {sym.name});
+        } else {
+            set_attr_polarity(word, polarity_buffer);
         }
-        default:
-            assert_fail("attribute word", "declar2", __LINE__);
+        break;
+    case word_com:
+        set_attr_register_type(word, reg_com);
+        set_attr_polarity(word, polarity_unset);
+        break;
+    case word_feed_or:
+        compiler_message(run, 1013);
+        set_attr_feedback(word, feed_or);
+        break;
+    case word_feed_pin:
+        compiler_message(run, 1014);
+        set_attr_feedback(word, feed_pin);
+        break;
+    case word_feed_reg:
+        compiler_message(run, 1015);
+        set_attr_feedback(word, feed_reg);
+        break;
+    case word_invert:
+        if (numbered && attr_polarity(word) == polarity_buffer) {
+            compiler_message(run, 1134, {sym.name});
+        } else {
+            set_attr_polarity(word, polarity_invert);
+        }
+        break;
+    case word_neg: set_attr_level(word, level_neg); break;
+    case word_pos: set_attr_level(word, level_pos); break;
+    case word_reg: set_register_word(run, sym, word, text, reg_reg); break;
+    case word_reg_d: set_register_word(run, sym, word, text, reg_d); break;
+    case word_reg_g: set_register_word(run, sym, word, text, reg_g); break;
+    case word_reg_jk: set_register_word(run, sym, word, text, reg_jk); break;
+    case word_reg_jkd: set_register_word(run, sym, word, text, reg_jkd); break;
+    case word_reg_l: set_register_word(run, sym, word, text, reg_l); break;
+    case word_reg_rs:
+    case word_reg_sr: set_register_word(run, sym, word, text, reg_sr); break;
+    case word_reg_t: set_register_word(run, sym, word, text, reg_t); break;
+    case word_xor: {
+        const pin_entry* entry = numbered ? entry_of(run, sym) : nullptr;
+        if (entry != nullptr && declar2_kind_forbids_xor(entry->kind_code)) {
+            compiler_message(run, 1085, {text, sym.name});
+        } else {
+            set_attr_xor(word, 1);
+        }
+        break;
+    }
+    default: assert_fail("attribute word", "declar2", __LINE__);
     }
 }
 
@@ -214,45 +193,20 @@ void dispatch_declaration(morvc_run& run, const name_list& list) {
     }
     if (run.tok.code == token_code::keyword) {
         switch (run.tok.keyword) {
-            case keyword_id::device:
-                declare_device(run, &list);
-                return;
-            case keyword_id::pin:
-                declare_pins(run, list, declared_pin);
-                return;
-            case keyword_id::node:
-                declare_pins(run, list, declared_node);
-                return;
-            case keyword_id::istype:
-                declare_istype(run, list);
-                return;
-            case keyword_id::macro:
-                declare_macro(run, list);
-                return;
-            case keyword_id::property:
-                declare_property(run, list);
-                return;
-            case keyword_id::module:
-                declare_instance(run, list);
-                return;
-            case keyword_id::partition:
-                declare_partitions(run, list);
-                return;
-            case keyword_id::group:
-                declare_group(run, list);
-                return;
-            case keyword_id::place:
-            case keyword_id::place_input:
-                declare_placement(run, list);
-                return;
-            case keyword_id::state:
-                declare_states(run, list);
-                return;
-            case keyword_id::state_register:
-                declare_state_register(run, list);
-                return;
-            default:
-                break;
+        case keyword_id::device: declare_device(run, &list); return;
+        case keyword_id::pin: declare_pins(run, list, declared_pin); return;
+        case keyword_id::node: declare_pins(run, list, declared_node); return;
+        case keyword_id::istype: declare_istype(run, list); return;
+        case keyword_id::macro: declare_macro(run, list); return;
+        case keyword_id::property: declare_property(run, list); return;
+        case keyword_id::module: declare_instance(run, list); return;
+        case keyword_id::partition: declare_partitions(run, list); return;
+        case keyword_id::group: declare_group(run, list); return;
+        case keyword_id::place:
+        case keyword_id::place_input: declare_placement(run, list); return;
+        case keyword_id::state: declare_states(run, list); return;
+        case keyword_id::state_register: declare_state_register(run, list); return;
+        default: break;
         }
     }
     compiler_message(run, 1029);
@@ -363,25 +317,22 @@ void add_to_name_list(morvc_run& run, name_list& list, const value_node& node, b
         return;
     }
     switch (node.kind) {
-        case node_kind::undefined:
-        case node_kind::signal:
-            // A refused value was replaced by a node that names nothing.
-            if (node.sym == nullptr) return;
-            list.push_back(node.sym);
-            if (node.kind == node_kind::undefined) node.sym->negated = negated ? 1 : 0;
-            return;
-        case node_kind::set:
-            // Element 0 is the last one written.
-            for (const value_node* element : node.elements) {
-                add_to_name_list(run, list, *element, negated);
-            }
-            return;
-        case node_kind::number:
-        case node_kind::special:
-            compiler_message(run, 1020);
-            return;
-        default:
-            return;
+    case node_kind::undefined:
+    case node_kind::signal:
+        // A refused value was replaced by a node that names nothing.
+        if (node.sym == nullptr) return;
+        list.push_back(node.sym);
+        if (node.kind == node_kind::undefined) node.sym->negated = negated ? 1 : 0;
+        return;
+    case node_kind::set:
+        // Element 0 is the last one written.
+        for (const value_node* element : node.elements) {
+            add_to_name_list(run, list, *element, negated);
+        }
+        return;
+    case node_kind::number:
+    case node_kind::special: compiler_message(run, 1020); return;
+    default: return;
     }
 }
 
@@ -508,17 +459,15 @@ std::uint16_t declar2_pin_defaults(const pin_entry& entry) {
 
 bool declar2_kind_forbids_xor(int kind_code) {
     switch (kind_code) {
-        case 1:
-        case 4:
-        case pin_kind_gnd:
-        case pin_kind_vcc:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-            return true;
-        default:
-            return false;
+    case 1:
+    case 4:
+    case pin_kind_gnd:
+    case pin_kind_vcc:
+    case 7:
+    case 8:
+    case 9:
+    case 10: return true;
+    default: return false;
     }
 }
 

@@ -72,27 +72,25 @@ protected:
         symbol* s = find(name);
         if (s == nullptr) return "none";
         switch (s->kind) {
-            case symbol_kind::undeclared:
-                return s->number != 0 ? "reported" : "undeclared";
-            case symbol_kind::label:
-                if (s->value == nullptr) return "label without value";
-                if (s->value->kind == node_kind::signal) {
-                    std::string out = std::to_string(s->number) + " " +
-                                      (s->attributes ? describe_word(s->attributes->attribute_word)
-                                                     : "no record");
-                    return s->negated != 0 ? "!" + out : out;
-                }
-                if (s->value->kind == node_kind::state) return "state " + std::to_string(s->number);
-                if (s->value->kind == node_kind::state_register) {
-                    return "register " +
-                           (s->attributes ? describe_word(s->attributes->attribute_word) : "");
-                }
-                if (s->value->kind == node_kind::number)
-                    return "= " + std::to_string(s->value->number.value);
-                if (s->value->kind == node_kind::undefined) return "undefined label";
-                return "label kind " + std::to_string(static_cast<int>(s->value->kind));
-            default:
-                return "kind " + std::to_string(static_cast<int>(s->kind));
+        case symbol_kind::undeclared: return s->number != 0 ? "reported" : "undeclared";
+        case symbol_kind::label:
+            if (s->value == nullptr) return "label without value";
+            if (s->value->kind == node_kind::signal) {
+                std::string out =
+                    std::to_string(s->number) + " " +
+                    (s->attributes ? describe_word(s->attributes->attribute_word) : "no record");
+                return s->negated != 0 ? "!" + out : out;
+            }
+            if (s->value->kind == node_kind::state) return "state " + std::to_string(s->number);
+            if (s->value->kind == node_kind::state_register) {
+                return "register " +
+                       (s->attributes ? describe_word(s->attributes->attribute_word) : "");
+            }
+            if (s->value->kind == node_kind::number)
+                return "= " + std::to_string(s->value->number.value);
+            if (s->value->kind == node_kind::undefined) return "undefined label";
+            return "label kind " + std::to_string(static_cast<int>(s->value->kind));
+        default: return "kind " + std::to_string(static_cast<int>(s->kind));
         }
     }
     /// The module's signal list: "name:pin" in order.

@@ -175,7 +175,7 @@ constexpr message_entry messages[] = {
      "State machine reset syntax not supported for non-symbolic\n                  state "
      "diagram.\n"},                                                            // 1140
     {msg_logical, "Input sources nested more than %s deep - %s not read.\n"},  // 1141
-    {msg_fatal, "Output file '%s' is the input file.\n"},                        // 1142
+    {msg_fatal, "Output file '%s' is the input file.\n"},                      // 1142
     {msg_syntax,
      "Symbolic state register names are not supported\n                   in equations. To decode "
      "the current state,\n                   specify the symbolic state name only.\n"},  // 1143
@@ -183,14 +183,16 @@ constexpr message_entry messages[] = {
     {msg_logical,
      "Option text of module '%s' holds a line end or one of & | < > - refused.\n"},  // 1145
     {msg_fatal, "Input file '%s' is an output file of this run.\n"},                 // 1146
-    {msg_syntax, "Expression nested more than %s %s deep.\n"},                    // 1147
-    {msg_logical, "Test vector line exceeds %s characters - cut there.\n"},           // 1148
-    {msg_warning, "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
-    {msg_logical, "Unable to write the error log '%s'.\n"},                    // 1150
-    {msg_warning, "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
-    {msg_logical, nullptr},                                                                         // 1152 (unused)
-    {msg_syntax, "':' expected.\n"},                                                                // 1153
-    {msg_syntax, "IF and CASE statements nested more than %s deep.\n"},                              // 1154
+    {msg_syntax, "Expression nested more than %s %s deep.\n"},                       // 1147
+    {msg_logical, "Test vector line exceeds %s characters - cut there.\n"},          // 1148
+    {msg_warning,
+     "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
+    {msg_logical, "Unable to write the error log '%s'.\n"},                              // 1150
+    {msg_warning,
+     "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
+    {msg_logical, nullptr},                                              // 1152 (unused)
+    {msg_syntax, "':' expected.\n"},                                     // 1153
+    {msg_syntax, "IF and CASE statements nested more than %s deep.\n"},  // 1154
 };
 
 constexpr int message_count = static_cast<int>(sizeof messages / sizeof messages[0]);

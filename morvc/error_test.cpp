@@ -21,25 +21,11 @@ TEST(compiler_messages, table_kinds_and_formats) {
     const struct {
         int number, kind;
     } kinds[] = {
-        {1000, msg_command_line},
-        {1001, msg_syntax},
-        {1002, msg_logical},
-        {1003, msg_fatal},
-        {1004, msg_warning},
-        {1042, msg_logical},
-        {1136, msg_fatal},
-        {1143, msg_syntax},
-        {1144, msg_fatal},
-        {1141, msg_logical},
-        {1142, msg_fatal},
-        {999, -1},
-        {1145, msg_logical},
-        {1146, msg_fatal},
-        {1149, msg_warning},
-        {1152, -1},
-        {1153, msg_syntax},
-        {1154, msg_syntax},
-        {1155, -1},
+        {1000, msg_command_line}, {1001, msg_syntax},  {1002, msg_logical}, {1003, msg_fatal},
+        {1004, msg_warning},      {1042, msg_logical}, {1136, msg_fatal},   {1143, msg_syntax},
+        {1144, msg_fatal},        {1141, msg_logical}, {1142, msg_fatal},   {999, -1},
+        {1145, msg_logical},      {1146, msg_fatal},   {1149, msg_warning}, {1152, -1},
+        {1153, msg_syntax},       {1154, msg_syntax},  {1155, -1},
     };
     for (const auto& k : kinds) EXPECT_EQ(compiler_message_kind(k.number), k.kind) << k.number;
     // Every format takes only %s and %d, so any argument prints safely.

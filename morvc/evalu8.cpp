@@ -226,63 +226,62 @@ value_node* parse_element(morvc_run& run) {
     const int ctx = run.expr_context;
     value_node* e = nullptr;
     switch (run.tok.code) {
-        case token_code::identifier:
-            e = reference_symbol(run);
-            if (e == nullptr) {
-                next_token(run);
-                return parse_element(run);
-            }
-            if (is_signal_leaf(*e)) {
-                if (ctx == ctx_equation && e->sym->number != 0) check_supply_pin(run, *e);
-                if (e->sym->negated != 0) {
-                    // A name declared with '!' reads as its complement.
-                    value_node* wrapped = value_node_new(e, nullptr, op_not);
-                    value_node_release(e);
-                    e = wrapped;
-                }
-            }
+    case token_code::identifier:
+        e = reference_symbol(run);
+        if (e == nullptr) {
             next_token(run);
-            break;
-        case token_code::number:
-            e = number_node(run.tok.number);
-            if (ctx == ctx_signal_only) {
-                compiler_message(run, 1047);
-                invalidate_value(e);
-            }
-            next_token(run);
-            break;
-        case token_code::string: {
-            num32 value;
-            string_to_number(run, value, run.tok.string);
-            e = number_node(value);
-            if (ctx == ctx_signal_only || ctx == ctx_declaration_list) {
-                compiler_message(run, 1047);
-                invalidate_value(e);
-            }
-            next_token(run);
-            break;
+            return parse_element(run);
         }
-        case token_code::lbracket:
-            if (!enter_brackets(run)) return undefined_node();
-            next_token(run);
-            e = parse_set(run);
-            --run.expr_nesting;
-            break;
-        case token_code::special_constant:
-            e = special_node(run.tok.special);
-            if (run.tok.special != special_x &&
-                is_one_of(ctx,
-                          {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
-                compiler_message(run, 1058);
-                invalidate_value(e);
+        if (is_signal_leaf(*e)) {
+            if (ctx == ctx_equation && e->sym->number != 0) check_supply_pin(run, *e);
+            if (e->sym->negated != 0) {
+                // A name declared with '!' reads as its complement.
+                value_node* wrapped = value_node_new(e, nullptr, op_not);
+                value_node_release(e);
+                e = wrapped;
             }
-            next_token(run);
-            break;
-        default:
-            compiler_message(run, 1049);
-            e = undefined_node();
-            next_token(run);
-            break;
+        }
+        next_token(run);
+        break;
+    case token_code::number:
+        e = number_node(run.tok.number);
+        if (ctx == ctx_signal_only) {
+            compiler_message(run, 1047);
+            invalidate_value(e);
+        }
+        next_token(run);
+        break;
+    case token_code::string: {
+        num32 value;
+        string_to_number(run, value, run.tok.string);
+        e = number_node(value);
+        if (ctx == ctx_signal_only || ctx == ctx_declaration_list) {
+            compiler_message(run, 1047);
+            invalidate_value(e);
+        }
+        next_token(run);
+        break;
+    }
+    case token_code::lbracket:
+        if (!enter_brackets(run)) return undefined_node();
+        next_token(run);
+        e = parse_set(run);
+        --run.expr_nesting;
+        break;
+    case token_code::special_constant:
+        e = special_node(run.tok.special);
+        if (run.tok.special != special_x &&
+            is_one_of(ctx, {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
+            compiler_message(run, 1058);
+            invalidate_value(e);
+        }
+        next_token(run);
+        break;
+    default:
+        compiler_message(run, 1049);
+        e = undefined_node();
+        next_token(run);
+        break;
     }
     if (run.tok.code == token_code::dot_extension) {
         int code = run.tok.extension;
@@ -335,16 +334,14 @@ bool is_arithmetic_only(int op) {
 
 bool token_begins_value(const morvc_run& run) {
     switch (run.tok.code) {
-        case token_code::identifier:
-        case token_code::op:
-        case token_code::lbracket:
-        case token_code::lparen:
-        case token_code::number:
-        case token_code::string:
-        case token_code::special_constant:
-            return true;
-        default:
-            return false;
+    case token_code::identifier:
+    case token_code::op:
+    case token_code::lbracket:
+    case token_code::lparen:
+    case token_code::number:
+    case token_code::string:
+    case token_code::special_constant: return true;
+    default: return false;
     }
 }
 
@@ -449,50 +446,48 @@ int check_context(morvc_run& run, value_node*& node) {
     };
     bool refused = false;
     switch (node->kind) {
-        case node_kind::set:
-            for (auto it = node->elements.rbegin(); it != node->elements.rend(); ++it) {
-                if (check_part(*it) != 0) {
-                    refused = true;
-                    break;
-                }
-            }
-            break;
-        case node_kind::signal:
-            if (ctx == ctx_evaluate || ctx == ctx_vector_values) {
-                compiler_message(run, 1032);
+    case node_kind::set:
+        for (auto it = node->elements.rbegin(); it != node->elements.rend(); ++it) {
+            if (check_part(*it) != 0) {
                 refused = true;
-            } else if (node->left != nullptr && (header_like || ctx == ctx_equation)) {
-                check_part(node->left);
-                if (node->right != nullptr) check_part(node->right);
+                break;
             }
-            break;
-        case node_kind::number:
-            if (header_like) {
-                compiler_message(run, 1047);
-                refused = true;
-            }
-            break;
-        case node_kind::special:
-            if (node_is_leaf(*node) && node->special != special_x &&
-                is_one_of(ctx,
-                          {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
-                compiler_message(run, 1058);
-                refused = true;
-            }
-            break;
-        case node_kind::state:
-        case node_kind::state_register:
-            if (ctx == ctx_evaluate) {
-                compiler_message(run, 1108);
-                refused = true;
-            }
-            break;
-        case node_kind::undefined:
-            break;
-        default:
-            compiler_message(run, 1049);
+        }
+        break;
+    case node_kind::signal:
+        if (ctx == ctx_evaluate || ctx == ctx_vector_values) {
+            compiler_message(run, 1032);
             refused = true;
-            break;
+        } else if (node->left != nullptr && (header_like || ctx == ctx_equation)) {
+            check_part(node->left);
+            if (node->right != nullptr) check_part(node->right);
+        }
+        break;
+    case node_kind::number:
+        if (header_like) {
+            compiler_message(run, 1047);
+            refused = true;
+        }
+        break;
+    case node_kind::special:
+        if (node_is_leaf(*node) && node->special != special_x &&
+            is_one_of(ctx, {ctx_signal_only, ctx_evaluate, ctx_equation, ctx_declaration_list})) {
+            compiler_message(run, 1058);
+            refused = true;
+        }
+        break;
+    case node_kind::state:
+    case node_kind::state_register:
+        if (ctx == ctx_evaluate) {
+            compiler_message(run, 1108);
+            refused = true;
+        }
+        break;
+    case node_kind::undefined: break;
+    default:
+        compiler_message(run, 1049);
+        refused = true;
+        break;
     }
     if (!refused) return 0;
     invalidate_value(node);
@@ -794,52 +789,47 @@ value_node* combine_unary(morvc_run& run, int op, value_node* operand) {
         result = value_node_new(operand, nullptr, op);
     }
     switch (operand->kind) {
-        case node_kind::undefined:
-            result->kind = node_kind::undefined;
-            break;
-        case node_kind::set:
-            result = combine_sets(run, op, result, operand, operand);
-            break;
-        case node_kind::signal:
-        case node_kind::state:
-        case node_kind::state_register:
-            if (fold) {
-                compiler_message(run, 1046, {leaf_name(operand)});
-                invalidate_value(result);
-            } else {
-                result->kind = node_kind::signal;
-            }
-            break;
-        case node_kind::number:
-            result->kind = node_kind::number;
-            if (fold) {
-                result->number = operand->number;
-                num_operate(op, result->number, operand->number);
-            }
-            break;
-        case node_kind::special: {
-            result->kind = node_kind::special;
-            const bool is_x = node_is_leaf(*operand) && operand->special == special_x;
-            if (op == op_not) {
-                if (fold) {
-                    int index = operand->special;
-                    if (index == 1) {
-                        index = 4;  // .C. becomes .K.
-                    } else if (index == 4) {
-                        index = 1;  // .K. becomes .C.
-                    }
-                    result->special = index;
-                }
-            } else if (is_x) {
-                if (fold) result->special = special_x;
-            } else {
-                compiler_message(run, 1035);
-                invalidate_value(result);
-            }
-            break;
+    case node_kind::undefined: result->kind = node_kind::undefined; break;
+    case node_kind::set: result = combine_sets(run, op, result, operand, operand); break;
+    case node_kind::signal:
+    case node_kind::state:
+    case node_kind::state_register:
+        if (fold) {
+            compiler_message(run, 1046, {leaf_name(operand)});
+            invalidate_value(result);
+        } else {
+            result->kind = node_kind::signal;
         }
-        default:
-            assert_fail("operand kind", "evalu8", __LINE__);
+        break;
+    case node_kind::number:
+        result->kind = node_kind::number;
+        if (fold) {
+            result->number = operand->number;
+            num_operate(op, result->number, operand->number);
+        }
+        break;
+    case node_kind::special: {
+        result->kind = node_kind::special;
+        const bool is_x = node_is_leaf(*operand) && operand->special == special_x;
+        if (op == op_not) {
+            if (fold) {
+                int index = operand->special;
+                if (index == 1) {
+                    index = 4;  // .C. becomes .K.
+                } else if (index == 4) {
+                    index = 1;  // .K. becomes .C.
+                }
+                result->special = index;
+            }
+        } else if (is_x) {
+            if (fold) result->special = special_x;
+        } else {
+            compiler_message(run, 1035);
+            invalidate_value(result);
+        }
+        break;
+    }
+    default: assert_fail("operand kind", "evalu8", __LINE__);
     }
     value_node_release(operand);
     return result;
@@ -850,27 +840,25 @@ value_node* widen_to_set(morvc_run& run, value_node* node, int count) {
     SUITE_CHECK(node != nullptr && count >= 0 && count <= set_max, "evalu8");
     std::vector<value_node*> elements;
     switch (node->kind) {
-        case node_kind::undefined:
-            break;
-        case node_kind::signal:
-        case node_kind::special:
-        case node_kind::state:
-        case node_kind::state_register:
+    case node_kind::undefined: break;
+    case node_kind::signal:
+    case node_kind::special:
+    case node_kind::state:
+    case node_kind::state_register:
+        for (int i = 0; i < count; ++i) elements.push_back(hold(node));
+        break;
+    case node_kind::number:
+        if (!node_is_leaf(*node)) {
+            // A comparison with .X., true or false once expanded: all
+            // its bits are alike, so it stands in every element.
             for (int i = 0; i < count; ++i) elements.push_back(hold(node));
             break;
-        case node_kind::number:
-            if (!node_is_leaf(*node)) {
-                // A comparison with .X., true or false once expanded: all
-                // its bits are alike, so it stands in every element.
-                for (int i = 0; i < count; ++i) elements.push_back(hold(node));
-                break;
-            }
-            for (int i = 0; i < count; ++i) {
-                elements.push_back(number_node(num32{(node->number.value >> i) & 1u}));
-            }
-            break;
-        default:
-            assert_fail("widened kind", "evalu8", __LINE__);
+        }
+        for (int i = 0; i < count; ++i) {
+            elements.push_back(number_node(num32{(node->number.value >> i) & 1u}));
+        }
+        break;
+    default: assert_fail("widened kind", "evalu8", __LINE__);
     }
     value_node_release(node);
     return set_node(std::move(elements));
@@ -887,55 +875,42 @@ value_node* combine_sets(morvc_run& run, int op, value_node* result, value_node*
         computed = undefined_node();
     } else {
         switch (op) {
-            case op_minus: {
-                value_node* negated = negate_set(run, right);
-                computed = add_sets(run, left, negated);
-                value_node_release(negated);
-                break;
-            }
-            case op_not:
-                computed = not_set(run, left);
-                break;
-            case op_plus:
-                computed = add_sets(run, left, right);
-                break;
-            case op_times:
-            case op_divide:
-            case op_modulo:
-            case op_shift_left:
-            case op_shift_right:
-                compiler_message(run, 1059);
-                computed = undefined_node();
-                break;
-            case op_or:
-            case op_and:
-            case op_xor:
-            case op_xnor:
-                computed = elementwise(run, op, left, right);
-                break;
-            case op_less:
-                computed = less_than_sets(run, left, right);
-                break;
-            case op_greater:
-                computed = less_than_sets(run, right, left);
-                break;
-            case op_less_equal:
-                computed = combine_unary(run, op_not, less_than_sets(run, right, left));
-                break;
-            case op_greater_equal:
-                computed = combine_unary(run, op_not, less_than_sets(run, left, right));
-                break;
-            case op_equal:
-                computed = compare_all(run, op_equal, op_and, left, right, true_value);
-                break;
-            case op_not_equal:
-                computed = compare_all(run, op_not_equal, op_or, left, right, false_value);
-                break;
-            case op_negate:
-                computed = negate_set(run, left);
-                break;
-            default:
-                assert_fail("set operator", "evalu8", __LINE__);
+        case op_minus: {
+            value_node* negated = negate_set(run, right);
+            computed = add_sets(run, left, negated);
+            value_node_release(negated);
+            break;
+        }
+        case op_not: computed = not_set(run, left); break;
+        case op_plus: computed = add_sets(run, left, right); break;
+        case op_times:
+        case op_divide:
+        case op_modulo:
+        case op_shift_left:
+        case op_shift_right:
+            compiler_message(run, 1059);
+            computed = undefined_node();
+            break;
+        case op_or:
+        case op_and:
+        case op_xor:
+        case op_xnor: computed = elementwise(run, op, left, right); break;
+        case op_less: computed = less_than_sets(run, left, right); break;
+        case op_greater: computed = less_than_sets(run, right, left); break;
+        case op_less_equal:
+            computed = combine_unary(run, op_not, less_than_sets(run, right, left));
+            break;
+        case op_greater_equal:
+            computed = combine_unary(run, op_not, less_than_sets(run, left, right));
+            break;
+        case op_equal:
+            computed = compare_all(run, op_equal, op_and, left, right, true_value);
+            break;
+        case op_not_equal:
+            computed = compare_all(run, op_not_equal, op_or, left, right, false_value);
+            break;
+        case op_negate: computed = negate_set(run, left); break;
+        default: assert_fail("set operator", "evalu8", __LINE__);
         }
     }
     // The combined value takes the place of the node built for it.

@@ -21,46 +21,26 @@ namespace {
 
 const char* op_text(int op) {
     switch (op) {
-        case op_minus:
-            return "-";
-        case op_not:
-            return "!";
-        case op_plus:
-            return "+";
-        case op_times:
-            return "*";
-        case op_divide:
-            return "/";
-        case op_modulo:
-            return "%";
-        case op_or:
-            return "#";
-        case op_and:
-            return "&";
-        case op_xor:
-            return "$";
-        case op_shift_left:
-            return "<<";
-        case op_shift_right:
-            return ">>";
-        case op_less:
-            return "<";
-        case op_less_equal:
-            return "<=";
-        case op_greater:
-            return ">";
-        case op_greater_equal:
-            return ">=";
-        case op_equal:
-            return "==";
-        case op_not_equal:
-            return "!=";
-        case op_xnor:
-            return "!$";
-        case op_negate:
-            return "neg";
-        default:
-            return "?";
+    case op_minus: return "-";
+    case op_not: return "!";
+    case op_plus: return "+";
+    case op_times: return "*";
+    case op_divide: return "/";
+    case op_modulo: return "%";
+    case op_or: return "#";
+    case op_and: return "&";
+    case op_xor: return "$";
+    case op_shift_left: return "<<";
+    case op_shift_right: return ">>";
+    case op_less: return "<";
+    case op_less_equal: return "<=";
+    case op_greater: return ">";
+    case op_greater_equal: return ">=";
+    case op_equal: return "==";
+    case op_not_equal: return "!=";
+    case op_xnor: return "!$";
+    case op_negate: return "neg";
+    default: return "?";
     }
 }
 
@@ -80,15 +60,12 @@ std::string show(const value_node* n) {
     if (n->kind == node_kind::undefined) return "undef";
     if (n->left == nullptr) {
         switch (n->kind) {
-            case node_kind::undefined:
-                return "undef";
-            case node_kind::number:
-                return n->number.value == 0xFFFFFFFFu ? "T" : std::to_string(n->number.value);
-            case node_kind::special:
-                return std::string(".") + special_constant_text(n->special) + ".";
-            default:
-                return n->sym != nullptr ? n->sym->name
-                                         : "<" + std::to_string(n->number.value) + ">";
+        case node_kind::undefined: return "undef";
+        case node_kind::number:
+            return n->number.value == 0xFFFFFFFFu ? "T" : std::to_string(n->number.value);
+        case node_kind::special: return std::string(".") + special_constant_text(n->special) + ".";
+        default:
+            return n->sym != nullptr ? n->sym->name : "<" + std::to_string(n->number.value) + ">";
         }
     }
     std::string tag =

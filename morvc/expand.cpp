@@ -99,38 +99,37 @@ int fold_constant_bit(value_node*& place, bool number_left) {
     value_node* x = number_left ? node.right : node.left;
     const bool one = number->number.word(0) != 0;
     switch (node.op) {
-        case op_or:
-            if (one) {
-                become_number(node, num32{1});
-            } else {
-                replace_with(place, x);
-            }
-            return 1;
-        case op_and:
-            if (!one) {
-                become_number(node, num32{0});
-            } else {
-                replace_with(place, x);
-            }
-            return 1;
-        case op_xor:
-        case op_not_equal:
-            if (one) {
-                become_not_of(node, !number_left);
-            } else {
-                replace_with(place, x);
-            }
-            return 1;
-        case op_equal:
-        case op_xnor:
-            if (!one) {
-                become_not_of(node, !number_left);
-            } else {
-                replace_with(place, x);
-            }
-            return 1;
-        default:
-            return 0;
+    case op_or:
+        if (one) {
+            become_number(node, num32{1});
+        } else {
+            replace_with(place, x);
+        }
+        return 1;
+    case op_and:
+        if (!one) {
+            become_number(node, num32{0});
+        } else {
+            replace_with(place, x);
+        }
+        return 1;
+    case op_xor:
+    case op_not_equal:
+        if (one) {
+            become_not_of(node, !number_left);
+        } else {
+            replace_with(place, x);
+        }
+        return 1;
+    case op_equal:
+    case op_xnor:
+        if (!one) {
+            become_not_of(node, !number_left);
+        } else {
+            replace_with(place, x);
+        }
+        return 1;
+    default: return 0;
     }
 }
 
@@ -139,20 +138,13 @@ int fold_special_operand(value_node*& place) {
     value_node& node = *place;
     value_node* x = operand_class(*node.left) == class_special ? node.right : node.left;
     switch (node.op) {
-        case op_xor:
-        case op_not_equal:
-            become_number(node, false_value);
-            return 1;
-        case op_equal:
-        case op_xnor:
-            become_number(node, true_value);
-            return 1;
-        case assign_plain:
-        case assign_registered:
-            return 0;
-        default:
-            replace_with(place, x);
-            return 1;
+    case op_xor:
+    case op_not_equal: become_number(node, false_value); return 1;
+    case op_equal:
+    case op_xnor: become_number(node, true_value); return 1;
+    case assign_plain:
+    case assign_registered: return 0;
+    default: replace_with(place, x); return 1;
     }
 }
 
@@ -165,76 +157,65 @@ int expand_operands(morvc_run& run, value_node*& place) {
     expand_here(run, node.right);
     const int pair = operand_class(*node.left) * 100 + operand_class(*node.right);
     switch (pair) {
-        case 808: {
-            num32 value = node.left->number;
-            num_operate(node.op, value, node.right->number);
-            become_number(node, value);
-            return 1;
+    case 808: {
+        num32 value = node.left->number;
+        num_operate(node.op, value, node.right->number);
+        become_number(node, value);
+        return 1;
+    }
+    case 806:
+    case 906:
+    case 1106:
+    case 1206:
+    case 706:
+    case 9906: node.left = widen_to_set(run, node.left, set_size(*node.right)); return 0;
+    case 608:
+    case 609:
+    case 611:
+    case 612:
+    case 607:
+    case 699: node.right = widen_to_set(run, node.right, set_size(*node.left)); return 0;
+    case 606:
+        if (set_size(*node.left) != set_size(*node.right)) {
+            compiler_message(run, 1036, {set_size(*node.left), set_size(*node.right)});
         }
-        case 806:
-        case 906:
-        case 1106:
-        case 1206:
-        case 706:
-        case 9906:
-            node.left = widen_to_set(run, node.left, set_size(*node.right));
-            return 0;
-        case 608:
-        case 609:
-        case 611:
-        case 612:
-        case 607:
-        case 699:
-            node.right = widen_to_set(run, node.right, set_size(*node.left));
-            return 0;
-        case 606:
-            if (set_size(*node.left) != set_size(*node.right)) {
-                compiler_message(run, 1036, {set_size(*node.left), set_size(*node.right)});
-            }
-            return 0;
-        case 811:
-        case 812:
-        case 807:
-        case 899:
-            reduce_to_lowest_bit(node.left);
-            return fold_constant_bit(place, true);
-        case 1108:
-        case 1208:
-        case 708:
-        case 9908:
-            reduce_to_lowest_bit(node.right);
-            return fold_constant_bit(place, false);
-        case 809:
-        case 908:
-        case 909:
-        case 911:
-        case 912:
-        case 907:
-        case 999:
-        case 1109:
-        case 1209:
-        case 709:
-        case 9909:
-            return fold_special_operand(place);
-        case 1111:
-        case 1212:
-        case 1112:
-        case 1211:
-        case 1107:
-        case 1207:
-        case 711:
-        case 712:
-        case 707:
-        case 1199:
-        case 1299:
-        case 799:
-        case 9911:
-        case 9912:
-        case 9907:
-        case 9999:
-            return 0;
-        default:
-            assert_fail("operand pair", "expand", __LINE__);
+        return 0;
+    case 811:
+    case 812:
+    case 807:
+    case 899: reduce_to_lowest_bit(node.left); return fold_constant_bit(place, true);
+    case 1108:
+    case 1208:
+    case 708:
+    case 9908: reduce_to_lowest_bit(node.right); return fold_constant_bit(place, false);
+    case 809:
+    case 908:
+    case 909:
+    case 911:
+    case 912:
+    case 907:
+    case 999:
+    case 1109:
+    case 1209:
+    case 709:
+    case 9909: return fold_special_operand(place);
+    case 1111:
+    case 1212:
+    case 1112:
+    case 1211:
+    case 1107:
+    case 1207:
+    case 711:
+    case 712:
+    case 707:
+    case 1199:
+    case 1299:
+    case 799:
+    case 9911:
+    case 9912:
+    case 9907:
+    case 9999: return 0;
+    default: assert_fail("operand pair", "expand", __LINE__);
     }
 }
 
@@ -251,22 +232,18 @@ int expand_unary_operand(morvc_run& run, value_node*& place) {
     value_node* operand = node.left;
     if (operand->left != nullptr) return 0;
     switch (operand->kind) {
-        case node_kind::set:
-        case node_kind::signal:
-        case node_kind::state:
-        case node_kind::state_register:
-            return 0;
-        case node_kind::number: {
-            num32 value = operand->number;
-            num_operate(node.op, value, operand->number);
-            become_number(node, value);
-            return 1;
-        }
-        case node_kind::special:
-            replace_with(place, operand);
-            return 1;
-        default:
-            assert_fail("unary operand", "expand", __LINE__);
+    case node_kind::set:
+    case node_kind::signal:
+    case node_kind::state:
+    case node_kind::state_register: return 0;
+    case node_kind::number: {
+        num32 value = operand->number;
+        num_operate(node.op, value, operand->number);
+        become_number(node, value);
+        return 1;
+    }
+    case node_kind::special: replace_with(place, operand); return 1;
+    default: assert_fail("unary operand", "expand", __LINE__);
     }
 }
 
@@ -434,52 +411,33 @@ void expand_greater(morvc_run& run, value_node*& place) {
 
 void expand_operator(morvc_run& run, value_node*& place) {
     switch (place->op) {
-        case op_not:
-            expand_not(run, place);
-            return;
-        case assign_plain:
-        case assign_registered:
-        case assign_further:
-        case op_or:
-        case op_and:
-        case op_xor:
-        case op_xnor:
-            expand_elementwise(run, place);
-            return;
-        case op_minus:
-            expand_subtract(run, place);
-            return;
-        case op_plus:
-            expand_add(run, place);
-            return;
-        case op_times:
-        case op_divide:
-        case op_modulo:
-        case op_shift_left:
-        case op_shift_right:
-            expand_multiplicative(run, place);
-            return;
-        case op_less:
-            expand_less(run, place);
-            return;
-        case op_less_equal:
-            become_not_less(run, place, true);  // NOT (right < left)
-            return;
-        case op_greater:
-            expand_greater(run, place);
-            return;
-        case op_greater_equal:
-            become_not_less(run, place, false);  // NOT (left < right)
-            return;
-        case op_equal:
-        case op_not_equal:
-            expand_equality(run, place);
-            return;
-        case op_negate:
-            expand_negate(run, place);
-            return;
-        default:
-            assert_fail("operator", "expand", __LINE__);
+    case op_not: expand_not(run, place); return;
+    case assign_plain:
+    case assign_registered:
+    case assign_further:
+    case op_or:
+    case op_and:
+    case op_xor:
+    case op_xnor: expand_elementwise(run, place); return;
+    case op_minus: expand_subtract(run, place); return;
+    case op_plus: expand_add(run, place); return;
+    case op_times:
+    case op_divide:
+    case op_modulo:
+    case op_shift_left:
+    case op_shift_right: expand_multiplicative(run, place); return;
+    case op_less: expand_less(run, place); return;
+    case op_less_equal:
+        become_not_less(run, place, true);  // NOT (right < left)
+        return;
+    case op_greater: expand_greater(run, place); return;
+    case op_greater_equal:
+        become_not_less(run, place, false);  // NOT (left < right)
+        return;
+    case op_equal:
+    case op_not_equal: expand_equality(run, place); return;
+    case op_negate: expand_negate(run, place); return;
+    default: assert_fail("operator", "expand", __LINE__);
     }
 }
 

@@ -57,17 +57,11 @@ protected:
         if (n->op == op_not) return !l;
         const bool r = eval(n->right, v);
         switch (n->op) {
-            case op_and:
-                return l && r;
-            case op_or:
-                return l || r;
-            case op_xor:
-                return l != r;
-            case op_xnor:
-                return l == r;
-            default:
-                ADD_FAILURE() << "operator " << n->op << " left after expansion";
-                return false;
+        case op_and: return l && r;
+        case op_or: return l || r;
+        case op_xor: return l != r;
+        case op_xnor: return l == r;
+        default: ADD_FAILURE() << "operator " << n->op << " left after expansion"; return false;
         }
     }
     // Checks an expanded two-operand set operation against integer

@@ -97,22 +97,20 @@ protected:
         if (n == nullptr) return "<none>";
         if (n->left == nullptr) {
             switch (n->kind) {
-                case node_kind::set: {
-                    std::string out = "{";
-                    for (std::size_t i = 0; i < n->elements.size(); ++i) {
-                        if (i > 0) out += ", ";
-                        out += show(n->elements[i]);
-                    }
-                    return out + "}";
+            case node_kind::set: {
+                std::string out = "{";
+                for (std::size_t i = 0; i < n->elements.size(); ++i) {
+                    if (i > 0) out += ", ";
+                    out += show(n->elements[i]);
                 }
-                case node_kind::number:
-                    return n->number.value == 0xFFFFFFFFu ? "T" : std::to_string(n->number.value);
-                case node_kind::special:
-                    return std::string(".") + special_constant_text(n->special) + ".";
-                case node_kind::undefined:
-                    return "<undef>";
-                default:
-                    return n->sym != nullptr ? n->sym->name : "<leaf>";
+                return out + "}";
+            }
+            case node_kind::number:
+                return n->number.value == 0xFFFFFFFFu ? "T" : std::to_string(n->number.value);
+            case node_kind::special:
+                return std::string(".") + special_constant_text(n->special) + ".";
+            case node_kind::undefined: return "<undef>";
+            default: return n->sym != nullptr ? n->sym->name : "<leaf>";
             }
         }
         if (n->right == nullptr) {
@@ -122,32 +120,19 @@ protected:
     }
     static const char* op_text(int op) {
         switch (op) {
-            case 2:
-                return "=";
-            case 3:
-                return ":=";
-            case op_or:
-                return "#";
-            case op_and:
-                return "&";
-            case op_xor:
-                return "$";
-            case op_xnor:
-                return "!$";
-            case op_plus:
-                return "+";
-            case op_minus:
-                return "-";
-            case op_times:
-                return "*";
-            case op_less:
-                return "<";
-            case op_equal:
-                return "==";
-            case op_not_equal:
-                return "!=";
-            default:
-                return "?";
+        case 2: return "=";
+        case 3: return ":=";
+        case op_or: return "#";
+        case op_and: return "&";
+        case op_xor: return "$";
+        case op_xnor: return "!$";
+        case op_plus: return "+";
+        case op_minus: return "-";
+        case op_times: return "*";
+        case op_less: return "<";
+        case op_equal: return "==";
+        case op_not_equal: return "!=";
+        default: return "?";
         }
     }
     /// The stored equations of a list, one per line: "+ eq", "- eq", "x eq"

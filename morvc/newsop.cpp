@@ -113,10 +113,10 @@ built_cover unknown_cover(cover cubes) {
 
 // A cover under construction in reduced mode. Cubes are kept in insertion
 // order; an erased cube is only flagged, so erasing costs nothing, and the
-// live cubes are moved together once most are erased. As in built_cover, every pair of unmarked live cubes
-// is unrelated: a cube is marked when it changes in place, when it changed
-// while it was inserted, when it was marked in the cover it came from, and,
-// when another cover is added, every cube that was there before.
+// live cubes are moved together once most are erased. As in built_cover, every pair of unmarked
+// live cubes is unrelated: a cube is marked when it changes in place, when it changed while it was
+// inserted, when it was marked in the cover it came from, and, when another cover is added, every
+// cube that was there before.
 //
 // add inserts a cover's cubes with the very comparisons and results of
 // inserting them one by one. An unchanged, unmarked cube of that cover is
@@ -251,28 +251,24 @@ private:
         check_cube(y, width_);
         const comparison c = compare_cubes(x, y);
         switch (c.how) {
-            case relation::equal:
-            case relation::x_inside_y:
-                return false;  // x adds nothing
-            case relation::one_opposite:
-                // xy + x!y = x: the pair becomes one cube, y leaves the cover
-                x.set(c.opposite, '-');
-                changed = true;
-                erase(i);
-                break;
-            case relation::y_inside_x:
-                erase(i);
-                break;
-            case relation::y_inside_x_but_one:
-                y.set(c.opposite, '-');  // x + !x y = x + y
-                mark(i);
-                break;
-            case relation::x_inside_y_but_one:
-                x.set(c.opposite, '-');
-                changed = true;
-                break;
-            case relation::unrelated:
-                break;
+        case relation::equal:
+        case relation::x_inside_y: return false;  // x adds nothing
+        case relation::one_opposite:
+            // xy + x!y = x: the pair becomes one cube, y leaves the cover
+            x.set(c.opposite, '-');
+            changed = true;
+            erase(i);
+            break;
+        case relation::y_inside_x: erase(i); break;
+        case relation::y_inside_x_but_one:
+            y.set(c.opposite, '-');  // x + !x y = x + y
+            mark(i);
+            break;
+        case relation::x_inside_y_but_one:
+            x.set(c.opposite, '-');
+            changed = true;
+            break;
+        case relation::unrelated: break;
         }
         return true;
     }
@@ -408,15 +404,13 @@ built_cover leaf_cover(const value_node& tree, const variable_table& vars) {
     const value_node* leaf = negated ? tree.left : &tree;
     SUITE_CHECK(leaf != nullptr && node_is_leaf(*leaf) && (negated || tree.op == 0), "newsop");
     switch (leaf->kind) {
-        case node_kind::signal:
-        case node_kind::state:
-        case node_kind::state_register:
-            return {cover{literal_cube(vars, tree)}, {}};
-        case node_kind::number:
-            if ((leaf->number.value != 0) != negated) return {cover{new_cube(width)}, {}};
-            return {cover{}, {}};
-        default:
-            assert_fail("cover leaf", "newsop", __LINE__);
+    case node_kind::signal:
+    case node_kind::state:
+    case node_kind::state_register: return {cover{literal_cube(vars, tree)}, {}};
+    case node_kind::number:
+        if ((leaf->number.value != 0) != negated) return {cover{new_cube(width)}, {}};
+        return {cover{}, {}};
+    default: assert_fail("cover leaf", "newsop", __LINE__);
     }
 }
 

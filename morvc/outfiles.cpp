@@ -54,7 +54,8 @@ void make_pla_text(morvc_run& run, std::optional<std::string>& text, const char*
         }
         if (!warned) {
             char hex[3];
-            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            std::snprintf(hex, sizeof hex, "%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
             compiler_message(run, msg_pla_character_replaced, {hex, what, run.driver.module->name});
             warned = true;
         }
@@ -205,16 +206,11 @@ int count_state_columns(const std::optional<std::vector<pla_signal>>& list) {
 // name themselves, every other (none, REG_JKD, REG_L, REG, COM) is REG_D.
 const char* state_register_word(int type) {
     switch (type) {
-        case reg_jk:
-            return "REG_JK";
-        case reg_t:
-            return "REG_T";
-        case reg_sr:
-            return "REG_SR";
-        case reg_g:
-            return "REG_G";
-        default:
-            return "REG_D";
+    case reg_jk: return "REG_JK";
+    case reg_t: return "REG_T";
+    case reg_sr: return "REG_SR";
+    case reg_g: return "REG_G";
+    default: return "REG_D";
     }
 }
 
@@ -254,7 +250,8 @@ void write_kiss_declarations(std::FILE* f, const pla& mt, bool blif) {
 
 // The name of the last state column whose character in `row` is '1', or
 // "-" when there is none.
-const char* last_state_in(const std::optional<std::vector<pla_signal>>& list, const std::string& row) {
+const char* last_state_in(const std::optional<std::vector<pla_signal>>& list,
+                          const std::string& row) {
     const char* name = "-";
     if (!list) return name;
     for (std::size_t k = 0; k < list->size() && k < row.size(); ++k) {
@@ -337,19 +334,13 @@ bool has_dot(const symbol& s) { return s.name.find('.') != std::string::npos; }
 // The flip-flop suffix of a register type, or none.
 const char* flip_flop_word(int type) {
     switch (type) {
-        case reg_d:
-        case reg_reg:
-            return "REG_D";
-        case reg_t:
-            return "REG_T";
-        case reg_sr:
-            return "REG_SR";
-        case reg_jk:
-            return "REG_JK";
-        case reg_g:
-            return "REG_G";
-        default:
-            return nullptr;
+    case reg_d:
+    case reg_reg: return "REG_D";
+    case reg_t: return "REG_T";
+    case reg_sr: return "REG_SR";
+    case reg_jk: return "REG_JK";
+    case reg_g: return "REG_G";
+    default: return nullptr;
     }
 }
 

@@ -77,7 +77,8 @@ protected:
     }
     // A matrix with the given input and output columns (".STATE" names
     // are states) and rows.
-    static pla_handle matrix(const std::vector<std::string>& ins, const std::vector<std::string>& outs,
+    static pla_handle matrix(const std::vector<std::string>& ins,
+                             const std::vector<std::string>& outs,
                              const std::vector<std::pair<std::string, std::string>>& rows) {
         pla_handle p = pla_new(static_cast<int>(ins.size()), static_cast<int>(outs.size()), 0, 0,
                                static_cast<int>(rows.size()));
@@ -217,8 +218,10 @@ TEST_F(outfiles_test, state_machine_file_in_both_forms) {
         mt->module = "m";
         write_state_machine_file(run, *mt);
         outputs_commit_finished(run);
-        EXPECT_EQ(text_of("m.fsm"), "#$ TOOL VY-MORV 4.30\n#$ DATE fixed\n#$ MODULE m\n"
-                                    "#$ STATE sreg REG_D\n" + c.body);
+        EXPECT_EQ(text_of("m.fsm"),
+                  "#$ TOOL VY-MORV 4.30\n#$ DATE fixed\n#$ MODULE m\n"
+                  "#$ STATE sreg REG_D\n" +
+                      c.body);
         announced += c.announced;
     }
     EXPECT_EQ(screen_text(), announced);
@@ -251,8 +254,9 @@ TEST_F(outfiles_test, netlist_connects_the_matrices) {
         {onset.get(), nullptr, nullptr, ".search m.bl1\n.subckt m_bl1" + on + "\n"},
         {nullptr, onoffset.get(), nullptr, ".search m.bl1\n.subckt m_bl1 B=B Y=Y\n"},
         {onset.get(), onoffset.get(), transitions.get(),
-         ".search m.bl1\n.subckt m_bl1" + on + "\n.search m.bl0\n.subckt m_bl0 B=B Y=Y\n"
-         ".search m.fsm\n.subckt m_fsm A=A S0.STATE=S0.STATE X.C=X.C\n"},
+         ".search m.bl1\n.subckt m_bl1" + on +
+             "\n.search m.bl0\n.subckt m_bl0 B=B Y=Y\n"
+             ".search m.fsm\n.subckt m_fsm A=A S0.STATE=S0.STATE X.C=X.C\n"},
     };
     for (const auto& c : cases) {
         write_netlist(run, c.onset, c.onoffset, c.transitions);

@@ -23,17 +23,14 @@ void skip_semicolons(morvc_run& run) {
 
 bool begins_statement(const morvc_run& run) {
     switch (run.tok.code) {
-        case token_code::identifier:
-        case token_code::lbracket:
-        case token_code::special_constant:
-        case token_code::semicolon:
-            return true;
-        case token_code::op:
-            return run.tok.op == op_not;
-        case token_code::keyword:
-            return run.tok.keyword == keyword_id::enable || run.tok.keyword == keyword_id::when;
-        default:
-            return false;
+    case token_code::identifier:
+    case token_code::lbracket:
+    case token_code::special_constant:
+    case token_code::semicolon: return true;
+    case token_code::op: return run.tok.op == op_not;
+    case token_code::keyword:
+        return run.tok.keyword == keyword_id::enable || run.tok.keyword == keyword_id::when;
+    default: return false;
     }
 }
 

@@ -71,23 +71,16 @@ struct register_input {
 
 std::vector<register_input> inputs_of(int type) {
     switch (type) {
-        case reg_d:
-            return {{col_d, pla_ext_d}};
-        case reg_jk:
-            return {{col_j, pla_ext_j}, {col_k, pla_ext_k}};
-        case reg_t:
-            return {{col_t, pla_ext_t}};
-        case reg_sr:
-            return {{col_s, pla_ext_s}, {col_r, pla_ext_r}};
-        case reg_g:
-            return {{col_gated_d, pla_ext_d}, {col_ce, pla_ext_ce}};
-        case reg_reg:
-            return {{col_d, pla_ext_reg}};
-        case reg_com:
-            return {{col_d, pla_ext_none}};
-        default:
-            // REG_JKD and REG_L bits (refused) and bits of no type.
-            return {};
+    case reg_d: return {{col_d, pla_ext_d}};
+    case reg_jk: return {{col_j, pla_ext_j}, {col_k, pla_ext_k}};
+    case reg_t: return {{col_t, pla_ext_t}};
+    case reg_sr: return {{col_s, pla_ext_s}, {col_r, pla_ext_r}};
+    case reg_g: return {{col_gated_d, pla_ext_d}, {col_ce, pla_ext_ce}};
+    case reg_reg: return {{col_d, pla_ext_reg}};
+    case reg_com: return {{col_d, pla_ext_none}};
+    default:
+        // REG_JKD and REG_L bits (refused) and bits of no type.
+        return {};
     }
 }
 

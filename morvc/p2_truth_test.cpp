@@ -91,7 +91,7 @@ TEST_F(truth_test, faulty_rows_are_dropped_and_the_table_goes_on) {
         {"([A, B] -> Y) 1 -> [1, 0, 1]; 2 -> 1;",
          "Syntax Error 1036: Cannot compare set with 1 members to one with 3 members.\n"},
         {"([A, B] -> Y) 1 -> .C.; 2 -> 1;", "Syntax Error 1058: Special constant not allowed.\n"},
-                // Without outputs every row's '->' is refused.
+        // Without outputs every row's '->' is refused.
         {"([A, B] Y) 1 -> 1; 2 -> 1;", "Syntax Error 1077: ':>' or '->' expected.\n", 3},
         {"[A, B] -> Y) 1 -> 1; 2 -> 1;", "Syntax Error 1054: '(' expected.\n"},
         {"([A, B] -> Y 1 -> 1; 2 -> 1;", "Syntax Error 1037: ')' expected.\n"},

@@ -144,14 +144,12 @@ bool registered_target_name(std::string_view name) {
 bool is_section_start(const morvc_run& run) {
     if (run.tok.code != token_code::keyword) return false;
     switch (run.tok.keyword) {
-        case keyword_id::equations:
-        case keyword_id::state_diagram:
-        case keyword_id::truth_table:
-        case keyword_id::test_vectors:
-        case keyword_id::end:
-            return true;
-        default:
-            return false;
+    case keyword_id::equations:
+    case keyword_id::state_diagram:
+    case keyword_id::truth_table:
+    case keyword_id::test_vectors:
+    case keyword_id::end: return true;
+    default: return false;
     }
 }
 
@@ -252,7 +250,8 @@ int morvc_main(int argc, char** argv) {
     const long seconds = static_cast<long>(platform_now() - start + 1);
     auto completion_line = [&] {
         std::string line;
-        msg_format_to(&line, msg_plain, 0, "\nMORVC complete - %d errors, %d warnings. Time: %ld seconds\n\n",
+        msg_format_to(&line, msg_plain, 0,
+                      "\nMORVC complete - %d errors, %d warnings. Time: %ld seconds\n\n",
                       run.error_count, run.warning_count, seconds);
         return line;
     };
@@ -261,7 +260,8 @@ int morvc_main(int argc, char** argv) {
     outputs_commit_finished(run);
     if (run.listing.stream != nullptr) {
         run.listing.stream = nullptr;
-        if (!run.driver.listing_file.commit()) compiler_message(run, 1016, {run.driver.listing_name});
+        if (!run.driver.listing_file.commit())
+            compiler_message(run, 1016, {run.driver.listing_name});
     }
     output_close(run, run.driver.catalogue);
     output_close(run, run.driver.batch);
@@ -457,67 +457,61 @@ void parse_sections(morvc_run& run) {
             continue;
         }
         switch (run.tok.keyword) {
-            case keyword_id::declarations:
-                parse_declarations(run);
+        case keyword_id::declarations: parse_declarations(run); break;
+        case keyword_id::xor_factor:
+        case keyword_id::xor_factors:
+            if (vectors_only) {
+                skip_section(run);
                 break;
-            case keyword_id::xor_factor:
-            case keyword_id::xor_factors:
-                if (vectors_only) {
-                    skip_section(run);
-                    break;
-                }
-                d.in_xor_factors = 1;
-                d.xor_factor_mark = 1;
-                parse_equations_section(run);
-                d.in_xor_factors = 0;
+            }
+            d.in_xor_factors = 1;
+            d.xor_factor_mark = 1;
+            parse_equations_section(run);
+            d.in_xor_factors = 0;
+            break;
+        case keyword_id::equations:
+            if (vectors_only) {
+                skip_section(run);
                 break;
-            case keyword_id::equations:
-                if (vectors_only) {
-                    skip_section(run);
-                    break;
-                }
-                progress_text("Processing equations...");
-                parse_equations_section(run);
+            }
+            progress_text("Processing equations...");
+            parse_equations_section(run);
+            break;
+        case keyword_id::state_diagram:
+            if (vectors_only) {
+                skip_section(run);
                 break;
-            case keyword_id::state_diagram:
-                if (vectors_only) {
-                    skip_section(run);
-                    break;
-                }
-                progress_text("Processing state diagram...");
-                parse_state_diagram(run);
+            }
+            progress_text("Processing state diagram...");
+            parse_state_diagram(run);
+            break;
+        case keyword_id::truth_table:
+            if (vectors_only) {
+                skip_section(run);
                 break;
-            case keyword_id::truth_table:
-                if (vectors_only) {
-                    skip_section(run);
-                    break;
-                }
-                progress_text("Processing truth table...");
-                parse_truth_table(run);
+            }
+            progress_text("Processing truth table...");
+            parse_truth_table(run);
+            break;
+        case keyword_id::fuses:
+            if (vectors_only) {
+                skip_section(run);
                 break;
-            case keyword_id::fuses:
-                if (vectors_only) {
-                    skip_section(run);
-                    break;
-                }
-                progress_text("Processing fuses...");
-                parse_fuses_section(run);
-                break;
-            case keyword_id::trace:
-                parse_test_vectors(run, 1);
-                break;
-            case keyword_id::test_vectors:
-                progress_text("Parsing test vectors...");
-                parse_test_vectors(run, 0);
-                break;
-            case keyword_id::end:
-                next_token(run);
-                return;
-            default:
-                compiler_message(run, 1041, {run.tok.ident});
-                skip_to_token(run, token_code::semicolon);
-                next_token(run);
-                break;
+            }
+            progress_text("Processing fuses...");
+            parse_fuses_section(run);
+            break;
+        case keyword_id::trace: parse_test_vectors(run, 1); break;
+        case keyword_id::test_vectors:
+            progress_text("Parsing test vectors...");
+            parse_test_vectors(run, 0);
+            break;
+        case keyword_id::end: next_token(run); return;
+        default:
+            compiler_message(run, 1041, {run.tok.ident});
+            skip_to_token(run, token_code::semicolon);
+            next_token(run);
+            break;
         }
     }
 }
@@ -526,17 +520,15 @@ bool at_section_end(const morvc_run& run) {
     if (run.tok.code == token_code::end_of_input) return true;
     if (run.tok.code != token_code::keyword) return false;
     switch (run.tok.keyword) {
-        case keyword_id::equations:
-        case keyword_id::state_diagram:
-        case keyword_id::truth_table:
-        case keyword_id::test_vectors:
-        case keyword_id::end:
-        case keyword_id::fuses:
-        case keyword_id::declarations:
-        case keyword_id::trace:
-            return true;
-        default:
-            return false;
+    case keyword_id::equations:
+    case keyword_id::state_diagram:
+    case keyword_id::truth_table:
+    case keyword_id::test_vectors:
+    case keyword_id::end:
+    case keyword_id::fuses:
+    case keyword_id::declarations:
+    case keyword_id::trace: return true;
+    default: return false;
     }
 }
 
@@ -567,43 +559,38 @@ int check_assignment_shape(morvc_run& run, value_node* left, value_node* right, 
     SUITE_CHECK(left != nullptr && right != nullptr, "parse");
     const value_node* target = leftmost_leaf(left);
     switch (target->kind) {
-        case node_kind::undefined:
-            return 0;
-        case node_kind::signal:
-        case node_kind::state:
-        case node_kind::state_register:
-            if (kind == assign_registered && target->sym != nullptr &&
-                !registered_target_name(target->sym->name)) {
-                compiler_message(run, 1025, {target->sym->name});
-            }
-            break;
-        case node_kind::special:
-        case node_kind::set:
-            break;
-        case node_kind::number:
-            // A number is no target (reported rather than taken for an
-            // inconsistency of the compiler).
-            compiler_message(run, 1105);
-            return 1;
-        default:
-            assert_fail("target kind", "parse", __LINE__);
+    case node_kind::undefined: return 0;
+    case node_kind::signal:
+    case node_kind::state:
+    case node_kind::state_register:
+        if (kind == assign_registered && target->sym != nullptr &&
+            !registered_target_name(target->sym->name)) {
+            compiler_message(run, 1025, {target->sym->name});
+        }
+        break;
+    case node_kind::special:
+    case node_kind::set: break;
+    case node_kind::number:
+        // A number is no target (reported rather than taken for an
+        // inconsistency of the compiler).
+        compiler_message(run, 1105);
+        return 1;
+    default: assert_fail("target kind", "parse", __LINE__);
     }
     switch (right->kind) {
-        case node_kind::set:
-            if (target->kind != node_kind::set) {
-                compiler_message(run, 1057);
-                return 1;
-            }
-            break;
-        case node_kind::undefined:
-        case node_kind::signal:
-        case node_kind::number:
-        case node_kind::special:
-        case node_kind::state:
-        case node_kind::state_register:
-            break;
-        default:
-            assert_fail("value kind", "parse", __LINE__);
+    case node_kind::set:
+        if (target->kind != node_kind::set) {
+            compiler_message(run, 1057);
+            return 1;
+        }
+        break;
+    case node_kind::undefined:
+    case node_kind::signal:
+    case node_kind::number:
+    case node_kind::special:
+    case node_kind::state:
+    case node_kind::state_register: break;
+    default: assert_fail("value kind", "parse", __LINE__);
     }
     if (target->kind == node_kind::set && right->kind == node_kind::set) {
         if (target->elements.size() != right->elements.size()) {

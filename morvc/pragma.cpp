@@ -112,21 +112,19 @@ const_target const_target_of(morvc_run& run, symbol& sym) {
     if (sym.kind == symbol_kind::undeclared) return const_target::accepted;
     if (sym.kind != symbol_kind::label || sym.value == nullptr) return const_target::refused;
     switch (sym.value->kind) {
-        case node_kind::undefined:
-        case node_kind::number:
-        case node_kind::special:
-            return const_target::accepted;
-        case node_kind::set: {
-            value_node* held = node_hold(sym.value);
-            const int saved = run.expr_context;
-            run.expr_context = ctx_evaluate;
-            const bool refused = check_context(run, held) != 0;
-            run.expr_context = saved;
-            value_node_release(held);
-            return refused ? const_target::refused_reported : const_target::accepted;
-        }
-        default:
-            return const_target::refused;
+    case node_kind::undefined:
+    case node_kind::number:
+    case node_kind::special: return const_target::accepted;
+    case node_kind::set: {
+        value_node* held = node_hold(sym.value);
+        const int saved = run.expr_context;
+        run.expr_context = ctx_evaluate;
+        const bool refused = check_context(run, held) != 0;
+        run.expr_context = saved;
+        value_node_release(held);
+        return refused ? const_target::refused_reported : const_target::accepted;
+    }
+    default: return const_target::refused;
     }
 }
 
@@ -331,69 +329,29 @@ void directive_irpc(morvc_run& run) {
 
 void run_directive(morvc_run& run) {
     switch (run.tok.directive) {
-        case directive_id::alternate:
-            run.tok.alternate = true;
-            break;
-        case directive_id::standard:
-            run.tok.alternate = false;
-            break;
-        case directive_id::dcset:
-            run.dcset_mode = 1;
-            break;
-        case directive_id::onset:
-            run.dcset_mode = 0;
-            break;
-        case directive_id::exit:
-            platform_exit(1);
-        case directive_id::page:
-            if (run.listing.stream != nullptr) std::fputc(12, run.listing.stream);
-            break;
-        case directive_id::message:
-            directive_message(run);
-            break;
-        case directive_id::include:
-            directive_include(run);
-            break;
-        case directive_id::const_:
-            directive_const(run);
-            break;
-        case directive_id::expr:
-            directive_expr(run);
-            break;
-        case directive_id::radix:
-            directive_radix(run);
-            break;
-        case directive_id::if_:
-            directive_if(run);
-            break;
-        case directive_id::ifdef:
-            directive_ifdef(run, true);
-            break;
-        case directive_id::ifndef:
-            directive_ifdef(run, false);
-            break;
-        case directive_id::ifb:
-            directive_ifb(run, true);
-            break;
-        case directive_id::ifnb:
-            directive_ifb(run, false);
-            break;
-        case directive_id::ifiden:
-            directive_ifiden(run, true);
-            break;
-        case directive_id::ifniden:
-            directive_ifiden(run, false);
-            break;
-        case directive_id::repeat:
-            directive_repeat(run);
-            break;
-        case directive_id::irp:
-            directive_irp(run);
-            break;
-        case directive_id::irpc:
-            directive_irpc(run);
-            break;
-        case directive_id::none:
-            break;
+    case directive_id::alternate: run.tok.alternate = true; break;
+    case directive_id::standard: run.tok.alternate = false; break;
+    case directive_id::dcset: run.dcset_mode = 1; break;
+    case directive_id::onset: run.dcset_mode = 0; break;
+    case directive_id::exit: platform_exit(1);
+    case directive_id::page:
+        if (run.listing.stream != nullptr) std::fputc(12, run.listing.stream);
+        break;
+    case directive_id::message: directive_message(run); break;
+    case directive_id::include: directive_include(run); break;
+    case directive_id::const_: directive_const(run); break;
+    case directive_id::expr: directive_expr(run); break;
+    case directive_id::radix: directive_radix(run); break;
+    case directive_id::if_: directive_if(run); break;
+    case directive_id::ifdef: directive_ifdef(run, true); break;
+    case directive_id::ifndef: directive_ifdef(run, false); break;
+    case directive_id::ifb: directive_ifb(run, true); break;
+    case directive_id::ifnb: directive_ifb(run, false); break;
+    case directive_id::ifiden: directive_ifiden(run, true); break;
+    case directive_id::ifniden: directive_ifiden(run, false); break;
+    case directive_id::repeat: directive_repeat(run); break;
+    case directive_id::irp: directive_irp(run); break;
+    case directive_id::irpc: directive_irpc(run); break;
+    case directive_id::none: break;
     }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "error.h"
 #include "symbol.h"
 #include "test_fixture.h"

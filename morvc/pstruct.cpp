@@ -136,17 +136,10 @@ void fill_inputs(pla& p, const std::vector<symbol*>& inputs) {
                 sig.ext = pla_ext_state;
             } else if (s.attributes != nullptr) {
                 switch (attr_feedback(s.attributes->attribute_word)) {
-                    case feed_or:
-                        sig.ext = pla_ext_d;
-                        break;
-                    case feed_pin:
-                        sig.ext = pla_ext_pin;
-                        break;
-                    case feed_reg:
-                        sig.ext = pla_ext_fb;
-                        break;
-                    default:
-                        break;
+                case feed_or: sig.ext = pla_ext_d; break;
+                case feed_pin: sig.ext = pla_ext_pin; break;
+                case feed_reg: sig.ext = pla_ext_fb; break;
+                default: break;
                 }
             }
         }

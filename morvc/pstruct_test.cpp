@@ -184,30 +184,20 @@ protected:
         if (n->right == nullptr) return n->op == op_not ? !a : a;  // -a is a in one bit
         const bool b = eval(n->right, v);
         switch (n->op) {
-            case op_and:
-            case op_times:
-                return a && b;
-            case op_or:
-                return a || b;
-            case op_xor:
-            case op_not_equal:
-            case op_plus:
-            case op_minus:
-                return a != b;
-            case op_xnor:
-            case op_equal:
-                return a == b;
-            case op_less:
-                return !a && b;
-            case op_greater:
-                return a && !b;
-            case op_less_equal:
-                return !a || b;
-            case op_greater_equal:
-                return a || !b;
-            default:
-                ADD_FAILURE() << "operator " << int(n->op);
-                return false;
+        case op_and:
+        case op_times: return a && b;
+        case op_or: return a || b;
+        case op_xor:
+        case op_not_equal:
+        case op_plus:
+        case op_minus: return a != b;
+        case op_xnor:
+        case op_equal: return a == b;
+        case op_less: return !a && b;
+        case op_greater: return a && !b;
+        case op_less_equal: return !a || b;
+        case op_greater_equal: return a || !b;
+        default: ADD_FAILURE() << "operator " << int(n->op); return false;
         }
     }
     // The value of output column `column` of the ON-set matrix for inputs v.
@@ -293,8 +283,8 @@ TEST_F(deep_input_test, deep_expressions_are_refused_at_their_limits) {
         SCOPED_TRACE(c.message);
         equations(in_lines(c.equation + " Y = B;"));
         EXPECT_EQ(run.error_count, 1);
-        EXPECT_TRUE(said(std::string("Syntax Error 1147: Expression nested more than ") + c.message +
-                         ".\n"))
+        EXPECT_TRUE(said(std::string("Syntax Error 1147: Expression nested more than ") +
+                         c.message + ".\n"))
             << screen_text();
         EXPECT_EQ(run.tok.code, token_code::end_of_input);  // the next statement was read
         restart();
@@ -303,8 +293,8 @@ TEST_F(deep_input_test, deep_expressions_are_refused_at_their_limits) {
 
 TEST_F(deep_input_test, just_within_the_limits_an_expression_compiles) {
     const std::string chain = repeated("A # B", expression_depth_max / 2, " # ");
-    const std::string nested = repeated("(", expression_nesting_max) + "A & C" +
-                               repeated(")", expression_nesting_max);
+    const std::string nested =
+        repeated("(", expression_nesting_max) + "A & C" + repeated(")", expression_nesting_max);
     EXPECT_EQ(matrix(in_lines("X = " + chain + "; Y = " + nested + ";")),
               "i A B C\no X Y\n-1- 1~\n1-- 1~\n1-1 ~1\n");
     EXPECT_EQ(run.error_count, 0) << screen_text();

@@ -17,19 +17,18 @@ void add_variable(variable_table& vars, const sop_variable& v) {
 
 void collect_leaf(const value_node& node, variable_table& vars) {
     switch (node.kind) {
-        case node_kind::signal:
-        case node_kind::state:
-        case node_kind::state_register:
-            SUITE_CHECK(node.sym != nullptr, "sop");
-            add_variable(vars, {sop_variable::kind::signal, node.sym});
-            return;
-        case node_kind::number:
-            add_variable(vars, {node.number.value != 0 ? sop_variable::kind::constant_1
-                                                       : sop_variable::kind::constant_0,
-                                nullptr});
-            return;
-        default:
-            assert_fail("leaf kind", "sop", __LINE__);
+    case node_kind::signal:
+    case node_kind::state:
+    case node_kind::state_register:
+        SUITE_CHECK(node.sym != nullptr, "sop");
+        add_variable(vars, {sop_variable::kind::signal, node.sym});
+        return;
+    case node_kind::number:
+        add_variable(vars, {node.number.value != 0 ? sop_variable::kind::constant_1
+                                                   : sop_variable::kind::constant_0,
+                            nullptr});
+        return;
+    default: assert_fail("leaf kind", "sop", __LINE__);
     }
 }
 

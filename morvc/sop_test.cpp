@@ -175,7 +175,7 @@ std::string model_insert(std::vector<std::string>& cover_texts, std::string x) {
         }
         const bool unrelated = opposites > 1 || (x_literal && y_literal);
         if (!unrelated && opposites == 0 && !y_literal) return "";  // equal, x inside y
-        if (!unrelated && opposites == 0) {                          // y inside x
+        if (!unrelated && opposites == 0) {                         // y inside x
             cover_texts.erase(cover_texts.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }

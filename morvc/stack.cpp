@@ -18,18 +18,12 @@ namespace {
 // What a refused push names in message 1141.
 std::string source_label(source_kind kind, const std::string& text) {
     switch (kind) {
-        case source_kind::macro_body:
-            return "macro body";
-        case source_kind::include_file:
-            return "include file '" + text + "'";
-        case source_kind::library_member:
-            return "library member '" + text + "'";
-        case source_kind::argument_text:
-            return "argument text";
-        case source_kind::design_file:
-            return "source file";
-        default:
-            return "block";
+    case source_kind::macro_body: return "macro body";
+    case source_kind::include_file: return "include file '" + text + "'";
+    case source_kind::library_member: return "library member '" + text + "'";
+    case source_kind::argument_text: return "argument text";
+    case source_kind::design_file: return "source file";
+    default: return "block";
     }
 }
 
@@ -63,67 +57,64 @@ bool push_at(morvc_run& run, int depth, const std::string& label, source_kind ki
     src->kind = kind;
     src->depth = depth;
     switch (kind) {
-        case source_kind::design_file:
-        case source_kind::include_file: {
-            if (kind == source_kind::include_file) check_input(run, text);
-            src->file = std::make_unique<source_file>();
-            std::FILE* given = nullptr;
-            if (kind == source_kind::design_file && text.empty()) {
-                given = run.stack.design_stream;
-                run.stack.design_stream = nullptr;
-            }
-            source_file_open(run, *src->file, text, given);
-            src->actuals = std::move(actuals);
-            src->dummies = std::move(dummies);
-            break;
+    case source_kind::design_file:
+    case source_kind::include_file: {
+        if (kind == source_kind::include_file) check_input(run, text);
+        src->file = std::make_unique<source_file>();
+        std::FILE* given = nullptr;
+        if (kind == source_kind::design_file && text.empty()) {
+            given = run.stack.design_stream;
+            run.stack.design_stream = nullptr;
         }
-        case source_kind::library_member: {
-            std::optional<library_member> member = open_library_member(run, text);
-            if (!member) {
-                compiler_message(run, 1003, {"morv4lib.inc"});
-                return false;  // not reached: 1003 is fatal
-            }
-            src->file = std::make_unique<source_file>();
-            source_file_take(*src->file, member->stream, member->length);
-            check_input(run, member->path);
-            src->actuals = std::move(actuals);
-            src->dummies = std::move(dummies);
-            break;
+        source_file_open(run, *src->file, text, given);
+        src->actuals = std::move(actuals);
+        src->dummies = std::move(dummies);
+        break;
+    }
+    case source_kind::library_member: {
+        std::optional<library_member> member = open_library_member(run, text);
+        if (!member) {
+            compiler_message(run, 1003, {"morv4lib.inc"});
+            return false;  // not reached: 1003 is fatal
         }
-        case source_kind::macro_body:
-            src->text = std::move(text);
-            src->actuals = std::move(actuals);
-            src->dummies = std::move(dummies);
-            break;
-        case source_kind::irp_block:
-            src->text = std::move(text);
-            src->dummies = std::move(dummies);
-            if (!actuals.empty()) {
-                src->actuals.push_back(std::move(actuals.front()));
-                src->remaining_values.assign(std::make_move_iterator(actuals.begin() + 1),
-                                             std::make_move_iterator(actuals.end()));
-            }
-            break;
-        case source_kind::irpc_block:
-            // The characters to step through come as the only actual argument.
-            if (actuals.empty() || actuals.front().empty()) return false;
-            src->text = std::move(text);
-            src->dummies = std::move(dummies);
-            src->irpc_text = std::move(actuals.front());
-            src->actuals.push_back(src->irpc_text.substr(0, 1));
-            src->irpc_next = 1;
-            break;
-        case source_kind::repeat_block:
-            SUITE_CHECK(repeat_count > 0, "stack");
-            src->text = std::move(text);
-            src->repeat_count = repeat_count;
-            break;
-        case source_kind::conditional_block:
-        case source_kind::argument_text:
-            src->text = std::move(text);
-            break;
-        default:
-            assert_fail("source kind", "stack", __LINE__);
+        src->file = std::make_unique<source_file>();
+        source_file_take(*src->file, member->stream, member->length);
+        check_input(run, member->path);
+        src->actuals = std::move(actuals);
+        src->dummies = std::move(dummies);
+        break;
+    }
+    case source_kind::macro_body:
+        src->text = std::move(text);
+        src->actuals = std::move(actuals);
+        src->dummies = std::move(dummies);
+        break;
+    case source_kind::irp_block:
+        src->text = std::move(text);
+        src->dummies = std::move(dummies);
+        if (!actuals.empty()) {
+            src->actuals.push_back(std::move(actuals.front()));
+            src->remaining_values.assign(std::make_move_iterator(actuals.begin() + 1),
+                                         std::make_move_iterator(actuals.end()));
+        }
+        break;
+    case source_kind::irpc_block:
+        // The characters to step through come as the only actual argument.
+        if (actuals.empty() || actuals.front().empty()) return false;
+        src->text = std::move(text);
+        src->dummies = std::move(dummies);
+        src->irpc_text = std::move(actuals.front());
+        src->actuals.push_back(src->irpc_text.substr(0, 1));
+        src->irpc_next = 1;
+        break;
+    case source_kind::repeat_block:
+        SUITE_CHECK(repeat_count > 0, "stack");
+        src->text = std::move(text);
+        src->repeat_count = repeat_count;
+        break;
+    case source_kind::conditional_block:
+    case source_kind::argument_text: src->text = std::move(text); break;
+    default: assert_fail("source kind", "stack", __LINE__);
     }
     run.stack.sources.push_back(std::move(src));
     return true;
@@ -133,21 +124,20 @@ bool push_at(morvc_run& run, int depth, const std::string& label, source_kind ki
 // are left. False when the source is used up.
 bool start_next_pass(input_source& src) {
     switch (src.kind) {
-        case source_kind::irp_block:
-            if (src.remaining_values.empty()) return false;
-            src.actuals.assign(1, std::move(src.remaining_values.front()));
-            src.remaining_values.erase(src.remaining_values.begin());
-            break;
-        case source_kind::irpc_block:
-            if (src.irpc_next >= src.irpc_text.size()) return false;
-            src.actuals.assign(1, src.irpc_text.substr(src.irpc_next, 1));
-            ++src.irpc_next;
-            break;
-        case source_kind::repeat_block:
-            if (--src.repeat_count <= 0) return false;
-            break;
-        default:
-            return false;
+    case source_kind::irp_block:
+        if (src.remaining_values.empty()) return false;
+        src.actuals.assign(1, std::move(src.remaining_values.front()));
+        src.remaining_values.erase(src.remaining_values.begin());
+        break;
+    case source_kind::irpc_block:
+        if (src.irpc_next >= src.irpc_text.size()) return false;
+        src.actuals.assign(1, src.irpc_text.substr(src.irpc_next, 1));
+        ++src.irpc_next;
+        break;
+    case source_kind::repeat_block:
+        if (--src.repeat_count <= 0) return false;
+        break;
+    default: return false;
     }
     src.pos = 0;
     return true;

@@ -79,27 +79,13 @@ protected:
         for (token_code c = next_token(run); c != token_code::end_of_input; c = next_token(run)) {
             if (!out.empty()) out += ' ';
             switch (c) {
-                case token_code::identifier:
-                    out += run.tok.sym->name;
-                    break;
-                case token_code::number:
-                    out += std::to_string(run.tok.number.value);
-                    break;
-                case token_code::string:
-                    out += "'" + run.tok.string + "'";
-                    break;
-                case token_code::op:
-                    out += "op" + std::to_string(run.tok.op);
-                    break;
-                case token_code::semicolon:
-                    out += ';';
-                    break;
-                case token_code::comma:
-                    out += ',';
-                    break;
-                default:
-                    out += "t" + std::to_string(static_cast<int>(c));
-                    break;
+            case token_code::identifier: out += run.tok.sym->name; break;
+            case token_code::number: out += std::to_string(run.tok.number.value); break;
+            case token_code::string: out += "'" + run.tok.string + "'"; break;
+            case token_code::op: out += "op" + std::to_string(run.tok.op); break;
+            case token_code::semicolon: out += ';'; break;
+            case token_code::comma: out += ','; break;
+            default: out += "t" + std::to_string(static_cast<int>(c)); break;
             }
         }
         return out;

@@ -48,20 +48,13 @@ char special_letter(int index) {
 void format_signal_value(morvc_run& run, std::string& line, const value_node* value) {
     if (!node_is_leaf(*value)) return;
     switch (value->kind) {
-        case node_kind::number:
-            line += (value->number.value & 1u) != 0 ? '1' : '0';
-            break;
-        case node_kind::special:
-            line += special_letter(value->special);
-            break;
-        case node_kind::state:
-            if (value->sym != nullptr) line += "@" + value->sym->name + "@";
-            break;
-        case node_kind::set:
-            compiler_message(run, 1057);
-            break;
-        default:
-            break;
+    case node_kind::number: line += (value->number.value & 1u) != 0 ? '1' : '0'; break;
+    case node_kind::special: line += special_letter(value->special); break;
+    case node_kind::state:
+        if (value->sym != nullptr) line += "@" + value->sym->name + "@";
+        break;
+    case node_kind::set: compiler_message(run, 1057); break;
+    default: break;
     }
 }
 
@@ -185,8 +178,9 @@ void format_values(morvc_run& run, std::string& line, value_node* header, value_
         }
         // Element 0 is the last one written: the order written runs down.
         for (int i = count; i-- > 0;) {
-            format_values(run, line, signals[static_cast<std::size_t>(i)],
-                          values != nullptr ? values->elements[static_cast<std::size_t>(i)] : value);
+            format_values(
+                run, line, signals[static_cast<std::size_t>(i)],
+                values != nullptr ? values->elements[static_cast<std::size_t>(i)] : value);
         }
         value_node_release(values);
         return;

@@ -73,8 +73,8 @@ TEST_F(testvec_test, sections_write_headers_names_and_letters) {
         // A number against a set gives its low bits, the last element bit 0.
         {"TEST_VECTORS ([a, b, c, d] -> q0) 5 -> 1; 18 -> 0;;",
          "S5;\na b c d -> q0 \n$\n0101->1;\n0010->0;\n$\n", ""},
-        {"TEST_VECTORS ([a, .X., b] -> sreg) [1, 0, 1] -> S1;", "S3;\na b -> sreg \n$\n11->@S1@;\n$\n",
-         ""},
+        {"TEST_VECTORS ([a, .X., b] -> sreg) [1, 0, 1] -> S1;",
+         "S3;\na b -> sreg \n$\n11->@S1@;\n$\n", ""},
         // Special constants: each its letter, repeated over a set, and the
         // complement of .C. is .K.; NOT headers take the complement.
         {"TEST_VECTORS ([a, b] -> [q0, q1, q2]) .X. -> [.SV2., .U., .F.]; .P. -> .Z.;",
@@ -84,8 +84,8 @@ TEST_F(testvec_test, sections_write_headers_names_and_letters) {
         // A TRACE statement between vectors closes and reopens the block.
         {"TEST_VECTORS ([a, b] -> q0) 0 -> 0; TRACE (a -> q0); 3 -> 1;",
          "S3;\na b -> q0 \n$\n00->0;\n$\nT2;\na -> q0 \n$\nS3;\na b -> q0 \n$\n11->1;\n$\n", ""},
-        {"TRACE ([clk, a] -> [q0]); TRACE (b -> q1)",
-         "T3;\nclk a -> q0 \n$\nT2;\nb -> q1 \n$\n", ""},
+        {"TRACE ([clk, a] -> [q0]); TRACE (b -> q1)", "T3;\nclk a -> q0 \n$\nT2;\nb -> q1 \n$\n",
+         ""},
         // Two sections share the file's header lines.
         {"TEST_VECTORS (a -> q0) 0 -> 1; TEST_VECTORS 'two' (b -> q1) 1 -> 0;",
          "S2;\na -> q0 \n$\n0->1;\n$\nD3\"two\nS2;\nb -> q1 \n$\n1->0;\n$\n", ""},

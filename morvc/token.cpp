@@ -128,14 +128,10 @@ std::string read_identifier(morvc_run& run) {
 
 bool is_radix_digit(int c, int radix) {
     switch (radix) {
-        case 2:
-            return c == '0' || c == '1';
-        case 8:
-            return c >= '0' && c <= '7';
-        case 16:
-            return is_decimal_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-        default:
-            return is_decimal_digit(c);
+    case 2: return c == '0' || c == '1';
+    case 8: return c >= '0' && c <= '7';
+    case 16: return is_decimal_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    default: return is_decimal_digit(c);
     }
 }
 
@@ -169,21 +165,11 @@ void read_number(morvc_run& run, int radix) {
 void read_radix_number(morvc_run& run) {
     int radix = 16;
     switch (to_upper(run.tok.lookahead)) {
-        case 'B':
-            radix = 2;
-            break;
-        case 'O':
-            radix = 8;
-            break;
-        case 'D':
-            radix = 10;
-            break;
-        case 'H':
-            radix = 16;
-            break;
-        default:
-            compiler_message(run, 1008);
-            break;
+    case 'B': radix = 2; break;
+    case 'O': radix = 8; break;
+    case 'D': radix = 10; break;
+    case 'H': radix = 16; break;
+    default: compiler_message(run, 1008); break;
     }
     if (run.tok.lookahead != 0) next_char(run);
     while (is_blank(run.tok.lookahead)) next_char(run);
@@ -280,133 +266,121 @@ token_code scan_token(morvc_run& run) {
         next_char(run);
         const int next = t.lookahead;
         switch (c) {
-            case '!':
-                if (next == '=') {
-                    next_char(run);
-                    return give(run, token_code::op, op_not_equal);
-                }
-                if (next == '$') {
-                    next_char(run);
-                    return give(run, token_code::op, op_xnor);
-                }
-                return give(run, token_code::op, op_not);
-            case ':':
-                if (next == '=') {
-                    next_char(run);
-                    return give(run, token_code::assign_reg);
-                }
-                if (next == '>') {
-                    next_char(run);
-                    return give(run, token_code::colon_gt);
-                }
-                if (t.alternate && (next == '+' || next == '*')) {
-                    next_char(run);
-                    if (t.lookahead == ':') {
-                        next_char(run);
-                        return give(run, token_code::op, next == '+' ? op_xor : op_xnor);
-                    }
-                    compiler_message(run, 1072);
-                    continue;
-                }
-                return give(run, token_code::colon);
-            case '"':
-                skip_comment(run);
-                continue;
-            case '`':
-            case '\'':
-                read_string(run);
-                return give(run, token_code::string);
-            case '^':
-                read_radix_number(run);
-                return give(run, token_code::number);
-            case '{':
-                block_read(run);
-                return give(run, token_code::block);
-            case '<':
-                if (next == '<') {
-                    next_char(run);
-                    return give(run, token_code::op, op_shift_left);
-                }
-                if (next == '=') {
-                    next_char(run);
-                    return give(run, token_code::op, op_less_equal);
-                }
-                return give(run, token_code::op, op_less);
-            case '>':
-                if (next == '>') {
-                    next_char(run);
-                    return give(run, token_code::op, op_shift_right);
-                }
-                if (next == '=') {
-                    next_char(run);
-                    return give(run, token_code::op, op_greater_equal);
-                }
-                return give(run, token_code::op, op_greater);
-            case '-':
-                if (next == '>') {
-                    next_char(run);
-                    return give(run, token_code::arrow);
-                }
-                return give(run, token_code::op, op_minus);
-            case '|':
-                compiler_message(run, 1092);
-                return give(run, token_code::op, op_or);
-            case '=':
-                if (next == '=') {
-                    next_char(run);
-                    return give(run, token_code::op, op_equal);
-                }
-                return give(run, token_code::equals);
-            case '.': {
-                if (next == '.') {
-                    next_char(run);
-                    return give(run, token_code::range);
-                }
-                if (!is_identifier_start(next)) {
-                    compiler_message(run, 1020);
-                    continue;
-                }
-                std::string name = read_identifier(run);
-                t.ident = name;
-                if (t.lookahead == '.') {
-                    next_char(run);
-                    text_to_upper(name);
-                    int index = keyword_lookup(name, specials, special_constant_count);
-                    if (index < 0) {
-                        compiler_message(run, 1023, {name});
-                        index = special_x;
-                    }
-                    t.special = index;
-                    return give(run, token_code::special_constant);
-                }
-                t.extension = extension_code(run, name);
-                return give(run, token_code::dot_extension);
+        case '!':
+            if (next == '=') {
+                next_char(run);
+                return give(run, token_code::op, op_not_equal);
             }
-            case '@': {
-                if (!is_identifier_start(next)) {
-                    compiler_message(run, 1020);
-                    continue;
+            if (next == '$') {
+                next_char(run);
+                return give(run, token_code::op, op_xnor);
+            }
+            return give(run, token_code::op, op_not);
+        case ':':
+            if (next == '=') {
+                next_char(run);
+                return give(run, token_code::assign_reg);
+            }
+            if (next == '>') {
+                next_char(run);
+                return give(run, token_code::colon_gt);
+            }
+            if (t.alternate && (next == '+' || next == '*')) {
+                next_char(run);
+                if (t.lookahead == ':') {
+                    next_char(run);
+                    return give(run, token_code::op, next == '+' ? op_xor : op_xnor);
                 }
-                std::string name = read_identifier(run);
+                compiler_message(run, 1072);
+                continue;
+            }
+            return give(run, token_code::colon);
+        case '"': skip_comment(run); continue;
+        case '`':
+        case '\'': read_string(run); return give(run, token_code::string);
+        case '^': read_radix_number(run); return give(run, token_code::number);
+        case '{': block_read(run); return give(run, token_code::block);
+        case '<':
+            if (next == '<') {
+                next_char(run);
+                return give(run, token_code::op, op_shift_left);
+            }
+            if (next == '=') {
+                next_char(run);
+                return give(run, token_code::op, op_less_equal);
+            }
+            return give(run, token_code::op, op_less);
+        case '>':
+            if (next == '>') {
+                next_char(run);
+                return give(run, token_code::op, op_shift_right);
+            }
+            if (next == '=') {
+                next_char(run);
+                return give(run, token_code::op, op_greater_equal);
+            }
+            return give(run, token_code::op, op_greater);
+        case '-':
+            if (next == '>') {
+                next_char(run);
+                return give(run, token_code::arrow);
+            }
+            return give(run, token_code::op, op_minus);
+        case '|': compiler_message(run, 1092); return give(run, token_code::op, op_or);
+        case '=':
+            if (next == '=') {
+                next_char(run);
+                return give(run, token_code::op, op_equal);
+            }
+            return give(run, token_code::equals);
+        case '.': {
+            if (next == '.') {
+                next_char(run);
+                return give(run, token_code::range);
+            }
+            if (!is_identifier_start(next)) {
+                compiler_message(run, 1020);
+                continue;
+            }
+            std::string name = read_identifier(run);
+            t.ident = name;
+            if (t.lookahead == '.') {
+                next_char(run);
                 text_to_upper(name);
-                int index = keyword_lookup(name, directives, directive_count);
+                int index = keyword_lookup(name, specials, special_constant_count);
                 if (index < 0) {
-                    compiler_message(run, 1021, {name});
-                    continue;
+                    compiler_message(run, 1023, {name});
+                    index = special_x;
                 }
-                t.directive = static_cast<directive_id>(index);
-                return give(run, token_code::directive);
+                t.special = index;
+                return give(run, token_code::special_constant);
             }
-            case '?': {
-                // next_char hands out '?' only when no dummy of the name exists.
-                std::string name = is_identifier_start(next) ? read_identifier(run) : std::string();
-                compiler_message(run, 1063, {name});
+            t.extension = extension_code(run, name);
+            return give(run, token_code::dot_extension);
+        }
+        case '@': {
+            if (!is_identifier_start(next)) {
+                compiler_message(run, 1020);
                 continue;
             }
-            case 0:
-                return give(run, token_code::end_of_input);
-            default:
-                break;
+            std::string name = read_identifier(run);
+            text_to_upper(name);
+            int index = keyword_lookup(name, directives, directive_count);
+            if (index < 0) {
+                compiler_message(run, 1021, {name});
+                continue;
+            }
+            t.directive = static_cast<directive_id>(index);
+            return give(run, token_code::directive);
+        }
+        case '?': {
+            // next_char hands out '?' only when no dummy of the name exists.
+            std::string name = is_identifier_start(next) ? read_identifier(run) : std::string();
+            compiler_message(run, 1063, {name});
+            continue;
+        }
+        case 0: return give(run, token_code::end_of_input);
+        default: break;
         }
         if (t.alternate) {
             if (c == '/') return give(run, token_code::op, op_not);

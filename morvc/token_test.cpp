@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "symbol.h"
 #include "test_fixture.h"
 
@@ -24,24 +23,15 @@ protected:
     std::string describe() const {
         const token_state& t = run.tok;
         switch (t.code) {
-            case token_code::identifier:
-                return "id:" + t.sym->name;
-            case token_code::keyword:
-                return std::string("kw:") + keyword_text(t.keyword);
-            case token_code::number:
-                return "num:" + std::to_string(t.number.value);
-            case token_code::string:
-                return "str:" + t.string;
-            case token_code::op:
-                return "op:" + std::to_string(t.op);
-            case token_code::block:
-                return "block:" + t.block.value_or("?");
-            case token_code::special_constant:
-                return "spec:" + std::to_string(t.special);
-            case token_code::dot_extension:
-                return "ext:" + std::to_string(t.extension);
-            default:
-                return "t" + std::to_string(static_cast<int>(t.code));
+        case token_code::identifier: return "id:" + t.sym->name;
+        case token_code::keyword: return std::string("kw:") + keyword_text(t.keyword);
+        case token_code::number: return "num:" + std::to_string(t.number.value);
+        case token_code::string: return "str:" + t.string;
+        case token_code::op: return "op:" + std::to_string(t.op);
+        case token_code::block: return "block:" + t.block.value_or("?");
+        case token_code::special_constant: return "spec:" + std::to_string(t.special);
+        case token_code::dot_extension: return "ext:" + std::to_string(t.extension);
+        default: return "t" + std::to_string(static_cast<int>(t.code));
         }
     }
 };

@@ -61,20 +61,15 @@ value_node* copy_of_node(const value_node& node) {
     }
     if (node_is_leaf(node)) {
         switch (node.kind) {
-            case node_kind::signal:
-            case node_kind::state:
-            case node_kind::state_register:
-                copy->sym = node.sym;
-                copy->number = node.number;  // a state-register stand-in holds 1
-                break;
-            case node_kind::number:
-                copy->number = node.number;
-                break;
-            case node_kind::special:
-                copy->special = node.special;
-                break;
-            default:
-                break;
+        case node_kind::signal:
+        case node_kind::state:
+        case node_kind::state_register:
+            copy->sym = node.sym;
+            copy->number = node.number;  // a state-register stand-in holds 1
+            break;
+        case node_kind::number: copy->number = node.number; break;
+        case node_kind::special: copy->special = node.special; break;
+        default: break;
         }
     }
     return copy;

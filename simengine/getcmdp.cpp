@@ -32,7 +32,7 @@ void read_trace_words(sim_settings& s, bool& level_set) {
         int mode;   // -1: not a mode
         int level;  // -1: not a level
     } table[] = {
-        {"none", 0, -1},  {"pins", 1, -1},  {"table", 5, -1},  {"wave", 4, -1},
+        {"none", 0, -1},  {"pins", 1, -1},  {"table", 5, -1}, {"wave", 4, -1},
         {"macro", 3, -1}, {"brief", -1, 0}, {"clock", -1, 1}, {"detail", -1, 2},
     };
     for (const auto& w : *words) {
@@ -90,7 +90,8 @@ void sim_options(sim_settings& s) {
     s.mode = trace_mode::table;
     bool level_set = false;
     read_trace_words(s, level_set);
-    if (!level_set) s.level = s.mode == trace_mode::macro ? trace_level::detail : trace_level::brief;
+    if (!level_set)
+        s.level = s.mode == trace_mode::macro ? trace_level::detail : trace_level::brief;
 
     s.break_first = 0;
     s.break_last = 0;
@@ -128,7 +129,8 @@ void sim_signals(sim_model& m) {
                 ++k;
             }
             if (k < word.size()) {
-                msg_report(msg_fatal, 6029, "Single number expected in '-signal' '%s' \n", word.c_str());
+                msg_report(msg_fatal, 6029, "Single number expected in '-signal' '%s' \n",
+                           word.c_str());
             }
             if (value != 0) {
                 list.push_back(static_cast<int>(value));
@@ -138,11 +140,13 @@ void sim_signals(sim_model& m) {
             appended = append_named(m, word);
         }
         if (!appended) {
-            msg_report(msg_warning, 6032, "'-signal' signal '%s' not found in device\n", word.c_str());
+            msg_report(msg_warning, 6032, "'-signal' signal '%s' not found in device\n",
+                       word.c_str());
         }
     }
     if (list.empty()) {
-        msg_report(msg_warning, 6033, "No matching signals found in '-signal' list, using defaults\n");
+        msg_report(msg_warning, 6033,
+                   "No matching signals found in '-signal' list, using defaults\n");
     } else {
         m.run.default_signals = 0;
     }

@@ -138,7 +138,8 @@ private:
 
 /// A vector file of one section: `names` as in the S record ("a b -> y"),
 /// then one vector per entry of `vectors` ("01->H").
-inline std::string tmv_section(const std::string& names, std::initializer_list<std::string> vectors) {
+inline std::string tmv_section(const std::string& names,
+                               std::initializer_list<std::string> vectors) {
     std::istringstream words(names);
     std::string w;
     int count = 0;

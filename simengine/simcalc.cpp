@@ -81,7 +81,8 @@ void evaluate_terms(sim_model& m) {
             int address = 0;
             for (int n = 1; n <= m.signal_count; ++n) {
                 const sim_input& in = m.inputs[at(n - 1)];
-                if (in.norm > 0 && in.inv < 0 && m.run.applied[at(n - 1)] == '1') address += in.norm;
+                if (in.norm > 0 && in.inv < 0 && m.run.applied[at(n - 1)] == '1')
+                    address += in.norm;
             }
             m.run.prom_address = address;
             continue;
@@ -206,7 +207,8 @@ void async_step(sim_model& m, int number, sim_reg& reg) {
     }
     if (ap && ar) {
         if (reg.type == reg_kind::maxff) {
-            if (reg.in2 >= 1 && output_of(m, reg.in2) != 0) reg.state = value_of(p.list(term_slot::or_sum));
+            if (reg.in2 >= 1 && output_of(m, reg.in2) != 0)
+                reg.state = value_of(p.list(term_slot::or_sum));
         } else if (reg.type == reg_kind::raff) {
             reg.state = value_of(p.list(term_slot::or_sum));
         } else {
@@ -235,7 +237,8 @@ void evaluate_register(sim_model& m, int number) {
     const sim_sum* or_list = p.list(term_slot::or_sum);
     const int or_value = value_of(or_list);
     const int g = reg.fc >= 1 && output_of(m, reg.fc) == 1;
-    const bool clk = ck != nullptr && ck->value == 1 && reg.prev_clock == 0 && (ce == nullptr || ce->value == 1);
+    const bool clk =
+        ck != nullptr && ck->value == 1 && reg.prev_clock == 0 && (ce == nullptr || ce->value == 1);
     auto output_step = [&] { p.output = p.bypass != 0 ? or_value : reg.state; };
 
     switch (reg.type) {
@@ -268,7 +271,8 @@ void evaluate_register(sim_model& m, int number) {
             const int k = output_of(m, reg.in2);
             if (reg.type == reg_kind::jkdff && g == 0) {
                 reg.state = j;
-                if (k == 1) conflict(m, "\nK input high while flip-flop in D mode. %s %d\n", number);
+                if (k == 1)
+                    conflict(m, "\nK input high while flip-flop in D mode. %s %d\n", number);
             } else {
                 reg.state = jk_next(reg.state, j, k);
             }
@@ -303,7 +307,8 @@ void evaluate_register(sim_model& m, int number) {
             const int c = ck->value;
             if ((reg.type == reg_kind::lff && c == 0) || (reg.type == reg_kind::lhff && c == 1)) {
                 reg.state = or_value;
-            } else if ((reg.type == reg_kind::lhffa && c == 1) || (reg.type == reg_kind::lffa && c == 0)) {
+            } else if ((reg.type == reg_kind::lhffa && c == 1) ||
+                       (reg.type == reg_kind::lffa && c == 0)) {
                 reg.state = level_of(m, number);
             }
         }
@@ -335,7 +340,8 @@ void evaluate_register(sim_model& m, int number) {
             switch (reg.dyn) {
             case dyn_kind::d_to_jk:
             case dyn_kind::jk_to_d:
-                if ((reg.dyn == dyn_kind::d_to_jk && g == 0) || (reg.dyn == dyn_kind::jk_to_d && g == 1)) {
+                if ((reg.dyn == dyn_kind::d_to_jk && g == 0) ||
+                    (reg.dyn == dyn_kind::jk_to_d && g == 1)) {
                     reg.state = output_of(m, reg.in1);
                 } else {
                     reg.state = jk_next(reg.state, output_of(m, reg.in1), output_of(m, reg.in2));
@@ -343,7 +349,8 @@ void evaluate_register(sim_model& m, int number) {
                 break;
             case dyn_kind::d_to_t:
             case dyn_kind::t_to_d:
-                if ((reg.dyn == dyn_kind::d_to_t && g == 0) || (reg.dyn == dyn_kind::t_to_d && g == 1)) {
+                if ((reg.dyn == dyn_kind::d_to_t && g == 0) ||
+                    (reg.dyn == dyn_kind::t_to_d && g == 1)) {
                     reg.state = or_value;
                 } else if (or_value == 1) {
                     reg.state = !reg.state;
@@ -462,7 +469,8 @@ void update_outputs(sim_model& m) {
         const int state = p.reg != nullptr ? p.reg->state : 0;
         if (p.fbqn >= 1) set_level(m, p.fbqn, !state, change_register_feedback);
         if (p.fbq >= 1) set_level(m, p.fbq, state, change_register_feedback);
-        if (p.fbd >= 1) set_level(m, p.fbd, value_of(p.list(term_slot::or_sum)), change_sum_feedback);
+        if (p.fbd >= 1)
+            set_level(m, p.fbd, value_of(p.list(term_slot::or_sum)), change_sum_feedback);
         int t;
         switch (r.out_letters[at(n - 1)]) {
         case 'H': t = 1; break;
@@ -474,7 +482,8 @@ void update_outputs(sim_model& m) {
             set_level(m, p.fbp, 1, change_forced_level);
         } else {
             if (p.fbp >= 1) set_level(m, p.fbp, t, change_pin_level);
-            if (n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0) set_level(m, n, t, change_pin_level);
+            if (n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0)
+                set_level(m, n, t, change_pin_level);
         }
     }
     if (m.switches.function_gen) {
@@ -482,7 +491,8 @@ void update_outputs(sim_model& m) {
             int pin, reg_signal, column;
         } pairs[] = {{4, 17, 8}, {5, 16, 12}, {6, 15, 16}, {7, 14, 20}};
         for (const auto& q : pairs) {
-            SUITE_CHECK(m.is_signal(q.reg_signal) && m.pin(q.reg_signal).reg != nullptr, module_name);
+            SUITE_CHECK(m.is_signal(q.reg_signal) && m.pin(q.reg_signal).reg != nullptr,
+                        module_name);
             SUITE_CHECK(q.column + 3 <= m.column_count, module_name);
             const int b = m.pin(q.reg_signal).reg->state;
             const int p = level_of(m, q.pin);
@@ -509,7 +519,9 @@ void preload_registers(sim_model& m) {
     for (int n = 1; n <= m.signal_count; ++n) {
         sim_pin& p = m.pin(n);
         const sim_sum* ck = p.list(term_slot::ck);
-        if (p.reg == nullptr || ck == nullptr || ck->arr != array_kind::pin || !m.is_signal(ck->num1)) continue;
+        if (p.reg == nullptr || ck == nullptr || ck->arr != array_kind::pin ||
+            !m.is_signal(ck->num1))
+            continue;
         if (m.run.vec_letters[at(ck->num1 - 1)] != 'P') continue;
         // A vector file gives an output's value in the vector's output
         // part, where it becomes the expected letter, not an applied level.
@@ -581,7 +593,8 @@ void sim_evaluate(sim_model& m) {
     if (m.options.level == trace_level::clock) rep_pass(m, r.passes, 1);
     if (r.passes >= r.pass_limit) {
         if (m.report != nullptr) {
-            std::fprintf(m.report, "\nDevice simulation failed to converge on vector %d\n", r.vector_number);
+            std::fprintf(m.report, "\nDevice simulation failed to converge on vector %d\n",
+                         r.vector_number);
         }
         fail_vector(m);
     }

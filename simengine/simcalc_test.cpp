@@ -45,43 +45,74 @@ TEST_F(simcalc_test, register_types_follow_their_tables) {
         std::function<void(register_model&)> setup;
         std::initializer_list<std::string> vectors;
     } cases[] = {
-        {"DFF takes D on the edge only", reg_kind::dff, {}, {"C100->H", "C000->L", "0100->L", "C100->H"}},
+        {"DFF takes D on the edge only",
+         reg_kind::dff,
+         {},
+         {"C100->H", "C000->L", "0100->L", "C100->H"}},
         {"TFF toggles on T", reg_kind::tff, {}, {"C100->H", "C000->H", "C100->L"}},
-        {"JKFF from two signals", reg_kind::jkff, {}, {"C100->H", "C000->H", "C010->L", "C110->H", "C110->L"}},
-        {"JKFF whose J is its own sum", reg_kind::jkff, [](register_model& r) { r.reg->in1 = q; },
+        {"JKFF from two signals",
+         reg_kind::jkff,
+         {},
+         {"C100->H", "C000->H", "C010->L", "C110->H", "C110->L"}},
+        {"JKFF whose J is its own sum",
+         reg_kind::jkff,
+         [](register_model& r) { r.reg->in1 = q; },
          {"C100->H", "C010->L", "C110->H"}},
-        {"JKDFF in JK mode (C high) and D mode", reg_kind::jkdff, {}, {"C101->H", "C011->L", "C100->H", "C000->L"}},
+        {"JKDFF in JK mode (C high) and D mode",
+         reg_kind::jkdff,
+         {},
+         {"C101->H", "C011->L", "C100->H", "C000->L"}},
         {"RSFF from two signals", reg_kind::rsff, {}, {"C100->H", "C000->H", "C010->L"}},
-        {"RSFF whose S is its own sum", reg_kind::rsff, [](register_model& r) { r.reg->in1 = 0; },
+        {"RSFF whose S is its own sum",
+         reg_kind::rsff,
+         [](register_model& r) { r.reg->in1 = 0; },
          {"C100->H", "C010->L"}},
-        {"RAFF: preset, reset, both load the sum", reg_kind::raff,
+        {"RAFF: preset, reset, both load the sum",
+         reg_kind::raff,
          [](register_model& r) {
              r.mb.pin_list(q, term_slot::ar, b);
              r.mb.pin_list(q, term_slot::ap, c);
          },
          {"0001->H", "0010->L", "0011->L", "0111->H"}},
-        {"LFF is transparent while its clock is 0", reg_kind::lff, {},
+        {"LFF is transparent while its clock is 0",
+         reg_kind::lff,
+         {},
          {"0100->H", "0000->L", "1000->L", "1100->L", "0100->H"}},
-        {"LHFF is transparent while its clock is 1", reg_kind::lhff, {},
+        {"LHFF is transparent while its clock is 1",
+         reg_kind::lhff,
+         {},
          {"1100->H", "1000->L", "0100->L", "1100->H"}},
-        {"VXFF drives the inverted sum while C is high", reg_kind::vxff, {},
+        {"VXFF drives the inverted sum while C is high",
+         reg_kind::vxff,
+         {},
          {"C100->H", "0101->L", "0001->H", "0000->H"}},
-        {"GFF clocks only with its clock enable", reg_kind::gff,
-         [](register_model& r) { r.mb.pin_list(q, term_slot::ce, c); }, {"C101->H", "C000->H", "C001->L"}},
-        {"MAXFF: both presets load the sum while in2 is high", reg_kind::maxff,
+        {"GFF clocks only with its clock enable",
+         reg_kind::gff,
+         [](register_model& r) { r.mb.pin_list(q, term_slot::ce, c); },
+         {"C101->H", "C000->H", "C001->L"}},
+        {"MAXFF: both presets load the sum while in2 is high",
+         reg_kind::maxff,
          [](register_model& r) {
              r.mb.pin_list(q, term_slot::ar, b);
              r.mb.pin_list(q, term_slot::ap, c);
              r.reg->in2 = A;
          },
          {"0011->L", "0111->H", "0010->L", "0001->H"}},
-        {"PEEL D to JK", reg_kind::peel, [](register_model& r) { r.reg->dyn = dyn_kind::d_to_jk; },
+        {"PEEL D to JK",
+         reg_kind::peel,
+         [](register_model& r) { r.reg->dyn = dyn_kind::d_to_jk; },
          {"C100->H", "C000->L", "C101->H", "C011->L", "C111->H"}},
-        {"PEEL JK to D", reg_kind::peel, [](register_model& r) { r.reg->dyn = dyn_kind::jk_to_d; },
+        {"PEEL JK to D",
+         reg_kind::peel,
+         [](register_model& r) { r.reg->dyn = dyn_kind::jk_to_d; },
          {"C101->H", "C001->L", "C100->H", "C110->L"}},
-        {"PEEL D to T", reg_kind::peel, [](register_model& r) { r.reg->dyn = dyn_kind::d_to_t; },
+        {"PEEL D to T",
+         reg_kind::peel,
+         [](register_model& r) { r.reg->dyn = dyn_kind::d_to_t; },
          {"C100->H", "C101->L", "C001->L", "C101->H"}},
-        {"PEEL T to D", reg_kind::peel, [](register_model& r) { r.reg->dyn = dyn_kind::t_to_d; },
+        {"PEEL T to D",
+         reg_kind::peel,
+         [](register_model& r) { r.reg->dyn = dyn_kind::t_to_d; },
          {"C101->H", "C100->L", "C100->H", "C001->L"}},
         {"a K pulse clocks", reg_kind::dff, {}, {"0100->L", "K100->H"}},
         {"U and D are single edges", reg_kind::dff, {}, {"U100->H", "D000->H", "U000->L"}},
@@ -98,8 +129,10 @@ TEST_F(simcalc_test, register_types_follow_their_tables) {
 
 TEST_F(simcalc_test, a_wrong_expectation_fails_with_its_mismatch_line) {
     register_model r(reg_kind::dff);
-    const run_result out = run_vectors(r.mb.finish(), tmv_section(register_names, {"C100->H", "C000->H", "C000->X"}));
-    EXPECT_NE(out.report.find("\nVector 2\nq  5, 'L' found  'H' expected\n"), std::string::npos) << out.report;
+    const run_result out =
+        run_vectors(r.mb.finish(), tmv_section(register_names, {"C100->H", "C000->H", "C000->X"}));
+    EXPECT_NE(out.report.find("\nVector 2\nq  5, 'L' found  'H' expected\n"), std::string::npos)
+        << out.report;
     EXPECT_EQ(out.report.find("\nVector 3\n"), std::string::npos) << "X is never compared";
     EXPECT_EQ(out.failed, 1);
     EXPECT_NE(out.console.find(".*."), std::string::npos) << out.console;
@@ -136,8 +169,8 @@ TEST_F(simcalc_test, pin_sampling_registers) {
 
 TEST_F(simcalc_test, clock_held_high_clocks_once) {
     register_model r(reg_kind::dff);
-    const run_result out =
-        run_vectors(r.mb.finish(), tmv_section(register_names, {"1100->H", "1000->H", "0000->H", "1000->L"}));
+    const run_result out = run_vectors(
+        r.mb.finish(), tmv_section(register_names, {"1100->H", "1000->H", "0000->H", "1000->L"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 
@@ -167,8 +200,10 @@ TEST_F(simcalc_test, sums_xor_xnor_and_invert) {
         }
         std::string y_of(t.y);
         const run_result out = run_vectors(
-            mb.finish(), tmv_section("a b -> y", {std::string("00->") + y_of[0], std::string("01->") + y_of[1],
-                                                  std::string("10->") + y_of[2], std::string("11->") + y_of[3]}));
+            mb.finish(),
+            tmv_section("a b -> y",
+                        {std::string("00->") + y_of[0], std::string("01->") + y_of[1],
+                         std::string("10->") + y_of[2], std::string("11->") + y_of[3]}));
         EXPECT_EQ(out.failed, 0) << out.report;
     }
 }
@@ -178,8 +213,10 @@ TEST_F(simcalc_test, constant_terms) {
     const int ia = mb.input("a");
     const int y = mb.output("y");
     const int z = mb.output("z");
-    mb.sum(y, {mb.term({})});                      // nothing connected: always 1
-    mb.sum(z, {mb.term({{ia, 1}, {ia, 0}, {y, 1}, {y, 0}, {z, 1}, {z, 0}})});  // all connected: always 0
+    mb.sum(y, {mb.term({})});  // nothing connected: always 1
+    mb.sum(
+        z,
+        {mb.term({{ia, 1}, {ia, 0}, {y, 1}, {y, 0}, {z, 1}, {z, 0}})});  // all connected: always 0
     const run_result out = run_vectors(mb.finish(), tmv_section("a -> y z", {"0->HL", "1->HL"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
@@ -216,8 +253,16 @@ TEST_F(simcalc_test, register_conflicts_fail_the_vector) {
         const char* vector;
         const char* line;
     } cases[] = {
-        {"K in D mode", reg_kind::jkdff, {}, "C110->.", "\nK input high while flip-flop in D mode. q 5\n"},
-        {"both RS inputs", reg_kind::rsff, {}, "C110->.", "\nBoth inputs high on RS flip-flop.  q 5\n"},
+        {"K in D mode",
+         reg_kind::jkdff,
+         {},
+         "C110->.",
+         "\nK input high while flip-flop in D mode. q 5\n"},
+        {"both RS inputs",
+         reg_kind::rsff,
+         {},
+         "C110->.",
+         "\nBoth inputs high on RS flip-flop.  q 5\n"},
         {"synchronous load while enabled", reg_kind::dff,
          [](register_model& r) {
              r.mb.pin_list(q, term_slot::sl, b);
@@ -250,7 +295,8 @@ TEST_F(simcalc_test, register_conflicts_fail_the_vector) {
         const run_result out = run_vectors(r.mb.finish(), tmv_section(register_names, {t.vector}));
         EXPECT_NE(out.report.find(t.line), std::string::npos) << out.report;
         EXPECT_EQ(out.failed, 1);
-        EXPECT_NE(out.report.find("\n0 out of 1 vectors passed.\n"), std::string::npos) << out.report;
+        EXPECT_NE(out.report.find("\n0 out of 1 vectors passed.\n"), std::string::npos)
+            << out.report;
     }
 }
 
@@ -272,7 +318,8 @@ TEST_F(simcalc_test, load_warnings_once_per_run) {
         r.mb.list(q, term_slot::ar, array_kind::gnd, out_kind::normal);
         r.mb.list(q, term_slot::ap, array_kind::gnd, out_kind::normal);
         r.mb.pin_list(q, term_slot::al, a);
-        r.mb.pin_list(q, t.number == 6040 ? term_slot::sl : term_slot::al, t.number == 6040 ? b : a);
+        r.mb.pin_list(q, t.number == 6040 ? term_slot::sl : term_slot::al,
+                      t.number == 6040 ? b : a);
         r.mb.pin_list(q, term_slot::oe, c);
         r.mb.m.options.unknown_value = t.unknown;
         const run_result out = run_vectors(r.mb.finish(), tmv_section(t.names, t.vectors));
@@ -291,9 +338,11 @@ TEST_F(simcalc_test, oscillation_stops_at_the_pass_limit) {
     const int ia = mb.input("a");
     const int y = mb.output("y");
     mb.sum(y, {mb.term({{ia, 1}, {y, 0}})});  // y = a & !y: settles for a = 0 only
-    const run_result out = run_vectors(mb.finish(), tmv_section("a -> y", {"0->L", "1->.", "0->L"}));
+    const run_result out =
+        run_vectors(mb.finish(), tmv_section("a -> y", {"0->L", "1->.", "0->L"}));
     EXPECT_EQ(out.report.find("converge on vector 1"), std::string::npos);
-    EXPECT_NE(out.report.find("\nDevice simulation failed to converge on vector 2\n"), std::string::npos)
+    EXPECT_NE(out.report.find("\nDevice simulation failed to converge on vector 2\n"),
+              std::string::npos)
         << out.report;
     EXPECT_EQ(out.report.find("converge on vector 3"), std::string::npos);
     EXPECT_NE(out.report.find("\n2 out of 3 vectors passed.\n"), std::string::npos);
@@ -305,7 +354,8 @@ TEST_F(simcalc_test, preload_from_a_vector_file_uses_the_output_value) {
     r.mb.m.pin(q).polarity = out_kind::invert;  // the pin shows the register inverted
     r.mb.m.pin(q).fbq = q;                      // and feeds Q back on its own columns
     // P on the clock loads the register so that the pin reads as given.
-    const run_result out = run_vectors(r.mb.finish(), tmv_section(register_names, {"P000->L", "P000->H", "0000->H"}));
+    const run_result out =
+        run_vectors(r.mb.finish(), tmv_section(register_names, {"P000->L", "P000->H", "0000->H"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 
@@ -329,8 +379,9 @@ TEST_F(simcalc_test, feedback_paths) {
     p.fbqn = nodes[1];
     p.fbd = nodes[2];
     p.fbp = nodes[3];
-    const run_result out = run_vectors(
-        mb.finish(), tmv_section("clk a -> q y1 y2 y3 y4", {"01->LLHHL", "C1->HHLHH", "00->HHLLH", "C0->LLHLL"}));
+    const run_result out =
+        run_vectors(mb.finish(), tmv_section("clk a -> q y1 y2 y3 y4",
+                                             {"01->LLHHL", "C1->HHLHH", "00->HHLLH", "C0->LLHLL"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 
@@ -347,8 +398,8 @@ TEST_F(simcalc_test, pin_feedback_under_output_enable) {
     mb.sum(z, {mb.term({{n, 1}})});
     mb.m.pin(y).fbp = n;
     mb.m.switches.pin_fb_oe = 1;
-    const run_result out =
-        run_vectors(mb.finish(), tmv_section("a e -> y z", {"01->LH", "11->HH", "00->ZL", "10->ZL"}));
+    const run_result out = run_vectors(
+        mb.finish(), tmv_section("a e -> y z", {"01->LH", "11->HH", "00->ZL", "10->ZL"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 
@@ -392,7 +443,8 @@ TEST_F(sum_kinds_test, pin_and_two_signal_kinds) {
     const int or2 = mb.output("or2");
     const int pinand = mb.output("pinand");
     const int ta = mb.term({{ia, 1}});
-    for (const auto& [n, kind] : {std::pair{and2, array_kind::and2}, std::pair{or2, array_kind::or2}}) {
+    for (const auto& [n, kind] :
+         {std::pair{and2, array_kind::and2}, std::pair{or2, array_kind::or2}}) {
         sim_sum& s = mb.list(n, term_slot::or_sum, kind, out_kind::normal);
         s.num1 = ia;
         s.num2 = ib;
@@ -401,8 +453,9 @@ TEST_F(sum_kinds_test, pin_and_two_signal_kinds) {
     s.stPT1 = ta;
     s.num1 = 1;
     s.num2 = ib;
-    const run_result out =
-        run_vectors(mb.finish(), tmv_section("a b -> and2 or2 pinand", {"00->LLL", "01->LHL", "10->LHH", "11->HHL"}));
+    const run_result out = run_vectors(
+        mb.finish(),
+        tmv_section("a b -> and2 or2 pinand", {"00->LLL", "01->LHL", "10->LHH", "11->HHL"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 
@@ -428,7 +481,8 @@ TEST_F(sum_kinds_test, prom_words) {
         s.share = n == y0 ? 0 : 1;
     }
     // a0 carries address bit 0 (norm 1), a1 bit 1 (norm 2).
-    const run_result out = run_vectors(m, tmv_section("a0 a1 -> y0 y1", {"00->LL", "10->HL", "01->LH", "11->HH"}));
+    const run_result out =
+        run_vectors(m, tmv_section("a0 a1 -> y0 y1", {"00->LL", "10->HL", "01->LH", "11->HH"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 

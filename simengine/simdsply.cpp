@@ -35,7 +35,8 @@ std::string date_text(std::int64_t seconds) {
     const std::tm t = platform_broken_time(seconds);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[t.tm_wday % 7],
-                  months[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+                  months[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                  t.tm_year + 1900);
     return buf;
 }
 
@@ -50,7 +51,8 @@ char shown_char(const sim_model& m, std::size_t i, bool ck_rule) {
     const char vec = r.vec_letters[i];
     char c = r.out_letters[i];
     if (c == '.') {
-        const bool keep = ck_rule && (vec == 'C' || vec == 'K') && m.options.level == trace_level::brief;
+        const bool keep =
+            ck_rule && (vec == 'C' || vec == 'K') && m.options.level == trace_level::brief;
         c = keep ? vec : r.levels[i];
     }
     if (c == 'Z' && (vec == '1' || vec == '0')) c = r.levels[i];
@@ -151,8 +153,10 @@ void wave_line(sim_model& m) {
         const char before = at(n - 1) < r.shown.size() ? r.shown[at(n - 1)] : '\0';
         int glyph;
         switch (c) {
-        case '0': case 'L': glyph = was_high(before) ? 3 : 2; break;
-        case '1': case 'H': glyph = was_high(before) ? 0 : 1; break;
+        case '0':
+        case 'L': glyph = was_high(before) ? 3 : 2; break;
+        case '1':
+        case 'H': glyph = was_high(before) ? 0 : 1; break;
         case 'C': glyph = 4; break;
         case 'K': glyph = 5; break;
         case 'Z': glyph = 6; break;
@@ -169,7 +173,8 @@ char level_char(const sim_model& m, int number) {
 }
 
 long first_fuse_of(const sim_model& m, int term) {
-    return term >= 0 && at(term) < m.terms.size() ? static_cast<long>(m.terms[at(term)].first_fuse) : 0L;
+    return term >= 0 && at(term) < m.terms.size() ? static_cast<long>(m.terms[at(term)].first_fuse)
+                                                  : 0L;
 }
 
 char tf(int v) { return v ? 'T' : 'F'; }
@@ -206,7 +211,11 @@ void term_row(const sim_model& m, const sim_sum& s, const char* tag) {
         chars = "T";
         break;
     case array_kind::pin:
-        std::fprintf(f, "\n%s%3d ", pla ? "Col " : s.num1 > m.device_pin_count ? "Node" : "Pin ", s.num1);
+        std::fprintf(f, "\n%s%3d ",
+                     pla                           ? "Col "
+                     : s.num1 > m.device_pin_count ? "Node"
+                                                   : "Pin ",
+                     s.num1);
         chars = level_char(m, s.num1);
         break;
     case array_kind::pinand:
@@ -258,11 +267,16 @@ void macro_cell(const sim_model& m, int n) {
     const char* or_tag = "OR";
     const char* pin_tag = m.part_name == "PLA" ? " Col" : n <= m.device_pin_count ? " Pin" : "Node";
     switch (type) {
-    case reg_kind::dff: case reg_kind::raff: case reg_kind::lff: case reg_kind::vxff:
-    case reg_kind::gff: case reg_kind::lhff: case reg_kind::dffa: case reg_kind::lhffa:
-    case reg_kind::maxff: case reg_kind::lffa:
-        or_tag = "D";
-        break;
+    case reg_kind::dff:
+    case reg_kind::raff:
+    case reg_kind::lff:
+    case reg_kind::vxff:
+    case reg_kind::gff:
+    case reg_kind::lhff:
+    case reg_kind::dffa:
+    case reg_kind::lhffa:
+    case reg_kind::maxff:
+    case reg_kind::lffa: or_tag = "D"; break;
     case reg_kind::tff: or_tag = "T"; break;
     case reg_kind::jkff:
     case reg_kind::jkdff:
@@ -340,7 +354,8 @@ void macro_view(const sim_model& m) {
 // ---- Model dump -----------------------------------------------------------
 
 void dump_term_numbers(const sim_sum& s, int first, int count, std::FILE* out) {
-    for (int k = first; k < first + count && at(k) < s.terms.size(); ++k) std::fprintf(out, " %d", s.terms[at(k)]);
+    for (int k = first; k < first + count && at(k) < s.terms.size(); ++k)
+        std::fprintf(out, " %d", s.terms[at(k)]);
 }
 
 }  // namespace
@@ -369,7 +384,8 @@ void rep_before(sim_model& m, int vector) {
     std::FILE* f = m.report;
     sim_run_state& r = m.run;
     if (m.reader.description) {
-        if (!m.reader.description->empty()) std::fprintf(f, "\n\n***** %s *****\n", m.reader.description->c_str());
+        if (!m.reader.description->empty())
+            std::fprintf(f, "\n\n***** %s *****\n", m.reader.description->c_str());
         m.reader.description.reset();
         r.header_needed = 1;
     }
@@ -464,9 +480,9 @@ void dump_array_kind(int code, std::FILE* out) {
 }
 
 void dump_reg_kind(int code, std::FILE* out) {
-    static const char* const names[] = {"COMB  ", "DFF   ", "TFF   ", "JKFF  ", "JKDFF ", "RSFF  ",
-                                        "RAFF  ", "LFF   ", "VXFF  ", nullptr,  nullptr,  "GFF   ",
-                                        "LHFF   ", "DFFA  ", "LHFFA  ", nullptr, "PEEL  ", "MAXFF "};
+    static const char* const names[] = {
+        "COMB  ", "DFF   ", "TFF   ", "JKFF  ",  "JKDFF ", "RSFF  ",  "RAFF  ", "LFF   ", "VXFF  ",
+        nullptr,  nullptr,  "GFF   ", "LHFF   ", "DFFA  ", "LHFFA  ", nullptr,  "PEEL  ", "MAXFF "};
     if (code >= 0 && code <= 17 && names[code] != nullptr) {
         std::fputs(names[code], out);
     } else {
@@ -478,8 +494,8 @@ void dump_sum(const char* tag, const sim_sum& s, std::FILE* out) {
     std::fprintf(out, "\n%s ", tag);
     dump_out_kind(static_cast<int>(s.out), out);
     dump_array_kind(static_cast<int>(s.arr), out);
-    std::fprintf(out, "stPT1=%04d stPT2=%04d num1=%02d num2=%02d share=%04ld", s.stPT1, s.stPT2, s.num1,
-                 s.num2, static_cast<long>(s.share));
+    std::fprintf(out, "stPT1=%04d stPT2=%04d num1=%02d num2=%02d share=%04ld", s.stPT1, s.stPT2,
+                 s.num1, s.num2, static_cast<long>(s.share));
     if (s.arr == array_kind::fpla || s.arr == array_kind::list) {
         std::fputs("\nProduct term list:", out);
         dump_term_numbers(s, 0, s.num1, out);
@@ -500,8 +516,8 @@ void dump_arrays(const sim_model& m, std::FILE* out) {
     std::fputs("\nDEBUG INFO Inputs", out);
     for (int n = 1; n <= m.signal_count; ++n) {
         const sim_input& in = m.inputs[at(n - 1)];
-        std::fprintf(out, "\nPin=%2d norm=%2d used=%2d  inv=%2d used=%2d array=%2d", n, in.norm, in.norm_used,
-                     in.inv, in.inv_used, in.array);
+        std::fprintf(out, "\nPin=%2d norm=%2d used=%2d  inv=%2d used=%2d array=%2d", n, in.norm,
+                     in.norm_used, in.inv, in.inv_used, in.array);
     }
     std::fputs("\n", out);
 }
@@ -525,20 +541,22 @@ void dump_signals(const sim_model& m, std::FILE* out) {
         const char* tag;
         term_slot slot;
     } order[] = {
-        {"OR", term_slot::or_sum}, {"OE", term_slot::oe}, {"CK", term_slot::ck}, {"CE", term_slot::ce},
-        {"AL", term_slot::al},     {"AR", term_slot::ar}, {"AP", term_slot::ap}, {"SL", term_slot::sl},
-        {"SR", term_slot::sr},     {"SP", term_slot::sp},
+        {"OR", term_slot::or_sum}, {"OE", term_slot::oe}, {"CK", term_slot::ck},
+        {"CE", term_slot::ce},     {"AL", term_slot::al}, {"AR", term_slot::ar},
+        {"AP", term_slot::ap},     {"SL", term_slot::sl}, {"SR", term_slot::sr},
+        {"SP", term_slot::sp},
     };
     for (int n = 1; n <= m.signal_count; ++n) {
         const sim_pin& p = m.pin(n);
         std::fprintf(out, "\n\nPin %d = '%s'\n", n, m.signal_names[at(n)].c_str());
         dump_out_kind(static_cast<int>(p.polarity), out);
-        std::fprintf(out, "bypass=%02d fbd=%02d fbqn=%02d fbq=%02d fbp=%02d ", p.bypass, p.fbd, p.fbqn, p.fbq,
-                     p.fbp);
+        std::fprintf(out, "bypass=%02d fbd=%02d fbqn=%02d fbq=%02d fbp=%02d ", p.bypass, p.fbd,
+                     p.fbqn, p.fbq, p.fbp);
         if (const sim_reg* reg = p.reg.get()) {
             dump_reg_kind(static_cast<int>(reg->type), out);
             std::fprintf(out, "in1=%02d in2=%02d fc=%02d", reg->in1, reg->in2, reg->fc);
-            static const char* const dyn[] = {nullptr, " dyn=DtoJK", " dyn=JKtoD", " dyn=DtoT", " dyn=TtoD"};
+            static const char* const dyn[] = {nullptr, " dyn=DtoJK", " dyn=JKtoD", " dyn=DtoT",
+                                              " dyn=TtoD"};
             const int d = static_cast<int>(reg->dyn);
             if (d >= 1 && d <= 4) {
                 std::fputs(dyn[d], out);

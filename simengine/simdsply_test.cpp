@@ -42,7 +42,9 @@ const char* const demo_vectors =
     "010->LZ;\nC01->HH;\nC00->LL;\n0X1->LH;\n$\n"
     "S2;\na -> y \n$\n1->L;\n$\n";
 
-std::string golden_path(const std::string& name) { return std::string(SIMENGINE_TESTDATA) + "/" + name; }
+std::string golden_path(const std::string& name) {
+    return std::string(SIMENGINE_TESTDATA) + "/" + name;
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,7 +106,8 @@ TEST_F(simdsply_test, long_names_and_long_letter_lists) {
     sim_model& m = mb.finish();
     m.options.mode = m.options.mode_inside = m.options.mode_outside = trace_mode::pins;
     const run_result out = run_vectors(m, "S1;\n" + long_name + " -> \n$\n1->;\n$\n");
-    const std::string levels = "Device In  [1" + std::string(63, '0') + "]\n           [" + std::string(6, '0') + "]\n";
+    const std::string levels =
+        "Device In  [1" + std::string(63, '0') + "]\n           [" + std::string(6, '0') + "]\n";
     EXPECT_NE(out.report.find(levels), std::string::npos) << out.report;
 
     m.run = sim_run_state{};
@@ -112,7 +115,8 @@ TEST_F(simdsply_test, long_names_and_long_letter_lists) {
     const run_result table = run_vectors(m, "S1;\n" + long_name + " -> \n$\n1->;\n$\n");
     // The column shows the name's last 35 characters.
     // (The blank column after it is the arrow's gap.)
-    EXPECT_NE(table.report.find("\n\n       i  \n       j  \n       _  \n       a  \n"), std::string::npos)
+    EXPECT_NE(table.report.find("\n\n       i  \n       j  \n       _  \n       a  \n"),
+              std::string::npos)
         << table.report;
 }
 

@@ -25,7 +25,8 @@ void check_list(const sim_model& m, const sim_sum& s) {
     if (s.arr == array_kind::fpla || s.arr == array_kind::list) {
         SUITE_CHECK(s.num1 >= 0 && s.num2 >= 0, module_name);
         SUITE_CHECK(s.terms.size() >= at(s.num1) + at(s.num2), module_name);
-        for (int k = 0; k < s.num1 + s.num2; ++k) SUITE_CHECK(term_in_table(m, s.terms[at(k)]), module_name);
+        for (int k = 0; k < s.num1 + s.num2; ++k)
+            SUITE_CHECK(term_in_table(m, s.terms[at(k)]), module_name);
     } else if (s.arr == array_kind::pinand) {
         for (int k = 0; k < s.num1; ++k) SUITE_CHECK(term_in_table(m, s.stPT1 + k), module_name);
     }
@@ -107,10 +108,13 @@ void check_register(const sim_model& m, const sim_pin& p) {
     case reg_kind::rsff: ok = has(term_slot::or_sum) && in2 && has(term_slot::ck); break;
     case reg_kind::raff:
     case reg_kind::maxff:
-        ok = has(term_slot::or_sum) && has(term_slot::ar) && has(term_slot::ap) && has(term_slot::ck);
+        ok = has(term_slot::or_sum) && has(term_slot::ar) && has(term_slot::ap) &&
+             has(term_slot::ck);
         break;
     case reg_kind::vxff: ok = has(term_slot::ck); break;
-    case reg_kind::gff: ok = has(term_slot::or_sum) && has(term_slot::ck) && has(term_slot::ce); break;
+    case reg_kind::gff:
+        ok = has(term_slot::or_sum) && has(term_slot::ck) && has(term_slot::ce);
+        break;
     case reg_kind::peel:
         ok = reg.dyn != dyn_kind::none && has(term_slot::ck);
         if (reg.dyn == dyn_kind::d_to_jk || reg.dyn == dyn_kind::jk_to_d) ok = ok && in1 && in2;
@@ -152,7 +156,8 @@ void sim_init(sim_model& m) {
     r.shown.assign(signals, '\0');
 
     // Every pin has a use mark, also when the fuse map held no vectors.
-    if (m.table.pin_use.size() < at(m.device_pin_count)) m.table.pin_use.resize(at(m.device_pin_count), 0);
+    if (m.table.pin_use.size() < at(m.device_pin_count))
+        m.table.pin_use.resize(at(m.device_pin_count), 0);
 
     SUITE_CHECK(!r.trace_allocated, module_name);
     r.trace_allocated = true;
@@ -176,7 +181,8 @@ void sim_init(sim_model& m) {
 void sim_release(sim_model& m) { m.run = sim_run_state{}; }
 
 void sim_check_write(sim_model& m) {
-    if (m.report != nullptr && std::ferror(m.report)) msg_report(msg_fatal, 6002, "Error writing to output.\n");
+    if (m.report != nullptr && std::ferror(m.report))
+        msg_report(msg_fatal, 6002, "Error writing to output.\n");
 }
 
 void sim_run(sim_model& m) {

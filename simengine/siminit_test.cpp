@@ -30,8 +30,9 @@ TEST_F(siminit_test, init_completes_the_model) {
     sim_init(m);
     const sim_pin& px = m.pin(x);
     const sim_pin& py = m.pin(y);
-    EXPECT_EQ(m.run.sums, (std::vector<sim_sum*>{px.list(term_slot::or_sum), px.list(term_slot::oe),
-                                                 px.list(term_slot::ce), py.list(term_slot::or_sum)}));
+    EXPECT_EQ(m.run.sums,
+              (std::vector<sim_sum*>{px.list(term_slot::or_sum), px.list(term_slot::oe),
+                                     px.list(term_slot::ce), py.list(term_slot::or_sum)}));
     EXPECT_EQ(py.list(term_slot::ar), nullptr);
     EXPECT_NE(py.list(term_slot::ap), nullptr);
     const int values[] = {1, 0, 0, 0};
@@ -46,7 +47,8 @@ TEST_F(siminit_test, init_completes_the_model) {
     EXPECT_EQ(m.run.out_letters, "...");
     EXPECT_EQ(px.reg->state, 1);
     EXPECT_EQ(m.run.columns.size(), static_cast<std::size_t>(m.column_count) + 1);
-    EXPECT_EXIT(sim_init(m), testing::ExitedWithCode(2), "Internal error") << "the trace list exists";
+    EXPECT_EXIT(sim_init(m), testing::ExitedWithCode(2), "Internal error")
+        << "the trace list exists";
 }
 
 TEST_F(siminit_test, registers_need_their_term_lists) {
@@ -70,7 +72,8 @@ TEST_F(siminit_test, registers_need_their_term_lists) {
         if (t.in2) r.in2 = ia;
         if (t.ck) mb.pin_list(q, term_slot::ck, ia);
         sim_model& m = mb.finish();
-        EXPECT_EXIT(sim_init(m), testing::ExitedWithCode(2), "Internal error: line [0-9]+ in file 'siminit'");
+        EXPECT_EXIT(sim_init(m), testing::ExitedWithCode(2),
+                    "Internal error: line [0-9]+ in file 'siminit'");
     }
 }
 
@@ -82,15 +85,13 @@ TEST_F(siminit_test, default_trace_pins_of_stored_vectors) {
         int inputs, outputs;
         std::size_t traced, first_output;  // first_output: index of the first driven pin
     } cases[] = {
-        {trace_mode::macro, 3, 2, 1, 0},
-        {trace_mode::table, 3, 2, 5, 3},
-        {trace_mode::table, 70, 2, 60, 58},
-        {trace_mode::wave, 30, 2, 25, 23},
+        {trace_mode::macro, 3, 2, 1, 0},    {trace_mode::table, 3, 2, 5, 3},
+        {trace_mode::table, 70, 2, 60, 58}, {trace_mode::wave, 30, 2, 25, 23},
         {trace_mode::wave, 3, 30, 25, 99},
     };
     for (const auto& t : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(t.mode)) + " " + std::to_string(t.inputs) + "+" +
-                     std::to_string(t.outputs));
+        SCOPED_TRACE(std::to_string(static_cast<int>(t.mode)) + " " + std::to_string(t.inputs) +
+                     "+" + std::to_string(t.outputs));
         model_builder mb;
         for (int k = 0; k < t.inputs; ++k) mb.input("i");
         for (int k = 0; k < t.outputs; ++k) mb.output("o");
@@ -137,7 +138,8 @@ TEST_F(siminit_test, stored_vectors_run_and_compare) {
     const run_result out = run_table(m);
     EXPECT_NE(out.report.find("Fuse file: 'test.jed'  Vector file: 'test.jed'"), std::string::npos)
         << out.report;
-    EXPECT_NE(out.report.find("\nVector 2\nx  2, 'L' found  'H' expected\n"), std::string::npos) << out.report;
+    EXPECT_NE(out.report.find("\nVector 2\nx  2, 'L' found  'H' expected\n"), std::string::npos)
+        << out.report;
     EXPECT_NE(out.report.find("\n1 out of 2 vectors passed.\n"), std::string::npos);
     EXPECT_EQ(out.failed, 1);
 }
@@ -162,14 +164,15 @@ TEST_F(siminit_test, break_range_traces_only_its_vectors) {
         m.options.break_first = t.first;
         m.options.break_last = t.last;
         const run_result out =
-            run_vectors(m, tmv_section("a -> x", {"0->L", "1->L", "0->L", "1->H", "0->L", "1->H", "0->L", "1->H",
-                                                  "0->L"}));
+            run_vectors(m, tmv_section("a -> x", {"0->L", "1->L", "0->L", "1->H", "0->L", "1->H",
+                                                  "0->L", "1->H", "0->L"}));
         std::string shown;
         for (char v = '1'; v <= '9'; ++v) {
             if (out.report.find(std::string("\nV000") + v + " ") != std::string::npos) shown += v;
         }
         EXPECT_EQ(shown, t.shown);
-        EXPECT_NE(out.report.find("\nVector 2\nx  2, 'H' found  'L' expected\n"), std::string::npos);
+        EXPECT_NE(out.report.find("\nVector 2\nx  2, 'H' found  'L' expected\n"),
+                  std::string::npos);
         EXPECT_NE(out.report.find("\n8 out of 9 vectors passed.\n"), std::string::npos);
     }
 }

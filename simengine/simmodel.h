@@ -34,9 +34,21 @@
 /// Register types. The numbers are the model's codes, which the builders
 /// produce and the dump prints; 9, 10 and 15 are not simulated.
 enum class reg_kind : int {
-    comb = 0, dff = 1, tff = 2, jkff = 3, jkdff = 4, rsff = 5, raff = 6,
-    lff = 7, vxff = 8, gff = 11, lhff = 12, dffa = 13, lhffa = 14,
-    peel = 16, maxff = 17,
+    comb = 0,
+    dff = 1,
+    tff = 2,
+    jkff = 3,
+    jkdff = 4,
+    rsff = 5,
+    raff = 6,
+    lff = 7,
+    vxff = 8,
+    gff = 11,
+    lhff = 12,
+    dffa = 13,
+    lhffa = 14,
+    peel = 16,
+    maxff = 17,
     lffa = 18,  ///< LFF whose latched value is the pin's level (no dump name)
 };
 
@@ -46,8 +58,19 @@ enum class out_kind : int { unused = 0, normal = 1, invert = 2, exor = 3, nxor =
 /// Where a term list's value comes from (the codes are the model's; 1, 2,
 /// 4 and 12 are never evaluated).
 enum class array_kind : int {
-    na = 0, pal = 2, fpla = 3, share = 4, gnd = 5, pwr = 6, pin = 7,
-    pinand = 8, and2 = 9, or2 = 10, prom = 11, pinxor = 12, list = 13,
+    na = 0,
+    pal = 2,
+    fpla = 3,
+    share = 4,
+    gnd = 5,
+    pwr = 6,
+    pin = 7,
+    pinand = 8,
+    and2 = 9,
+    or2 = 10,
+    prom = 11,
+    pinxor = 12,
+    list = 13,
 };
 
 /// Dynamic conversion of a PEEL register.
@@ -99,11 +122,11 @@ struct sim_array {
 
 /// The AND-array columns that carry one signal.
 struct sim_input {
-    int norm = -1;      ///< true column; negative: none
+    int norm = -1;  ///< true column; negative: none
     int norm_used = 0;
-    int inv = -1;       ///< complement column; negative: none (-2: no true column either)
+    int inv = -1;  ///< complement column; negative: none (-2: no true column either)
     int inv_used = 0;
-    int array = 0;      ///< 0 all four quadrants, 1 to 4 one quadrant
+    int array = 0;  ///< 0 all four quadrants, 1 to 4 one quadrant
 };
 
 /// A term list: one sum or control term of a signal. For FPLA and LIST
@@ -124,9 +147,9 @@ struct sim_sum {
 /// The register of a signal.
 struct sim_reg {
     reg_kind type = reg_kind::comb;
-    int in1 = 0;   ///< J/S input signal (JK and RS types)
-    int in2 = 0;   ///< K/R input signal
-    int fc = 0;    ///< signal whose output selects the dynamic mode; 0 none
+    int in1 = 0;  ///< J/S input signal (JK and RS types)
+    int in2 = 0;  ///< K/R input signal
+    int fc = 0;   ///< signal whose output selects the dynamic mode; 0 none
     dyn_kind dyn = dyn_kind::none;
     int state = 0;
     int prev_clock = 0;
@@ -135,9 +158,9 @@ struct sim_reg {
 
 /// One signal (pin or node).
 struct sim_pin {
-    int kind = 0;                        ///< 0: no driver of its own
+    int kind = 0;                          ///< 0: no driver of its own
     out_kind polarity = out_kind::normal;  ///< INVERT inverts the driver
-    int wired = 0;                       ///< wired output kind 0, 1 or 2
+    int wired = 0;                         ///< wired output kind 0, 1 or 2
     int output = 0;
     int bypass = 0;
     int fbq = 0, fbqn = 0, fbd = 0, fbp = 0;
@@ -159,15 +182,15 @@ struct sim_block {
 
 /// Device switches, set by the builder.
 struct sim_switches {
-    int quad_by_input = 0;   ///< columns belong to one of four arrays by input
-    int quad_by_array = 0;   ///< array i reads quadrant vector i % 4
-    int pin_fb_oe = 0;       ///< pin feedback forced while the output is enabled
-    int function_gen = 0;    ///< function-generator inputs
+    int quad_by_input = 0;  ///< columns belong to one of four arrays by input
+    int quad_by_array = 0;  ///< array i reads quadrant vector i % 4
+    int pin_fb_oe = 0;      ///< pin feedback forced while the output is enabled
+    int function_gen = 0;   ///< function-generator inputs
     int counter_a = 0;
     int counter_b = 0;
     int counter_c = 0;
-    int hook = 0;            ///< per-signal hook (does nothing)
-    int counter_clock = 0;   ///< clock signal of counter peripherals B and C
+    int hook = 0;           ///< per-signal hook (does nothing)
+    int counter_clock = 0;  ///< clock signal of counter peripherals B and C
 };
 
 /// Trace modes and levels (the codes are the engine's).
@@ -176,15 +199,15 @@ enum class trace_level : int { brief = 0, clock = 1, detail = 2 };
 
 /// Engine options, read from the command line by sim_options (getcmdp.h).
 struct sim_settings {
-    int unknown_value = 0;    ///< -X: level of an input with an unknown letter
-    int float_value = 1;      ///< -Z: level of an input given 'F' or 'Z'
-    char power_up = 0;        ///< -initial: 'H', 'L', or the front end's default
-    char debug = ' ';         ///< --a, --b, --c: 'a', 'b', 'c'; ' ' none
+    int unknown_value = 0;  ///< -X: level of an input with an unknown letter
+    int float_value = 1;    ///< -Z: level of an input given 'F' or 'Z'
+    char power_up = 0;      ///< -initial: 'H', 'L', or the front end's default
+    char debug = ' ';       ///< --a, --b, --c: 'a', 'b', 'c'; ' ' none
     trace_mode mode = trace_mode::table;
     trace_level level = trace_level::brief;
-    int graphics = 1;         ///< 0 after "ascii"
-    int break_first = 0;      ///< 0: open
-    int break_last = 0;       ///< 0: open
+    int graphics = 1;     ///< 0 after "ascii"
+    int break_first = 0;  ///< 0: open
+    int break_last = 0;   ///< 0: open
     trace_mode mode_outside = trace_mode::table;
     trace_mode mode_inside = trace_mode::table;
 };
@@ -197,20 +220,20 @@ enum class vec_source : int { table = 0, file = 1 };
 /// which pins are driven (1), compared (2) or clocked (4).
 struct vec_table {
     int pin_count = 0;
-    int slot_count = 512;           ///< rows the table gets when first needed
-    int rows = 0;                   ///< rows allocated; 0 before the first vector
-    std::vector<char> letters;      ///< rows x pin_count
-    int vector_count = 0;           ///< largest vector number stored
-    std::vector<int> pin_use;       ///< pin_count marks, index pin - 1
+    int slot_count = 512;       ///< rows the table gets when first needed
+    int rows = 0;               ///< rows allocated; 0 before the first vector
+    std::vector<char> letters;  ///< rows x pin_count
+    int vector_count = 0;       ///< largest vector number stored
+    std::vector<int> pin_use;   ///< pin_count marks, index pin - 1
 };
 
 /// The vector-file reader's state.
 struct tmv_reader {
     std::istream* stream = nullptr;
-    int c = -1;                          ///< current character; -1 at the end
+    int c = -1;  ///< current character; -1 at the end
     int in_section = 0;
     int trace_seen = 0;
-    std::vector<int> columns;            ///< signal per column, 0 unmatched
+    std::vector<int> columns;  ///< signal per column, 0 unmatched
     int input_count = 0;
     std::optional<std::string> description;  ///< the last D text, until shown
 };
@@ -230,8 +253,8 @@ struct sim_counters {
 
 /// The run state, built by sim_init and released by sim_release.
 struct sim_run_state {
-    std::vector<sim_sum*> sums;               ///< every live term list, in order
-    std::vector<std::uint8_t> columns;        ///< main input-column vector
+    std::vector<sim_sum*> sums;         ///< every live term list, in order
+    std::vector<std::uint8_t> columns;  ///< main input-column vector
     std::array<std::vector<std::uint8_t>, 4> quadrants;
     std::vector<std::vector<std::uint8_t>> block_columns;
     int prom_address = 0;
@@ -245,14 +268,14 @@ struct sim_run_state {
     int changed = 0;
     int passes = 0;
     int pass_limit = 128;
-    std::vector<int> trace;                   ///< trace signal numbers (999: gap)
+    std::vector<int> trace;  ///< trace signal numbers (999: gap)
     bool trace_allocated = false;
     int default_signals = 1;
     int vector_number = 0;
-    int vector_count = 0;                     ///< vectors read from a file
+    int vector_count = 0;  ///< vectors read from a file
     int passed = 0;
     int vector_passed = 0;
-    trace_mode mode = trace_mode::none;       ///< of the current vector
+    trace_mode mode = trace_mode::none;  ///< of the current vector
     int previous_mode = -1;
     int header_needed = 1;
     int table_last_vector = 0;
@@ -279,15 +302,15 @@ struct sim_model {
     std::string part_name;
     std::string header_text;
     std::string input_name;
-    std::string vector_name;   ///< empty when the vectors come with the fuse map
+    std::string vector_name;  ///< empty when the vectors come with the fuse map
     std::int64_t start_time = 0;
 
     fuse_store fuses;
     std::vector<sim_term> terms;
     std::vector<sim_array> arrays;
-    int column_count = 0;               ///< columns 0 to column_count in every vector
-    std::vector<sim_input> inputs;      ///< one per signal
-    std::vector<sim_pin> pins;          ///< one per signal
+    int column_count = 0;           ///< columns 0 to column_count in every vector
+    std::vector<sim_input> inputs;  ///< one per signal
+    std::vector<sim_pin> pins;      ///< one per signal
     std::vector<sim_block> blocks;
     state_group one_hot;
     sim_switches switches;
@@ -298,8 +321,8 @@ struct sim_model {
     tmv_reader reader;
     sim_counters counters;
     sim_run_state run;
-    std::FILE* report = nullptr;        ///< opened by the front end
-    int run_failed = 0;                 ///< the front end's exit code 1
+    std::FILE* report = nullptr;  ///< opened by the front end
+    int run_failed = 0;           ///< the front end's exit code 1
 
     [[nodiscard]] sim_pin& pin(int number) { return pins[static_cast<std::size_t>(number - 1)]; }
     [[nodiscard]] const sim_pin& pin(int number) const {
@@ -311,4 +334,3 @@ struct sim_model {
 /// Sizes the signal tables: `signals` signals and inputs, names 0 to the
 /// counts (empty), every input without columns.
 void sim_model_size(sim_model& m, int signals, int device_pins);
-

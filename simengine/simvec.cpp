@@ -16,9 +16,15 @@ constexpr const char* module_name = "simvec";
 // Pin-use marks of one stored letter.
 int pin_use_of(char c) {
     switch (c) {
-    case '0': case '1': return 1;
-    case 'H': case 'L': case 'Z': return 2;
-    case 'C': case 'K': case 'U': case 'D': return 1 | 4;
+    case '0':
+    case '1': return 1;
+    case 'H':
+    case 'L':
+    case 'Z': return 2;
+    case 'C':
+    case 'K':
+    case 'U':
+    case 'D': return 1 | 4;
     default: return 0;
     }
 }
@@ -31,14 +37,32 @@ void apply_letter(sim_model& m, std::size_t i) {
     if (letter == 'V') letter = 'D';
     char level;
     switch (letter) {
-    case '0': case 'L': level = '0'; break;
-    case '1': case 'H': level = '1'; break;
-    case 'C': level = '0'; r.clock_pulse = r.clock_edge = 1; break;
-    case 'K': level = '1'; r.clock_pulse = r.clock_edge = 1; break;
-    case 'U': level = '0'; r.clock_edge = 1; break;
-    case 'D': level = '1'; r.clock_edge = 1; break;
-    case 'F': case 'Z': level = m.options.float_value ? '1' : '0'; break;
-    case 'P': level = '0'; r.preload = 1; break;
+    case '0':
+    case 'L': level = '0'; break;
+    case '1':
+    case 'H': level = '1'; break;
+    case 'C':
+        level = '0';
+        r.clock_pulse = r.clock_edge = 1;
+        break;
+    case 'K':
+        level = '1';
+        r.clock_pulse = r.clock_edge = 1;
+        break;
+    case 'U':
+        level = '0';
+        r.clock_edge = 1;
+        break;
+    case 'D':
+        level = '1';
+        r.clock_edge = 1;
+        break;
+    case 'F':
+    case 'Z': level = m.options.float_value ? '1' : '0'; break;
+    case 'P':
+        level = '0';
+        r.preload = 1;
+        break;
     default: level = m.options.unknown_value ? '1' : '0'; break;
     }
     r.applied[i] = level;
@@ -74,9 +98,7 @@ private:
         r_.in_section = 0;
         r_.columns.clear();
     }
-    int column_signal(std::size_t k) const {
-        return k < r_.columns.size() ? r_.columns[k] : 0;
-    }
+    int column_signal(std::size_t k) const { return k < r_.columns.size() ? r_.columns[k] : 0; }
     void read_state_name(bool input_part);
     void add_trace_name(const std::string& name, int number);
 
@@ -271,15 +293,18 @@ void vec_table_set_slots(vec_table& t, int slots) {
 }
 
 bool vec_table_store(vec_table& t, int number, std::string_view conditions) {
-    if (t.pin_count <= 0 || conditions.size() != static_cast<std::size_t>(t.pin_count)) return false;
+    if (t.pin_count <= 0 || conditions.size() != static_cast<std::size_t>(t.pin_count))
+        return false;
     if (t.rows == 0) {
         t.rows = t.slot_count > 0 ? t.slot_count : 0;
-        t.letters.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.pin_count), 0);
+        t.letters.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.pin_count),
+                         0);
         t.pin_use.assign(static_cast<std::size_t>(t.pin_count), 0);
     }
     if (number < 0 || number >= t.rows) return false;
     if (number > t.vector_count) t.vector_count = number;
-    const std::size_t row = static_cast<std::size_t>(number) * static_cast<std::size_t>(t.pin_count);
+    const std::size_t row =
+        static_cast<std::size_t>(number) * static_cast<std::size_t>(t.pin_count);
     for (std::size_t k = 0; k < conditions.size(); ++k) {
         t.letters[row + k] = conditions[k];
         t.pin_use[k] |= pin_use_of(conditions[k]);

@@ -47,15 +47,18 @@ TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
         char applied, stored;
         int pulse, edge, preload;
     } cases[] = {
-        {'0', 0, 1, '0', '0', 0, 0, 0}, {'L', 1, 1, '0', 'L', 0, 0, 0}, {'1', 0, 1, '1', '1', 0, 0, 0},
-        {'H', 0, 1, '1', 'H', 0, 0, 0}, {'C', 0, 1, '0', 'C', 1, 1, 0}, {'K', 0, 1, '1', 'K', 1, 1, 0},
-        {'U', 0, 1, '0', 'U', 0, 1, 0}, {'D', 0, 1, '1', 'D', 0, 1, 0}, {'V', 0, 1, '1', 'D', 0, 1, 0},
-        {'F', 0, 1, '1', 'F', 0, 0, 0}, {'Z', 1, 0, '0', 'Z', 0, 0, 0}, {'P', 1, 1, '0', 'P', 0, 0, 1},
-        {'X', 0, 1, '0', 'X', 0, 0, 0}, {'X', 1, 1, '1', 'X', 0, 0, 0}, {'h', 1, 0, '1', 'h', 0, 0, 0},
-        {'N', 0, 0, '0', 'N', 0, 0, 0},
+        {'0', 0, 1, '0', '0', 0, 0, 0}, {'L', 1, 1, '0', 'L', 0, 0, 0},
+        {'1', 0, 1, '1', '1', 0, 0, 0}, {'H', 0, 1, '1', 'H', 0, 0, 0},
+        {'C', 0, 1, '0', 'C', 1, 1, 0}, {'K', 0, 1, '1', 'K', 1, 1, 0},
+        {'U', 0, 1, '0', 'U', 0, 1, 0}, {'D', 0, 1, '1', 'D', 0, 1, 0},
+        {'V', 0, 1, '1', 'D', 0, 1, 0}, {'F', 0, 1, '1', 'F', 0, 0, 0},
+        {'Z', 1, 0, '0', 'Z', 0, 0, 0}, {'P', 1, 1, '0', 'P', 0, 0, 1},
+        {'X', 0, 1, '0', 'X', 0, 0, 0}, {'X', 1, 1, '1', 'X', 0, 0, 0},
+        {'h', 1, 0, '1', 'h', 0, 0, 0}, {'N', 0, 0, '0', 'N', 0, 0, 0},
     };
     for (const auto& t : cases) {
-        SCOPED_TRACE(std::string(1, t.letter) + " X=" + std::to_string(t.unknown) + " Z=" + std::to_string(t.floating));
+        SCOPED_TRACE(std::string(1, t.letter) + " X=" + std::to_string(t.unknown) +
+                     " Z=" + std::to_string(t.floating));
         model_builder mb;
         sim_model& m = small_model(mb);
         m.options.unknown_value = t.unknown;
@@ -67,7 +70,8 @@ TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
         EXPECT_EQ(m.run.clock_pulse, t.pulse);
         EXPECT_EQ(m.run.clock_edge, t.edge);
         EXPECT_EQ(m.run.preload, t.preload);
-        EXPECT_EQ(m.run.applied[1], t.unknown ? '1' : '0') << "a signal without a letter takes the -X value";
+        EXPECT_EQ(m.run.applied[1], t.unknown ? '1' : '0')
+            << "a signal without a letter takes the -X value";
     }
 }
 
@@ -89,14 +93,14 @@ TEST_F(simvec_test, records_and_sections) {
     const std::string text =
         "#$ TOOL VY-MORV 4.30\r\n#$ MODULE m\r\n"
         "T2;\r\nb -> y \r\n$\r\n"
-        "T1;\r\nc \r\n$\r\n"                     // a second T record right after the first
+        "T1;\r\nc \r\n$\r\n"  // a second T record right after the first
         "D11\"check reset\r\n"
         "S4;\r\na b -> x !y \r\n$\r\n"
         "10->H0;\r\n01->LL;\r\n$\r\n"
-        "$\r\n"                                  // between sections: a vector without letters
-        "S3;\r\nc a y \r\n$\r\n"                 // no "->": two inputs as before
+        "$\r\n"                   // between sections: a vector without letters
+        "S3;\r\nc a y \r\n$\r\n"  // no "->": two inputs as before
         "1V->Z;\r\n$\r\n"
-        "S1;\r\na \r\n$\r\n$\r\n";               // no vectors: one vector without letters
+        "S1;\r\na \r\n$\r\n$\r\n";  // no vectors: one vector without letters
     reader r(m, text);
     // V is stored as D.
     EXPECT_EQ(r.all(), (std::vector<std::string>{"10...->...HL", "01...->...LL", ".....->.....",
@@ -123,11 +127,18 @@ TEST_F(simvec_test, trace_list_from_the_file) {
         const char* text;
         std::vector<int> trace;
     } cases[] = {
-        {"S names with the place of the arrow", "S3;\na b -> x \n$\n00->L;\n$\n", {1, 2, trace_gap, 4}},
-        {"unknown names and groups after a name", "S3;\na q(0) -> y \n$\n00->L;\n$\n", {1, trace_gap, 5}},
-        {"the one-hot group name stands for its bits", "T2;\na -> st \n$\nS1;\na \n$\n0->;\n$\n",
+        {"S names with the place of the arrow",
+         "S3;\na b -> x \n$\n00->L;\n$\n",
+         {1, 2, trace_gap, 4}},
+        {"unknown names and groups after a name",
+         "S3;\na q(0) -> y \n$\n00->L;\n$\n",
+         {1, trace_gap, 5}},
+        {"the one-hot group name stands for its bits",
+         "T2;\na -> st \n$\nS1;\na \n$\n0->;\n$\n",
          {1, trace_gap, 4, 5}},
-        {"every T record starts the list afresh", "T1;\na \n$\nT1;\nb \n$\nS1;\nc \n$\n->0;\n$\n", {2}},
+        {"every T record starts the list afresh",
+         "T1;\na \n$\nT1;\nb \n$\nS1;\nc \n$\n->0;\n$\n",
+         {2}},
         {"every S record before any T does too", "S1;\na \n$\n->0;\n$\nS1;\nb \n$\n->0;\n$\n", {2}},
     };
     for (const auto& t : cases) {
@@ -229,7 +240,8 @@ TEST_F(simvec_test, vectors_from_the_table) {
     while (vec_next(m)) got.push_back(m.run.vec_letters + "->" + m.run.exp_letters);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], "10XHL->...HL");
-    EXPECT_EQ(got[1], std::string(5, '\0') + "->..." + std::string(2, '\0')) << "a row no V field filled";
+    EXPECT_EQ(got[1], std::string(5, '\0') + "->..." + std::string(2, '\0'))
+        << "a row no V field filled";
     EXPECT_EQ(got[2], "D0C1Z->...1Z");
 }
 

@@ -18,11 +18,11 @@ namespace {
 // Fixed values of the suite: every program must use the same ones, or the
 // files one program writes cannot be read by another.
 constexpr char filler = 'k';
-constexpr std::int32_t mix_value = 419;     // L
-constexpr std::int32_t position_factor = 11; // a
-constexpr std::int32_t position_offset = 5;  // b (below a, so a*i - b >= 0)
-constexpr std::int32_t mix_divisor = 3;      // d
-constexpr std::int32_t printable_step = 29;  // e
+constexpr std::int32_t mix_value = 419;       // L
+constexpr std::int32_t position_factor = 11;  // a
+constexpr std::int32_t position_offset = 5;   // b (below a, so a*i - b >= 0)
+constexpr std::int32_t mix_divisor = 3;       // d
+constexpr std::int32_t printable_step = 29;   // e
 
 // The published set-up's constants.
 constexpr std::int32_t seed_start = 123;
@@ -59,7 +59,8 @@ void key_mix(const char* s, char* t) {
     char y[key_length];
     std::memcpy(y, s, key_length);
     auto mix_first = [](char* k) {
-        std::int32_t g = (((signed_byte(k[12]) + mix_value) / mix_divisor) % 32) ^ signed_byte(k[1]);
+        std::int32_t g =
+            (((signed_byte(k[12]) + mix_value) / mix_divisor) % 32) ^ signed_byte(k[1]);
         if (g != ' ' && g != 127) k[1] = static_cast<char>(g);
     };
     mix_first(y);
@@ -106,8 +107,9 @@ int transform(int c, crypt_counters& k) {
         platform_exit(1);
     }
     const crypt_state& m = state().machine;
-    int r = m.rotor2[(m.rotor3[(m.rotor1[(c + k.position) & 127] + k.offset) & 127] - k.offset) & 127] -
-            k.position;
+    int r =
+        m.rotor2[(m.rotor3[(m.rotor1[(c + k.position) & 127] + k.offset) & 127] - k.offset) & 127] -
+        k.position;
     r &= 127;
     if (++k.position == 128) {
         k.position = 0;
@@ -160,7 +162,9 @@ std::size_t field_width(const char* format, char letter) {
     return n;
 }
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Reads one field of at most `width` characters; false at the end of the file.
 bool read_field(std::FILE* stream, std::size_t width, std::string& field) {
@@ -203,7 +207,8 @@ const crypt_state& crypt_current() { return state().machine; }
 std::string crypt_key_normalise(std::string_view key) {
     char w[key_length];
     for (int i = 0; i < key_length; ++i) {
-        char c = static_cast<std::size_t>(i) < key.size() ? key[static_cast<std::size_t>(i)] : filler;
+        char c =
+            static_cast<std::size_t>(i) < key.size() ? key[static_cast<std::size_t>(i)] : filler;
         w[i] = c == ' ' ? filler : c;
     }
     char r[key_length];
@@ -218,7 +223,8 @@ std::string crypt_key_normalise(std::string_view key) {
 }
 
 void crypt_setup(std::string_view key) {
-    std::string k = crypt_key_normalise(key.substr(0, std::min<std::size_t>(key.size(), key_length)));
+    std::string k =
+        crypt_key_normalise(key.substr(0, std::min<std::size_t>(key.size(), key_length)));
     crypt_state& m = state().machine;
     std::int32_t seed = seed_start;
     for (int i = 0; i < key_length; ++i) seed = wrap(std::int64_t{seed} * signed_byte(k[i]) + i);
@@ -293,7 +299,8 @@ void crypt_printf(std::FILE* stream, const char* format, ...) {
         std::vsnprintf(buf.data(), buf.size(), format, again);
     }
     va_end(again);
-    for (int i = 0; i < n; ++i) crypt_putc(static_cast<unsigned char>(buf[static_cast<std::size_t>(i)]), stream);
+    for (int i = 0; i < n; ++i)
+        crypt_putc(static_cast<unsigned char>(buf[static_cast<std::size_t>(i)]), stream);
 }
 
 bool crypt_is_writable(std::string_view text) {
@@ -319,10 +326,12 @@ int crypt_get_int_str(std::FILE* stream, const char* format, int& number) {
 
 std::string crypt_header_bytes(std::int64_t seconds) {
     // The magnitude as unsigned, so the most negative value is no overflow.
-    std::uint64_t t = seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    std::uint64_t t =
+        seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
     std::string bytes(header_length, '\0');
     for (int i = 0; i < header_length; ++i) {
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(('0' + static_cast<int>(t % 10)) ^ i);
+        bytes[static_cast<std::size_t>(i)] =
+            static_cast<char>(('0' + static_cast<int>(t % 10)) ^ i);
         t /= 10;
     }
     return bytes;
@@ -349,7 +358,8 @@ void crypt_write_header(std::FILE* stream, int reuse) {
     std::string bytes;
     if (reuse != 0 && s.file_key && s.file_key->size() == key_piece_length + header_length) {
         for (int i = 0; i < header_length; ++i)
-            bytes.push_back(static_cast<char>((*s.file_key)[key_piece_length + static_cast<std::size_t>(i)] ^ i));
+            bytes.push_back(static_cast<char>(
+                (*s.file_key)[key_piece_length + static_cast<std::size_t>(i)] ^ i));
     } else {
         bytes = crypt_header_bytes(platform_now());
     }

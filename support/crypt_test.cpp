@@ -52,7 +52,8 @@ std::string descramble(const std::string& key, const std::string& bytes) {
 
 std::string long_text() {
     std::string text;
-    for (int i = 0; i < 40; ++i) text += "#$ PINS 3 a:2 b.OE-:3 c+ line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 40; ++i)
+        text += "#$ PINS 3 a:2 b.OE-:3 c+ line " + std::to_string(i) + "\n";
     text += std::string(300, 'x');
     return text;
 }
@@ -84,7 +85,8 @@ TEST(crypt, round_trip_across_turnovers_never_writes_13_or_26) {
     ASSERT_EQ(bytes.size(), text.size());
     EXPECT_EQ(bytes.find('\r'), std::string::npos);
     EXPECT_EQ(bytes.find('\x1a'), std::string::npos);
-    for (char c : bytes) EXPECT_TRUE(static_cast<unsigned char>(c) < 128 || c == '\xf0' || c == '\xf1');
+    for (char c : bytes)
+        EXPECT_TRUE(static_cast<unsigned char>(c) < 128 || c == '\xf0' || c == '\xf1');
     std::string back = descramble("Vk7rMq9876543", bytes);
     // Plain 13 and 26 come back as their escapes 241 and 240; the escapes
     // themselves come back unchanged.
@@ -218,7 +220,9 @@ TEST_F(crypt_header, kept_header_is_reused_and_an_unkept_one_is_not) {
 }
 
 TEST(crypt, field_reader) {
-    auto text_file = [](const std::string& plain) { return file_with(scramble("Vk7rMq1111111", plain)); };
+    auto text_file = [](const std::string& plain) {
+        return file_with(scramble("Vk7rMq1111111", plain));
+    };
     {
         temp_file f = text_file("   abcdefg h");
         crypt_setup("Vk7rMq1111111");

@@ -96,7 +96,8 @@ void devfile_report(const devfile_fault& fault) {
         msg_report(msg_fatal, 36, "Obsolete device file format, unable to continue.\n");
         platform_exit(2);  // not reached: the fatal message ends the program
     }
-    if (fault.fuse_number) msg_report(msg_plain, 0, "fusenbr=%ld, ", static_cast<long>(*fault.fuse_number));
+    if (fault.fuse_number)
+        msg_report(msg_plain, 0, "fusenbr=%ld, ", static_cast<long>(*fault.fuse_number));
     msg_report(msg_device_file, fault.code, " Line: %d  Column: %d\n", fault.line, fault.column);
     platform_exit(1);
 }

@@ -130,7 +130,8 @@ private:
     // The letter after blanks, which must be one of `allowed`; passed over.
     int letter(std::string_view allowed, int code) {
         skip_blanks();
-        if (cur_ == EOF || allowed.find(static_cast<char>(cur_)) == std::string_view::npos) fail(code);
+        if (cur_ == EOF || allowed.find(static_cast<char>(cur_)) == std::string_view::npos)
+            fail(code);
         int c = cur_;
         advance();
         return c;
@@ -386,7 +387,8 @@ private:
         k.term_code = 11;
         std::int16_t entries = int_power(2, n);
         k.select_table.clear();
-        for (int i = 0; i < entries; ++i) k.select_table.push_back(static_cast<std::uint8_t>(term_letter()));
+        for (int i = 0; i < entries; ++i)
+            k.select_table.push_back(static_cast<std::uint8_t>(term_letter()));
         skip_blanks();
     }
 
@@ -777,7 +779,8 @@ private:
 
 }  // namespace
 
-std::optional<devfile_fault> devfile_read(const devfile_source& next, bool own_file, device_desc& out) {
+std::optional<devfile_fault> devfile_read(const devfile_source& next, bool own_file,
+                                          device_desc& out) {
     out = device_desc{};
     reader r(next, own_file, out);
     try {

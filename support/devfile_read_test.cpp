@@ -11,10 +11,12 @@
 namespace {
 
 // Reads `text` as plain characters.
-std::optional<devfile_fault> read_text(const std::string& text, device_desc& d, bool own_file = true) {
+std::optional<devfile_fault> read_text(const std::string& text, device_desc& d,
+                                       bool own_file = true) {
     std::size_t i = 0;
     return devfile_read(
-        [&]() -> int { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; }, own_file, d);
+        [&]() -> int { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; },
+        own_file, d);
 }
 
 // A device of 4096 fuses with one 64 x 64 array, then `rest` (attributes,
@@ -28,7 +30,8 @@ std::string one_pin(const std::string& record) { return device_text("0 1 0 0\n" 
 device_desc read_ok(const std::string& text, bool own_file = true) {
     device_desc d;
     auto fault = read_text(text, d, own_file);
-    EXPECT_FALSE(fault) << "Device File Error " << fault->code << " at " << fault->line << ":" << fault->column;
+    EXPECT_FALSE(fault) << "Device File Error " << fault->code << " at " << fault->line << ":"
+                        << fault->column;
     return d;
 }
 
@@ -134,7 +137,8 @@ TEST(devfile_read, arrays) {
 // A PROM of 64K words of 16 bits: its row count and the weight of its
 // highest address input need more than 16 bits.
 TEST(devfile_read, rows_and_address_weights_past_16_bits) {
-    device_desc d = read_ok("'T' 2 PROM 1048576 1 0 1048575 65536 16 R 0 2 0 0\nI 32768 -1 N\nI 1 -1 N\n");
+    device_desc d =
+        read_ok("'T' 2 PROM 1048576 1 0 1048575 65536 16 R 0 2 0 0\nI 32768 -1 N\nI 1 -1 N\n");
     EXPECT_EQ(d.arrays.at(0).numPT, 65536);
     EXPECT_EQ(d.pins.at(0).i1, 32768);
     EXPECT_EQ(d.pins.at(0).i2, -1);
@@ -149,7 +153,8 @@ TEST(devfile_read, numbers) {
     EXPECT_EQ(d.pins[0].t_fuse2, -4095);
     EXPECT_EQ(d.pins[0].t2, -2);
     // Attributes are not range-checked.
-    EXPECT_EQ(read_ok("'T' 2 PAL 10 0 4294967295 0 0 0 B 0 '' '' '' N 0 A 0\n").attributes, 0xFFFFFFFFu);
+    EXPECT_EQ(read_ok("'T' 2 PAL 10 0 4294967295 0 0 0 B 0 '' '' '' N 0 A 0\n").attributes,
+              0xFFFFFFFFu);
 }
 
 TEST(devfile_read, fuse_number_equal_to_the_fuse_count_is_error_30) {
@@ -185,7 +190,8 @@ TEST(devfile_read, every_record_letter) {
         int kind;
         check fields;
     } cases[] = {
-        {"I 3 4 N", 1, [](const device_pin& p) {
+        {"I 3 4 N", 1,
+         [](const device_pin& p) {
              EXPECT_EQ(p.i1, 3);
              EXPECT_EQ(p.i2, 4);
              EXPECT_EQ(p.i3, -1);
@@ -198,7 +204,8 @@ TEST(devfile_read, every_record_letter) {
         {"V", 6, nullptr},
         {"X", 8, nullptr},
         {"K 5", 9, [](const device_pin& p) { EXPECT_EQ(p.t5, 5); }},
-        {"O F 100 Y N 2 N N", 2, [](const device_pin& p) {
+        {"O F 100 Y N 2 N N", 2,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_src_kind, 1);
              EXPECT_EQ(p.out_src_fuse, 100);
              EXPECT_EQ(p.option.mode, 1);
@@ -207,14 +214,16 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.control.mode, 0);
              EXPECT_EQ(p.conn2.type, 0);
          }},
-        {"D 1 2 N O 0 N X 3 4 N N", 15, [](const device_pin& p) {
+        {"D 1 2 N O 0 N X 3 4 N N", 15,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_src_kind, 2);
              EXPECT_EQ(p.option.mode, 0);
              EXPECT_EQ(p.out_type, 1);
              EXPECT_EQ(p.o1, 3);
              EXPECT_EQ(p.o2, 4);
          }},
-        {"P 1 2 N T 64 P 3 I S 5 10 6 7 N N", 3, [](const device_pin& p) {
+        {"P 1 2 N T 64 P 3 I S 5 10 6 7 N N", 3,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_src_kind, 0);
              EXPECT_EQ(p.out_src_fuse, 64);
              EXPECT_EQ(p.option.mode, 2);
@@ -226,7 +235,8 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.o3, 6);
              EXPECT_EQ(p.o2, 7);
          }},
-        {"R 1 2 N T 64 B 3 N P 1 2 10 3 N N", 17, [](const device_pin& p) {
+        {"R 1 2 N T 64 B 3 N P 1 2 10 3 N N", 17,
+         [](const device_pin& p) {
              EXPECT_EQ(p.option.mode, 3);
              EXPECT_EQ(p.option.flag, 1);
              EXPECT_EQ(p.out_type, 4);
@@ -235,25 +245,29 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.f1, 10);
              EXPECT_EQ(p.o3, 3);
          }},
-        {"F 1 2 N T 0 A 3 N C 1 2 10 3 N N 10 11 12 .", 12, [](const device_pin& p) {
+        {"F 1 2 N T 0 A 3 N C 1 2 10 3 N N 10 11 12 .", 12,
+         [](const device_pin& p) {
              EXPECT_EQ(p.option.mode, 4);
              EXPECT_EQ(p.out_type, 5);
              EXPECT_EQ(p.t_fuse1, 10);
              EXPECT_EQ(p.t_fuse2, 11);
              EXPECT_EQ(p.t_fuse3, 12);
          }},
-        {"H T 5 E 9 J 1 2 10 3 N N 42", 22, [](const device_pin& p) {
+        {"H T 5 E 9 J 1 2 10 3 N N 42", 22,
+         [](const device_pin& p) {
              EXPECT_EQ(p.option.mode, 5);
              EXPECT_EQ(p.option.fuse, 9);
              EXPECT_EQ(p.out_type, 6);
              EXPECT_EQ(p.h_value, 42);
          }},
-        {"J T 5 N B 1 2 10 3 N N 77 R", 23, [](const device_pin& p) {
+        {"J T 5 N B 1 2 10 3 N N 77 R", 23,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 11);
              EXPECT_EQ(p.t_fuse2, 77);
              EXPECT_EQ(p.t3, 0);
          }},
-        {"L 1 2 N T 5 N A 1 10 2 11 12 3 13 4 14 N N 78 N", 16, [](const device_pin& p) {
+        {"L 1 2 N T 5 N A 1 10 2 11 12 3 13 4 14 N N 78 N", 16,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 7);
              EXPECT_EQ(p.o1, 1);
              EXPECT_EQ(p.f1, 10);
@@ -267,7 +281,8 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.t_fuse2, 78);
              EXPECT_EQ(p.t3, 1);
          }},
-        {"M 1 2 N T 5 N E 1 2 10 120N 3 N N 79 R", 18, [](const device_pin& p) {
+        {"M 1 2 N T 5 N E 1 2 10 120N 3 N N 79 R", 18,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 8);
              EXPECT_EQ(p.o1, 1);
              EXPECT_EQ(p.o2, 2);
@@ -276,21 +291,25 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.o4, 1);
              EXPECT_EQ(p.o3, 3);
          }},
-        {"Q 1 2 N T 5 N E 1 2 10 120 3 N N 79 R", 19, [](const device_pin& p) {
+        {"Q 1 2 N T 5 N E 1 2 10 120 3 N N 79 R", 19,
+         [](const device_pin& p) {
              EXPECT_EQ(p.f1, 120);
              EXPECT_EQ(p.o4, 0);
              EXPECT_EQ(p.o3, 3);
          }},
-        {"P 1 2 N T 5 N R 1 3 N N", 3, [](const device_pin& p) {
+        {"P 1 2 N T 5 N R 1 3 N N", 3,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 9);
              EXPECT_EQ(p.o1, 1);
              EXPECT_EQ(p.o3, 3);
          }},
-        {"P 1 2 N T 5 N H 3 N N", 3, [](const device_pin& p) {
+        {"P 1 2 N T 5 N H 3 N N", 3,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 10);
              EXPECT_EQ(p.o3, 3);
          }},
-        {"P 1 2 N T 5 N D 10 1 2 11 12 3 4 N N", 3, [](const device_pin& p) {
+        {"P 1 2 N T 5 N D 10 1 2 11 12 3 4 N N", 3,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 12);
              EXPECT_EQ(p.f0, 10);
              EXPECT_EQ(p.o1, 1);
@@ -300,13 +319,15 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.o3, 3);
              EXPECT_EQ(p.o4, 4);
          }},
-        {"P 1 2 N T 5 N F 10 1 2 N N", 3, [](const device_pin& p) {
+        {"P 1 2 N T 5 N F 10 1 2 N N", 3,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 13);
              EXPECT_EQ(p.f0, 10);
              EXPECT_EQ(p.o1, 1);
              EXPECT_EQ(p.o2, 2);
          }},
-        {"P 1 2 N T 5 N M 1 2 10 11 3 4 5 6 7 N N", 3, [](const device_pin& p) {
+        {"P 1 2 N T 5 N M 1 2 10 11 3 4 5 6 7 N N", 3,
+         [](const device_pin& p) {
              EXPECT_EQ(p.out_type, 14);
              EXPECT_EQ(p.o1, 1);
              EXPECT_EQ(p.o2, 2);
@@ -318,25 +339,29 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.f3, 6);
              EXPECT_EQ(p.f4, 7);
          }},
-        {"O T 0 N N 1 Y I F 20 N", 2, [](const device_pin& p) {
+        {"O T 0 N N 1 Y I F 20 N", 2,
+         [](const device_pin& p) {
              EXPECT_EQ(p.control.mode, 1);
              EXPECT_EQ(p.control.invert, 1);
              EXPECT_EQ(p.control.src_kind, 1);
              EXPECT_EQ(p.control.src_fuse, 20);
          }},
-        {"O T 0 N N 1 E N 7 N", 2, [](const device_pin& p) {
+        {"O T 0 N N 1 E N 7 N", 2,
+         [](const device_pin& p) {
              EXPECT_EQ(p.control.mode, 2);
              EXPECT_EQ(p.control.invert, 0);
              EXPECT_EQ(p.control.value, 7);
          }},
-        {"O T 0 N N 1 A I 8 O 21 N", 2, [](const device_pin& p) {
+        {"O T 0 N N 1 A I 8 O 21 N", 2,
+         [](const device_pin& p) {
              EXPECT_EQ(p.control.mode, 4);
              EXPECT_EQ(p.control.invert, 1);
              EXPECT_EQ(p.control.value, 8);
              EXPECT_EQ(p.control.src_kind, 2);
              EXPECT_EQ(p.control.src_fuse, 21);
          }},
-        {"S 10 20 1 2 3 4 5", 13, [](const device_pin& p) {
+        {"S 10 20 1 2 3 4 5", 13,
+         [](const device_pin& p) {
              EXPECT_EQ(p.t_fuse1, 10);
              EXPECT_EQ(p.t_fuse2, 20);
              EXPECT_EQ(p.t1, 1);
@@ -345,7 +370,8 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.t4, 4);
              EXPECT_EQ(p.t5, 5);
          }},
-        {"T 1 2 3 Y R 1 2 3 4 5 6 A 7 S N T 0 N N 1 N N", 21, [](const device_pin& p) {
+        {"T 1 2 3 Y R 1 2 3 4 5 6 A 7 S N T 0 N N 1 N N", 21,
+         [](const device_pin& p) {
              EXPECT_EQ(p.i3, 3);
              EXPECT_EQ(p.conn1.type, 1);
              EXPECT_EQ(p.conn1.term_code, 1);
@@ -363,7 +389,8 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.conn1.tail_value, -1);
              EXPECT_EQ(p.o1, 1);
          }},
-        {"A 1 2 3 4 5 6 P J 1 2 3 4 5 6 E 7 E T 8 A 30 R", 20, [](const device_pin& p) {
+        {"A 1 2 3 4 5 6 P J 1 2 3 4 5 6 E 7 E T 8 A 30 R", 20,
+         [](const device_pin& p) {
              EXPECT_EQ(p.i1, 1);
              EXPECT_EQ(p.i2, 2);
              EXPECT_EQ(p.i3, 3);
@@ -400,7 +427,8 @@ TEST(devfile_read, every_connection_type) {
         int type;
         check fields;
     } cases[] = {
-        {"E T 1 2 3 4 5 6 S 7 A E 9 31 N", 3, [](const device_conn& k) {
+        {"E T 1 2 3 4 5 6 S 7 A E 9 31 N", 3,
+         [](const device_conn& k) {
              EXPECT_EQ(k.term_code, 3);
              EXPECT_EQ(k.pair1_side, 0);
              EXPECT_EQ(k.pair2_side, 1);
@@ -410,7 +438,8 @@ TEST(devfile_read, every_connection_type) {
              EXPECT_EQ(k.flag, 1);
          }},
         // Term code 4 (M): c3 takes c4, a negative c5 moves into c4.
-        {"A M 1 2 5 -3 6 0 S 0 S N 32 R 33 G", 4, [](const device_conn& k) {
+        {"A M 1 2 5 -3 6 0 S 0 S N 32 R 33 G", 4,
+         [](const device_conn& k) {
              EXPECT_EQ(k.term_code, 4);
              EXPECT_EQ(k.c3, 5);
              EXPECT_EQ(k.c4, 3);
@@ -420,7 +449,8 @@ TEST(devfile_read, every_connection_type) {
              EXPECT_EQ(k.fuse, 33);
              EXPECT_EQ(k.second_code, 6);
          }},
-        {"B L 1 2 5 3 6 0 S 0 S N 34 X", 5, [](const device_conn& k) {
+        {"B L 1 2 5 3 6 0 S 0 S N 34 X", 5,
+         [](const device_conn& k) {
              EXPECT_EQ(k.term_code, 5);
              EXPECT_EQ(k.c3, -1);
              EXPECT_EQ(k.c4, 5);
@@ -429,7 +459,8 @@ TEST(devfile_read, every_connection_type) {
              EXPECT_EQ(k.second_code, 7);
          }},
         // Term code 7 (X) with a positive c5: c4 becomes -1.
-        {"D X 1 2 5 3 6 0 S 0 S N 35 N", 6, [](const device_conn& k) {
+        {"D X 1 2 5 3 6 0 S 0 S N 35 N", 6,
+         [](const device_conn& k) {
              EXPECT_EQ(k.term_code, 7);
              EXPECT_EQ(k.c3, 5);
              EXPECT_EQ(k.c4, -1);
@@ -439,7 +470,8 @@ TEST(devfile_read, every_connection_type) {
              EXPECT_EQ(k.flag, 1);
          }},
         {"R 12", 7, [](const device_conn& k) { EXPECT_EQ(k.term_code, 12); }},
-        {"M 2 40 41 1 A B H D 1 2 3 4 5 6 S 7 S N", 8, [](const device_conn& k) {
+        {"M 2 40 41 1 A B H D 1 2 3 4 5 6 S 7 S N", 8,
+         [](const device_conn& k) {
              EXPECT_EQ(k.select, 2);
              EXPECT_EQ(k.select_fuses, (std::vector<std::int32_t>{40, 41}));
              EXPECT_EQ(k.flag, 1);
@@ -448,7 +480,8 @@ TEST(devfile_read, every_connection_type) {
              EXPECT_EQ(k.c1, 1);
              EXPECT_EQ(k.c6, 5);
          }},
-        {"I 1 42 0 C V 1 2 3 4 5 6 S 7 S N 43I 9", 9, [](const device_conn& k) {
+        {"I 1 42 0 C V 1 2 3 4 5 6 S 7 S N 43I 9", 9,
+         [](const device_conn& k) {
              EXPECT_EQ(k.select, 1);
              EXPECT_EQ(k.select_fuses, (std::vector<std::int32_t>{42}));
              EXPECT_EQ(k.flag, 0);
@@ -457,12 +490,14 @@ TEST(devfile_read, every_connection_type) {
              EXPECT_EQ(k.second_code, 2);
              EXPECT_EQ(k.c3, 9);
          }},
-        {"I 0 5 E 1 2 3 4 5 6 S 7 S N 44B -2", 9, [](const device_conn& k) {
+        {"I 0 5 E 1 2 3 4 5 6 S 7 S N 44B -2", 9,
+         [](const device_conn& k) {
              EXPECT_EQ(k.select_table, (std::vector<std::uint8_t>{11}));
              EXPECT_EQ(k.second_code, 1);
              EXPECT_EQ(k.c3, -2);
          }},
-        {"Y G 1 2 3 4 5 6 S 7 S T 9 S", 1, [](const device_conn& k) {
+        {"Y G 1 2 3 4 5 6 S 7 S T 9 S", 1,
+         [](const device_conn& k) {
              EXPECT_EQ(k.term_code, 6);
              EXPECT_EQ(k.tail_mode, 1);
              EXPECT_EQ(k.tail_value, 9);
@@ -486,14 +521,14 @@ TEST(devfile_read, every_connection_type) {
 
 TEST(devfile_read, optional_parts) {
     // Strings 1 to 3, groups, pin names and marked pins (0x2001F).
-    device_desc d = read_ok(device_text(
-        "131103\n"
-        "2 1 0\n"
-        "I 0 0 N\nI 0 0 N\nE\n"
-        "B 1 2  1 10 5 1 2 3  2 11 12 6 1 2 3 4 7\n"
-        "'fuselib' 'simdev' 'third'\n"
-        "N 2 1 'CLK' 3 'NODE'\n"
-        "A 1 2\n"));
+    device_desc d =
+        read_ok(device_text("131103\n"
+                            "2 1 0\n"
+                            "I 0 0 N\nI 0 0 N\nE\n"
+                            "B 1 2  1 10 5 1 2 3  2 11 12 6 1 2 3 4 7\n"
+                            "'fuselib' 'simdev' 'third'\n"
+                            "N 2 1 'CLK' 3 'NODE'\n"
+                            "A 1 2\n"));
     EXPECT_EQ(d.attributes, 0x2001Fu);
     EXPECT_EQ(d.string1, "fuselib");
     EXPECT_EQ(d.string2, "simdev");
@@ -526,7 +561,8 @@ TEST(devfile_read, optional_parts) {
     device_desc groups_only = read_ok(device_text("16 1 0 0 E B 1 1 0 9 4 5"));
     EXPECT_EQ(groups_only.groups.at(0).items.at(0).values, (std::vector<std::int16_t>{4}));
     // A string of 63 characters is accepted.
-    EXPECT_EQ(read_ok(device_text("1 1 0 0 E '" + std::string(63, 's') + "'")).string1->size(), 63u);
+    EXPECT_EQ(read_ok(device_text("1 1 0 0 E '" + std::string(63, 's') + "'")).string1->size(),
+              63u);
 }
 
 TEST(devfile_read, nothing_may_follow_an_own_file_without_optional_parts) {
@@ -658,7 +694,8 @@ TEST(devfile_read, damaged_descriptions_never_crash) {
     std::mt19937 random(20240611);
     const char noise[] = " \n\"'&-.0123456789ABEINPRSTXYZ\x01\x7f";
     for (const char* name : {"tpal20", "tfpla", "tprom", "tmulti"}) {
-        std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev", std::ios::binary);
+        std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/data/devices/" + name + ".dev",
+                         std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         const std::string original = ss.str();

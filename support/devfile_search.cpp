@@ -30,7 +30,8 @@ device_found& found() {
 }
 
 [[noreturn]] void name_too_long() {
-    msg_report(msg_device_file, 37, "Device file name is too long (limit = %d characters)\n", path_limit);
+    msg_report(msg_device_file, 37, "Device file name is too long (limit = %d characters)\n",
+               path_limit);
     platform_exit(1);
 }
 
@@ -96,9 +97,11 @@ bool find_member(std::FILE* f, const std::string& key) {
         line = lower(line);
         // The extension must follow the name directly and end the word.
         if (line.compare(0, key.size(), key) != 0) continue;
-        if (line.size() > key.size() && line[key.size()] != ' ' && line[key.size()] != '\t') continue;
+        if (line.size() > key.size() && line[key.size()] != ' ' && line[key.size()] != '\t')
+            continue;
         long long position = 0, length = 0;
-        if (!read_two_numbers(std::string_view(line).substr(key.size()), position, length)) return false;
+        if (!read_two_numbers(std::string_view(line).substr(key.size()), position, length))
+            return false;
         if (position < 0 || position > LONG_MAX) return false;
         if (std::fseek(f, static_cast<long>(position), SEEK_SET) != 0) return false;
         found().member_length = static_cast<std::int32_t>(length);
@@ -178,9 +181,11 @@ int device_locate(std::string_view library_base, std::string_view item, std::str
     }
     std::string ext(extension);
     if (one_directory) {
-        msg_report(msg_fatal, 34, "Can't open %s file '%s%s'\n", ext.c_str(), last_tried.c_str(), "");
+        msg_report(msg_fatal, 34, "Can't open %s file '%s%s'\n", ext.c_str(), last_tried.c_str(),
+                   "");
     } else {
-        msg_report(msg_fatal, 34, "Can't open %s file '%s%s'\n", ext.c_str(), name.c_str(), ext.c_str());
+        msg_report(msg_fatal, 34, "Can't open %s file '%s%s'\n", ext.c_str(), name.c_str(),
+                   ext.c_str());
     }
     return 1;
 }

@@ -32,7 +32,8 @@ std::string library_text(const std::vector<std::pair<std::string, std::string>>&
     std::size_t pos = 12;
     int count = 0;
     for (const auto& [name, text] : members) {
-        index += name + " " + std::to_string(pos + body.size()) + " " + std::to_string(text.size()) + "\n";
+        index += name + " " + std::to_string(pos + body.size()) + " " +
+                 std::to_string(text.size()) + "\n";
         body += text;
         ++count;
     }
@@ -120,7 +121,8 @@ TEST_F(devfile_search, upper_case_entry_in_the_second_morv4dev_directory) {
     write_file(work / "one" / "morv4pld.dev", library_text({{"other.dev", "x\n"}}));
     write_file(work / "two" / "morv4pld.dev",
                library_text({{"A.DEV", "aaaa\n"}, {"P22V10.DEV", "the member\n"}}));
-    ::setenv("MORV4DEV", (work / "one").string().append(";").append((work / "two").string()).c_str(), 1);
+    ::setenv("MORV4DEV",
+             (work / "one").string().append(";").append((work / "two").string()).c_str(), 1);
     ASSERT_EQ(device_locate("morv4pld", "p22v10", ".dev", nullptr), 0);
     const device_found& f = device_search_result();
     EXPECT_FALSE(f.own_file);
@@ -132,19 +134,22 @@ TEST_F(devfile_search, upper_case_entry_in_the_second_morv4dev_directory) {
 TEST_F(devfile_search, extension_must_follow_the_name_directly) {
     // p22v10.devx and p22v1.dev are not p22v10.dev; the real entry after them is.
     write_file(work / "morv4pld.dev",
-               library_text({{"p22v10.devx", "wrong1"}, {"p22v1.dev", "wrong2"}, {"p22v10.dev", "right"}}));
+               library_text(
+                   {{"p22v10.devx", "wrong1"}, {"p22v1.dev", "wrong2"}, {"p22v10.dev", "right"}}));
     ASSERT_EQ(device_locate("morv4pld", "p22v10", ".dev", nullptr), 0);
     EXPECT_EQ(rest_of(device_search_result().stream).substr(0, 5), "right");
 }
 
 TEST_F(devfile_search, near_miss_entries_alone_are_not_found) {
-    write_file(work / "morv4pld.dev", library_text({{"p22v10.devx", "wrong1"}, {"p22v1.dev", "wrong2"}}));
+    write_file(work / "morv4pld.dev",
+               library_text({{"p22v10.devx", "wrong1"}, {"p22v1.dev", "wrong2"}}));
     EXPECT_EXIT(
         {
             messages_to_stderr();
             (void)device_locate("morv4pld", "P22V10", ".dev", nullptr);
         },
-        ::testing::ExitedWithCode(2), "^Fatal Error 0034: Can't open \\.dev file 'p22v10\\.dev'\n$");
+        ::testing::ExitedWithCode(2),
+        "^Fatal Error 0034: Can't open \\.dev file 'p22v10\\.dev'\n$");
 }
 
 TEST_F(devfile_search, lib_replaces_the_environment) {
@@ -194,8 +199,8 @@ TEST_F(devfile_search, directory_and_backquote_searches_that_directory_only) {
     close_found();
     // A failure names the full file name tried.
     std::string missing = (work / "none").string() + "`p22v10";
-    std::string expected = "^Fatal Error 0034: Can't open \\.dev file '" + (work / "none").string() +
-                           "/p22v10\\.dev'\n$";
+    std::string expected = "^Fatal Error 0034: Can't open \\.dev file '" +
+                           (work / "none").string() + "/p22v10\\.dev'\n$";
     EXPECT_EXIT(
         {
             messages_to_stderr();
@@ -212,10 +217,10 @@ TEST_F(devfile_search, directory_part_of_the_name_keeps_its_case) {
 
 TEST_F(devfile_search, unparsable_library_is_passed_over) {
     const std::string bad[] = {
-        "",                                   // no index position
-        "  40\nshort",                         // index beyond the end
-        "   12\n      xx\n",                   // no count
-        "   12\n      1\np22v10.dev 12\n",     // entry without its length
+        "",                                 // no index position
+        "  40\nshort",                      // index beyond the end
+        "   12\n      xx\n",                // no count
+        "   12\n      1\np22v10.dev 12\n",  // entry without its length
     };
     write_file(work / "good" / "morv4pld.dev", library_text({{"p22v10.dev", "good"}}));
     for (const auto& text : bad) {

@@ -40,7 +40,8 @@ std::string library(const std::vector<std::pair<std::string, std::string>>& memb
     const std::size_t start = 11;
     for (const auto& [name, text] : members) {
         std::string s = scrambled(text);
-        index += name + ".dev " + std::to_string(start + body.size()) + " " + std::to_string(s.size()) + "\n";
+        index += name + ".dev " + std::to_string(start + body.size()) + " " +
+                 std::to_string(s.size()) + "\n";
         body += s;
     }
     char head[16];
@@ -138,8 +139,8 @@ TEST_F(devfile_test, own_file_is_descrambled_and_closed) {
 }
 
 TEST_F(devfile_test, each_library_member_is_scrambled_on_its_own) {
-    write_file(work / "morv4pld.dev",
-               library({{"first", "'FIRST' 2 PAL 10 0 0 1 0 0 E\n"}, {"second", "'SECOND' 2 PROM 10 0 0 2 0 0 X V\n"}}));
+    write_file(work / "morv4pld.dev", library({{"first", "'FIRST' 2 PAL 10 0 0 1 0 0 E\n"},
+                                               {"second", "'SECOND' 2 PROM 10 0 0 2 0 0 X V\n"}}));
     ASSERT_EQ(device_open("second", nullptr), 0);
     EXPECT_EQ(device_record().title, "SECOND");
     EXPECT_EQ(device_record().kind, 'R');
@@ -176,20 +177,23 @@ TEST_F(devfile_test, member_running_into_the_end_of_the_library_is_error_14) {
 }
 
 TEST_F(devfile_test, reported_faults) {
-    write_file(work / "big.dev", scrambled("'T' 2\nPAL 100\n1\n0 99 10 10 P\n0 1 0 0\nS 1 100 0 0 0 0 0\n"));
+    write_file(work / "big.dev",
+               scrambled("'T' 2\nPAL 100\n1\n0 99 10 10 P\n0 1 0 0\nS 1 100 0 0 0 0 0\n"));
     EXPECT_EXIT(
         {
             messages_to_stderr();
             (void)device_open("big", nullptr);
         },
-        ::testing::ExitedWithCode(1), "^fusenbr=100, Device File Error 0030:  Line: 6  Column: 8\n$");
+        ::testing::ExitedWithCode(1),
+        "^fusenbr=100, Device File Error 0030:  Line: 6  Column: 8\n$");
     write_file(work / "old.dev", scrambled("'T' PAL 100\n"));
     EXPECT_EXIT(
         {
             messages_to_stderr();
             (void)device_open("old", nullptr);
         },
-        ::testing::ExitedWithCode(2), "^Fatal Error 0036: Obsolete device file format, unable to continue\\.\n$");
+        ::testing::ExitedWithCode(2),
+        "^Fatal Error 0036: Obsolete device file format, unable to continue\\.\n$");
     write_file(work / "cr.dev", scrambled("'T' 2 PAL\r\n"));
     EXPECT_EXIT(
         {

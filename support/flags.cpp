@@ -183,7 +183,8 @@ std::string flag_canonical_name(const std::string& token) {
     if (token.size() >= 3 && fold(static_cast<unsigned char>(token[1])) == 'n' &&
         fold(static_cast<unsigned char>(token[2])) == 'o') {
         bool was_clear = token[0] == '+';
-        if (was_clear) msg_report(msg_warning, 151, "Can't never figure out the flag %s\n", token.c_str());
+        if (was_clear)
+            msg_report(msg_warning, 151, "Can't never figure out the flag %s\n", token.c_str());
         std::string name(1, was_clear ? '-' : '+');
         name.append(token, 3);
         return name;
@@ -227,7 +228,8 @@ void flag_entry_apply(flag_set& set, flag_entry& e, strlist args) {
         return;
     }
     if (!pass && e.set) {
-        msg_report(msg_warning, 156, "Can't over-ride previous value for %s:%s\n", name, joined(e.value).c_str());
+        msg_report(msg_warning, 156, "Can't over-ride previous value for %s:%s\n", name,
+                   joined(e.value).c_str());
         return;
     }
     const bool was_set = e.set;
@@ -240,7 +242,8 @@ void flag_entry_apply(flag_set& set, flag_entry& e, strlist args) {
             break;
         }
         if (args.size() > 1) {
-            msg_report(msg_warning, 160, "only one file name may follow %s (others ignored)\n", name);
+            msg_report(msg_warning, 160, "only one file name may follow %s (others ignored)\n",
+                       name);
             args.resize(1);
         }
         if (!fname_valid(args[0])) {
@@ -258,9 +261,7 @@ void flag_entry_apply(flag_set& set, flag_entry& e, strlist args) {
             st.error = 1;
         }
         break;
-    case flag_kind::free_args:
-        make_value(e, std::move(args));
-        break;
+    case flag_kind::free_args: make_value(e, std::move(args)); break;
     case flag_kind::keywords: {
         if (args.empty()) {
             set_without_value(e);
@@ -285,19 +286,20 @@ void flag_entry_apply(flag_set& set, flag_entry& e, strlist args) {
             break;
         }
         if (args.size() > 1) {
-            msg_report(msg_command_line, 163, "only one argument may follow %s (others ignored)\n", name);
+            msg_report(msg_command_line, 163, "only one argument may follow %s (others ignored)\n",
+                       name);
             st.error = 1;
             args.resize(1);
         }
         if (is_keyword(e, args[0])) {
             make_value(e, std::move(args));
         } else {
-            msg_report(msg_command_line, 164, "%s is not allowable argument for %s\n", args[0].c_str(), name);
+            msg_report(msg_command_line, 164, "%s is not allowable argument for %s\n",
+                       args[0].c_str(), name);
             st.error = 1;
         }
         break;
-    case flag_kind::end:
-        SUITE_CHECK(false, "flags");
+    case flag_kind::end: SUITE_CHECK(false, "flags");
     }
     e.set_on_command_line = e.set && pass;
     if (was_set && e.set) {
@@ -376,7 +378,8 @@ void flags_process_tokens(flag_set& set, const strlist& tokens, int depth) {
             }
         } else if (first_char(token) == '@' && !set.command_line_pass) {
             // Text of a design's FLAG statement never names a file to read.
-            msg_report(msg_warning, 172, "Response file \"%s\" named in a FLAG statement is not read\n",
+            msg_report(msg_warning, 172,
+                       "Response file \"%s\" named in a FLAG statement is not read\n",
                        token.c_str() + 1);
         } else if (first_char(token) == '@') {
             flags_read_response_file(set, token.substr(1), depth + 1);
@@ -430,8 +433,8 @@ void flags_output_options() {
     if (flag_is_set(flag_id::errlog)) {
         std::string name = *flag_value(flag_id::errlog);
         if (names_input_file(name)) {
-            msg_report(msg_fatal, 168, "Couldn't open Error Log file \"%s\": it is the input file\n",
-                       name.c_str());
+            msg_report(msg_fatal, 168,
+                       "Couldn't open Error Log file \"%s\": it is the input file\n", name.c_str());
         }
         if (const std::string* response = names_response_file(name)) {
             msg_report(msg_fatal, 168,
@@ -519,14 +522,16 @@ std::optional<std::string> flags_translate_old(std::string_view text) {
     flag_set* set = st.set.get();
     std::string copy(text);
     if (set == nullptr || !set->old_table) {
-        msg_report(msg_warning, 171, "Can't understand %s: old style flags not supported\n", copy.c_str());
+        msg_report(msg_warning, 171, "Can't understand %s: old style flags not supported\n",
+                   copy.c_str());
         st.error = 1;
         return std::nullopt;
     }
     strlist tokens;
     bool matched = false;
     for (const auto& row : old_flag_table) {
-        if (row.type != old_type::rename || strcmp_nocase(text_dup_n(copy, 2), row.old_text) != 0) continue;
+        if (row.type != old_type::rename || strcmp_nocase(text_dup_n(copy, 2), row.old_text) != 0)
+            continue;
         std::string rest = copy.size() > 2 ? copy.substr(2) : std::string();
         std::replace(rest.begin(), rest.end(), ',', ' ');
         tokens.emplace_back(row.new_text);
@@ -577,7 +582,8 @@ strlist flags_response_tokens(std::string_view text) {
                 if (pos < n && text[pos] != '\'') ++pos;
             }
         } else {
-            while (pos < n && !is_response_separator(text[pos]) && text[pos] != '\'') keep(text[pos++]);
+            while (pos < n && !is_response_separator(text[pos]) && text[pos] != '\'')
+                keep(text[pos++]);
             // A separator goes with the token; a quote opens the next one.
             if (pos < n && text[pos] != '\'') ++pos;
         }

@@ -37,8 +37,9 @@ void write_file(const fs::path& p, const std::string& text) {
 
 // A flag as the tests compare it: its marks and its value.
 std::string describe(flag_id id) {
-    std::string d = "given=" + std::to_string(flag_given(id)) + " set=" +
-                    std::to_string(flag_is_set(id)) + " bare=" + std::to_string(flag_bare(id));
+    std::string d = "given=" + std::to_string(flag_given(id)) +
+                    " set=" + std::to_string(flag_is_set(id)) +
+                    " bare=" + std::to_string(flag_bare(id));
     if (const strlist* v = flag_values(id)) {
         d += " value:";
         for (const auto& s : *v) d += " '" + s + "'";
@@ -147,12 +148,12 @@ TEST_F(flags_test, ids_programs_rely_on) {
         const char* name;
         flag_kind kind;
     } rows[] = {
-        {9, "-blif", flag_kind::switch_flag},   {13, "-checksum", flag_kind::one_keyword},
-        {20, "-device", flag_kind::free_args},  {27, "-errlog", flag_kind::file_name},
-        {39, "-i", flag_kind::file_name},       {55, "-menu", flag_kind::free_args},
-        {75, "-reduce", flag_kind::keywords},   {83, "-silent", flag_kind::switch_flag},
-        {104, "-X", flag_kind::one_keyword},    {106, "-Z", flag_kind::one_keyword},
-        {107, "--a", flag_kind::switch_flag},   {112, "--script", flag_kind::file_name},
+        {9, "-blif", flag_kind::switch_flag},  {13, "-checksum", flag_kind::one_keyword},
+        {20, "-device", flag_kind::free_args}, {27, "-errlog", flag_kind::file_name},
+        {39, "-i", flag_kind::file_name},      {55, "-menu", flag_kind::free_args},
+        {75, "-reduce", flag_kind::keywords},  {83, "-silent", flag_kind::switch_flag},
+        {104, "-X", flag_kind::one_keyword},   {106, "-Z", flag_kind::one_keyword},
+        {107, "--a", flag_kind::switch_flag},  {112, "--script", flag_kind::file_name},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -228,17 +229,28 @@ TEST_F(flags_test, prefixes_of_at_least_three_letters_find_their_flag) {
         args_t args;
         std::optional<flag_id> found;  // none: Command Line Error 166
     } cases[] = {
-        {{"-sil"}, flag_id::silent},        {{"-SILENT"}, flag_id::silent},
-        {{"-silen"}, flag_id::silent},      {{"-si"}, std::nullopt},
-        {{"-silentx"}, std::nullopt},       {{"-i", "a.mrv"}, flag_id::i},
-        {{"-I", "a.mrv"}, flag_id::i},      {{"-iv"}, std::nullopt},
-        {{"-ive", "v.tmv"}, flag_id::ivector}, {{"-oprt", "p.prt"}, flag_id::oprt},
-        {{"-opt", "cont"}, flag_id::options}, {{"-op"}, std::nullopt},
-        {{"-x", "h"}, flag_id::X},          {{"-xp"}, std::nullopt},
-        {{"-xpg"}, flag_id::xpg},           {{"--tr"}, flag_id::dash_trace},
-        {{"--t"}, std::nullopt},            {{"--s"}, flag_id::dash_s},
-        {{"--scr", "s.scr"}, flag_id::dash_script}, {{"-"}, std::nullopt},
-        {{"-DEVI", "P22V10"}, flag_id::device}, {{"-d", "1"}, flag_id::d},
+        {{"-sil"}, flag_id::silent},
+        {{"-SILENT"}, flag_id::silent},
+        {{"-silen"}, flag_id::silent},
+        {{"-si"}, std::nullopt},
+        {{"-silentx"}, std::nullopt},
+        {{"-i", "a.mrv"}, flag_id::i},
+        {{"-I", "a.mrv"}, flag_id::i},
+        {{"-iv"}, std::nullopt},
+        {{"-ive", "v.tmv"}, flag_id::ivector},
+        {{"-oprt", "p.prt"}, flag_id::oprt},
+        {{"-opt", "cont"}, flag_id::options},
+        {{"-op"}, std::nullopt},
+        {{"-x", "h"}, flag_id::X},
+        {{"-xp"}, std::nullopt},
+        {{"-xpg"}, flag_id::xpg},
+        {{"--tr"}, flag_id::dash_trace},
+        {{"--t"}, std::nullopt},
+        {{"--s"}, flag_id::dash_s},
+        {{"--scr", "s.scr"}, flag_id::dash_script},
+        {{"-"}, std::nullopt},
+        {{"-DEVI", "P22V10"}, flag_id::device},
+        {{"-d", "1"}, flag_id::d},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -268,58 +280,109 @@ TEST_F(flags_test, command_lines_and_their_results) {
     } cases[] = {
         // bare words are the input file
         {{"design.mrv"}, "", 0, flag_id::i, "given=1 set=1 bare=0 value: 'design.mrv'"},
-        {{"a.mrv", "b.mrv"}, "Warning 0157: -i was redefined to b.mrv\n", 0, flag_id::i,
+        {{"a.mrv", "b.mrv"},
+         "Warning 0157: -i was redefined to b.mrv\n",
+         0,
+         flag_id::i,
          "given=1 set=1 bare=0 value: 'b.mrv'"},
         // file names
-        {{"-i"}, "Command Line Error 0159: must specify file name with -i\n", 1, flag_id::i,
+        {{"-i"},
+         "Command Line Error 0159: must specify file name with -i\n",
+         1,
+         flag_id::i,
          "given=0 set=0 bare=0"},
-        {{"-o", "a.dmc", "b.dmc"}, "Warning 0160: only one file name may follow -o (others ignored)\n", 0,
-         flag_id::o, "given=1 set=1 bare=0 value: 'a.dmc'"},
-        {{"-i", "counter_4bit.mrv"}, "", 0, flag_id::i,
+        {{"-o", "a.dmc", "b.dmc"},
+         "Warning 0160: only one file name may follow -o (others ignored)\n",
+         0,
+         flag_id::o,
+         "given=1 set=1 bare=0 value: 'a.dmc'"},
+        {{"-i", "counter_4bit.mrv"},
+         "",
+         0,
+         flag_id::i,
          "given=1 set=1 bare=0 value: 'counter_4bit.mrv'"},
         {{"-i", "bad\x01.mrv"},
-         "Command Line Error 0161: illegal file name, \"bad\x01.mrv\", following -i\n", 1, flag_id::i,
+         "Command Line Error 0161: illegal file name, \"bad\x01.mrv\", following -i\n",
+         1,
+         flag_id::i,
          "given=0 set=0 bare=0"},
-        {{"-i", "some/long_directory/x.mrv"}, "", 0, flag_id::i,
+        {{"-i", "some/long_directory/x.mrv"},
+         "",
+         0,
+         flag_id::i,
          "given=1 set=1 bare=0 value: 'some/long_directory/x.mrv'"},
         // switches
         {{"-batch"}, "", 0, flag_id::batch, "given=1 set=1 bare=1"},
-        {{"-batch", "x"}, "Warning 0165: arguments with -batch ignored\n", 1, flag_id::batch,
+        {{"-batch", "x"},
+         "Warning 0165: arguments with -batch ignored\n",
+         1,
+         flag_id::batch,
          "given=1 set=1 bare=1"},
-        {{"-batch", "-bat"}, "Warning 0158: -batch was multiply defined - last definition used\n", 0,
-         flag_id::batch, "given=1 set=1 bare=1"},
+        {{"-batch", "-bat"},
+         "Warning 0158: -batch was multiply defined - last definition used\n",
+         0,
+         flag_id::batch,
+         "given=1 set=1 bare=1"},
         // free arguments
         {{"-device"}, "", 0, flag_id::device, "given=0 set=0 bare=1"},
-        {{"-device", "P22V10", "x y"}, "", 0, flag_id::device,
+        {{"-device", "P22V10", "x y"},
+         "",
+         0,
+         flag_id::device,
          "given=1 set=1 bare=0 value: 'P22V10' 'x y'"},
-        {{"-device", "a", "-device", "b"}, "Warning 0157: -device was redefined to b\n", 0, flag_id::device,
+        {{"-device", "a", "-device", "b"},
+         "Warning 0157: -device was redefined to b\n",
+         0,
+         flag_id::device,
          "given=1 set=1 bare=0 value: 'b'"},
         {{"-device", "a", "-device"}, "", 0, flag_id::device, "given=0 set=0 bare=1"},
         // keywords, compared without regard to case, kept as typed
         {{"-reduce"}, "", 0, flag_id::reduce, "given=1 set=1 bare=1"},
-        {{"-reduce", "BYPIN", "Fixed"}, "", 0, flag_id::reduce,
+        {{"-reduce", "BYPIN", "Fixed"},
+         "",
+         0,
+         flag_id::reduce,
          "given=1 set=1 bare=0 value: 'BYPIN' 'Fixed'"},
         {{"-reduce", "bypin", "foo", "fixed"},
-         "Command Line Error 0162: \"foo\" is not allowable argument for -reduce\n", 1, flag_id::reduce,
+         "Command Line Error 0162: \"foo\" is not allowable argument for -reduce\n",
+         1,
+         flag_id::reduce,
          "given=1 set=1 bare=0 value: 'bypin' 'fixed'"},
         {{"-reduce", "foo", "bar", "bypin"},
          "Command Line Error 0162: \"foo\" is not allowable argument for -reduce\n"
          "Command Line Error 0162: \"bar\" is not allowable argument for -reduce\n",
-         1, flag_id::reduce, "given=1 set=1 bare=0 value: 'bypin'"},
-        {{"-reduce", "foo"}, "Command Line Error 0162: \"foo\" is not allowable argument for -reduce\n", 1,
-         flag_id::reduce, "given=0 set=0 bare=0"},
-        {{"-reduce", "-reduce", "dt"}, "Warning 0157: -reduce was redefined to dt\n", 0, flag_id::reduce,
+         1,
+         flag_id::reduce,
+         "given=1 set=1 bare=0 value: 'bypin'"},
+        {{"-reduce", "foo"},
+         "Command Line Error 0162: \"foo\" is not allowable argument for -reduce\n",
+         1,
+         flag_id::reduce,
+         "given=0 set=0 bare=0"},
+        {{"-reduce", "-reduce", "dt"},
+         "Warning 0157: -reduce was redefined to dt\n",
+         0,
+         flag_id::reduce,
          "given=1 set=1 bare=0 value: 'dt'"},
         // one keyword
         {{"-format"}, "", 0, flag_id::format, "given=1 set=1 bare=1"},
         {{"-format", "HEX"}, "", 0, flag_id::format, "given=1 set=1 bare=0 value: 'HEX'"},
-        {{"-format", "hex", "full"}, "Command Line Error 0163: only one argument may follow -format (others ignored)\n",
-         1, flag_id::format, "given=1 set=1 bare=0 value: 'hex'"},
-        {{"-format", "bad"}, "Command Line Error 0164: bad is not allowable argument for -format\n", 1,
-         flag_id::format, "given=0 set=0 bare=0"},
+        {{"-format", "hex", "full"},
+         "Command Line Error 0163: only one argument may follow -format (others ignored)\n",
+         1,
+         flag_id::format,
+         "given=1 set=1 bare=0 value: 'hex'"},
+        {{"-format", "bad"},
+         "Command Line Error 0164: bad is not allowable argument for -format\n",
+         1,
+         flag_id::format,
+         "given=0 set=0 bare=0"},
         {{"-initial", "h"}, "", 0, flag_id::initial, "given=1 set=1 bare=0 value: 'h'"},
         {{"-initial", "H"}, "", 0, flag_id::initial, "given=1 set=1 bare=0 value: 'H'"},
-        {{"-Z", "z"}, "Command Line Error 0164: z is not allowable argument for -Z\n", 1, flag_id::Z,
+        {{"-Z", "z"},
+         "Command Line Error 0164: z is not allowable argument for -Z\n",
+         1,
+         flag_id::Z,
          "given=0 set=0 bare=0"},
         // clearing
         {{"-nosilent"}, "", 0, flag_id::silent, "given=1 set=0 bare=1"},
@@ -327,15 +390,27 @@ TEST_F(flags_test, command_lines_and_their_results) {
         {{"+silent", "x"}, "", 0, flag_id::silent, "given=1 set=0 bare=1"},
         {{"-blif", "-noblif"}, "", 0, flag_id::blif, "given=1 set=0 bare=0"},
         {{"-reduce", "dt", "+red"}, "", 0, flag_id::reduce, "given=1 set=0 bare=0"},
-        {{"+noblif"}, "Warning 0151: Can't never figure out the flag +noblif\n", 0, flag_id::blif,
+        {{"+noblif"},
+         "Warning 0151: Can't never figure out the flag +noblif\n",
+         0,
+         flag_id::blif,
          "given=1 set=1 bare=1"},
         {{"-NOBLIF"}, "", 0, flag_id::blif, "given=1 set=0 bare=1"},
-        {{"-nofoo"}, "Command Line Error 0166: +foo: unrecognized flag\n", 1, flag_id::i,
+        {{"-nofoo"},
+         "Command Line Error 0166: +foo: unrecognized flag\n",
+         1,
+         flag_id::i,
          "given=0 set=0 bare=0"},
         // odd tokens
-        {{"'quoted"}, "Warning 0153: quotes ignored in response file\n", 0, flag_id::i,
+        {{"'quoted"},
+         "Warning 0153: quotes ignored in response file\n",
+         0,
+         flag_id::i,
          "given=0 set=0 bare=0"},
-        {{"-foo", "a.mrv"}, "Command Line Error 0166: -foo: unrecognized flag\n", 1, flag_id::i,
+        {{"-foo", "a.mrv"},
+         "Command Line Error 0166: -foo: unrecognized flag\n",
+         1,
+         flag_id::i,
          "given=0 set=0 bare=0"},
     };
     for (const auto& c : cases) {
@@ -372,7 +447,8 @@ TEST_F(flags_test, response_file_tokens) {
         strlist tokens;
     } cases[] = {
         {"one,'two three' ,four", {"one", "two three", "four"}},
-        {"-i a.mrv\r\n-device\tP22V10\f\v-silent\n", {"-i", "a.mrv", "-device", "P22V10", "-silent"}},
+        {"-i a.mrv\r\n-device\tP22V10\f\v-silent\n",
+         {"-i", "a.mrv", "-device", "P22V10", "-silent"}},
         {"", {}},
         {" ,, \n", {}},
         {"''", {""}},
@@ -443,14 +519,16 @@ TEST_F(flags_test, response_files_that_name_themselves_stop_at_depth_16) {
     for (int k = 2; k <= 16; ++k) {  // -batch again in files 2 to 16
         expected += "Warning 0158: -batch was multiply defined - last definition used\n";
     }
-    expected += "Command Line Error 0154: Response file \"self.rsp\" nested more than 16 levels deep\n";
+    expected +=
+        "Command Line Error 0154: Response file \"self.rsp\" nested more than 16 levels deep\n";
     EXPECT_EQ(parse_to_exit(1, {"@self.rsp"}), expected);
 
     write_file("a.rsp", "@b.rsp\n");
     write_file("b.rsp", "@a.rsp\n");
-    EXPECT_EQ(parse_to_exit(1, {"@a.rsp"}),
-              std::string(banner) +
-                  "Command Line Error 0154: Response file \"a.rsp\" nested more than 16 levels deep\n");
+    EXPECT_EQ(
+        parse_to_exit(1, {"@a.rsp"}),
+        std::string(banner) +
+            "Command Line Error 0154: Response file \"a.rsp\" nested more than 16 levels deep\n");
 
     // Sixteen nested files are fine.
     for (int k = 1; k <= 16; ++k) {
@@ -518,12 +596,14 @@ TEST_F(flags_test, a_second_errlog_wins) {
               std::string(banner) + "Warning 0157: -errlog was redefined to b.err\n");
     msg_close();
     EXPECT_FALSE(fs::exists("a.err"));
-    EXPECT_EQ(read_file("b.err"), std::string(banner) + "Warning 0157: -errlog was redefined to b.err\n");
+    EXPECT_EQ(read_file("b.err"),
+              std::string(banner) + "Warning 0157: -errlog was redefined to b.err\n");
 }
 
 TEST_F(flags_test, an_error_log_that_cannot_be_created_is_fatal) {
-    EXPECT_EQ(parse_to_exit(2, {"-errlog", "nodir/x.err"}),
-              std::string(banner) + "Fatal Error 0168: Couldn't open Error Log file \"nodir/x.err\"\n");
+    EXPECT_EQ(
+        parse_to_exit(2, {"-errlog", "nodir/x.err"}),
+        std::string(banner) + "Fatal Error 0168: Couldn't open Error Log file \"nodir/x.err\"\n");
 }
 
 TEST_F(flags_test, the_error_log_never_truncates_the_input_file) {
@@ -538,7 +618,8 @@ TEST_F(flags_test, the_error_log_never_truncates_the_input_file) {
         {{"-errlog", "design.mrv", "-i", "design.mrv"}, "design.mrv"},
         {{"-i", "design.mrv", "-errlog", "./design.mrv"}, "./design.mrv"},
         {{"-i", "design.mrv", "-errlog", "link.mrv"}, "link.mrv"},
-        {{"-i", "design.mrv", "-errlog", "design.mrv", "-i"}, "design.mrv"},  // -i left unset by 159
+        {{"-i", "design.mrv", "-errlog", "design.mrv", "-i"},
+         "design.mrv"},  // -i left unset by 159
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.log);
@@ -576,47 +657,107 @@ TEST_F(flags_test, the_error_log_never_replaces_a_response_file) {
 TEST_F(flags_test, old_style_flags_translate_and_apply_after_the_command_line) {
     const struct {
         args_t command_line;
-        std::vector<std::string> texts;     // handed to flags_translate_old in turn
-        std::vector<std::string> results;   // "-" for none
+        std::vector<std::string> texts;    // handed to flags_translate_old in turn
+        std::vector<std::string> results;  // "-" for none
         std::string messages;
         flag_id id;
         std::string state;
     } cases[] = {
-        {{}, {"-r3"}, {"-reduce bypin fixed"}, "", flag_id::reduce,
+        {{},
+         {"-r3"},
+         {"-reduce bypin fixed"},
+         "",
+         flag_id::reduce,
          "given=1 set=1 bare=0 value: 'bypin' 'fixed'"},
-        {{}, {"-D0"}, {"-"}, "Warning 0169: Old style flag -D0 is the default\n", flag_id::format,
+        {{},
+         {"-D0"},
+         {"-"},
+         "Warning 0169: Old style flag -D0 is the default\n",
+         flag_id::format,
          "given=0 set=0 bare=0"},
-        {{}, {"-reduce"}, {"-"}, "Warning 0170: Old style flag -reduce is not supported\n", flag_id::reduce,
+        {{},
+         {"-reduce"},
+         {"-"},
+         "Warning 0170: Old style flag -reduce is not supported\n",
+         flag_id::reduce,
          "given=0 set=0 bare=0"},
-        {{}, {"-NP22V10"}, {"-device P22V10"}, "", flag_id::device, "given=1 set=1 bare=0 value: 'P22V10'"},
-        {{}, {"-I"}, {"-i"}, "Command Line Error 0159: must specify file name with -i\n", flag_id::i,
+        {{},
+         {"-NP22V10"},
+         {"-device P22V10"},
+         "",
+         flag_id::device,
+         "given=1 set=1 bare=0 value: 'P22V10'"},
+        {{},
+         {"-I"},
+         {"-i"},
+         "Command Line Error 0159: must specify file name with -i\n",
+         flag_id::i,
          "given=0 set=0 bare=0"},
-        {{}, {"-Ifile.mrv"}, {"-i file.mrv"}, "", flag_id::i, "given=1 set=1 bare=0 value: 'file.mrv'"},
-        {{}, {"-Wa,b,c"}, {"-signal a b c"}, "", flag_id::signal, "given=1 set=1 bare=0 value: 'a' 'b' 'c'"},
+        {{},
+         {"-Ifile.mrv"},
+         {"-i file.mrv"},
+         "",
+         flag_id::i,
+         "given=1 set=1 bare=0 value: 'file.mrv'"},
+        {{},
+         {"-Wa,b,c"},
+         {"-signal a b c"},
+         "",
+         flag_id::signal,
+         "given=1 set=1 bare=0 value: 'a' 'b' 'c'"},
         {{}, {"-ZH"}, {"-Z H"}, "", flag_id::Z, "given=1 set=1 bare=0 value: 'H'"},
         {{}, {"-C2"}, {"-check full"}, "", flag_id::checksum, "given=1 set=1 bare=0 value: 'full'"},
         {{}, {"-uh"}, {"-init h"}, "", flag_id::initial, "given=1 set=1 bare=0 value: 'h'"},
-        {{}, {"-T2"}, {"-trace pins detail"}, "", flag_id::trace,
+        {{},
+         {"-T2"},
+         {"-trace pins detail"},
+         "",
+         flag_id::trace,
          "given=1 set=1 bare=0 value: 'pins' 'detail'"},
-        {{}, {"-KN"}, {"-blow"}, "Command Line Error 0166: -blow: unrecognized flag\n", flag_id::i,
+        {{},
+         {"-KN"},
+         {"-blow"},
+         "Command Line Error 0166: -blow: unrecognized flag\n",
+         flag_id::i,
          "given=0 set=0 bare=0"},
         // the command line wins; among FLAG settings the first one does
-        {{"-reduce", "group"}, {"-R3"}, {"-reduce bypin fixed"},
-         "Warning 0155: Command line value of -reduce, will be used\n", flag_id::reduce,
+        {{"-reduce", "group"},
+         {"-R3"},
+         {"-reduce bypin fixed"},
+         "Warning 0155: Command line value of -reduce, will be used\n",
+         flag_id::reduce,
          "given=1 set=1 bare=0 value: 'group'"},
-        {{"+reduce"}, {"-R3"}, {"-reduce bypin fixed"},
-         "Warning 0155: Command line value of -reduce, will be used\n", flag_id::reduce,
+        {{"+reduce"},
+         {"-R3"},
+         {"-reduce bypin fixed"},
+         "Warning 0155: Command line value of -reduce, will be used\n",
+         flag_id::reduce,
          "given=1 set=0 bare=1"},
-        {{}, {"-R3", "-R2"}, {"-reduce bypin fixed", "-reduce group fixed"},
-         "Warning 0156: Can't over-ride previous value for -reduce:bypin fixed\n", flag_id::reduce,
+        {{},
+         {"-R3", "-R2"},
+         {"-reduce bypin fixed", "-reduce group fixed"},
+         "Warning 0156: Can't over-ride previous value for -reduce:bypin fixed\n",
+         flag_id::reduce,
          "given=1 set=1 bare=0 value: 'bypin' 'fixed'"},
         // a FLAG clear undoes a FLAG setting, never a command-line one
-        {{}, {"-M", "-Nx +silent"}, {"-silent", "-device x +silent"}, "", flag_id::silent,
+        {{},
+         {"-M", "-Nx +silent"},
+         {"-silent", "-device x +silent"},
+         "",
+         flag_id::silent,
          "given=0 set=0 bare=1"},
-        {{"-silent"}, {"-Nx +silent"}, {"-device x +silent"}, "", flag_id::silent, "given=1 set=1 bare=1"},
+        {{"-silent"},
+         {"-Nx +silent"},
+         {"-device x +silent"},
+         "",
+         flag_id::silent,
+         "given=1 set=1 bare=1"},
         // a design's text never opens a response file
-        {{}, {"-Ifile.mrv,@resp.rsp"}, {"-i file.mrv @resp.rsp"},
-         "Warning 0172: Response file \"resp.rsp\" named in a FLAG statement is not read\n", flag_id::device,
+        {{},
+         {"-Ifile.mrv,@resp.rsp"},
+         {"-i file.mrv @resp.rsp"},
+         "Warning 0172: Response file \"resp.rsp\" named in a FLAG statement is not read\n",
+         flag_id::device,
          "given=0 set=0 bare=0"},
     };
     for (const auto& c : cases) {
@@ -636,8 +777,9 @@ TEST_F(flags_test, old_style_flags_translate_and_apply_after_the_command_line) {
 
 // Any mix of tokens parses without a fault; the marks stay consistent.
 TEST_F(flags_test, random_command_lines_parse_cleanly) {
-    const char* const pieces[] = {"-", "+", "no", "NO", "i", "red", "reduce", "bypin", "x", "'", ",",
-                                  "sil", "dev", "a.mrv", "form", "hex", "-", "--", "tr", "", "q"};
+    const char* const pieces[] = {"-",     "+",   "no", "NO", "i",   "red", "reduce",
+                                  "bypin", "x",   "'",  ",",  "sil", "dev", "a.mrv",
+                                  "form",  "hex", "-",  "--", "tr",  "",    "q"};
     unsigned seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;

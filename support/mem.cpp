@@ -55,8 +55,8 @@ std::size_t sized_block_size(std::size_t size) {
 void* allocate(std::size_t size, bool zeroed) {
     for (;;) {
         void* p = mem_failure_injected() ? nullptr
-                  : zeroed              ? std::calloc(1, size)
-                                        : std::malloc(size);
+                  : zeroed               ? std::calloc(1, size)
+                                         : std::malloc(size);
         if (p != nullptr) return p;
         if (mem_on_failure() == 0) return nullptr;
     }
@@ -91,16 +91,11 @@ int mem_on_failure() {
         mode = s.handler();
     }
     switch (mode) {
-    case mem_fail_message_exit:
-        out_of_memory_end();
-    case mem_fail_silent_exit:
-        platform_exit(1);
-    case mem_fail_give_up:
-        return 0;
-    case mem_fail_retry:
-        return 1;
-    default:
-        assert_fail("mode in 0..4", "mem", __LINE__);
+    case mem_fail_message_exit: out_of_memory_end();
+    case mem_fail_silent_exit: platform_exit(1);
+    case mem_fail_give_up: return 0;
+    case mem_fail_retry: return 1;
+    default: assert_fail("mode in 0..4", "mem", __LINE__);
     }
 }
 
@@ -235,11 +230,13 @@ void* counted_new(std::size_t size, nothrow_new_fn next) {
 }  // namespace
 
 void* operator new(std::size_t size) {
-    static const auto next = reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnwmRKSt9nothrow_t"));
+    static const auto next =
+        reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnwmRKSt9nothrow_t"));
     return counted_new(size, next);
 }
 void* operator new[](std::size_t size) {
-    static const auto next = reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnamRKSt9nothrow_t"));
+    static const auto next =
+        reinterpret_cast<nothrow_new_fn>(::dlsym(RTLD_NEXT, "_ZnamRKSt9nothrow_t"));
     return counted_new(size, next);
 }
 #else
@@ -272,8 +269,8 @@ void assert_fail(const char* expression, const char* module, int line) {
     int n = std::snprintf(buf, sizeof buf, "Internal error: line %d in file '%s'\n", line,
                           module != nullptr ? module : "");
     if (n > 0) {
-        std::size_t len = static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n)
-                                                                      : sizeof buf - 1;
+        std::size_t len =
+            static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1;
         ssize_t w = ::write(STDERR_FILENO, buf, len);
         (void)w;
     }

@@ -106,7 +106,8 @@ TEST_F(mem_test, mode_2_gives_up_on_an_impossible_allocation) {
 }
 
 TEST_F(mem_test, running_out_prints_the_message_and_exits_1) {
-    EXPECT_EXIT((void)mem_alloc(static_cast<std::size_t>(-1) / 2), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((void)mem_alloc(static_cast<std::size_t>(-1) / 2), ::testing::ExitedWithCode(1),
+                "");
 }
 
 TEST_F(mem_test, operator_new_follows_the_policy) {

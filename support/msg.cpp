@@ -104,8 +104,14 @@ void msg_init(int mode) {
     switch (mode) {
     case 1: out = nullptr; break;
     case 2: s.log_switch = true; break;
-    case 3: s.log_switch = true; out = nullptr; break;
-    case 6: out = s.log; s.commit_switch = true; break;
+    case 3:
+        s.log_switch = true;
+        out = nullptr;
+        break;
+    case 6:
+        out = s.log;
+        s.commit_switch = true;
+        break;
     default: break;  // 0, 4, 5
     }
     s.message_stream = s.plain_stream = s.char_stream = out;

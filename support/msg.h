@@ -44,7 +44,7 @@ struct msg_state {
     std::int64_t start_time = 0;
     bool holding = false;
     std::vector<std::string> held;
-    bool log_switch = false;   ///< copy every class but 0 into the log
+    bool log_switch = false;  ///< copy every class but 0 into the log
     bool commit_switch = false;
     std::FILE* message_stream = stdout;
     std::FILE* plain_stream = stdout;
@@ -73,8 +73,8 @@ bool msg_open_log(const std::string& path);
 void msg_close();
 /// The error log as it stood when msg_suspend_log closed it.
 struct msg_suspended_log {
-    bool open = false;  ///< a log was open
-    std::string name;   ///< its file name
+    bool open = false;                                   ///< a log was open
+    std::string name;                                    ///< its file name
     bool message = false, plain = false, chars = false;  ///< streams that were the log
 };
 /// Closes the error log while an outside program runs, which may write to

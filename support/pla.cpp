@@ -7,9 +7,9 @@
 namespace {
 
 const char* const ext_texts[pla_ext_count] = {
-    "",     ".OE", ".RE", ".PR",  ".AR", ".AP",  ".SR",    ".SP",    ".C",    ".S",    ".R",
-    ".J",   ".K",  ".D",  ".T",   ".Q",  ".FC",  ".LD",    ".CE",    ".LE",   ".LH",   ".PIN",
-    ".FB",  ".REG", ".CP", ".X1", ".X2", ".STATE", ".ASYNC", ".SYNC", ".BLIF",
+    "",    ".OE",  ".RE", ".PR", ".AR", ".AP",    ".SR",    ".SP",   ".C",    ".S",  ".R",
+    ".J",  ".K",   ".D",  ".T",  ".Q",  ".FC",    ".LD",    ".CE",   ".LE",   ".LH", ".PIN",
+    ".FB", ".REG", ".CP", ".X1", ".X2", ".STATE", ".ASYNC", ".SYNC", ".BLIF",
 };
 
 const char* const regtype_words[] = {"", "COM", "REG_D", "REG_T", "REG_SR", "REG_JK", "REG_G"};
@@ -33,15 +33,20 @@ const char* pla_regtype_word(int type) {
 void pla_free(pla* p) { delete p; }
 
 void pla_prepare_planes(pla& p) {
-    if (p.inputs == 0 && p.outputs == 0) msg_report(msg_warning, 78, "Input file is not a correct PLA file.\n");
-    if (p.inputs == 0) msg_report(msg_fatal, 79, "no inputs found in PLA. (Inputs may have been reduced out.)\n");
-    if (p.outputs == 0) msg_report(msg_fatal, 80, "no outputs found in PLA. (.o must be declared before terms)\n");
+    if (p.inputs == 0 && p.outputs == 0)
+        msg_report(msg_warning, 78, "Input file is not a correct PLA file.\n");
+    if (p.inputs == 0)
+        msg_report(msg_fatal, 79, "no inputs found in PLA. (Inputs may have been reduced out.)\n");
+    if (p.outputs == 0)
+        msg_report(msg_fatal, 80, "no outputs found in PLA. (.o must be declared before terms)\n");
     if (p.rows == 0) {
         int rows = default_plane_chars / (p.inputs + p.outputs);
         p.rows = rows > default_rows_max ? default_rows_max : rows;
     }
-    p.in_plane.assign(static_cast<std::size_t>(p.rows), std::string(static_cast<std::size_t>(p.inputs), '-'));
-    p.out_plane.assign(static_cast<std::size_t>(p.rows), std::string(static_cast<std::size_t>(p.outputs), '~'));
+    p.in_plane.assign(static_cast<std::size_t>(p.rows),
+                      std::string(static_cast<std::size_t>(p.inputs), '-'));
+    p.out_plane.assign(static_cast<std::size_t>(p.rows),
+                       std::string(static_cast<std::size_t>(p.outputs), '~'));
 }
 
 pla_handle pla_new(int inputs, int outputs, int pins, int nodes, int terms) {

@@ -94,7 +94,7 @@ struct pla_signal {
     int ext = pla_ext_none;  ///< dot-extension code
     int xnum = 0;            ///< 1 for ".X1", 2 for ".X2", else 0
     int polarity = pla_pol_none;
-    int pin = 0;             ///< pin number, 0 for none
+    int pin = 0;  ///< pin number, 0 for none
     /// Inputs: terms in which the input is '0' or '1'. Outputs: terms in
     /// which the output is '1'.
     int usage = 0;
@@ -129,8 +129,8 @@ struct pla {
     std::optional<std::string> device, jedecfile, fusefile, vectorfile, auxpla, onehotpla, module,
         state;
 
-    std::vector<std::string> in_plane;   ///< '0', '1', '-' per input column
-    std::vector<std::string> out_plane;  ///< '1', '0', '-', '~' per output column
+    std::vector<std::string> in_plane;      ///< '0', '1', '-' per input column
+    std::vector<std::string> out_plane;     ///< '1', '0', '-', '~' per output column
     std::optional<std::string> phase;       ///< ".phase": '1' keep, '0' complement
     std::optional<std::string> hash_phase;  ///< "#.phase", never written
     /// "#$ TITLE" and "#$ PROPERTY" lines, each ended by a newline.

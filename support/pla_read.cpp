@@ -36,7 +36,7 @@ struct reader {
     std::FILE* in;
     pla& p;
     bool comments_only;
-    int last = 0;               // the last character taken with next()
+    int last = 0;  // the last character taken with next()
     bool planes_ready = false;
 
     int next() {
@@ -64,7 +64,8 @@ struct reader {
     void hash_line();
     void record();
     void line_text(std::optional<std::string>& text, std::size_t max, bool accumulate, bool title);
-    void signals(std::vector<pla_signal>& list, int n, const char* format, int number, const char* text);
+    void signals(std::vector<pla_signal>& list, int n, const char* format, int number,
+                 const char* text);
     void dot_line();
     void phase(std::optional<std::string>& target, int warning, const char* warning_text);
     void skip_term_blanks();
@@ -102,12 +103,14 @@ void reader::hash_line() {
         std::string keyword;
         if (!word("%20s", keyword)) msg_report(msg_fatal, 53, "Error reading comment\n");
         // "#.phase" before ".o" is ignored.
-        if (keyword == "phase" && p.outputs != 0) phase(p.hash_phase, 74, "Extra #.phase ignored\n");
+        if (keyword == "phase" && p.outputs != 0)
+            phase(p.hash_phase, 74, "Extra #.phase ignored\n");
     }
     skip_line();
 }
 
-void reader::signals(std::vector<pla_signal>& list, int n, const char* format, int number, const char* text) {
+void reader::signals(std::vector<pla_signal>& list, int n, const char* format, int number,
+                     const char* text) {
     list.assign(static_cast<std::size_t>(n), pla_signal{});
     std::string token;
     for (auto& sig : list) {
@@ -122,7 +125,8 @@ void reader::signals(std::vector<pla_signal>& list, int n, const char* format, i
 // line kept (within `max` characters in all) and ended by a newline. A
 // record line that ends right after its keyword clears TITLE and leaves the
 // other texts as they were.
-void reader::line_text(std::optional<std::string>& text, std::size_t max, bool accumulate, bool title) {
+void reader::line_text(std::optional<std::string>& text, std::size_t max, bool accumulate,
+                       bool title) {
     int sep = next();
     if (sep == '\n') {
         if (title) text.reset();
@@ -154,13 +158,15 @@ void reader::record() {
     } else if (keyword == "FLIPFLOPS") {
         p.flipflops = count(67, "Error reading number of flipflop names\n");
         p.ff_signals.emplace();
-        signals(*p.ff_signals, p.flipflops, "%300s", 68, "Error reading input names in #$ FLIPFLOPS.\n");
+        signals(*p.ff_signals, p.flipflops, "%300s", 68,
+                "Error reading input names in #$ FLIPFLOPS.\n");
     } else if (keyword == "STATEBITS") {
         int n = count(67, "Error reading number of statebits names\n");
         pla_statebits group;
         group.names.resize(static_cast<std::size_t>(n));
         for (auto& name : group.names) {
-            if (!word("%40s", name)) msg_report(msg_fatal, 68, "Error reading input names in #$ STATEBITS.\n");
+            if (!word("%40s", name))
+                msg_report(msg_fatal, 68, "Error reading input names in #$ STATEBITS.\n");
         }
         p.statebits.push_back(std::move(group));
     } else if (keyword == "TITLE") {
@@ -173,7 +179,8 @@ void reader::record() {
         line_text(p.date, date_max, false, false);
     } else {
         std::string value;
-        if (!word("%180s", value)) msg_report(msg_fatal, 52, "Error reading #$ '%s' comment\n", keyword.c_str());
+        if (!word("%180s", value))
+            msg_report(msg_fatal, 52, "Error reading #$ '%s' comment\n", keyword.c_str());
         std::optional<std::string>* target = nullptr;
         if (keyword == "DEVICE") target = &p.device;
         else if (keyword == "JEDECFILE") target = &p.jedecfile;
@@ -381,8 +388,8 @@ void pla_parse_signal(std::string& token, pla_signal& sig) {
     sig.name = token.substr(i, end - i);
     if (sig.name.size() > pla_name_max) {
         sig.name.resize(pla_name_max);
-        msg_report(msg_warning, 71, "Signal '%s'\nwas truncated at %d characters\n", sig.name.c_str(),
-                   static_cast<int>(pla_name_max));
+        msg_report(msg_warning, 71, "Signal '%s'\nwas truncated at %d characters\n",
+                   sig.name.c_str(), static_cast<int>(pla_name_max));
     }
     for (std::size_t k = end; k < token.size(); ++k) {
         token[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(token[k])));

@@ -136,7 +136,8 @@ TEST_F(pla_read_test, lines_after_dot_e_are_read_and_default_rows) {
 
 TEST_F(pla_read_test, warnings_for_repeated_lines) {
     pla_handle p = read_plain(
-        "#.phase 00\n.i 4\n.i 7\n.o 1\n.o 3\n.p 2\n.p 9\n.phase 0\n.phase 1\n#.phase 1\n#.phase 0\n");
+        "#.phase 00\n.i 4\n.i 7\n.o 1\n.o 3\n.p 2\n.p 9\n.phase 0\n.phase 1\n#.phase 1\n#.phase "
+        "0\n");
     EXPECT_EQ(p->inputs, 4);
     EXPECT_EQ(p->outputs, 1);
     EXPECT_EQ(p->rows, 2);
@@ -228,9 +229,12 @@ TEST_F(pla_read_test, signal_tokens) {
         {"c.X1", "c", 0, 1, 0, 0, 0, ""},
         {"c-", "c", 0, 0, 1, 0, 0, ""},
         {"c:COM", "c", 0, 0, 0, 0, pla_reg_com, ""},
-        {"abcdefghijklmnopqrstuvwxyz012345678", "abcdefghijklmnopqrstuvwxyz012345678", 0, 0, 0, 0, 0, ""},
-        {"abcdefghijklmnopqrstuvwxyz0123456789ABCD.oe", "abcdefghijklmnopqrstuvwxyz012345678", pla_ext_oe, 0,
-         0, 0, 0, "Warning 0071: Signal 'abcdefghijklmnopqrstuvwxyz012345678'\nwas truncated at 35 characters\n"},
+        {"abcdefghijklmnopqrstuvwxyz012345678", "abcdefghijklmnopqrstuvwxyz012345678", 0, 0, 0, 0,
+         0, ""},
+        {"abcdefghijklmnopqrstuvwxyz0123456789ABCD.oe", "abcdefghijklmnopqrstuvwxyz012345678",
+         pla_ext_oe, 0, 0, 0, 0,
+         "Warning 0071: Signal 'abcdefghijklmnopqrstuvwxyz012345678'\nwas truncated at 35 "
+         "characters\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
@@ -267,13 +271,15 @@ TEST(pla_read_death, read_errors_end_the_run) {
         const char* text;
         const char* message;
     } cases[] = {
-        {".i 2\n01 1\n", "Fatal Error 0080: no outputs found in PLA. \\(.o must be declared before terms\\)"},
+        {".i 2\n01 1\n",
+         "Fatal Error 0080: no outputs found in PLA. \\(.o must be declared before terms\\)"},
         {".o 2\n01 1\n", "Fatal Error 0079: no inputs found in PLA"},
         {".i 1\n.o 1\n.p 1\n0 1\n1 1\n", "Fatal Error 0076: Number of terms greater than .p\n"},
         {".i 1\n.o 1\n.type fx\n", "Fatal Error 0062: Unsupported value 'fx' in .type"},
         {".type\n", "Fatal Error 0061: Error reading type in .type\n"},
         {".i", "Fatal Error 0056: Error reading number in .i\n"},
-        {".phase 1\n", "Fatal Error 0073: no outputs found in PLA. \\(.o must be declared before .phase\\)"},
+        {".phase 1\n",
+         "Fatal Error 0073: no outputs found in PLA. \\(.o must be declared before .phase\\)"},
         {".i 2\n.ilb a", "Fatal Error 0064: Error reading input names in .ilb\n"},
         {".o 2\n.ob a", "Fatal Error 0063: Error reading output names in .ob\n"},
         {"#$ PINS 3 a b\n", "Fatal Error 0066: Error reading input names in #\\$ PINS.\n"},

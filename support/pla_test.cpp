@@ -50,7 +50,8 @@ TEST(pla_death, new_record_without_inputs_or_outputs) {
 }
 
 // A PLA with the given input names, output names and terms ("in out").
-pla_handle make(std::vector<std::string> ins, std::vector<std::string> outs, std::vector<std::string> terms) {
+pla_handle make(std::vector<std::string> ins, std::vector<std::string> outs,
+                std::vector<std::string> terms) {
     pla_handle p = pla_new(static_cast<int>(ins.size()), static_cast<int>(outs.size()), 0, 0,
                            static_cast<int>(terms.size()));
     for (std::size_t i = 0; i < ins.size(); ++i) pla_parse_signal(ins[i], (*p->in_signals)[i]);
@@ -71,7 +72,8 @@ std::vector<std::string> rows_of(const pla& p) {
 
 std::vector<std::string> names_of(const std::vector<pla_signal>& l) {
     std::vector<std::string> r;
-    for (const auto& s : l) r.push_back(s.name + pla_ext_text(s.ext) + (s.xnum ? ".X" + std::to_string(s.xnum) : ""));
+    for (const auto& s : l)
+        r.push_back(s.name + pla_ext_text(s.ext) + (s.xnum ? ".X" + std::to_string(s.xnum) : ""));
     return r;
 }
 
@@ -161,12 +163,9 @@ TEST_F(pla_test, merge_keeps_a_one_word_text_only_when_both_agree) {
     const struct {
         std::optional<std::string> a, b, result;
     } cases[] = {
-        {"P22V10", "P16V8", std::nullopt},
-        {"P22V10", "", "P22V10"},
-        {"P22V10", std::nullopt, "P22V10"},
-        {"P22V10", "P22V10", "P22V10"},
-        {std::nullopt, "P16V8", std::nullopt},
-        {"", "P16V8", std::nullopt},
+        {"P22V10", "P16V8", std::nullopt},     {"P22V10", "", "P22V10"},
+        {"P22V10", std::nullopt, "P22V10"},    {"P22V10", "P22V10", "P22V10"},
+        {std::nullopt, "P16V8", std::nullopt}, {"", "P16V8", std::nullopt},
     };
     for (const auto& c : cases) {
         pla_handle a = make({"a"}, {"x"}, {"1 1"});

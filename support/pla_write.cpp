@@ -69,7 +69,9 @@ void check_cover(const pla& p) {
 // A name with white space in it reads back as several names, shifting
 // every later one.
 constexpr const char* white_space = " \t\r\n\f\v";
-bool is_one_word(const std::string& name) { return name.find_first_of(white_space) == std::string::npos; }
+bool is_one_word(const std::string& name) {
+    return name.find_first_of(white_space) == std::string::npos;
+}
 // The blank name pla_new gives a signal: the column has no name yet.
 bool is_unnamed(const std::string& name) {
     return !name.empty() && name.find_first_not_of(white_space) == std::string::npos;
@@ -94,9 +96,11 @@ bool all_one_word(const std::vector<pla_signal>& list) {
 void check_shape(const pla& p) {
     SUITE_CHECK(p.pin_signals.size() == static_cast<std::size_t>(p.pins), "pla");
     SUITE_CHECK(p.node_signals.size() == static_cast<std::size_t>(p.nodes), "pla");
-    SUITE_CHECK((p.ff_signals ? p.ff_signals->size() : 0) == static_cast<std::size_t>(p.flipflops), "pla");
+    SUITE_CHECK((p.ff_signals ? p.ff_signals->size() : 0) == static_cast<std::size_t>(p.flipflops),
+                "pla");
     SUITE_CHECK(!p.in_signals || p.in_signals->size() == static_cast<std::size_t>(p.inputs), "pla");
-    SUITE_CHECK(!p.out_signals || p.out_signals->size() == static_cast<std::size_t>(p.outputs), "pla");
+    SUITE_CHECK(!p.out_signals || p.out_signals->size() == static_cast<std::size_t>(p.outputs),
+                "pla");
     SUITE_CHECK(p.terms >= 0 && p.terms <= p.rows, "pla");
     SUITE_CHECK(p.in_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
     SUITE_CHECK(p.out_plane.size() >= static_cast<std::size_t>(p.terms), "pla");
@@ -117,8 +121,12 @@ void check_cover_shape(const pla& p) {
     SUITE_CHECK(!p.out_signals || all_one_word_or_unnamed(*p.out_signals), "pla");
     SUITE_CHECK(!p.phase || p.phase->size() == static_cast<std::size_t>(p.outputs), "pla");
     for (int t = 0; t < p.terms; ++t) {
-        SUITE_CHECK(p.in_plane[static_cast<std::size_t>(t)].size() == static_cast<std::size_t>(p.inputs), "pla");
-        SUITE_CHECK(p.out_plane[static_cast<std::size_t>(t)].size() == static_cast<std::size_t>(p.outputs), "pla");
+        SUITE_CHECK(
+            p.in_plane[static_cast<std::size_t>(t)].size() == static_cast<std::size_t>(p.inputs),
+            "pla");
+        SUITE_CHECK(
+            p.out_plane[static_cast<std::size_t>(t)].size() == static_cast<std::size_t>(p.outputs),
+            "pla");
     }
 }
 
@@ -188,11 +196,13 @@ void write_pin_list(const record_out& f, const char* keyword, const std::vector<
 
 // An unnamed column is written under the name pla_column_name gives it, so
 // the names read back in their columns.
-void write_signal_line(const record_out& f, const char* keyword, const std::vector<pla_signal>& list, bool outputs) {
+void write_signal_line(const record_out& f, const char* keyword,
+                       const std::vector<pla_signal>& list, bool outputs) {
     out_printf(f, "%s", keyword);
     for (std::size_t k = 0; k < list.size(); ++k) {
         const pla_signal& s = list[k];
-        const std::string name = is_unnamed(s.name) ? pla_column_name(outputs, static_cast<int>(k)) : s.name;
+        const std::string name =
+            is_unnamed(s.name) ? pla_column_name(outputs, static_cast<int>(k)) : s.name;
         out_printf(f, " %s%s", name.c_str(), pla_ext_text(s.ext));
         if (s.xnum != 0) out_printf(f, ".X%d", s.xnum);
         write_polarity_and_pin(f, s);
@@ -225,7 +235,8 @@ void write_records(const record_out& f, pla& p) {
     if (p.nodes != 0) write_pin_list(f, "NODES", p.node_signals);
     if (p.flipflops != 0) {
         out_printf(f, "#$ FLIPFLOPS %d", p.flipflops);
-        for (const auto& s : *p.ff_signals) out_printf(f, " %s:%s", s.name.c_str(), pla_regtype_word(s.regtype));
+        for (const auto& s : *p.ff_signals)
+            out_printf(f, " %s:%s", s.name.c_str(), pla_regtype_word(s.regtype));
         out_putc('\n', f);
     }
     for (const auto& g : p.statebits) {
@@ -248,13 +259,15 @@ void delete_term(pla& p, int j) {
     --p.terms;
 }
 
-bool is_empty_term(const std::string& out_row) { return out_row.find_first_not_of('~') == std::string::npos; }
+bool is_empty_term(const std::string& out_row) {
+    return out_row.find_first_not_of('~') == std::string::npos;
+}
 
 // Maps each signal of `b` onto the last signal of `a` that `same` matches,
 // or -1.
 template <typename Match>
-std::vector<int> map_signals(const std::vector<pla_signal>* a, const std::vector<pla_signal>* b, int b_count,
-                             Match same) {
+std::vector<int> map_signals(const std::vector<pla_signal>* a, const std::vector<pla_signal>* b,
+                             int b_count, Match same) {
     std::vector<int> map(static_cast<std::size_t>(b_count), -1);
     if (a == nullptr || b == nullptr) return map;
     for (std::size_t j = 0; j < b->size(); ++j) {
@@ -280,7 +293,8 @@ std::vector<pla_signal> named_columns(const std::optional<std::vector<pla_signal
         return *list;
     }
     std::vector<pla_signal> named(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) named[static_cast<std::size_t>(k)].name = pla_column_name(output, k);
+    for (int k = 0; k < count; ++k)
+        named[static_cast<std::size_t>(k)].name = pla_column_name(output, k);
     return named;
 }
 
@@ -303,8 +317,8 @@ void copy_signal(pla_signal& to, const pla_signal& from, bool full) {
 }
 
 // Fills the result's list: a's records, then b's unmatched ones.
-void merge_list(std::vector<pla_signal>& to, const std::vector<pla_signal>* a, const std::vector<pla_signal>* b,
-                const std::vector<int>& map, bool full) {
+void merge_list(std::vector<pla_signal>& to, const std::vector<pla_signal>* a,
+                const std::vector<pla_signal>* b, const std::vector<int>& map, bool full) {
     std::size_t k = 0;
     if (a) {
         for (const auto& s : *a) copy_signal(to[k++], s, full);
@@ -316,7 +330,8 @@ void merge_list(std::vector<pla_signal>& to, const std::vector<pla_signal>* a, c
     }
 }
 
-std::optional<std::string> merged_word(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+std::optional<std::string> merged_word(const std::optional<std::string>& a,
+                                       const std::optional<std::string>& b) {
     if (!a || a->empty()) return std::nullopt;
     if (!b || b->empty() || *b == *a) return a;
     return std::nullopt;
@@ -339,7 +354,9 @@ void write_comments(const record_out& f, pla& p) {
 
 void pla_write_comments(std::FILE* stream, pla& p) { write_comments(stream, p); }
 
-void pla_write_plain_comments(std::FILE* stream, pla& p) { write_comments(record_out(stream, true), p); }
+void pla_write_plain_comments(std::FILE* stream, pla& p) {
+    write_comments(record_out(stream, true), p);
+}
 
 void pla_write(std::FILE* stream, pla& p) {
     check_shape(p);
@@ -350,8 +367,10 @@ void pla_write(std::FILE* stream, pla& p) {
     crypt_write_header(stream, 0);
     write_records(stream, p);
     crypt_printf(stream, ".i %d \n.o %d \n", p.inputs, p.outputs);
-    static const char* const type_lines[] = {".type f\n", ".type fd\n", ".type fr\n", ".type fdr\n"};
-    if (p.type >= pla_type_f && p.type <= pla_type_fdr) crypt_printf(stream, "%s", type_lines[p.type]);
+    static const char* const type_lines[] = {".type f\n", ".type fd\n", ".type fr\n",
+                                             ".type fdr\n"};
+    if (p.type >= pla_type_f && p.type <= pla_type_fdr)
+        crypt_printf(stream, "%s", type_lines[p.type]);
     if (p.in_signals) write_signal_line(stream, ".ilb", *p.in_signals, false);
     if (p.out_signals) write_signal_line(stream, ".ob", *p.out_signals, true);
     if (p.phase) crypt_printf(stream, ".phase %s\n", p.phase->c_str());
@@ -371,7 +390,8 @@ void pla_write(std::FILE* stream, pla& p) {
 }
 
 pla_handle merge_PLA(const pla* first, const pla* second) {
-    if (first == nullptr || second == nullptr) msg_report(msg_internal, 81, "NULL inputs to merge_PLA\n");
+    if (first == nullptr || second == nullptr)
+        msg_report(msg_internal, 81, "NULL inputs to merge_PLA\n");
     const pla& a = *first;
     const pla& b = *second;
     msg_putc('.');
@@ -382,18 +402,21 @@ pla_handle merge_PLA(const pla* first, const pla* second) {
     const auto b_ins = named_columns(b.in_signals, b.inputs, false);
     const auto a_outs = named_columns(a.out_signals, a.outputs, true);
     const auto b_outs = named_columns(b.out_signals, b.outputs, true);
-    auto in_map = map_signals(&a_ins, &b_ins, b.inputs,
-                              [](const pla_signal& x, const pla_signal& y) { return x.ext == y.ext && x.name == y.name; });
-    auto out_map = map_signals(&a_outs, &b_outs, b.outputs,
-                               [](const pla_signal& x, const pla_signal& y) {
-                                   return x.ext == y.ext && x.xnum == y.xnum && x.name == y.name;
-                               });
+    auto in_map =
+        map_signals(&a_ins, &b_ins, b.inputs, [](const pla_signal& x, const pla_signal& y) {
+            return x.ext == y.ext && x.name == y.name;
+        });
+    auto out_map =
+        map_signals(&a_outs, &b_outs, b.outputs, [](const pla_signal& x, const pla_signal& y) {
+            return x.ext == y.ext && x.xnum == y.xnum && x.name == y.name;
+        });
     auto by_name = [](const pla_signal& x, const pla_signal& y) { return x.name == y.name; };
     auto pin_map = map_signals(&a.pin_signals, &b.pin_signals, b.pins, by_name);
     auto node_map = map_signals(&a.node_signals, &b.node_signals, b.nodes, by_name);
 
-    pla_handle r = pla_new(a.inputs + unmatched(in_map), a.outputs + unmatched(out_map), a.pins + unmatched(pin_map),
-                           a.nodes + unmatched(node_map), a.terms + b.terms);
+    pla_handle r =
+        pla_new(a.inputs + unmatched(in_map), a.outputs + unmatched(out_map),
+                a.pins + unmatched(pin_map), a.nodes + unmatched(node_map), a.terms + b.terms);
     r->device = merged_word(a.device, b.device);
     r->jedecfile = merged_word(a.jedecfile, b.jedecfile);
     r->fusefile = merged_word(a.fusefile, b.fusefile);
@@ -411,7 +434,8 @@ pla_handle merge_PLA(const pla* first, const pla* second) {
     merge_list(*r->in_signals, &a_ins, &b_ins, in_map, true);
     merge_list(*r->out_signals, &a_outs, &b_outs, out_map, true);
     std::string& phase = *r->phase;
-    for (int k = 0; k < a.outputs; ++k) phase[static_cast<std::size_t>(k)] = phase_of(a, static_cast<std::size_t>(k));
+    for (int k = 0; k < a.outputs; ++k)
+        phase[static_cast<std::size_t>(k)] = phase_of(a, static_cast<std::size_t>(k));
     auto out_cols = result_columns(out_map, a.outputs);
     for (std::size_t j = 0; j < out_map.size(); ++j) {
         if (out_map[j] < 0) phase[static_cast<std::size_t>(out_cols[j])] = phase_of(b, j);
@@ -433,8 +457,10 @@ pla_handle merge_PLA(const pla* first, const pla* second) {
         const std::string& out_b = b.out_plane[static_cast<std::size_t>(t)];
         std::string& in_r = r->in_plane[static_cast<std::size_t>(a.terms + t)];
         std::string& out_r = r->out_plane[static_cast<std::size_t>(a.terms + t)];
-        for (std::size_t k = 0; k < in_cols.size() && k < in_b.size(); ++k) in_r[static_cast<std::size_t>(in_cols[k])] = in_b[k];
-        for (std::size_t k = 0; k < out_cols.size() && k < out_b.size(); ++k) out_r[static_cast<std::size_t>(out_cols[k])] = out_b[k];
+        for (std::size_t k = 0; k < in_cols.size() && k < in_b.size(); ++k)
+            in_r[static_cast<std::size_t>(in_cols[k])] = in_b[k];
+        for (std::size_t k = 0; k < out_cols.size() && k < out_b.size(); ++k)
+            out_r[static_cast<std::size_t>(out_cols[k])] = out_b[k];
     }
     msg_putc('.');
     pla_count_literals(*r);
@@ -445,7 +471,8 @@ void pla_join_terms(pla& p) {
     for (int i = 0; i < p.terms; ++i) {
         std::string& out_i = p.out_plane[static_cast<std::size_t>(i)];
         for (int j = i + 1; j < p.terms;) {
-            if (p.in_plane[static_cast<std::size_t>(j)] != p.in_plane[static_cast<std::size_t>(i)]) {
+            if (p.in_plane[static_cast<std::size_t>(j)] !=
+                p.in_plane[static_cast<std::size_t>(i)]) {
                 ++j;
                 continue;
             }

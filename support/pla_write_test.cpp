@@ -119,7 +119,8 @@ TEST_F(pla_write_test, read_write_read_gives_the_same_pla) {
         EXPECT_EQ(b->in_plane[t], a->in_plane[t]);
         EXPECT_EQ(b->out_plane[t], a->out_plane[t]);
     }
-    auto same = [](const std::vector<pla_signal>& x, const std::vector<pla_signal>& y, bool regtype) {
+    auto same = [](const std::vector<pla_signal>& x, const std::vector<pla_signal>& y,
+                   bool regtype) {
         ASSERT_EQ(x.size(), y.size());
         for (std::size_t i = 0; i < x.size(); ++i) {
             EXPECT_EQ(x[i].name, y[i].name);
@@ -177,7 +178,8 @@ std::string comments_of(pla& p, bool plain) {
     crypt_set_key(nullptr);
     std::string text;
     int c;
-    while ((c = plain ? std::fgetc(f.get()) : crypt_getc(f.get())) != EOF) text.push_back(static_cast<char>(c));
+    while ((c = plain ? std::fgetc(f.get()) : crypt_getc(f.get())) != EOF)
+        text.push_back(static_cast<char>(c));
     return text;
 }
 
@@ -224,11 +226,13 @@ TEST(pla_write_death, a_character_the_scrambler_cannot_carry_leaves_no_file) {
     std::string dir = ::testing::TempDir() + "pla_write_bad";
     ::mkdir(dir.c_str(), 0777);
     std::string path = dir + "/bad.tt1";
-    EXPECT_EXIT(write_bad(path, "title"), ::testing::ExitedWithCode(2),
-                "^Fatal Error 0082: Character 0xe9 in the TITLE text cannot be written to a PLA file\n$");
+    EXPECT_EXIT(
+        write_bad(path, "title"), ::testing::ExitedWithCode(2),
+        "^Fatal Error 0082: Character 0xe9 in the TITLE text cannot be written to a PLA file\n$");
     EXPECT_TRUE(dir_is_empty(dir));
-    EXPECT_EXIT(write_bad(path, "pin"), ::testing::ExitedWithCode(2),
-                "^Fatal Error 0082: Character 0xff in a pin name cannot be written to a PLA file\n$");
+    EXPECT_EXIT(
+        write_bad(path, "pin"), ::testing::ExitedWithCode(2),
+        "^Fatal Error 0082: Character 0xff in a pin name cannot be written to a PLA file\n$");
     EXPECT_TRUE(dir_is_empty(dir));
     ::rmdir(dir.c_str());
 }
@@ -256,7 +260,8 @@ TEST(pla_write_death, a_record_that_would_read_back_otherwise_is_refused) {
         p->pin_signals[0].name = "a";
         c.spoil(*p);
         std::FILE* f = std::tmpfile();
-        EXPECT_EXIT(pla_write(f, *p), ::testing::ExitedWithCode(2), "^Internal error: line [0-9]+ in file 'pla'");
+        EXPECT_EXIT(pla_write(f, *p), ::testing::ExitedWithCode(2),
+                    "^Internal error: line [0-9]+ in file 'pla'");
         EXPECT_EQ(std::ftell(f), 0);
         std::fclose(f);
     }

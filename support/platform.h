@@ -160,8 +160,8 @@ private:
 struct platform_child_result {
     enum class how { exited, signalled, not_found, not_executable, start_failed };
     how ended = how::start_failed;
-    int code = 0;          ///< exit code (exited) or signal number (signalled)
-    int error = 0;         ///< errno of a failed start
+    int code = 0;   ///< exit code (exited) or signal number (signalled)
+    int error = 0;  ///< errno of a failed start
 };
 
 /// Starts `argv[0]` looked up along PATH with the argument vector (no shell)
@@ -172,19 +172,21 @@ platform_child_result platform_run(const std::vector<std::string>& argv);
 /// and its standard output and error going to /dev/null (a printer command
 /// behind a full-screen program), and waits for it. A child that stops
 /// reading early ends the writing, not this program.
-platform_child_result platform_run_piped(const std::vector<std::string>& argv, std::string_view input);
+platform_child_result platform_run_piped(const std::vector<std::string>& argv,
+                                         std::string_view input);
 
 /// Starts the program file `program` (a path; no search) with the argument
 /// vector, in the directory `dir` (the current one when empty), and waits
 /// for it. While it runs, an ending signal that reaches this program is
 /// handed on to it and awaited before this program's own clean-up.
-platform_child_result platform_run_in(const std::string& program, const std::vector<std::string>& argv,
-                                      const std::string& dir);
+platform_child_result platform_run_in(const std::string& program,
+                                      const std::vector<std::string>& argv, const std::string& dir);
 
 /// The absolute path of the executable program `name`: first in `first_dir`
 /// (when not empty), then along PATH. A name holding a '/' is taken as it
 /// is. Empty when no executable file is found.
-[[nodiscard]] std::string platform_find_program(const std::string& name, const std::string& first_dir);
+[[nodiscard]] std::string platform_find_program(const std::string& name,
+                                                const std::string& first_dir);
 
 // ---- Private working directories -----------------------------------------
 
@@ -205,7 +207,9 @@ public:
     [[nodiscard]] bool exists() const { return !path_.empty(); }
     [[nodiscard]] const std::string& path() const { return path_; }
     /// The path of the file `name` in the directory.
-    [[nodiscard]] std::string file(std::string_view name) const { return platform_join(path_, name); }
+    [[nodiscard]] std::string file(std::string_view name) const {
+        return platform_join(path_, name);
+    }
     /// Removes the directory with its files; nothing when none was made.
     void remove();
 

@@ -129,7 +129,8 @@ void empty_and_remove_dir(const char* path, int fd) {
                 const auto* d = reinterpret_cast<const struct dirent64*>(buf + off);
                 off += d->d_reclen;
                 const char* name = d->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
                 if (::unlinkat(fd, name, 0) == 0) removed = true;
             }
         }
@@ -226,7 +227,8 @@ std::string platform_join(std::string_view dir, std::string_view name) {
 }
 
 bool platform_same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(platform_native_path(a).c_str(), &sa) != 0) return false;
     if (::stat(platform_native_path(b).c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -300,7 +302,7 @@ std::int64_t platform_now() {
 
 std::tm platform_broken_time(std::int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm out {};
+    std::tm out{};
     if (source_date_epoch()) {
         ::gmtime_r(&t, &out);
     } else {
@@ -491,7 +493,8 @@ struct child_io {
 // Writes `input` into the pipe's write end and closes it; a reader that
 // went away ends the writing (SIGPIPE is ignored meanwhile).
 void feed_pipe(int fd, std::string_view input) {
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &old);
@@ -563,15 +566,16 @@ platform_child_result run_child(const char* file, bool search, const std::vector
     }
     if (rc != 0) {
         r.error = rc;
-        r.ended = rc == ENOENT ? platform_child_result::how::not_found
+        r.ended = rc == ENOENT                    ? platform_child_result::how::not_found
                   : rc == EACCES || rc == ENOEXEC ? platform_child_result::how::not_executable
                                                   : platform_child_result::how::start_failed;
         return r;
     }
     // The child is awaited without being reaped first, so the signal
     // handler never hands a signal to a process number already reused.
-    siginfo_t info {};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
     }
     running_child = 0;
     int status = 0;
@@ -596,7 +600,8 @@ platform_child_result run_child(const char* file, bool search, const std::vector
 
 bool is_executable_file(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 std::string absolute(const std::string& path) {
@@ -612,7 +617,8 @@ platform_child_result platform_run(const std::vector<std::string>& argv) {
     return run_child(argv.empty() ? "" : argv[0].c_str(), true, argv, "");
 }
 
-platform_child_result platform_run_piped(const std::vector<std::string>& argv, std::string_view input) {
+platform_child_result platform_run_piped(const std::vector<std::string>& argv,
+                                         std::string_view input) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         platform_child_result r;
@@ -625,14 +631,16 @@ platform_child_result platform_run_piped(const std::vector<std::string>& argv, s
     return run_child(argv.empty() ? "" : argv[0].c_str(), true, argv, "", io, fds[1], input);
 }
 
-platform_child_result platform_run_in(const std::string& program, const std::vector<std::string>& argv,
+platform_child_result platform_run_in(const std::string& program,
+                                      const std::vector<std::string>& argv,
                                       const std::string& dir) {
     return run_child(program.c_str(), false, argv, dir);
 }
 
 std::string platform_find_program(const std::string& name, const std::string& first_dir) {
     if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return is_executable_file(name) ? absolute(name) : std::string();
+    if (name.find('/') != std::string::npos)
+        return is_executable_file(name) ? absolute(name) : std::string();
     if (!first_dir.empty()) {
         std::string p = platform_join(first_dir, name);
         if (is_executable_file(p)) return absolute(p);

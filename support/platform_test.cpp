@@ -148,7 +148,8 @@ TEST(output_file, running_out_of_memory_while_opening_leaves_no_file) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int n = 1; n <= 30; ++n) {
         SCOPED_TRACE(n);
-        std::string name = "out_oom" + std::to_string(n) + "_" + std::to_string(::getpid()) + ".txt";
+        std::string name =
+            "out_oom" + std::to_string(n) + "_" + std::to_string(::getpid()) + ".txt";
         std::string path = platform_join(::testing::TempDir(), name);
         EXPECT_EXIT(
             {
@@ -167,7 +168,8 @@ TEST(output_file, running_out_of_memory_while_opening_leaves_no_file) {
 TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
-        std::string name = "out_sig" + std::to_string(sig) + "_" + std::to_string(::getpid()) + ".txt";
+        std::string name =
+            "out_sig" + std::to_string(sig) + "_" + std::to_string(::getpid()) + ".txt";
         std::string path = platform_join(::testing::TempDir(), name);
         EXPECT_EXIT(
             {
@@ -185,7 +187,8 @@ TEST(output_file, kept_output_is_moved_into_place_on_every_ending) {
     // 0: exit, 1: immediate exit, else the signal.
     for (int how : {0, 1, SIGINT, SIGTERM}) {
         SCOPED_TRACE(how);
-        std::string name = "out_kept" + std::to_string(how) + "_" + std::to_string(::getpid()) + ".txt";
+        std::string name =
+            "out_kept" + std::to_string(how) + "_" + std::to_string(::getpid()) + ".txt";
         std::string path = platform_join(::testing::TempDir(), name);
         { std::ofstream(path) << "old"; }
         auto body = [&] {
@@ -222,8 +225,9 @@ struct hooked_exit {
 };
 
 TEST(platform, exit_hook_sees_the_code_and_may_leave_by_exception) {
-    platform_exit_hook before = platform_set_exit_hook(
-        [](int code, bool immediate) { throw hooked_exit{code, immediate}; });
+    platform_exit_hook before = platform_set_exit_hook([](int code, bool immediate) {
+        throw hooked_exit{code, immediate};
+    });
     for (bool immediate : {false, true}) {
         try {
             if (immediate) platform_exit_now(7);
@@ -259,8 +263,10 @@ TEST(platform_run_in, runs_in_the_directory_given) {
     ASSERT_FALSE(sh.empty());
     EXPECT_EQ(sh[0], '/');
     std::string mark = "run_in_" + std::to_string(::getpid());
-    auto r = platform_run_in(sh, {"sh", "-c", "test \"$(pwd -P)\" = \"$(cd \"$1\" && pwd -P)\" && : > " + mark, "sh", dir},
-                             dir);
+    auto r = platform_run_in(
+        sh,
+        {"sh", "-c", "test \"$(pwd -P)\" = \"$(cd \"$1\" && pwd -P)\" && : > " + mark, "sh", dir},
+        dir);
     EXPECT_EQ(r.ended, platform_child_result::how::exited);
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(platform_file_exists(platform_join(dir, mark)));
@@ -285,7 +291,9 @@ TEST(platform_find_program, looks_in_the_first_folder_then_along_path) {
 }
 
 // A prefix of working directories of this test process alone.
-std::string work_prefix(const char* test) { return std::string(test) + "_" + std::to_string(::getpid()); }
+std::string work_prefix(const char* test) {
+    return std::string(test) + "_" + std::to_string(::getpid());
+}
 
 // Makes a working directory holding two files; its path goes to `path`.
 const std::string& filled_work_dir(const std::string& prefix, std::string& path) {
@@ -349,7 +357,8 @@ TEST(work_dir, is_removed_at_every_exit_and_on_ending_signals) {
 TEST(work_dir, signal_goes_to_the_running_child_first) {
     ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
     const std::string prefix = work_prefix("wd_child");
-    std::string mark = platform_join(::testing::TempDir(), "child_term_" + std::to_string(::getpid()));
+    std::string mark =
+        platform_join(::testing::TempDir(), "child_term_" + std::to_string(::getpid()));
     std::remove(mark.c_str());
     EXPECT_EXIT(
         {
@@ -357,7 +366,8 @@ TEST(work_dir, signal_goes_to_the_running_child_first) {
             filled_work_dir(prefix, path);
             // The child writes its mark when the signal reaches it; the
             // parent is signalled while it waits.
-            std::string script = "trap ': > \"$1\"; exit 5' TERM; kill -TERM $PPID; while :; do sleep 0.01; done";
+            std::string script =
+                "trap ': > \"$1\"; exit 5' TERM; kill -TERM $PPID; while :; do sleep 0.01; done";
             platform_run_in(platform_find_program("sh", ""), {"sh", "-c", script, "sh", mark}, "");
             platform_exit(0);
         },

@@ -80,8 +80,8 @@ const std::string& settings_get(std::string_view name) {
 }
 
 void settings_invalid(std::string_view name, std::string_view problem) {
-    fail("Setting '" + std::string(name) + "' in '" + settings_path() + "' " + std::string(problem) +
-         "\n");
+    fail("Setting '" + std::string(name) + "' in '" + settings_path() + "' " +
+         std::string(problem) + "\n");
 }
 
 void settings_reset_for_tests() { loaded().reset(); }

@@ -10,9 +10,7 @@ spawn_result spawn_result_of(const platform_child_result& child) {
     using how = platform_child_result::how;
     spawn_result r;
     switch (child.ended) {
-    case how::exited:
-        r.value = child.code;
-        break;
+    case how::exited: r.value = child.code; break;
     case how::signalled:
         // A child ended by a signal failed; shells count that as 128 + signal.
         r.value = 128 + child.code;
@@ -20,7 +18,8 @@ spawn_result spawn_result_of(const platform_child_result& child) {
     case how::not_found:
     case how::not_executable:
     case how::start_failed:
-        r.error = child.error != 0 ? child.error : (child.ended == how::not_found ? ENOENT : EINVAL);
+        r.error =
+            child.error != 0 ? child.error : (child.ended == how::not_found ? ENOENT : EINVAL);
         r.value = -r.error;
         break;
     }

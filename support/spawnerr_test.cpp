@@ -73,9 +73,11 @@ TEST(spawnerr, child_exiting_3_is_fatal_205_with_exit_code_2) {
     EXPECT_EXIT(
         {
             messages_to_stderr();
-            spawn_error_report(nullptr, "sh", spawn_result_of(platform_run({"sh", "-c", "exit 3"})));
+            spawn_error_report(nullptr, "sh",
+                               spawn_result_of(platform_run({"sh", "-c", "exit 3"})));
         },
-        ::testing::ExitedWithCode(2), "^Fatal Error 0205: Program 'sh' returned error code 3\\.\n$");
+        ::testing::ExitedWithCode(2),
+        "^Fatal Error 0205: Program 'sh' returned error code 3\\.\n$");
 }
 
 TEST(spawnerr, child_not_found_names_the_program_only) {

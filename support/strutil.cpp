@@ -64,11 +64,20 @@ bool fname_bad_char(int c) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 32 || u >= 128) return true;
     switch (u) {
-    case '"': case '\\': case '/': case '[': case ']': case ':': case '|':
-    case '<': case '>': case '+': case '=': case ';': case ',':
-        return true;
-    default:
-        return false;
+    case '"':
+    case '\\':
+    case '/':
+    case '[':
+    case ']':
+    case ':':
+    case '|':
+    case '<':
+    case '>':
+    case '+':
+    case '=':
+    case ';':
+    case ',': return true;
+    default: return false;
     }
 }
 

@@ -89,7 +89,8 @@ void pla_build_fuses(sim_model& m, const pla& p) {
         if (name.empty()) name = " ";
     }
     for (std::size_t n = 0; n < m.device_pin_names.size(); ++n) {
-        if (m.device_pin_names[n].empty() && n < m.signal_names.size()) m.device_pin_names[n] = m.signal_names[n];
+        if (m.device_pin_names[n].empty() && n < m.signal_names.size())
+            m.device_pin_names[n] = m.signal_names[n];
     }
 }
 

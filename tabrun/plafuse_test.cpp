@@ -28,7 +28,9 @@ TEST_F(plafuse_test, lays_each_term_out_as_input_pairs_then_outputs) {
         std::string ilb, ob, terms, fuses;
     } cases[] = {
         {"one input, one output, term '1 1'", "a", "y", "1 1\n", "101"},
-        {"'0' connects the complement, '-' neither", "a b", "y z", "0- 1~\n-1 ~1\n", "010010" "001001"},
+        {"'0' connects the complement, '-' neither", "a b", "y z", "0- 1~\n-1 ~1\n",
+         "010010"
+         "001001"},
         // The reader keeps '4' as an ON-set mark; it drives the output.
         {"'4' drives the output like '1'", "a", "y z", "1 41\n", "1011"},
         {"a term of only '-' connects no column", "a b", "y", "-- 1\n", "00001"},
@@ -53,13 +55,14 @@ TEST_F(plafuse_test, an_output_plane_built_in_memory_may_hold_4) {
 }
 
 TEST_F(plafuse_test, names_inputs_with_and_outputs_without_register_extensions) {
-    pla_handle p = read(pla_text("", "q.Q q.FB c", "x.D x.OE y.T y.C z.X1 z.X2 w.J w.K v.S v.STATE u.REG",
-                                 "--- 11111111111\n"));
+    pla_handle p =
+        read(pla_text("", "q.Q q.FB c", "x.D x.OE y.T y.C z.X1 z.X2 w.J w.K v.S v.STATE u.REG",
+                      "--- 11111111111\n"));
     sim_model m;
     pla_set_counts(m, *p);
     pla_build_fuses(m, *p);
-    const std::vector<std::string> expected{"q.Q", "q.FB", "c", "x", "x.OE", "y", "y.C", "z", "z_X", "w",
-                                            "w.K", "v", "v",   "u"};
+    const std::vector<std::string> expected{"q.Q", "q.FB", "c", "x",   "x.OE", "y", "y.C",
+                                            "z",   "z_X",  "w", "w.K", "v",    "v", "u"};
     EXPECT_EQ(names_of(m), expected);
     EXPECT_EQ(m.device_pin_names, m.signal_names);
     EXPECT_EQ(m.signal_names[0], " ");
@@ -71,7 +74,8 @@ TEST_F(plafuse_test, names_inputs_with_and_outputs_without_register_extensions) 
 
 TEST_F(plafuse_test, the_title_is_the_header_text_and_a_fuse_file_is_ignored) {
     const std::string title(450, 't');
-    pla_handle p = read(pla_text("", "a", "y", "1 1\n", "#$ TITLE " + title + "\n#$ FUSEFILE d.fus\n"));
+    pla_handle p =
+        read(pla_text("", "a", "y", "1 1\n", "#$ TITLE " + title + "\n#$ FUSEFILE d.fus\n"));
     sim_model m;
     pla_set_counts(m, *p);
     EXPECT_EQ(m.header_text, std::string(pla_header_max, 't'));
@@ -93,7 +97,8 @@ TEST_F(plafuse_test, refuses_a_fuse_array_beyond_64_kilobytes) {
     EXPECT_EQ(m.fuses.fuse_count, 1048 * 500);
     p->terms = 1049;
     pla_testing::messages_to_stderr();
-    EXPECT_EXIT(pla_build_fuses(m, *p), testing::ExitedWithCode(2), "Fatal Error 6072: PLA is too large");
+    EXPECT_EXIT(pla_build_fuses(m, *p), testing::ExitedWithCode(2),
+                "Fatal Error 6072: PLA is too large");
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ const std::vector<pla_signal>& inputs_of(const pla& p) {
 int find_output(const pla& p, int ext, const std::string* name = nullptr) {
     const auto& outs = outputs_of(p);
     for (std::size_t k = 0; k < outs.size(); ++k) {
-        if (outs[k].ext == ext && (name == nullptr || outs[k].name == *name)) return static_cast<int>(k);
+        if (outs[k].ext == ext && (name == nullptr || outs[k].name == *name))
+            return static_cast<int>(k);
     }
     return -1;
 }
@@ -102,7 +103,8 @@ bool property_initial_state(const pla& p, std::string& name) {
             continue;
         }
         // One separator character after the keyword, then a word.
-        std::string_view rest = line.substr(std::min(line.size(), initial_state_keyword.size() + 1));
+        std::string_view rest =
+            line.substr(std::min(line.size(), initial_state_keyword.size() + 1));
         std::size_t b = 0;
         while (b < rest.size() && (rest[b] == ' ' || rest[b] == '\t' || rest[b] == '\r')) ++b;
         std::size_t e = b;
@@ -122,14 +124,22 @@ bool property_initial_state(const pla& p, std::string& name) {
 class model_build {
 public:
     model_build(sim_model& m, const pla& p, const pla_state_machine& sm)
-        : m_(m), p_(p), sm_(sm), ins_(inputs_of(p)), outs_(outputs_of(p)), inputs_(p.inputs),
+        : m_(m),
+          p_(p),
+          sm_(sm),
+          ins_(inputs_of(p)),
+          outs_(outputs_of(p)),
+          inputs_(p.inputs),
           used_(at(p.outputs), 0) {
         for (std::size_t k = 0; k < outs_.size(); ++k) {
             const pla_signal& o = outs_[k];
             outputs_named_[o.name].push_back(static_cast<int>(k));
-            if (o.xnum == 2) second_halves_.emplace(std::make_pair(std::string_view(o.name), o.ext), static_cast<int>(k));
+            if (o.xnum == 2)
+                second_halves_.emplace(std::make_pair(std::string_view(o.name), o.ext),
+                                       static_cast<int>(k));
         }
-        for (std::size_t i = 0; i < ins_.size(); ++i) inputs_named_[ins_[i].name].push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < ins_.size(); ++i)
+            inputs_named_[ins_[i].name].push_back(static_cast<int>(i));
         for (const auto& pin : p.pin_signals) pin_polarities_.emplace(pin.name, pin.polarity);
     }
 
@@ -150,7 +160,8 @@ private:
 
     void build_terms() {
         if (p_.terms > sim_max_terms) {
-            msg_report(msg_internal, 6132, "64KB memory segment limit, use DOS-Extender version.\n");
+            msg_report(msg_internal, 6132,
+                       "64KB memory segment limit, use DOS-Extender version.\n");
         }
         const int row = pla_row_fuses(p_);
         const int width = 2 * inputs_;
@@ -162,11 +173,13 @@ private:
             term.width = width;
             term.mark = 1;
             term.array = 1;
-            for (int c = 0; c < width; ++c) term.connected += fuse_get(m_.fuses, term.first_fuse + c);
+            for (int c = 0; c < width; ++c)
+                term.connected += fuse_get(m_.fuses, term.first_fuse + c);
         }
         m_.arrays.assign(1, sim_array{1, 0, p_.terms - 1});
         for (int i = 0; i < inputs_; ++i) m_.inputs[at(i)] = sim_input{2 * i, 1, 2 * i + 1, 1, 0};
-        for (int k = 0; k < p_.outputs; ++k) m_.inputs[at(inputs_ + k)] = sim_input{-1, 0, -1, 0, -1};
+        for (int k = 0; k < p_.outputs; ++k)
+            m_.inputs[at(inputs_ + k)] = sim_input{-1, 0, -1, 0, -1};
     }
 
     void build_input(int i) {
@@ -228,8 +241,9 @@ private:
         if (s.xnum == 1) {
             const int partner = xor_partner(k);
             if (partner < 0) {
-                msg_report(msg_warning, 6052, "Second part of '%s%s' XOR equation not found in pla.",
-                           s.name.c_str(), pla_ext_text(s.ext));
+                msg_report(msg_warning, 6052,
+                           "Second part of '%s%s' XOR equation not found in pla.", s.name.c_str(),
+                           pla_ext_text(s.ext));
             } else {
                 const bool one_inverted =
                     (s.polarity == pla_pol_minus) != (outs_[at(partner)].polarity == pla_pol_minus);
@@ -285,7 +299,8 @@ private:
         }
         if (given < 0 || row[at(given)] != '1') return signal_of_output(k);
         const std::string& name = ins_[at(given)].name;
-        if (pin_polarities_.count(name) == 0 || !named(outputs_named_, name).empty()) return signal_of_output(k);
+        if (pin_polarities_.count(name) == 0 || !named(outputs_named_, name).empty())
+            return signal_of_output(k);
         return given + 1;
     }
 
@@ -295,7 +310,8 @@ private:
         const pla_signal& s = outs_[at(k)];
         sim_pin& pin = output_pin(k);
         sim_reg& reg = *pin.reg;
-        if (s.ext != pla_ext_none && polarity_of_pin(s.name) == pla_pol_minus) pin.polarity = out_kind::invert;
+        if (s.ext != pla_ext_none && polarity_of_pin(s.name) == pla_pol_minus)
+            pin.polarity = out_kind::invert;
 
         for (const int j : named(outputs_named_, s.name)) {
             const pla_signal& o = outs_[at(j)];
@@ -306,8 +322,9 @@ private:
             }
             if (is_primary(o.ext)) {
                 if (j != k) {
-                    msg_report(msg_fatal, 6070, "Conflicting signals '%s%s' and '%s%s'\n", s.name.c_str(),
-                               pla_ext_text(s.ext), o.name.c_str(), pla_ext_text(o.ext));
+                    msg_report(msg_fatal, 6070, "Conflicting signals '%s%s' and '%s%s'\n",
+                               s.name.c_str(), pla_ext_text(s.ext), o.name.c_str(),
+                               pla_ext_text(o.ext));
                 }
                 used_[at(j)] = 1;
                 continue;
@@ -330,7 +347,8 @@ private:
             case pla_ext_lh:
             case pla_ext_cp:
                 if (pin.list(term_slot::ck) != nullptr) {
-                    msg_report(msg_fatal, 6051, "Multiple .C, .LE, or .LH specified for '%s'\n", s.name.c_str());
+                    msg_report(msg_fatal, 6051, "Multiple .C, .LE, or .LH specified for '%s'\n",
+                               s.name.c_str());
                 }
                 pin.slot(term_slot::ck) = pin_list(clock_signal(j));
                 if (o.ext == pla_ext_le) reg.type = reg_kind::lff;
@@ -346,8 +364,8 @@ private:
             case pla_ext_x1:
             case pla_ext_x2: break;
             default:
-                msg_report(msg_internal, 6066, "Unknown extension '%s%s' on pla output.\n", o.name.c_str(),
-                           pla_ext_text(o.ext));
+                msg_report(msg_internal, 6066, "Unknown extension '%s%s' on pla output.\n",
+                           o.name.c_str(), pla_ext_text(o.ext));
             }
             used_[at(j)] = 1;
         }
@@ -365,15 +383,16 @@ private:
             case pla_ext_fb:
             case pla_ext_state:
                 if (register_feedback_ext != pla_ext_none) {
-                    msg_report(msg_warning, 6071, "Multiple register feedback specified for '%s'\n", s.name.c_str());
+                    msg_report(msg_warning, 6071, "Multiple register feedback specified for '%s'\n",
+                               s.name.c_str());
                 }
                 pin.fbq = i + 1;
                 register_feedback_ext = in.ext;
                 break;
             default:
                 if (is_unknown_extension(in.ext)) {
-                    msg_report(msg_internal, 6067, "Unknown extension '%s%s' on pla input.\n", in.name.c_str(),
-                               pla_ext_text(in.ext));
+                    msg_report(msg_internal, 6067, "Unknown extension '%s%s' on pla input.\n",
+                               in.name.c_str(), pla_ext_text(in.ext));
                 }
             }
         }
@@ -430,14 +449,17 @@ private:
             if (enable >= 0) pin.slot(term_slot::ce) = pin_list(signal_of_output(enable));
             if (sync >= 0) pin.slot(term_slot::sr) = pin_list(signal_of_output(sync));
             if (async >= 0) pin.slot(term_slot::ar) = pin_list(signal_of_output(async));
-            if (s.name == sm_.sync_reset) std::swap(pin.slot(term_slot::sr), pin.slot(term_slot::sp));
-            if (s.name == sm_.async_reset) std::swap(pin.slot(term_slot::ar), pin.slot(term_slot::ap));
+            if (s.name == sm_.sync_reset)
+                std::swap(pin.slot(term_slot::sr), pin.slot(term_slot::sp));
+            if (s.name == sm_.async_reset)
+                std::swap(pin.slot(term_slot::ar), pin.slot(term_slot::ap));
             if (strcmp_nocase(s.name, sm_.initial) == 0) {
                 pin.reg->power_up = 1;
                 initial_found = true;
             }
         }
-        if (!initial_found) msg_report(msg_warning, 6073, "Initial state '%s' not found.\n", sm_.initial.c_str());
+        if (!initial_found)
+            msg_report(msg_warning, 6073, "Initial state '%s' not found.\n", sm_.initial.c_str());
     }
 
     void check() {
@@ -451,12 +473,13 @@ private:
                 incomplete = true;
             }
             if ((s.ext == pla_ext_j || s.ext == pla_ext_s) && pin.reg->in2 == 0) {
-                msg_report(msg_warning, 6059, "JK and SR flip flops must have two inputs: '%s'\n", s.name.c_str());
+                msg_report(msg_warning, 6059, "JK and SR flip flops must have two inputs: '%s'\n",
+                           s.name.c_str());
                 incomplete = true;
             }
             if (!used_[at(k)]) {
-                msg_report(msg_warning, 6074, "'%s%s' does not have primary equation.\n", s.name.c_str(),
-                           pla_ext_text(s.ext));
+                msg_report(msg_warning, 6074, "'%s%s' does not have primary equation.\n",
+                           s.name.c_str(), pla_ext_text(s.ext));
             }
         }
         if (incomplete) msg_report(msg_fatal, 6055, "Incomplete design, can not simulate.\n");
@@ -471,7 +494,8 @@ private:
     std::vector<char> used_;
     std::map<std::string_view, std::vector<int>> outputs_named_;
     std::map<std::string_view, std::vector<int>> inputs_named_;
-    std::map<std::pair<std::string_view, int>, int> second_halves_;  // first .X2 by name and extension
+    std::map<std::pair<std::string_view, int>, int>
+        second_halves_;                               // first .X2 by name and extension
     std::map<std::string_view, int> pin_polarities_;  // of the first pin of each name
 };
 
@@ -498,8 +522,11 @@ int pla_find_states(const pla& p, pla_state_machine& sm) {
     const bool property = property_initial_state(p, named);
     if (property) {
         bool found = false;
-        for (const auto& s : outs) found = found || (s.ext == pla_ext_state && strcmp_nocase(s.name, named) == 0);
-        if (!found) msg_report(msg_fatal, 6000, "InitialState of '%s' not found in design\n", named.c_str());
+        for (const auto& s : outs)
+            found = found || (s.ext == pla_ext_state && strcmp_nocase(s.name, named) == 0);
+        if (!found)
+            msg_report(msg_fatal, 6000, "InitialState of '%s' not found in design\n",
+                       named.c_str());
         sm.initial = named;
     }
     if (async < 0 && sync < 0 && !property) {

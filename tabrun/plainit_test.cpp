@@ -19,7 +19,8 @@ using plainit_test = tabrun_test;
 std::string list_of(const sim_pin& pin, term_slot slot) {
     const sim_sum* s = pin.list(slot);
     if (s == nullptr) return "-";
-    std::string text = std::to_string(static_cast<int>(s->arr)) + "/" + std::to_string(static_cast<int>(s->out));
+    std::string text =
+        std::to_string(static_cast<int>(s->arr)) + "/" + std::to_string(static_cast<int>(s->out));
     if (s->arr == array_kind::pin) return text + " on " + std::to_string(s->num1);
     if (s->arr != array_kind::list) return text;
     text += " [";
@@ -69,17 +70,25 @@ TEST_F(plainit_test, registers_by_extension) {
         reg_kind type;
         int in1, in2;
     } cases[] = {
-        {"q q.C", reg_kind::comb, 0, 0},       {"q.REG q.C", reg_kind::dff, 0, 0},
+        {"q q.C", reg_kind::comb, 0, 0},
+        {"q.REG q.C", reg_kind::dff, 0, 0},
         {"q.D q.C", reg_kind::dff, 0, 0},
-        {"q.T q.C", reg_kind::tff, 0, 0},      {"q.J q.C q.K", reg_kind::jkff, 2, 4},
-        {"q.S q.C q.R", reg_kind::rsff, 2, 4}, {"q.D q.LE", reg_kind::lff, 0, 0},
-        {"q.D q.LH", reg_kind::lhff, 0, 0},    {"q.J q.C q.K q.FC", reg_kind::jkdff, 2, 4},
-        {"q.D q.C q.FC", reg_kind::vxff, 0, 0}, {"q.REG q.C q.FC", reg_kind::dff, 0, 0},
+        {"q.T q.C", reg_kind::tff, 0, 0},
+        {"q.J q.C q.K", reg_kind::jkff, 2, 4},
+        {"q.S q.C q.R", reg_kind::rsff, 2, 4},
+        {"q.D q.LE", reg_kind::lff, 0, 0},
+        {"q.D q.LH", reg_kind::lhff, 0, 0},
+        {"q.J q.C q.K q.FC", reg_kind::jkdff, 2, 4},
+        {"q.D q.C q.FC", reg_kind::vxff, 0, 0},
+        {"q.REG q.C q.FC", reg_kind::dff, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ob);
         const std::string ob = c.ob;
-        const std::string terms = "1 ~1" + std::string(static_cast<std::size_t>(std::count(ob.begin(), ob.end(), ' ') - 1), '~') + "\n";
+        const std::string terms =
+            "1 ~1" +
+            std::string(static_cast<std::size_t>(std::count(ob.begin(), ob.end(), ' ') - 1), '~') +
+            "\n";
         for (char power_up : {'H', 'L'}) {
             build(pla_text("", "c", c.ob, terms), power_up);
             const sim_reg& reg = *model.pin(2).reg;
@@ -157,14 +166,16 @@ TEST_F(plainit_test, an_inverted_pin_inverts_registered_outputs_only) {
         out_kind polarity, sum;
         int fbq, fbqn;
     } cases[] = {
-        {".D on an inverted pin", "c:1 q-:14", "c q.FB", "q.D q.C", out_kind::invert, out_kind::normal, 0, 2},
-        {".REG on an inverted pin swaps its sum", "c:1 q-:14", "c q.Q", "q.REG q.C", out_kind::invert,
-         out_kind::invert, 2, 0},
-        {".REG of a '-' output on an inverted pin", "c:1 q-:14", "c q.Q", "q.REG- q.C", out_kind::invert,
+        {".D on an inverted pin", "c:1 q-:14", "c q.FB", "q.D q.C", out_kind::invert,
+         out_kind::normal, 0, 2},
+        {".REG on an inverted pin swaps its sum", "c:1 q-:14", "c q.Q", "q.REG q.C",
+         out_kind::invert, out_kind::invert, 2, 0},
+        {".REG of a '-' output on an inverted pin", "c:1 q-:14", "c q.Q", "q.REG- q.C",
+         out_kind::invert, out_kind::normal, 2, 0},
+        {"a plain output keeps its pin's polarity off", "c:1 q-:14", "c q.FB", "q q.C",
+         out_kind::normal, out_kind::normal, 2, 0},
+        {".D on a buffered pin", "c:1 q+:14", "c q.FB", "q.D q.C", out_kind::normal,
          out_kind::normal, 2, 0},
-        {"a plain output keeps its pin's polarity off", "c:1 q-:14", "c q.FB", "q q.C", out_kind::normal,
-         out_kind::normal, 2, 0},
-        {".D on a buffered pin", "c:1 q+:14", "c q.FB", "q.D q.C", out_kind::normal, out_kind::normal, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,12 +223,16 @@ TEST_F(plainit_test, refuses_designs_it_cannot_simulate) {
         const char* what;
         std::string ilb, ob, message;
     } cases[] = {
-        {"two primary outputs", "c", "q q.D q.C", "Fatal Error 6070: Conflicting signals 'q' and 'q.D'"},
-        {"two clocks", "c", "q.D q.C q.LE", "Fatal Error 6051: Multiple .C, .LE, or .LH specified for 'q'"},
-        {"no clock", "c", "q.T", "Warning 6054: No clock equation found for 'q'\n"
-                                 "Fatal Error 6055: Incomplete design, can not simulate."},
-        {"a JK without K", "c", "q.J q.C", "Warning 6059: JK and SR flip flops must have two inputs: 'q'\n"
-                                           "Fatal Error 6055: Incomplete design, can not simulate."},
+        {"two primary outputs", "c", "q q.D q.C",
+         "Fatal Error 6070: Conflicting signals 'q' and 'q.D'"},
+        {"two clocks", "c", "q.D q.C q.LE",
+         "Fatal Error 6051: Multiple .C, .LE, or .LH specified for 'q'"},
+        {"no clock", "c", "q.T",
+         "Warning 6054: No clock equation found for 'q'\n"
+         "Fatal Error 6055: Incomplete design, can not simulate."},
+        {"a JK without K", "c", "q.J q.C",
+         "Warning 6059: JK and SR flip flops must have two inputs: 'q'\n"
+         "Fatal Error 6055: Incomplete design, can not simulate."},
         {"an output .SYNC of a primary's name", "c", "q.D q.C q.SYNC",
          "Internal Error 6066: Unknown extension 'q.SYNC' on pla output."},
         {"an input .ASYNC of a primary's name", "q.ASYNC", "q",
@@ -225,18 +240,22 @@ TEST_F(plainit_test, refuses_designs_it_cannot_simulate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string terms = "1 " + std::string(std::count(c.ob.begin(), c.ob.end(), ' ') + 1, '1') + "\n";
-        EXPECT_EXIT(build_to_stderr(pla_text("", c.ilb, c.ob, terms)), testing::ExitedWithCode(2), c.message);
+        std::string terms =
+            "1 " + std::string(std::count(c.ob.begin(), c.ob.end(), ' ') + 1, '1') + "\n";
+        EXPECT_EXIT(build_to_stderr(pla_text("", c.ilb, c.ob, terms)), testing::ExitedWithCode(2),
+                    c.message);
     }
 }
 
 // A one-hot machine of three states stepping s0 -> s1 -> s2 -> s0, with
 // the outputs `more` after the state bits and their terms `terms`.
-std::string machine(const std::string& more, const std::string& terms, const std::string& records = "") {
-    const std::string pad(static_cast<std::size_t>(std::count(more.begin(), more.end(), ' ') + 1), '~');
+std::string machine(const std::string& more, const std::string& terms,
+                    const std::string& records = "") {
+    const std::string pad(static_cast<std::size_t>(std::count(more.begin(), more.end(), ' ') + 1),
+                          '~');
     const std::string steps = "-1--- ~1~" + pad + "\n--1-- ~~1" + pad + "\n---1- 1~~" + pad + "\n";
-    return pla_text("clk:1 s0:14 s1:15 s2:16", "clk s0 s1 s2 r", "s0.STATE s1.STATE s2.STATE " + more,
-                    steps + terms, records);
+    return pla_text("clk:1 s0:14 s1:15 s2:16", "clk s0 s1 s2 r",
+                    "s0.STATE s1.STATE s2.STATE " + more, steps + terms, records);
 }
 
 // The SR, SP, AR and AP lists of a signal: the signal each reads, or '-'.
@@ -244,7 +263,8 @@ std::string resets_of(const sim_pin& pin) {
     std::string text;
     for (term_slot slot : {term_slot::sr, term_slot::sp, term_slot::ar, term_slot::ap}) {
         const sim_sum* s = pin.list(slot);
-        text += (text.empty() ? "" : " ") + (s == nullptr ? std::string("-") : std::to_string(s->num1));
+        text +=
+            (text.empty() ? "" : " ") + (s == nullptr ? std::string("-") : std::to_string(s->num1));
     }
     return text;
 }
@@ -262,7 +282,8 @@ TEST_F(plainit_test, a_state_machine_gets_clock_and_initial_state) {
     }
     EXPECT_EQ(console_text(), "");
 
-    const auto r = simulate(plain, tmv_section("clk -> st", {"0->@s0 ", "C->@s1 ", "C->@s2 ", "C->@s0 ", "C->@s2 "}));
+    const auto r = simulate(
+        plain, tmv_section("clk -> st", {"0->@s0 ", "C->@s1 ", "C->@s2 ", "C->@s0 ", "C->@s2 "}));
     EXPECT_EQ(r.failed, 1);
     EXPECT_NE(r.report.find("4 out of 5 vectors passed."), std::string::npos) << r.report;
 }
@@ -277,12 +298,14 @@ TEST_F(plainit_test, state_machine_resets_and_initial_states) {
     } cases[] = {
         {"a synchronous reset names the reset and the initial state", "k.C k.SYNC",
          "1---- ~~~1~\n----1 ~1~~1\n", "#$ STATE k\n", "10 - - -", "- 10 - -", "10 - - -", 7, ""},
-        {"an asynchronous reset", "k.C k.ASYNC", "1---- ~~~1~\n----1 1~~~1\n", "#$ STATE k\n", "- - - 10",
-         "- - 10 -", "- - 10 -", 6, ""},
+        {"an asynchronous reset", "k.C k.ASYNC", "1---- ~~~1~\n----1 1~~~1\n", "#$ STATE k\n",
+         "- - - 10", "- - 10 -", "- - 10 -", 6, ""},
         {"the property names the initial state", "k.C", "1---- ~~~1\n",
-         "#$ STATE k\n#$ PROPERTY Quarnel InitialState S2 more\n", "- - - -", "- - - -", "- - - -", 8, ""},
-        {"a reset state that is no state bit", "k.C k.SYNC r2", "1---- ~~~1~~\n----1 ~~~~11\n", "#$ STATE k\n",
-         "10 - - -", "10 - - -", "10 - - -", 0, "Warning 6073: Initial state 'r2' not found.\n"},
+         "#$ STATE k\n#$ PROPERTY Quarnel InitialState S2 more\n", "- - - -", "- - - -", "- - - -",
+         8, ""},
+        {"a reset state that is no state bit", "k.C k.SYNC r2", "1---- ~~~1~~\n----1 ~~~~11\n",
+         "#$ STATE k\n", "10 - - -", "10 - - -", "10 - - -", 0,
+         "Warning 6073: Initial state 'r2' not found.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,8 +317,10 @@ TEST_F(plainit_test, state_machine_resets_and_initial_states) {
         EXPECT_EQ(list_of(model.pin(6), term_slot::ck), on(1));
         EXPECT_EQ(console_text(), c.messages);
     }
-    EXPECT_EXIT(build_to_stderr(machine("k.C", "1---- ~~~1\n", "#$ STATE k\n#$ PROPERTY quarnel initialstate s9\n")),
-                testing::ExitedWithCode(2), "Fatal Error 6000: InitialState of 's9' not found in design");
+    EXPECT_EXIT(build_to_stderr(machine("k.C", "1---- ~~~1\n",
+                                        "#$ STATE k\n#$ PROPERTY quarnel initialstate s9\n")),
+                testing::ExitedWithCode(2),
+                "Fatal Error 6000: InitialState of 's9' not found in design");
 }
 
 TEST_F(plainit_test, find_states_counts_the_bits_and_names_the_clock) {
@@ -324,8 +349,7 @@ TEST_F(plainit_test, simulates_registers_enables_and_inverted_outputs) {
         {"an enabled output reads Z while disabled",
          pla_text("a:1 e:2 y:14", "a e", "y y.OE", "1- 1~\n-1 ~1\n"),
          tmv_section("a e -> y", {"00->Z", "01->0", "11->1", "10->Z"})},
-        {"an output stored complemented",
-         pla_text("a:1 b:2 y:14", "a b", "y-", "11 1\n"),
+        {"an output stored complemented", pla_text("a:1 b:2 y:14", "a b", "y-", "11 1\n"),
          tmv_section("a b -> y", {"00->1", "01->1", "11->0"})},
         {"a registered counter with pin feedback",
          pla_text("c:1 q0+:14 q1+:15", "c q0 q1", "q0.REG q1.REG q0.C q1.C",

@@ -73,7 +73,9 @@ std::string with_extension(const std::string& name, const std::string& ext) {
     return parts.ext.empty() ? name + ext : name;
 }
 
-std::string base_of(const std::string& name) { return fname_parts(name).value_or(fname_pieces{}).base; }
+std::string base_of(const std::string& name) {
+    return fname_parts(name).value_or(fname_pieces{}).base;
+}
 
 // A file the run reads is neither the report nor the error log: the report
 // would replace it once written, the log once closed.
@@ -91,11 +93,13 @@ void refuse_as_output(const std::string& name, const std::string& report, const 
 void name_columns(pla& p) {
     if (!p.in_signals) {
         p.in_signals.emplace(static_cast<std::size_t>(p.inputs));
-        for (int i = 0; i < p.inputs; ++i) (*p.in_signals)[static_cast<std::size_t>(i)].name = pla_column_name(false, i);
+        for (int i = 0; i < p.inputs; ++i)
+            (*p.in_signals)[static_cast<std::size_t>(i)].name = pla_column_name(false, i);
     }
     if (!p.out_signals) {
         p.out_signals.emplace(static_cast<std::size_t>(p.outputs));
-        for (int k = 0; k < p.outputs; ++k) (*p.out_signals)[static_cast<std::size_t>(k)].name = pla_column_name(true, k);
+        for (int k = 0; k < p.outputs; ++k)
+            (*p.out_signals)[static_cast<std::size_t>(k)].name = pla_column_name(true, k);
     }
 }
 
@@ -121,7 +125,8 @@ void merge_file(pla_handle& p, std::string name, const std::string& report, cons
 
 }  // namespace
 
-void tabrun_name_files(tabrun_files& files, const std::string& input, const std::optional<std::string>& output) {
+void tabrun_name_files(tabrun_files& files, const std::string& input,
+                       const std::optional<std::string>& output) {
     files.input = with_extension(input, ".tt1");
     const std::string ext = fname_parts(files.input).value_or(fname_pieces{}).ext;
     files.digit = ext.size() >= 4 ? ext[3] : '1';
@@ -129,7 +134,8 @@ void tabrun_name_files(tabrun_files& files, const std::string& input, const std:
     files.report = output ? with_extension(*output, sm_ext) : base_of(files.input) + sm_ext;
 }
 
-std::string tabrun_vector_name(const std::optional<std::string>& ivector, const pla& p, const std::string& input) {
+std::string tabrun_vector_name(const std::optional<std::string>& ivector, const pla& p,
+                               const std::string& input) {
     if (ivector) return with_extension(*ivector, ".tmv");
     if (p.vectorfile && !p.vectorfile->empty()) return with_extension(*p.vectorfile, ".tmv");
     return base_of(input) + ".tmv";
@@ -138,10 +144,11 @@ std::string tabrun_vector_name(const std::optional<std::string>& ivector, const 
 int tabrun_main(int argc, char** argv) {
     mem_start();
     {
-        const std::string banner =
-            std::string("\nTABRUN    MORV PLA Simulator\n") + version_text + " " + maker_notice + "\n";
+        const std::string banner = std::string("\nTABRUN    MORV PLA Simulator\n") + version_text +
+                                   " " + maker_notice + "\n";
         const int failed = flags_parse(argc, argv, banner.c_str());
-        if (failed != 0 || flag_given(flag_id::help) || flag_given(flag_id::usage) || !flag_value(flag_id::i)) {
+        if (failed != 0 || flag_given(flag_id::help) || flag_given(flag_id::usage) ||
+            !flag_value(flag_id::i)) {
             print_usage();
             return finish(1);
         }
@@ -160,7 +167,8 @@ int tabrun_main(int argc, char** argv) {
     pla_handle p;
     {
         input_handle f = open_input(files.input);
-        if (!f) msg_report(msg_fatal, 6057, "Could not open input file '%s'.\n", files.input.c_str());
+        if (!f)
+            msg_report(msg_fatal, 6057, "Could not open input file '%s'.\n", files.input.c_str());
         msg_report(msg_plain, 0, "PLA file: '%s'\n", files.input.c_str());
         p = pla_read(f.get());
         name_columns(*p);
@@ -174,9 +182,11 @@ int tabrun_main(int argc, char** argv) {
     // The report is written beside its name and put in place at the end,
     // so a run that stops on a fatal error leaves no report.
     output_file report;
-    if (!report.open(files.report)) msg_report(msg_fatal, 6058, "Could not open output file '%s'.\n", files.report.c_str());
+    if (!report.open(files.report))
+        msg_report(msg_fatal, 6058, "Could not open output file '%s'.\n", files.report.c_str());
     std::ifstream vectors(platform_native_path(files.vectors), std::ios::binary);
-    if (!vectors) msg_report(msg_fatal, 6061, "Could not open vector file %s\n", files.vectors.c_str());
+    if (!vectors)
+        msg_report(msg_fatal, 6061, "Could not open vector file %s\n", files.vectors.c_str());
     msg_report(msg_plain, 0, "Vector file: '%s'\n", files.vectors.c_str());
 
     if (p->auxpla && !p->auxpla->empty()) {

@@ -31,10 +31,11 @@ int tabrun_main(int argc, char** argv);
 /// Names the input (".tt1" added to a name without extension), the report
 /// digit and the report: `output` (-o, with ".sm<digit>" added when it has
 /// no extension), else <input base>.sm<digit> in the current directory.
-void tabrun_name_files(tabrun_files& files, const std::string& input, const std::optional<std::string>& output);
+void tabrun_name_files(tabrun_files& files, const std::string& input,
+                       const std::optional<std::string>& output);
 
 /// The vector file: `ivector` (-ivector), else the PLA's VECTORFILE when
 /// not empty, else <input base>.tmv in the current directory; ".tmv" is
 /// added to a name without extension.
-[[nodiscard]] std::string tabrun_vector_name(const std::optional<std::string>& ivector, const pla& p,
-                                             const std::string& input);
+[[nodiscard]] std::string tabrun_vector_name(const std::optional<std::string>& ivector,
+                                             const pla& p, const std::string& input);

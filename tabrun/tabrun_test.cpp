@@ -16,7 +16,7 @@ TEST_F(tabrun_names, report_names_follow_the_input_extension) {
     const struct {
         const char* input;
         std::optional<std::string> output;
-        const char* pla, *report;
+        const char *pla, *report;
     } cases[] = {
         {"design", std::nullopt, "design.tt1", "design.sm1"},
         {"design.tt2", std::nullopt, "design.tt2", "design.sm2"},

@@ -62,7 +62,8 @@ protected:
         return model;
     }
     /// Builds `plain` and runs it on the vector file `tmv`.
-    sim_testing::run_result simulate(const std::string& plain, const std::string& tmv, char power_up = 0) {
+    sim_testing::run_result simulate(const std::string& plain, const std::string& tmv,
+                                     char power_up = 0) {
         build(plain, power_up);
         model.part_name = "PLA";
         model.input_name = "test.tt1";

@@ -74,8 +74,8 @@ const char* emulation_suffix(int code) {
 char snap_direction(const pla& p, const std::string& name) {
     bool is_input = false;
     for (const auto& s : spell_inputs(p)) {
-        if (s.name == name && (s.ext == pla_ext_none || s.ext == pla_ext_q || s.ext == pla_ext_pin ||
-                               s.ext == pla_ext_fb)) {
+        if (s.name == name && (s.ext == pla_ext_none || s.ext == pla_ext_q ||
+                               s.ext == pla_ext_pin || s.ext == pla_ext_fb)) {
             is_input = true;
         }
     }
@@ -108,7 +108,8 @@ void write_usage_table(spell_run& run, const pla& p) {
         total_off += s.usage_zero;
         best += std::min(s.usage, s.usage_zero);
         if (reverse) {
-            spell_printf(run, "           %4d     %4d    %s%-35s\n", s.usage, s.usage_zero, mark, signal.c_str());
+            spell_printf(run, "           %4d     %4d    %s%-35s\n", s.usage, s.usage_zero, mark,
+                         signal.c_str());
         } else {
             spell_printf(run, "           %4d     %s%-35s\n", s.usage, mark, signal.c_str());
         }
@@ -129,7 +130,8 @@ void write_morv_header(spell_run& run, const pla& p) {
     const std::string title = joined_text(p.title);
     if (!title.empty()) spell_printf(run, "TITLE '%s'\n", title.c_str());
     if (!run.device.empty()) {
-        spell_printf(run, "    %-33s DEVICE '%s';\n", p.jedecfile.value_or("").c_str(), run.device.c_str());
+        spell_printf(run, "    %-33s DEVICE '%s';\n", p.jedecfile.value_or("").c_str(),
+                     run.device.c_str());
     }
     // Nodes are declared as nodes, so the compiled design keeps them buried.
     auto declare = [&](const std::vector<pla_signal>& list, const char* format) {
@@ -168,7 +170,8 @@ void write_pds_header(spell_run& run, const pla& p) {
     const std::string module = spell_fix_name(run.lang, p.module.value_or(""));
     spell_printf(run, "\nTITLE %s\n", module.empty() ? "NO_NAME" : module.c_str());
     if (!run.device.empty()) {
-        spell_printf(run, "\nCHIP   %s   %s;\n", spell_fix_name(run.lang, p.jedecfile.value_or("")).c_str(),
+        spell_printf(run, "\nCHIP   %s   %s;\n",
+                     spell_fix_name(run.lang, p.jedecfile.value_or("")).c_str(),
                      spell_fix_name(run.lang, run.device).c_str());
     }
 
@@ -253,7 +256,8 @@ void write_snap_header(spell_run& run, const pla& p) {
     if (high != 0) {
         spell_pin_printf(run, "\n");
         for (int n = 1; n <= high; ++n) {
-            if (const std::string* name = pin_name(p, n)) spell_pin_printf(run, "Pin%-3d  =%s\n", n, name->c_str());
+            if (const std::string* name = pin_name(p, n))
+                spell_pin_printf(run, "Pin%-3d  =%s\n", n, name->c_str());
         }
         spell_pin_printf(run, "\n");
     }
@@ -261,6 +265,7 @@ void write_snap_header(spell_run& run, const pla& p) {
     spell_printf(run, "\n");
     spell_printf(run, "@PINLIST\n\n");
     for (const auto* list : {&p.pin_signals, &p.node_signals}) {
-        for (const auto& s : *list) spell_printf(run, "%-33s %c ;\n", s.name.c_str(), snap_direction(p, s.name));
+        for (const auto& s : *list)
+            spell_printf(run, "%-33s %c ;\n", s.name.c_str(), snap_direction(p, s.name));
     }
 }

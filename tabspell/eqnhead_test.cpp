@@ -7,7 +7,8 @@ namespace {
 class eqnhead : public spell_fixture {
 protected:
     template <typename Writer>
-    std::string header(spell_lang lang, const std::string& plain, Writer write, spell_run* out = nullptr) {
+    std::string header(spell_lang lang, const std::string& plain, Writer write,
+                       spell_run* out = nullptr) {
         pla_handle p = make(plain);
         spell_run run = run_for(lang, *p);
         write(run, *p);
@@ -56,25 +57,31 @@ TEST_F(eqnhead, writes_the_pds_pin_list) {
          "\n;PINLIST (Highest pin number = 28)\n"
          "      A NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC NC \n"
          "      NC NC B NC NC \n"},
-        {spell_lang::plus, "#$ PINS 2 A:1 B\n", "\n;Pins (not in pin number order)\n      A B \n;Nodes\n      \n"},
-        {spell_lang::pds, "#$ PINS 2 A:1 B:2\n" + nodes, "\n;Pins (not in pin number order)\n      A B \n;Nodes\n      N1 \n"},
-        {spell_lang::vrx, "#$ PINS 2 A:1 B:2\n" + nodes, "\n;Pins (not in pin number order)\n      A B \n;Nodes\n      N1 \n"},
-        {spell_lang::act, "#$ PINS 2 A:1 B:2\n" + nodes, "\n;Pins (not in pin number order)\n      A B \n"},
+        {spell_lang::plus, "#$ PINS 2 A:1 B\n",
+         "\n;Pins (not in pin number order)\n      A B \n;Nodes\n      \n"},
+        {spell_lang::pds, "#$ PINS 2 A:1 B:2\n" + nodes,
+         "\n;Pins (not in pin number order)\n      A B \n;Nodes\n      N1 \n"},
+        {spell_lang::vrx, "#$ PINS 2 A:1 B:2\n" + nodes,
+         "\n;Pins (not in pin number order)\n      A B \n;Nodes\n      N1 \n"},
+        {spell_lang::act, "#$ PINS 2 A:1 B:2\n" + nodes,
+         "\n;Pins (not in pin number order)\n      A B \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.records);
         EXPECT_EQ(header(c.lang, c.records + "#$ MODULE m_1\n" + cover, write_pds_header),
-                  "\nTITLE " + std::string(c.lang == spell_lang::pds || c.lang == spell_lang::vrx ||
-                                                   c.lang == spell_lang::act
-                                               ? "MX1"
-                                               : "M_1") +
+                  "\nTITLE " +
+                      std::string(c.lang == spell_lang::pds || c.lang == spell_lang::vrx ||
+                                          c.lang == spell_lang::act
+                                      ? "MX1"
+                                      : "M_1") +
                       "\n" + c.list + "\n\n");
     }
 }
 
 TEST_F(eqnhead, writes_the_pds_title_and_chip) {
     const std::string plain =
-        "#$ TITLE first line\n#$ TITLE second\n#$ JEDECFILE my_chip\n.i 1\n.o 1\n.ilb A\n.ob F\n.p 1\n1 1\n.e\n";
+        "#$ TITLE first line\n#$ TITLE second\n#$ JEDECFILE my_chip\n.i 1\n.o 1\n.ilb A\n.ob F\n.p "
+        "1\n1 1\n.e\n";
     spell_run run;
     run.lang = spell_lang::pds;
     run.device = "p16l8";
@@ -140,8 +147,9 @@ TEST_F(eqnhead, writes_the_morv_header) {
               "    q                                 PIN     14 ISTYPE 'invert' ;\n"
               "    r                                 PIN   ISTYPE 'buffer' ;\n\n\n"
               "                                    n NODE    30;\n\n\n");
-    EXPECT_EQ(header(spell_lang::morv, ".i 1\n.o 1\n.ilb a\n.ob f\n.p 1\n1 1\n.e\n", write_morv_header),
-              "\nMODULE no_name\n");
+    EXPECT_EQ(
+        header(spell_lang::morv, ".i 1\n.o 1\n.ilb a\n.ob f\n.p 1\n1 1\n.e\n", write_morv_header),
+        "\nMODULE no_name\n");
 }
 
 TEST_F(eqnhead, writes_the_miseqn_signal_order) {

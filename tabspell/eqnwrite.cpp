@@ -13,21 +13,21 @@ namespace {
 // ".SYNC" and ".BLIF" codes have no spelling in either, so they stop the run
 // like the other codes without one.
 constexpr const char* pds_texts[pla_ext_count] = {
-    "",      ".TRST", ".RSTF", ".SETF", ".RSTF", ".SETF", ".RSTF", ".SETF", ".CLKF", "_S",    "_R",
-    "_J",    "_K",    "",      "",      "",      nullptr, nullptr, ".CE",   ".CLKF", ".CLKF", "",
-    "",      "",      nullptr, nullptr, nullptr, "",      nullptr, nullptr, nullptr,
+    "",   ".TRST", ".RSTF", ".SETF", ".RSTF", ".SETF", ".RSTF", ".SETF", ".CLKF", "_S",    "_R",
+    "_J", "_K",    "",      "",      "",      nullptr, nullptr, ".CE",   ".CLKF", ".CLKF", "",
+    "",   "",      nullptr, nullptr, nullptr, "",      nullptr, nullptr, nullptr,
 };
 constexpr const char* snap_texts[pla_ext_count] = {
-    "",      ".OE", ".RST", ".SET", ".RST",  ".SET",  ".RST",  ".SET",  ".CLK",  ".S",    ".R",
-    ".J",    ".K",  ".D",   ".T",   "",      nullptr, nullptr, nullptr, nullptr, nullptr, "",
-    "",      ".D",  nullptr, nullptr, nullptr, ".D",   nullptr, nullptr, nullptr,
+    "",   ".OE", ".RST",  ".SET",  ".RST",  ".SET",  ".RST",  ".SET",  ".CLK",  ".S",    ".R",
+    ".J", ".K",  ".D",    ".T",    "",      nullptr, nullptr, nullptr, nullptr, nullptr, "",
+    "",   ".D",  nullptr, nullptr, nullptr, ".D",    nullptr, nullptr, nullptr,
 };
 
 struct op_spelling {
     int count;
     const char* neutral;  // none, morv
     const char* miseqn;
-    const char* pds;      // pds, vrx, act, plus, snap
+    const char* pds;  // pds, vrx, act, plus, snap
 };
 
 const op_spelling& spelling_of(spell_op kind) {
@@ -185,7 +185,8 @@ bool write_sop(spell_run& run, const pla& p, char phase, int j, bool pds_like) {
     bool any_term = false;
     for (int t = 0; t < p.terms; ++t) {
         const std::string& in_row = p.in_plane[static_cast<std::size_t>(t)];
-        if (p.out_plane[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)] != phase) continue;
+        if (p.out_plane[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)] != phase)
+            continue;
         if (any_term) {
             run.column = 4;
             spell_printf(run, "\n    ");
@@ -223,7 +224,8 @@ bool write_equations(spell_run& run, pla& p, char phase) {
         const int half = lang == spell_lang::miseqn ? s.xnum : xor_role(p, j);
 
         run.column = 0;
-        const bool registered = s.ext == pla_ext_reg || (pds_like && (s.ext == pla_ext_d || s.ext == pla_ext_state));
+        const bool registered =
+            s.ext == pla_ext_reg || (pds_like && (s.ext == pla_ext_d || s.ext == pla_ext_state));
         const bool latched = registered && pds_like && has_latch_enable(p, j);
         if (pds_like && half != 2) write_conversion_notes(run, p, j);
         spell_printf(run, "\n");
@@ -235,8 +237,9 @@ bool write_equations(spell_run& run, pla& p, char phase) {
         // vrx and act negate the right-hand side; so does a second half
         // that continues its first half's equation, where a NOT ahead of
         // the XOR operator would not parse.
-        const bool negate_right = lang == spell_lang::vrx || lang == spell_lang::act ||
-                                  (half == 2 && lang != spell_lang::plus && lang != spell_lang::miseqn);
+        const bool negate_right =
+            lang == spell_lang::vrx || lang == spell_lang::act ||
+            (half == 2 && lang != spell_lang::plus && lang != spell_lang::miseqn);
         if (negate && !negate_right) {
             write_operator(run, spell_op::not_op);
             negate = false;

@@ -9,7 +9,8 @@ namespace {
 class eqnwrite : public spell_fixture {
 protected:
     /// The equations of `plain` in `lang` (phase '1'); `ok` as for sections.
-    std::string equations(spell_lang lang, const std::string& plain, bool* ok = nullptr, char phase = '1') {
+    std::string equations(spell_lang lang, const std::string& plain, bool* ok = nullptr,
+                          char phase = '1') {
         pla_handle p = make(plain);
         spell_run run = run_for(lang, *p);
         bool done = write_equations(run, *p, phase);
@@ -57,7 +58,8 @@ TEST_F(eqnwrite, negates_complemented_outputs_and_the_off_set) {
     EXPECT_EQ(equations(spell_lang::pds, plain), "\n/Q := (A);\n\n/F = (A);\n\nG = (/A);\n");
     // vrx and act negate the right-hand side.
     EXPECT_EQ(equations(spell_lang::vrx, plain), "\nQ := /(A);\n\nF = /(A);\n\nG = (/A);\n");
-    EXPECT_EQ(equations(spell_lang::none, plain, nullptr, '0'), "\n!Q.D = (!A);\n\nF = (!A);\n\n!G = (A);\n");
+    EXPECT_EQ(equations(spell_lang::none, plain, nullptr, '0'),
+              "\n!Q.D = (!A);\n\nF = (!A);\n\n!G = (A);\n");
 }
 
 TEST_F(eqnwrite, spells_or_refuses_dot_extensions) {
@@ -70,14 +72,17 @@ TEST_F(eqnwrite, spells_or_refuses_dot_extensions) {
     } cases[] = {
         {spell_lang::pds, ".FB", "\nF = (I);\n", "", true},
         {spell_lang::morv, ".FB", "\nF = (I.FB);\n", "", true},
-        {spell_lang::act, ".CE", "\nF = (I.CE);\n", "Warning 8006: dot extension .CE is not allowed in ACT PDS\n", true},
+        {spell_lang::act, ".CE", "\nF = (I.CE);\n",
+         "Warning 8006: dot extension .CE is not allowed in ACT PDS\n", true},
         {spell_lang::pds, ".CE", "\nF = (I.CE);\n", "", true},
-        {spell_lang::pds, ".FC", "\nF = (", "Logical Error 8006: dot extension .FC has no equivalent in PDS\n", false},
-        {spell_lang::plus, ".ASYNC", "\nF = (", "Logical Error 8006: dot extension .ASYNC has no equivalent in PDS\n",
-         false},
-        {spell_lang::snap, ".LE", "\nF = (", "Logical Error 8007: dot extension .LE has no equivalent in SNAP\n", false},
-        {spell_lang::snap, ".SYNC", "\nF = (", "Logical Error 8007: dot extension .SYNC has no equivalent in SNAP\n",
-         false},
+        {spell_lang::pds, ".FC", "\nF = (",
+         "Logical Error 8006: dot extension .FC has no equivalent in PDS\n", false},
+        {spell_lang::plus, ".ASYNC", "\nF = (",
+         "Logical Error 8006: dot extension .ASYNC has no equivalent in PDS\n", false},
+        {spell_lang::snap, ".LE", "\nF = (",
+         "Logical Error 8007: dot extension .LE has no equivalent in SNAP\n", false},
+        {spell_lang::snap, ".SYNC", "\nF = (",
+         "Logical Error 8007: dot extension .SYNC has no equivalent in SNAP\n", false},
         {spell_lang::miseqn, ".BLIF", "\nF = (I.BLIF);\n", "", true},
     };
     for (const auto& c : cases) {
@@ -103,7 +108,8 @@ TEST_F(eqnwrite, spells_output_extensions_per_language) {
 
 TEST_F(eqnwrite, breaks_long_lines_after_column_75) {
     const std::string plain =
-        ".i 6\n.o 1\n.ilb ALPHA_SIGNAL BRAVO_SIGNAL CHARLIE_SIGNAL DELTA_SIGNAL ECHO_SIGNAL FOXTROT\n"
+        ".i 6\n.o 1\n.ilb ALPHA_SIGNAL BRAVO_SIGNAL CHARLIE_SIGNAL DELTA_SIGNAL ECHO_SIGNAL "
+        "FOXTROT\n"
         ".ob OUT\n.p 1\n111111 1\n.e\n";
     EXPECT_EQ(equations(spell_lang::morv, plain),
               "\nOUT = (ALPHA_SIGNAL & BRAVO_SIGNAL & CHARLIE_SIGNAL & DELTA_SIGNAL & \n"
@@ -112,12 +118,12 @@ TEST_F(eqnwrite, breaks_long_lines_after_column_75) {
 
 TEST_F(eqnwrite, joins_the_halves_of_xor_pairs) {
     // The second half is at index 0; its mark negates it after the operator.
-    const std::string pair =
-        ".i 2\n.o 2\n.ilb A B\n.ob P.X2- P.X1\n.p 2\n1- 01\n-1 10\n.e\n";
+    const std::string pair = ".i 2\n.o 2\n.ilb A B\n.ob P.X2- P.X1\n.p 2\n1- 01\n-1 10\n.e\n";
     EXPECT_EQ(equations(spell_lang::morv, pair), "\nP = (A)\n $ !(B);\n");
     EXPECT_EQ(equations(spell_lang::pds, pair), "\nP = (A)\n :+: /(B);\n");
     EXPECT_EQ(equations(spell_lang::miseqn, pair), "\nP.X1 = (A);\n\n!P.X2 = (B);\n");
-    EXPECT_EQ(equations(spell_lang::plus, pair), "\nP := P.D1 XOR P.D2\n\nP.D1 = (A);\n\n/P.D2 = (B);\n");
+    EXPECT_EQ(equations(spell_lang::plus, pair),
+              "\nP := P.D1 XOR P.D2\n\nP.D1 = (A);\n\n/P.D2 = (B);\n");
     const std::string enable =
         ".i 2\n.o 2\n.ilb A B\n.ob Q.OE.X1 Q.OE.X2\n.p 2\n1- 10\n-1 01\n.e\n";
     EXPECT_EQ(equations(spell_lang::morv, enable), "\nQ.OE = (A)\n $ (B);\n");
@@ -159,8 +165,7 @@ TEST_F(eqnwrite, writes_t_sr_and_jk_flip_flops_as_d_registers) {
 }
 
 TEST_F(eqnwrite, writes_latches_with_their_enable) {
-    const std::string plain =
-        ".i 2\n.o 2\n.ilb A G\n.ob Q.D Q.LE\n.p 2\n1- 10\n-1 01\n.e\n";
+    const std::string plain = ".i 2\n.o 2\n.ilb A G\n.ob Q.D Q.LE\n.p 2\n1- 10\n-1 01\n.e\n";
     pla_handle p = make(plain);
     spell_run run = run_for(spell_lang::pds, *p);
     ASSERT_TRUE(write_equations(run, *p, '1'));
@@ -176,8 +181,9 @@ TEST_F(eqnwrite, writes_comments_in_each_language) {
         spell_lang lang;
         const char* text;
     } cases[] = {
-        {spell_lang::none, "Note - x\n"}, {spell_lang::morv, "\"x\n"},   {spell_lang::pds, ";x\n"},
-        {spell_lang::plus, ";x\n"},       {spell_lang::snap, "\"x\"\n"}, {spell_lang::miseqn, "#x\"\n"},
+        {spell_lang::none, "Note - x\n"}, {spell_lang::morv, "\"x\n"},
+        {spell_lang::pds, ";x\n"},        {spell_lang::plus, ";x\n"},
+        {spell_lang::snap, "\"x\"\n"},    {spell_lang::miseqn, "#x\"\n"},
     };
     for (const auto& c : cases) {
         spell_run run;

@@ -71,7 +71,8 @@ void choose_polarity(pla& p, int mode) {
     for (int j = 0; j < n; ++j) {
         if (was_reg[static_cast<std::size_t>(j)] && pin_mark_of_output(p, j) == pla_pol_minus &&
             xor_role(p, j) != 2) {
-            outs[static_cast<std::size_t>(j)].polarity = polarity_turned(outs[static_cast<std::size_t>(j)].polarity);
+            outs[static_cast<std::size_t>(j)].polarity =
+                polarity_turned(outs[static_cast<std::size_t>(j)].polarity);
         }
     }
 
@@ -130,7 +131,8 @@ void choose_polarity(pla& p, int mode) {
         if (xor_role(p, j) != 1) continue;
         pla_signal& partner = outs[static_cast<std::size_t>(xor_partner(p, j))];
         if (partner.polarity != pla_pol_minus) continue;
-        outs[static_cast<std::size_t>(j)].polarity = polarity_turned(outs[static_cast<std::size_t>(j)].polarity);
+        outs[static_cast<std::size_t>(j)].polarity =
+            polarity_turned(outs[static_cast<std::size_t>(j)].polarity);
         partner.polarity = pla_pol_plus;
     }
 }

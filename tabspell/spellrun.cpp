@@ -18,8 +18,8 @@ struct lang_row {
 
 // Indexed by spell_lang.
 constexpr lang_row lang_table[] = {
-    {"", ".eqn"},      {"morv", ".mrv"},   {"pds", ".pds"}, {"vrx", ".pds"},
-    {"snap", ".bee"},  {"miseqn", ".eqn"}, {"act", ".pds"}, {"plus", ".pld"},
+    {"", ".eqn"},     {"morv", ".mrv"},   {"pds", ".pds"}, {"vrx", ".pds"},
+    {"snap", ".bee"}, {"miseqn", ".eqn"}, {"act", ".pds"}, {"plus", ".pld"},
 };
 
 const lang_row& row_of(spell_lang lang) { return lang_table[static_cast<int>(lang)]; }
@@ -98,7 +98,8 @@ int find_half(const pla& p, int j, int xnum) {
     const auto& outs = spell_outputs(p);
     const pla_signal& s = outs[static_cast<std::size_t>(j)];
     for (std::size_t k = 0; k < outs.size(); ++k) {
-        if (outs[k].xnum == xnum && outs[k].ext == s.ext && outs[k].name == s.name) return static_cast<int>(k);
+        if (outs[k].xnum == xnum && outs[k].ext == s.ext && outs[k].name == s.name)
+            return static_cast<int>(k);
     }
     return -1;
 }
@@ -122,8 +123,8 @@ int xor_role(const pla& p, int j) {
 }
 
 std::string spell_fix_name(spell_lang lang, std::string_view name) {
-    const bool to_x = lang == spell_lang::pds || lang == spell_lang::vrx || lang == spell_lang::act ||
-                      lang == spell_lang::snap;
+    const bool to_x = lang == spell_lang::pds || lang == spell_lang::vrx ||
+                      lang == spell_lang::act || lang == spell_lang::snap;
     const bool raise = to_x || lang == spell_lang::plus;
     std::string fixed(name);
     for (char& c : fixed) {

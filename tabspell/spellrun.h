@@ -80,4 +80,6 @@ struct spell_run {
 [[nodiscard]] int xor_role(const pla& p, int j);
 
 /// A turn of a polarity mark: 1 becomes 2, anything else 1.
-[[nodiscard]] constexpr int polarity_turned(int mark) { return mark == pla_pol_minus ? pla_pol_plus : pla_pol_minus; }
+[[nodiscard]] constexpr int polarity_turned(int mark) {
+    return mark == pla_pol_minus ? pla_pol_plus : pla_pol_minus;
+}

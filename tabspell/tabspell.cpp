@@ -72,30 +72,33 @@ bool is_same_file(const std::string& out, const std::string& in) {
 // Creates the equation file (and the pin file of snap) once the PLAs are
 // read, refusing a name that is one of them: nothing the run reads is ever
 // truncated. 1 after Command Line Error 8009 or 8001.
-int create_outputs(const spell_files& files, spell_lang lang, const std::vector<std::string>& inputs,
-                   output_file& output, output_file& pin) {
+int create_outputs(const spell_files& files, spell_lang lang,
+                   const std::vector<std::string>& inputs, output_file& output, output_file& pin) {
     std::vector<std::string> outputs{files.output_name};
     if (lang == spell_lang::snap) outputs.push_back(files.pin_name);
     for (const auto& out : outputs) {
         for (const auto& in : inputs) {
             if (is_same_file(out, in)) {
-                msg_report(msg_command_line, 8009, "output file %s is the same file as input %s\n", out.c_str(),
-                           in.c_str());
+                msg_report(msg_command_line, 8009, "output file %s is the same file as input %s\n",
+                           out.c_str(), in.c_str());
                 return 1;
             }
         }
     }
     if (lang == spell_lang::snap && is_same_file(files.output_name, files.pin_name)) {
-        msg_report(msg_command_line, 8009, "output file %s is also the pin file\n", files.output_name.c_str());
+        msg_report(msg_command_line, 8009, "output file %s is also the pin file\n",
+                   files.output_name.c_str());
         return 1;
     }
     if (!output.open(files.output_name)) {
-        msg_report(msg_command_line, 8001, "can't open output file %s\n", files.output_name.c_str());
+        msg_report(msg_command_line, 8001, "can't open output file %s\n",
+                   files.output_name.c_str());
         return 1;
     }
     if (lang == spell_lang::snap) {
         if (!pin.open(files.pin_name)) {
-            msg_report(msg_command_line, 8001, "can't open output file %s\n", files.pin_name.c_str());
+            msg_report(msg_command_line, 8001, "can't open output file %s\n",
+                       files.pin_name.c_str());
             return 1;
         }
     }
@@ -106,7 +109,8 @@ int create_outputs(const spell_files& files, spell_lang lang, const std::vector<
 // (reported with Command Line Error 8001).
 bool write_file(output_file& f, const std::string& text, const std::string& name) {
     if (!f.is_open()) return true;
-    if (std::fwrite(text.data(), 1, text.size(), f.stream()) == text.size() && std::ferror(f.stream()) == 0) {
+    if (std::fwrite(text.data(), 1, text.size(), f.stream()) == text.size() &&
+        std::ferror(f.stream()) == 0) {
         return true;
     }
     msg_report(msg_command_line, 8001, "can't write output file %s\n", name.c_str());
@@ -173,9 +177,7 @@ bool tabspell_write_sections(spell_run& run, pla& p) {
         write_snap_header(run, p);
         spell_printf(run, "\n@LOGIC EQUATIONS\n");
         return write_equations(run, p, '1');
-    case spell_lang::miseqn:
-        write_miseqn_header(run, p);
-        return write_equations(run, p, '1');
+    case spell_lang::miseqn: write_miseqn_header(run, p); return write_equations(run, p, '1');
     case spell_lang::plus:
         choose_polarity(p, 1);
         write_pds_header(run, p);
@@ -205,8 +207,10 @@ int open_files(spell_files& files, spell_lang lang) {
     if (out_parts.ext.empty()) files.output_name += spell_lang_extension(lang);
     files.pin_name = fname_parts(files.output_name).value_or(fname_pieces{}).base + ".pin";
     // <base>.mrv is most often the design itself.
-    if (lang == spell_lang::morv && !files.output_given && platform_file_exists(files.output_name)) {
-        msg_report(msg_command_line, 8010, "%s exists and may be the design source; name the output with -o\n",
+    if (lang == spell_lang::morv && !files.output_given &&
+        platform_file_exists(files.output_name)) {
+        msg_report(msg_command_line, 8010,
+                   "%s exists and may be the design source; name the output with -o\n",
                    files.output_name.c_str());
         return 1;
     }
@@ -233,10 +237,12 @@ void build_output_order(spell_run& run, const pla& p) {
 
     for (int j = 0; j < n; ++j) {
         const pla_signal& s = outs[static_cast<std::size_t>(j)];
-        if (placed[static_cast<std::size_t>(j)] || waits_for_first_half(j) || !is_primary(s.ext)) continue;
+        if (placed[static_cast<std::size_t>(j)] || waits_for_first_half(j) || !is_primary(s.ext))
+            continue;
         place(j);
         for (int k = 0; k < n; ++k) {
-            if (!waits_for_first_half(k) && outs[static_cast<std::size_t>(k)].name == s.name) place(k);
+            if (!waits_for_first_half(k) && outs[static_cast<std::size_t>(k)].name == s.name)
+                place(k);
         }
     }
     for (int k = 0; k < n; ++k) {
@@ -270,10 +276,11 @@ bool fix_names(spell_run& run, pla& p) {
 int tabspell_main(int argc, char** argv) {
     mem_start();
     {
-        std::string banner =
-            std::string("\nTABSPELL  PLA to Equation Translator\n") + version_text + " " + maker_notice + "\n";
+        std::string banner = std::string("\nTABSPELL  PLA to Equation Translator\n") +
+                             version_text + " " + maker_notice + "\n";
         int failed = flags_parse(argc, argv, banner.c_str());
-        if (failed != 0 || flag_given(flag_id::help) || flag_given(flag_id::usage) || !flag_given(flag_id::i)) {
+        if (failed != 0 || flag_given(flag_id::help) || flag_given(flag_id::usage) ||
+            !flag_given(flag_id::i)) {
             print_usage();
             return finish(1);
         }
@@ -297,11 +304,14 @@ int tabspell_main(int argc, char** argv) {
         p = pla_read(input.get());
     }
     std::vector<std::string> read_names{files.input_name};
-    merge_named_pla(p, p->auxpla, "Merging PLA file: '%s'\n", "Could not open input file '%s'\n", read_names);
-    merge_named_pla(p, p->onehotpla, "Merging onehot file: '%s'\n", "Could not open input file '%s'.\n", read_names);
+    merge_named_pla(p, p->auxpla, "Merging PLA file: '%s'\n", "Could not open input file '%s'\n",
+                    read_names);
+    merge_named_pla(p, p->onehotpla, "Merging onehot file: '%s'\n",
+                    "Could not open input file '%s'.\n", read_names);
     // Every writer names the columns; a PLA without .ilb or .ob has none.
     if ((p->inputs > 0 && !p->in_signals) || (p->outputs > 0 && !p->out_signals)) {
-        msg_report(msg_fatal, 8012, "PLA file '%s' does not name its inputs and outputs (.ilb, .ob)\n",
+        msg_report(msg_fatal, 8012,
+                   "PLA file '%s' does not name its inputs and outputs (.ilb, .ob)\n",
                    files.input_name.c_str());
     }
     if (!p->in_signals) p->in_signals.emplace();

@@ -25,8 +25,8 @@ TEST_F(driver, orders_outputs_by_signal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outputs);
         int n = 1 + static_cast<int>(std::count(c.outputs.begin(), c.outputs.end(), ' '));
-        std::string plain = ".i 1\n.o " + std::to_string(n) + "\n.ilb A\n.ob " + c.outputs + "\n.p 1\n1 " +
-                            std::string(static_cast<std::size_t>(n), '1') + "\n.e\n";
+        std::string plain = ".i 1\n.o " + std::to_string(n) + "\n.ilb A\n.ob " + c.outputs +
+                            "\n.p 1\n1 " + std::string(static_cast<std::size_t>(n), '1') + "\n.e\n";
         pla_handle p = make(plain);
         EXPECT_EQ(run_for(spell_lang::none, *p).order, c.order);
     }
@@ -54,7 +54,8 @@ TEST_F(driver, refuses_names_that_the_fix_up_makes_equal) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(shown(), "Logical Error 8011: signal names A_B and AXB are both written as AXB\n");
     // MORV-HDL keeps the names as they are.
-    EXPECT_NE(sections(spell_lang::morv, plain, &ok).find("\nF = (A_B & AXB);\n"), std::string::npos);
+    EXPECT_NE(sections(spell_lang::morv, plain, &ok).find("\nF = (A_B & AXB);\n"),
+              std::string::npos);
     EXPECT_TRUE(ok);
 }
 

@@ -26,7 +26,8 @@ constexpr const char* both_out = "both$$.tt2";
 constexpr const char* program_name = "crelo1";
 
 const std::string& minimiser_path(tabtrim_state& run) {
-    if (run.minimiser.empty()) run.minimiser = platform_find_program(program_name, platform_exe_dir());
+    if (run.minimiser.empty())
+        run.minimiser = platform_find_program(program_name, platform_exe_dir());
     return run.minimiser;
 }
 
@@ -45,7 +46,8 @@ bool is_d_or_t(int ext) { return ext == pla_ext_d || ext == pla_ext_t; }
 
 // Every term of output column j becomes '~'.
 void clear_column(pla& p, int j) {
-    for (int t = 0; t < p.terms; ++t) p.out_plane[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)] = '~';
+    for (int t = 0; t < p.terms; ++t)
+        p.out_plane[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)] = '~';
 }
 
 // The minimiser's output moved to the working file temp$$1.tmp.
@@ -98,7 +100,8 @@ int run_minimiser(tabtrim_state& run, const std::vector<std::string>& args) {
 }
 
 const std::string& minimiser_input(tabtrim_state& run) {
-    if (run.work_input.empty()) run.work_input = work_copy(run, run.input, 2006, "Can't open input file '%s'.\n");
+    if (run.work_input.empty())
+        run.work_input = work_copy(run, run.input, 2006, "Can't open input file '%s'.\n");
     return run.work_input;
 }
 
@@ -121,7 +124,8 @@ void replace_file(const tabtrim_state& run, const std::string& from, const std::
             bool ok = out.is_open();
             char buf[1 << 14];
             std::size_t n;
-            while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out.stream()) == n;
+            while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+                ok = std::fwrite(buf, 1, n, out.stream()) == n;
             ok = ok && !std::ferror(in);
             std::fclose(in);
             moved = ok && out.commit();
@@ -129,8 +133,8 @@ void replace_file(const tabtrim_state& run, const std::string& from, const std::
         if (moved) remove_file(from);
     }
     if (!moved) {
-        msg_report(msg_fatal, 2041, "Could not rename '%s' to '%s'.\n", shown_name(run, from).c_str(),
-                   shown_name(run, to).c_str());
+        msg_report(msg_fatal, 2041, "Could not rename '%s' to '%s'.\n",
+                   shown_name(run, from).c_str(), shown_name(run, to).c_str());
     }
 }
 
@@ -139,9 +143,11 @@ const std::string& result_file(const tabtrim_state& run) { return run.results.fr
 void put_results_in_place(const tabtrim_state& run) {
     std::vector<std::pair<std::string, std::string>> moves;
     moves.reserve(run.results.size());
-    for (const auto& [from, to] : run.results) moves.emplace_back(platform_native_path(from), platform_native_path(to));
+    for (const auto& [from, to] : run.results)
+        moves.emplace_back(platform_native_path(from), platform_native_path(to));
     for (std::size_t k = 0; k < moves.size(); ++k) {
-        if (is_special_file(moves[k].second) || std::rename(moves[k].first.c_str(), moves[k].second.c_str()) != 0) {
+        if (is_special_file(moves[k].second) ||
+            std::rename(moves[k].first.c_str(), moves[k].second.c_str()) != 0) {
             replace_file(run, run.results[k].first, run.results[k].second);
         }
     }
@@ -163,7 +169,8 @@ void reduce_group_fixed(tabtrim_state& run, bool exact) {
 }
 
 void reduce_group_choose(tabtrim_state& run, bool exact) {
-    msg_report(msg_plain, 0, exact ? "Choose Group Reduction (Exact)...\n" : "Choose Group Reduction...\n");
+    msg_report(msg_plain, 0,
+               exact ? "Choose Group Reduction (Exact)...\n" : "Choose Group Reduction...\n");
     run_minimiser(run, with_strategy({"-Dopo", minimiser_input(run)}, exact));
     std::string temp = minimised_to_temp(run);
     pla_handle p = read_pla_file(run, temp, 2013);
@@ -180,7 +187,8 @@ void reduce_bypin_fixed(tabtrim_state& run, bool exact) {
 }
 
 void reduce_bypin_choose(tabtrim_state& run, bool exact) {
-    msg_report(msg_plain, 0, exact ? "Choose ByPin Reduction (Exact)\n" : "Choose ByPin Reduction\n");
+    msg_report(msg_plain, 0,
+               exact ? "Choose ByPin Reduction (Exact)\n" : "Choose ByPin Reduction\n");
     run_minimiser(run, with_strategy({"-Dsofr", "-ofr", minimiser_input(run)}, exact));
     // The per-output result keeps its polarities: no phase is applied.
     compress_to_output(run, "%s results in '%s'.\n", true);
@@ -194,8 +202,10 @@ void write_blif(tabtrim_state& run, bool has_aux) {
         std::string copy = work_copy(run, pla_path, number, text);
         run_minimiser(run, {"-Dsof", "-oblif", copy});
         std::string kept = work_path(run, "blif$$" + std::to_string(run.results.size()));
-        replace_file(run, work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)), kept);
-        run.results.emplace_back(std::move(kept), minimiser_output_name(pla_path, minimiser_output_kind::blif));
+        replace_file(run, work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)),
+                     kept);
+        run.results.emplace_back(std::move(kept),
+                                 minimiser_output_name(pla_path, minimiser_output_kind::blif));
         remove_file(work_path(run, copy));
     };
     blif_of(run.input, 2006, "Can't open input file '%s'.\n");
@@ -234,7 +244,8 @@ void reduce_dt(tabtrim_state& run) {
 //
 // Each step prints one progress dot before each of its steps.
 
-void dt_convert(const tabtrim_state& run, const std::string& source, const std::string& target, char phase) {
+void dt_convert(const tabtrim_state& run, const std::string& source, const std::string& target,
+                char phase) {
     msg_putc('.');
     pla_handle p = read_pla_file(run, source, 2026);
     msg_putc('.');
@@ -263,7 +274,8 @@ pla_handle ff_feedback_pla(const pla& p, char phase) {
     std::vector<int> registers;
     if (p.out_signals) {
         for (int k = 0; k < p.outputs; ++k) {
-            if (is_d_or_t((*p.out_signals)[static_cast<std::size_t>(k)].ext)) registers.push_back(k);
+            if (is_d_or_t((*p.out_signals)[static_cast<std::size_t>(k)].ext))
+                registers.push_back(k);
         }
     }
     if (registers.empty()) return nullptr;
@@ -294,7 +306,8 @@ pla_handle ff_feedback_pla(const pla& p, char phase) {
     return f;
 }
 
-void dt_merge(const tabtrim_state& run, const std::string& on, const std::string& off, const std::string& target) {
+void dt_merge(const tabtrim_state& run, const std::string& on, const std::string& off,
+              const std::string& target) {
     msg_putc('.');
     pla_handle a = read_pla_file(run, on, 2033);
     pla_handle b = read_pla_file(run, off, 2034);
@@ -315,8 +328,8 @@ void dt_merge(const tabtrim_state& run, const std::string& on, const std::string
     write_pla_file(run, target, *merged, 2035);
 }
 
-void dt_select(const tabtrim_state& run, const std::string& base_path, const std::string& converted_path,
-               const std::string& output) {
+void dt_select(const tabtrim_state& run, const std::string& base_path,
+               const std::string& converted_path, const std::string& output) {
     msg_putc('.');
     pla_handle base = read_pla_file(run, base_path, 2038);
     pla_handle conv = read_pla_file(run, converted_path, 2039);
@@ -352,7 +365,9 @@ void dt_select(const tabtrim_state& run, const std::string& base_path, const std
 }
 
 int dt_converted_better(const pla& base, const pla& converted, int j) {
-    if (!base.out_signals || !converted.out_signals || j < 0 || j >= base.outputs || j >= converted.outputs) return 0;
+    if (!base.out_signals || !converted.out_signals || j < 0 || j >= base.outputs ||
+        j >= converted.outputs)
+        return 0;
     const pla_signal& b = (*base.out_signals)[static_cast<std::size_t>(j)];
     const pla_signal& c = (*converted.out_signals)[static_cast<std::size_t>(j)];
     return is_d_or_t(b.ext) && c.usage < b.usage ? 1 : 0;

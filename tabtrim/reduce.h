@@ -58,7 +58,8 @@ void write_blif(tabtrim_state& run, bool has_aux);
 /// The source minimised per output, its ON-set (phase '0') or OFF-set
 /// (phase '1') with the register feedback added, written to `target`.
 /// Fatal Error 2027 when no output is a D or T flip-flop.
-void dt_convert(const tabtrim_state& run, const std::string& source, const std::string& target, char phase);
+void dt_convert(const tabtrim_state& run, const std::string& source, const std::string& target,
+                char phase);
 /// Keeps, in every term, the outputs marked `mark` (as '1'); terms that
 /// drive nothing go, equal terms are joined; the type becomes f.
 void keep_phase(pla& p, char mark);
@@ -67,7 +68,8 @@ void keep_phase(pla& p, char mark);
 [[nodiscard]] pla_handle ff_feedback_pla(const pla& p, char phase);
 /// Both halves merged, D and T swapped, written to `target`; the halves
 /// are removed.
-void dt_merge(const tabtrim_state& run, const std::string& on, const std::string& off, const std::string& target);
+void dt_merge(const tabtrim_state& run, const std::string& on, const std::string& off,
+              const std::string& target);
 /// Per output the base or the converted form, whichever needs fewer terms
 /// (a tie keeps the base), merged into `output` (the messages name the
 /// run's output).

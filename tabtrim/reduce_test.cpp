@@ -21,10 +21,12 @@ using lines = std::vector<std::string>;
 // A module with a D flip-flop q and a combinational output y.
 std::string module_text(const std::string& records = "") {
     return "#$ MODULE m\n" + records +
-           "#$ PINS 4 a:1 b:2 q+:14 y:15\n.i 3\n.o 2\n.ilb a b q\n.ob q.D y\n.p 3\n11- 10\n0-1 10\n1-1 01\n.e\n";
+           "#$ PINS 4 a:1 b:2 q+:14 y:15\n.i 3\n.o 2\n.ilb a b q\n.ob q.D y\n.p 3\n11- 10\n0-1 "
+           "10\n1-1 01\n.e\n";
 }
 
-constexpr const char* aux_text = "#$ MODULE m\n.i 3\n.o 2\n.ilb a b q\n.ob q.D y\n.type fr\n.p 1\n000 00\n.e\n";
+constexpr const char* aux_text =
+    "#$ MODULE m\n.i 3\n.o 2\n.ilb a b q\n.ob q.D y\n.type fr\n.p 1\n000 00\n.e\n";
 
 // A module testing q through its register (.Q) and its pin (.FB).
 constexpr const char* feedback_text =
@@ -36,49 +38,95 @@ TEST(strategies, give_crelo1_the_arguments_of_each_strategy) {
         lines args;
         std::string records;  // extra "#$" lines of m.tt1
         lines calls;
-        const char* result;   // the file left as the result
+        const char* result;  // the file left as the result
     } cases[] = {
         {"no device: by pin, choose", {"m"}, "", {"-Dsofr -ofr m.tt1"}, "m.tt2"},
         {"an FPLA: group, fixed", {"m"}, "#$ DEVICE F100\n", {"-DPLA m.tt1"}, "m.tt2"},
         {"an FPGA: by pin, choose", {"m"}, "#$ DEVICE fpga3\n", {"-Dsofr -ofr m.tt1"}, "m.tt2"},
-        {"another device: by pin, choose", {"m"}, "#$ DEVICE P22V10\n", {"-Dsofr -ofr m.tt1"}, "m.tt2"},
+        {"another device: by pin, choose",
+         {"m"},
+         "#$ DEVICE P22V10\n",
+         {"-Dsofr -ofr m.tt1"},
+         "m.tt2"},
         {"group fixed", {"m", "-reduce", "group", "fixed"}, "", {"-DPLA m.tt1"}, "m.tt2"},
-        {"group fixed exact", {"m", "-red", "group", "fixed", "exact"}, "", {"-DPLA -S1 m.tt1"}, "m.tt2"},
+        {"group fixed exact",
+         {"m", "-red", "group", "fixed", "exact"},
+         "",
+         {"-DPLA -S1 m.tt1"},
+         "m.tt2"},
         {"group choose", {"m", "-reduce", "group", "choose"}, "", {"-Dopo m.tt1"}, "m.tt2"},
-        {"group choose exact", {"m", "-reduce", "group", "choose", "exact"}, "", {"-Dopo -S1 m.tt1"}, "m.tt2"},
+        {"group choose exact",
+         {"m", "-reduce", "group", "choose", "exact"},
+         "",
+         {"-Dopo -S1 m.tt1"},
+         "m.tt2"},
         {"bypin fixed", {"m", "-reduce", "bypin", "fixed"}, "", {"-Dsof m.tt1"}, "m.tt2"},
-        {"bypin fixed exact", {"m", "-reduce", "BYPIN", "FIXED", "EXACT"}, "", {"-Dsof -S1 m.tt1"}, "m.tt2"},
+        {"bypin fixed exact",
+         {"m", "-reduce", "BYPIN", "FIXED", "EXACT"},
+         "",
+         {"-Dsof -S1 m.tt1"},
+         "m.tt2"},
         {"bypin choose", {"m", "-reduce", "bypin", "choose"}, "", {"-Dsofr -ofr m.tt1"}, "m.tt2"},
         {"bypin choose exact", {"m", "-reduce", "exact"}, "", {"-Dsofr -S1 -ofr m.tt1"}, "m.tt2"},
-        {"a later keyword wins", {"m", "-reduce", "group", "bypin", "fixed"}, "", {"-Dsof m.tt1"}, "m.tt2"},
-        {"default changes nothing", {"m", "-reduce", "default"}, "", {"-Dsofr -ofr m.tt1"}, "m.tt2"},
+        {"a later keyword wins",
+         {"m", "-reduce", "group", "bypin", "fixed"},
+         "",
+         {"-Dsof m.tt1"},
+         "m.tt2"},
+        {"default changes nothing",
+         {"m", "-reduce", "default"},
+         "",
+         {"-Dsofr -ofr m.tt1"},
+         "m.tt2"},
         {"none wins over dt", {"m", "-reduce", "dt", "none"}, "", {}, "m.tt2"},
         {"dt",
          {"m", "-reduce", "dt"},
          "",
-         {"-Dsofr -ofr m.tt1", "-Dsof -epos ton$$.tt1", "-Dsof -epos toff$$.tt1", "-Dsofr -ofr both$$.tt1"},
+         {"-Dsofr -ofr m.tt1", "-Dsof -epos ton$$.tt1", "-Dsof -epos toff$$.tt1",
+          "-Dsofr -ofr both$$.tt1"},
          "m.tt2"},
-        {"silent goes before the file", {"m", "-silent", "-reduce", "group", "fixed"}, "", {"-DPLA -silent m.tt1"},
+        {"silent goes before the file",
+         {"m", "-silent", "-reduce", "group", "fixed"},
+         "",
+         {"-DPLA -silent m.tt1"},
          "m.tt2"},
-        {"silent, exact", {"m", "-silent", "-reduce", "group", "exact"}, "#$ DEVICE F1\n",
-         {"-DPLA -S1 -silent m.tt1"}, "m.tt2"},
+        {"silent, exact",
+         {"m", "-silent", "-reduce", "group", "exact"},
+         "#$ DEVICE F1\n",
+         {"-DPLA -S1 -silent m.tt1"},
+         "m.tt2"},
         {"blif", {"m", "-blif"}, "", {"-Dsof -oblif m.tt1"}, "m.bl1"},
-        {"blif with an auxiliary PLA", {"m", "-blif"}, "#$ AUXPLA a.tt0\n",
-         {"-Dsof -oblif m.tt1", "-Dsof -oblif a.tt0"}, "a.bl0"},
-        {"an auxiliary PLA: its OFF-sets first", {"m", "-reduce", "group", "fixed"}, "#$ AUXPLA a.tt0\n",
-         {"-Decho -ofr m.tt1", "-DPLA tabtrim.tt1"}, "m.tt2"},
+        {"blif with an auxiliary PLA",
+         {"m", "-blif"},
+         "#$ AUXPLA a.tt0\n",
+         {"-Dsof -oblif m.tt1", "-Dsof -oblif a.tt0"},
+         "a.bl0"},
+        {"an auxiliary PLA: its OFF-sets first",
+         {"m", "-reduce", "group", "fixed"},
+         "#$ AUXPLA a.tt0\n",
+         {"-Decho -ofr m.tt1", "-DPLA tabtrim.tt1"},
+         "m.tt2"},
         {"an auxiliary PLA and state bits: its don't cares first",
          {"m", "-reduce", "group", "fixed"},
          "#$ AUXPLA a.tt0\n#$ STATEBITS 1 q\n",
          {"-Ddcs -ofd a.tt0", "-Dsof -ofr tabtrim.tt1", "-DPLA tabtrim.tt1"},
          "m.tt2"},
-        {"another output name", {"m", "-o", "x", "-reduce", "group", "fixed"}, "", {"-DPLA m.tt1"}, "x.tt2"},
-        {"input m.tt3 gives m.tt4", {"m.tt3", "-reduce", "bypin", "fixed"}, "", {"-Dsof m.tt3"}, "m.tt4"},
+        {"another output name",
+         {"m", "-o", "x", "-reduce", "group", "fixed"},
+         "",
+         {"-DPLA m.tt1"},
+         "x.tt2"},
+        {"input m.tt3 gives m.tt4",
+         {"m.tt3", "-reduce", "bypin", "fixed"},
+         "",
+         {"-Dsof m.tt3"},
+         "m.tt4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         scratch s("args");
-        const std::string input = c.args[0].find('.') == std::string::npos ? c.args[0] + ".tt1" : c.args[0];
+        const std::string input =
+            c.args[0].find('.') == std::string::npos ? c.args[0] + ".tt1" : c.args[0];
         write_scrambled(s.work(input), module_text(c.records));
         write_scrambled(s.work("a.tt0"), aux_text);
         run_result r = s.tabtrim(c.args);
@@ -95,7 +143,8 @@ TEST(strategies, a_folded_input_is_minimised_as_the_working_pla) {
     write_scrambled(s.work("m.tt1"), feedback_text);
     run_result r = s.tabtrim({"m", "-reduce", "group", "fixed"});
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("Merging .Q and .FB feedbacks for 'm.tt1'...\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Merging .Q and .FB feedbacks for 'm.tt1'...\n"), std::string::npos)
+        << r.out;
     EXPECT_EQ(s.calls(), lines{"-DPLA tabtrim.tt1"});
     pla_handle out = read_pla(s.work("m.tt2"));
     ASSERT_TRUE(out);
@@ -106,7 +155,8 @@ TEST(strategies, echo_prints_every_command_line) {
     scratch s("echo");
     write_scrambled(s.work("m.tt1"), module_text());
     run_result r = s.tabtrim({"m", "--a"});
-    EXPECT_NE(r.out.find("Choose ByPin Reduction\ncrelo1 -Dsofr -ofr m.tt1 \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Choose ByPin Reduction\ncrelo1 -Dsofr -ofr m.tt1 \n"), std::string::npos)
+        << r.out;
 }
 
 TEST(strategies, report_each_step_and_the_result) {
@@ -120,7 +170,8 @@ TEST(strategies, report_each_step_and_the_result) {
          "Choose Group Reduction (Exact)...\nGroup results in 'm.tt2'.\n"},
         {{"m", "-reduce", "bypin", "fixed", "exact"},
          "ByPin Reduction (Exact)...\nCompressing PLA...\nON-SET results in 'm.tt2'.\n"},
-        {{"m", "-o", "x.pla"}, "Choose ByPin Reduction\nCompressing PLA...\nTABTRIM results in 'x.pla'.\n"},
+        {{"m", "-o", "x.pla"},
+         "Choose ByPin Reduction\nCompressing PLA...\nTABTRIM results in 'x.pla'.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,7 +188,9 @@ TEST(run_minimiser, a_failed_crelo1_is_fatal_and_leaves_no_output) {
     write_scrambled(s.work("m.tt1"), module_text());
     run_result r = s.tabtrim({"m"}, {"CRELO1_EXIT=3"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.out.find("Fatal Error 0205: Program 'crelo1' returned error code 3.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Fatal Error 0205: Program 'crelo1' returned error code 3.\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(entries(s.path("work")), lines{"m.tt1"});
     EXPECT_EQ(entries(s.path("tmp")), lines{});
 }
@@ -152,7 +205,8 @@ TEST(run_minimiser, crelo1_is_found_along_path_when_not_beside_tabtrim) {
     fs::remove(s.path("path/crelo1"));
     r = s.tabtrim({"m"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.out.find("Fatal Error 0205: Program 'crelo1' was not found.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Fatal Error 0205: Program 'crelo1' was not found.\n"), std::string::npos)
+        << r.out;
 }
 
 TEST(working_files, cannot_meet_the_design_s_files) {
@@ -222,7 +276,8 @@ TEST(working_files, go_when_a_signal_ends_the_run) {
     write_scrambled(s.work("m.tt1"), module_text());
     run_result r = s.tabtrim_with({"m"}, {"CRELO1_SLEEP=30"}, [&](pid_t pid) {
         // Once crelo1 has started, the working directory exists.
-        for (int i = 0; i < 500 && !fs::exists(s.path("log")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !fs::exists(s.path("log")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::kill(pid, SIGTERM);
     });
     EXPECT_EQ(r.signal, SIGTERM) << r.out;
@@ -235,7 +290,9 @@ TEST(dt, a_design_without_d_or_t_flip_flops_stops_after_the_first_run) {
     write_scrambled(s.work("m.tt1"), ".i 2\n.o 1\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n");
     run_result r = s.tabtrim({"m", "-reduce", "dt"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.out.find("Fatal Error 2027: Design must use D or T flip flops\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Fatal Error 2027: Design must use D or T flip flops\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(s.calls(), lines{"-Dsofr -ofr m.tt1"});
     EXPECT_EQ(entries(s.path("work")), lines{"m.tt1"});
     EXPECT_EQ(entries(s.path("tmp")), lines{});
@@ -257,7 +314,9 @@ TEST_F(dt_steps, keep_phase_keeps_one_set_as_the_on_set) {
 }
 
 TEST_F(dt_steps, feedback_pla_has_one_term_per_flip_flop) {
-    pla_handle p = read_plain("#$ PINS 2 q-:14 r+:15\n#$ NODES 1 n:30\n.i 1\n.o 3\n.ilb a\n.ob q.D y r.T-\n.p 1\n1 111\n.e\n");
+    pla_handle p = read_plain(
+        "#$ PINS 2 q-:14 r+:15\n#$ NODES 1 n:30\n.i 1\n.o 3\n.ilb a\n.ob q.D y r.T-\n.p 1\n1 "
+        "111\n.e\n");
     pla_handle f = ff_feedback_pla(*p, '0');
     ASSERT_TRUE(f);
     EXPECT_EQ(f->inputs, 2);

@@ -75,7 +75,8 @@ void set_names(tabtrim_state& run, const std::string& value) {
         run.output = out.ext.empty() ? *o + ".tt2" : *o;
     }
     if (same_file(run.input, run.output)) {
-        msg_report(msg_fatal, 2002, "Input and Output file names are the same '%s'.\n", run.input.c_str());
+        msg_report(msg_fatal, 2002, "Input and Output file names are the same '%s'.\n",
+                   run.input.c_str());
     }
 }
 
@@ -83,18 +84,21 @@ void set_names(tabtrim_state& run, const std::string& value) {
 // the state bits (step 5).
 void read_records(tabtrim_state& run) {
     std::FILE* f = std::fopen(platform_native_path(run.input).c_str(), "rb");
-    if (f == nullptr) msg_report(msg_fatal, 2003, "Can't open input file '%s'.\n", run.input.c_str());
+    if (f == nullptr)
+        msg_report(msg_fatal, 2003, "Can't open input file '%s'.\n", run.input.c_str());
     pla_handle p = pla_read_comments(f);
     std::fclose(f);
     const std::string device = p->device.value_or("");
-    bool fpla = !device.empty() && strncmp_nocase(device, "FPGA", 4) != 0 && (device[0] == 'F' || device[0] == 'f');
+    bool fpla = !device.empty() && strncmp_nocase(device, "FPGA", 4) != 0 &&
+                (device[0] == 'F' || device[0] == 'f');
     run.group = fpla;
     run.choose = !fpla;
     if (p->auxpla && !p->auxpla->empty()) {
         run.aux = *p->auxpla;
         run.has_aux = true;
         if (same_file(run.aux, run.output)) {
-            msg_report(msg_fatal, 2004, "AUXPLA and Output file names are the same '%s'.\n", run.aux.c_str());
+            msg_report(msg_fatal, 2004, "AUXPLA and Output file names are the same '%s'.\n",
+                       run.aux.c_str());
         }
     }
     run.has_statebits = !p->statebits.empty();
@@ -127,14 +131,17 @@ void merge_auxiliary(tabtrim_state& run) {
     if (run.has_statebits) {
         extract_dont_cares(run);
         use_prepared(run);
-        msg_report(msg_plain, 0, "Generating Offsets for '%s'...\n", shown_name(run, run.input).c_str());
+        msg_report(msg_plain, 0, "Generating Offsets for '%s'...\n",
+                   shown_name(run, run.input).c_str());
         run_minimiser(run, {"-Dsof", "-ofr", minimiser_input(run)});
     } else {
-        msg_report(msg_plain, 0, "Generating Offsets for '%s'...\n", shown_name(run, run.input).c_str());
+        msg_report(msg_plain, 0, "Generating Offsets for '%s'...\n",
+                   shown_name(run, run.input).c_str());
         run_minimiser(run, {"-Decho", "-ofr", minimiser_input(run)});
     }
     const std::string minimised = minimiser_output(run);
-    msg_report(msg_plain, 0, "Merging '%s' and '%s'.\n", shown_name(run, minimised).c_str(), run.aux.c_str());
+    msg_report(msg_plain, 0, "Merging '%s' and '%s'.\n", shown_name(run, minimised).c_str(),
+               run.aux.c_str());
     pla_handle first = read_pla_file(run, minimised, 2006);
     pla_handle aux = read_pla_file(run, run.aux, 2007, "Can't open aux_pla file '%s'.\n");
     // The result no longer names the auxiliary file.
@@ -143,7 +150,8 @@ void merge_auxiliary(tabtrim_state& run) {
     first.reset();
     aux.reset();
     if (pla_merge_feedback(*merged)) {
-        msg_report(msg_plain, 0, "Merging .Q and .FB feedbacks for '%s'...\n", shown_name(run, run.input).c_str());
+        msg_report(msg_plain, 0, "Merging .Q and .FB feedbacks for '%s'...\n",
+                   shown_name(run, run.input).c_str());
     }
     pla_join_terms(*merged);
     write_pla_file(run, work_path(run, prepared_name), *merged, 2008);
@@ -173,7 +181,8 @@ void run_strategy(tabtrim_state& run) {
 std::vector<pla_signal> input_signals(const pla& p) {
     if (p.in_signals) return *p.in_signals;
     std::vector<pla_signal> named(static_cast<std::size_t>(p.inputs));
-    for (int k = 0; k < p.inputs; ++k) named[static_cast<std::size_t>(k)].name = pla_column_name(false, k);
+    for (int k = 0; k < p.inputs; ++k)
+        named[static_cast<std::size_t>(k)].name = pla_column_name(false, k);
     return named;
 }
 
@@ -197,10 +206,12 @@ int tabtrim_main(int argc, char** argv) {
     tabtrim_state& run = *owned;
     run.start_time = platform_now();
     {
-        std::string banner = std::string("\nTABTRIM  PLA Optimizer\n") + version_text + " " + maker_notice + "\n";
+        std::string banner =
+            std::string("\nTABTRIM  PLA Optimizer\n") + version_text + " " + maker_notice + "\n";
         int failed = flags_parse(argc, argv, banner.c_str());
         msg_report(msg_plain, 0, "\n");
-        if (failed != 0 || flag_given(flag_id::help) || flag_given(flag_id::usage) || !flag_given(flag_id::i)) {
+        if (failed != 0 || flag_given(flag_id::help) || flag_given(flag_id::usage) ||
+            !flag_given(flag_id::i)) {
             print_usage();
             flags_release();
             return 1;
@@ -215,8 +226,10 @@ int tabtrim_main(int argc, char** argv) {
     flags_release();
     msg_report(msg_plain, 0, "Input file: '%s'.\n", run.input.c_str());
     if (!run.none) {
-        msg_report(msg_plain, 0, "Minimisation by crelo1, %s's derivative of a published two-level logic minimiser.\n",
-                   "Trelvik Corp.");
+        msg_report(
+            msg_plain, 0,
+            "Minimisation by crelo1, %s's derivative of a published two-level logic minimiser.\n",
+            "Trelvik Corp.");
     }
 
     work_start(run);
@@ -247,7 +260,8 @@ int extract_dont_cares(tabtrim_state& run) {
     int result = run_minimiser(run, {"-Ddcs", "-ofd", aux_copy});
     remove_file(work_path(run, aux_copy));
     // crelo1 names the don't cares after the auxiliary PLA it was given.
-    const std::string dont_cares = work_path(run, minimiser_output_name(aux_copy, minimiser_output_kind::dont_cares));
+    const std::string dont_cares =
+        work_path(run, minimiser_output_name(aux_copy, minimiser_output_kind::dont_cares));
     msg_report(msg_plain, 0, "Merging '%s' and '%s'.\n", shown_name(run, run.input).c_str(),
                shown_name(run, dont_cares).c_str());
     pla_handle input = read_pla_file(run, run.input, 2006);
@@ -281,8 +295,8 @@ pla_handle tabtrim_merge_pla(const pla* a, const pla* b) {
             extra.push_back(j);
         }
     }
-    pla_handle r = pla_new(a->inputs + static_cast<int>(extra.size()), a->outputs, a->pins, a->nodes,
-                           a->terms + b->terms);
+    pla_handle r = pla_new(a->inputs + static_cast<int>(extra.size()), a->outputs, a->pins,
+                           a->nodes, a->terms + b->terms);
     r->device = a->device;
     r->jedecfile = a->jedecfile;
     r->fusefile = a->fusefile;
@@ -298,13 +312,17 @@ pla_handle tabtrim_merge_pla(const pla* a, const pla* b) {
 
     auto& ins = *r->in_signals;
     for (std::size_t i = 0; i < a_ins.size(); ++i) copy_signal(ins[i], a_ins[i]);
-    for (std::size_t k = 0; k < extra.size(); ++k) copy_signal(ins[a_ins.size() + k], b_ins[extra[k]]);
+    for (std::size_t k = 0; k < extra.size(); ++k)
+        copy_signal(ins[a_ins.size() + k], b_ins[extra[k]]);
     if (a->out_signals) {
-        for (std::size_t k = 0; k < a->out_signals->size(); ++k) copy_signal((*r->out_signals)[k], (*a->out_signals)[k]);
+        for (std::size_t k = 0; k < a->out_signals->size(); ++k)
+            copy_signal((*r->out_signals)[k], (*a->out_signals)[k]);
     }
     if (a->phase) *r->phase = *a->phase;
-    for (std::size_t k = 0; k < a->pin_signals.size(); ++k) copy_signal(r->pin_signals[k], a->pin_signals[k], false);
-    for (std::size_t k = 0; k < a->node_signals.size(); ++k) copy_signal(r->node_signals[k], a->node_signals[k], false);
+    for (std::size_t k = 0; k < a->pin_signals.size(); ++k)
+        copy_signal(r->pin_signals[k], a->pin_signals[k], false);
+    for (std::size_t k = 0; k < a->node_signals.size(); ++k)
+        copy_signal(r->node_signals[k], a->node_signals[k], false);
 
     for (int t = 0; t < a->terms; ++t) {
         auto row = static_cast<std::size_t>(t);

@@ -25,11 +25,11 @@
 struct tabtrim_state {
     // Names. Paths of working files lie in `work`; the messages show them
     // by their names there.
-    std::string input;          ///< the PLA the strategies read
-    std::string work_input;     ///< the name crelo1 is given for it in `work`; empty until made
-    std::string output;         ///< the final output PLA
-    std::string default_output; ///< <dir><base>.tt(N+1) of the command-line input
-    std::string aux;            ///< the "#$ AUXPLA" text, empty when there is none
+    std::string input;           ///< the PLA the strategies read
+    std::string work_input;      ///< the name crelo1 is given for it in `work`; empty until made
+    std::string output;          ///< the final output PLA
+    std::string default_output;  ///< <dir><base>.tt(N+1) of the command-line input
+    std::string aux;             ///< the "#$ AUXPLA" text, empty when there is none
 
     bool has_aux = false;
     bool has_statebits = false;

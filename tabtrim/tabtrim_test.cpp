@@ -27,8 +27,10 @@ std::string names_of(const std::vector<pla_signal>& list) {
 TEST_F(merge_test, adds_the_second_pla_s_terms_as_dont_cares_of_every_output) {
     pla_handle a = read_plain(
         "#$ MODULE m\n#$ DEVICE P22V10\n#$ TITLE t\n#$ PINS 2 a:1 q.Q-:14\n#$ FLIPFLOPS 1 q:REG_D\n"
-        "#$ STATEBITS 1 q\n#.phase 0\n.i 2\n.o 2\n.ilb a q.Q\n.ob y q.D-\n.phase 10\n.p 1\n1- 11\n.e\n");
-    pla_handle b = read_plain("#$ DEVICE other\n.i 3\n.o 1\n.ilb q.Q c q\n.ob x\n.p 2\n011 1\n1-0 1\n.e\n");
+        "#$ STATEBITS 1 q\n#.phase 0\n.i 2\n.o 2\n.ilb a q.Q\n.ob y q.D-\n.phase 10\n.p 1\n1- "
+        "11\n.e\n");
+    pla_handle b =
+        read_plain("#$ DEVICE other\n.i 3\n.o 1\n.ilb q.Q c q\n.ob x\n.p 2\n011 1\n1-0 1\n.e\n");
     pla_handle r = tabtrim_merge_pla(a.get(), b.get());
     EXPECT_EQ(names_of(*r->in_signals), "a q.Q c q");
     EXPECT_EQ(names_of(*r->out_signals), "y q.D");
@@ -97,7 +99,8 @@ std::vector<std::string> position_names(int outputs) {
 
 // The ON-set of every output of `p` as a BLIF model over `inputs`, output
 // j named outputs[j] and changed by its rule.
-std::string blif_of(const pla& p, const std::set<std::string>& inputs, const std::vector<output_rule>& rules,
+std::string blif_of(const pla& p, const std::set<std::string>& inputs,
+                    const std::vector<output_rule>& rules,
                     const std::vector<std::string>& outputs) {
     std::string text = ".model m\n.inputs";
     for (const auto& i : inputs) text += " " + i;
@@ -115,14 +118,16 @@ std::string blif_of(const pla& p, const std::set<std::string>& inputs, const std
         }
         const output_rule& r = rules[static_cast<std::size_t>(j)];
         const std::string& o = outputs[static_cast<std::size_t>(j)];
-        if (!r.xor_with.empty()) text += ".names " + sum + " " + r.xor_with + " " + o + "\n10 1\n01 1\n";
+        if (!r.xor_with.empty())
+            text += ".names " + sum + " " + r.xor_with + " " + o + "\n10 1\n01 1\n";
         else text += ".names " + sum + " " + o + (r.complement ? "\n0 1\n" : "\n1 1\n");
     }
     return text + ".end\n";
 }
 
 // Berkeley ABC's verdict on two BLIF files.
-bool abc_equivalent(const std::string& dir, const std::string& a, const std::string& b, std::string& log) {
+bool abc_equivalent(const std::string& dir, const std::string& a, const std::string& b,
+                    std::string& log) {
     run_result r = run_program(platform_find_program("berkeley-abc", ""),
                                {"berkeley-abc", "-q", "cec " + a + " " + b}, dir);
     log = r.out;
@@ -134,7 +139,8 @@ bool abc_equivalent(const std::string& dir, const std::string& a, const std::str
 // complemented, outputs whose flip-flop changed between D and T are taken
 // with their register's .Q (T = D xor Q). `log` tells why not.
 bool equivalent(const std::string& dir, const pla& in, const pla& out, std::string& log) {
-    if (in.outputs != out.outputs || !in.in_signals || !out.in_signals || !in.out_signals || !out.out_signals) {
+    if (in.outputs != out.outputs || !in.in_signals || !out.in_signals || !in.out_signals ||
+        !out.out_signals) {
         log = "the PLAs differ in their outputs or lack names";
         return false;
     }
@@ -147,10 +153,11 @@ bool equivalent(const std::string& dir, const pla& in, const pla& out, std::stri
         const pla_signal& b = (*out.out_signals)[static_cast<std::size_t>(j)];
         auto& r = rules[static_cast<std::size_t>(j)];
         r.complement = (a.polarity == pla_pol_minus) != (b.polarity == pla_pol_minus);
-        const bool d_t_swap =
-            (a.ext == pla_ext_d && b.ext == pla_ext_t) || (a.ext == pla_ext_t && b.ext == pla_ext_d);
+        const bool d_t_swap = (a.ext == pla_ext_d && b.ext == pla_ext_t) ||
+                              (a.ext == pla_ext_t && b.ext == pla_ext_d);
         if (a.name != b.name || (a.ext != b.ext && !d_t_swap)) {
-            log = "output " + std::to_string(j) + " is " + signal_text(b) + ", was " + signal_text(a);
+            log =
+                "output " + std::to_string(j) + " is " + signal_text(b) + ", was " + signal_text(a);
             return false;
         }
         if (d_t_swap) {
@@ -159,7 +166,8 @@ bool equivalent(const std::string& dir, const pla& in, const pla& out, std::stri
         }
     }
     const auto names = position_names(out.outputs);
-    std::ofstream(dir + "/in.blif") << blif_of(in, inputs, std::vector<output_rule>(rules.size()), names);
+    std::ofstream(dir + "/in.blif")
+        << blif_of(in, inputs, std::vector<output_rule>(rules.size()), names);
     std::ofstream(dir + "/out.blif") << blif_of(out, inputs, rules, names);
     return abc_equivalent(dir, "in.blif", "out.blif", log);
 }
@@ -167,7 +175,8 @@ bool equivalent(const std::string& dir, const pla& in, const pla& out, std::stri
 TEST(equivalence_check, follows_the_strategy_s_rules_and_catches_a_change) {
     if (!have_abc()) GTEST_SKIP() << "berkeley-abc is not installed";
     // A folder of its own: other tests and test runs share the temporary folder.
-    const fs::path scratch_dir = fs::path(::testing::TempDir()) / ("tabtrim_equiv_" + std::to_string(::getpid()));
+    const fs::path scratch_dir =
+        fs::path(::testing::TempDir()) / ("tabtrim_equiv_" + std::to_string(::getpid()));
     fs::create_directories(scratch_dir);
     const std::string dir = scratch_dir.string();
     msg_reset_for_tests();
@@ -181,7 +190,8 @@ TEST(equivalence_check, follows_the_strategy_s_rules_and_catches_a_change) {
         const char* out;
         bool same;
     } cases[] = {
-        {"another cover of the same function", ".i 2\n.o 1\n.ilb a b\n.ob y\n.p 2\n1- 1\n01 1\n.e\n",
+        {"another cover of the same function",
+         ".i 2\n.o 1\n.ilb a b\n.ob y\n.p 2\n1- 1\n01 1\n.e\n",
          ".i 2\n.o 1\n.ilb a b\n.ob y\n.p 2\n1- 1\n-1 1\n.e\n", true},
         {"a changed term", ".i 2\n.o 1\n.ilb a b\n.ob y\n.p 1\n11 1\n.e\n",
          ".i 2\n.o 1\n.ilb a b\n.ob y\n.p 1\n1- 1\n.e\n", false},
@@ -241,7 +251,8 @@ void PrintTo(const strategy& s, std::ostream* os) { *os << s.name; }
 class real_crelo1 : public ::testing::TestWithParam<strategy> {
 protected:
     static void SetUpTestSuite() {
-        root_ = (fs::path(::testing::TempDir()) / ("tabtrim_real_" + std::to_string(::getpid()))).string();
+        root_ = (fs::path(::testing::TempDir()) / ("tabtrim_real_" + std::to_string(::getpid())))
+                    .string();
         fs::remove_all(root_);
         fs::create_directories(root_ + "/designs");
         fs::create_directories(root_ + "/tmp");
@@ -267,11 +278,13 @@ TEST_P(real_crelo1, keeps_the_function) {
         fs::copy_file(root_ + "/designs/" + pla_name, dir + "/" + pla_name);
         lines argv{"tabtrim", pla_name, "-silent"};
         argv.insert(argv.end(), s.args.begin(), s.args.end());
-        run_result r = run_program(std::string(SUITE_BIN_DIR) + "/tabtrim", argv, dir, {"TMPDIR=" + root_ + "/tmp"});
+        run_result r = run_program(std::string(SUITE_BIN_DIR) + "/tabtrim", argv, dir,
+                                   {"TMPDIR=" + root_ + "/tmp"});
         EXPECT_EQ(entries(root_ + "/tmp"), lines{});
         if (r.code != 0 && r.out.find(not_built) != std::string::npos) {
             EXPECT_EQ(entries(dir), lines{pla_name});  // a failed run leaves nothing
-            GTEST_SKIP() << "crelo1 answers \"" << not_built << "\" for " << s.name << ": " << r.out;
+            GTEST_SKIP() << "crelo1 answers \"" << not_built << "\" for " << s.name << ": "
+                         << r.out;
         }
         pla_handle in = read_pla(dir + "/" + pla_name);
         ASSERT_TRUE(in);
@@ -288,8 +301,9 @@ TEST_P(real_crelo1, keeps_the_function) {
             const auto names = input_names(*in);
             std::vector<std::string> outputs;
             for (const auto& o : *in->out_signals) outputs.push_back(signal_text(o));
-            std::ofstream(dir + "/in.blif") << blif_of(*in, {names.begin(), names.end()},
-                                                       std::vector<output_rule>(outputs.size()), outputs);
+            std::ofstream(dir + "/in.blif")
+                << blif_of(*in, {names.begin(), names.end()},
+                           std::vector<output_rule>(outputs.size()), outputs);
             // ABC tells BLIF by the file's extension.
             fs::copy_file(dir + "/" + base + ".bl1", dir + "/out.blif");
             EXPECT_TRUE(abc_equivalent(dir, "in.blif", "out.blif", log)) << log;
@@ -301,17 +315,18 @@ TEST_P(real_crelo1, keeps_the_function) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(strategies, real_crelo1,
-                         ::testing::Values(strategy{"none", {"-reduce", "none"}},
-                                           strategy{"group_fixed", {"-reduce", "group", "fixed"}},
-                                           strategy{"group_fixed_exact", {"-reduce", "group", "fixed", "exact"}},
-                                           strategy{"group_choose", {"-reduce", "group", "choose"}},
-                                           strategy{"group_choose_exact", {"-reduce", "group", "choose", "exact"}},
-                                           strategy{"bypin_fixed", {"-reduce", "bypin", "fixed"}},
-                                           strategy{"bypin_fixed_exact", {"-reduce", "bypin", "fixed", "exact"}},
-                                           strategy{"bypin_choose", {"-reduce", "bypin", "choose"}},
-                                           strategy{"bypin_choose_exact", {"-reduce", "bypin", "choose", "exact"}},
-                                           strategy{"dt", {"-reduce", "dt"}}, strategy{"blif", {"-blif"}}),
-                         [](const ::testing::TestParamInfo<strategy>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    strategies, real_crelo1,
+    ::testing::Values(strategy{"none", {"-reduce", "none"}},
+                      strategy{"group_fixed", {"-reduce", "group", "fixed"}},
+                      strategy{"group_fixed_exact", {"-reduce", "group", "fixed", "exact"}},
+                      strategy{"group_choose", {"-reduce", "group", "choose"}},
+                      strategy{"group_choose_exact", {"-reduce", "group", "choose", "exact"}},
+                      strategy{"bypin_fixed", {"-reduce", "bypin", "fixed"}},
+                      strategy{"bypin_fixed_exact", {"-reduce", "bypin", "fixed", "exact"}},
+                      strategy{"bypin_choose", {"-reduce", "bypin", "choose"}},
+                      strategy{"bypin_choose_exact", {"-reduce", "bypin", "choose", "exact"}},
+                      strategy{"dt", {"-reduce", "dt"}}, strategy{"blif", {"-blif"}}),
+    [](const ::testing::TestParamInfo<strategy>& info) { return std::string(info.param.name); });
 
 }  // namespace

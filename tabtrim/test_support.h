@@ -37,13 +37,15 @@ struct run_result {
 /// replace or add to this process's environment. `started`, when given,
 /// runs with the child's process number while it runs.
 template <typename Started>
-run_result run_program(const std::string& program, const std::vector<std::string>& argv, const std::string& dir,
-                       const std::vector<std::string>& env, Started started) {
+run_result run_program(const std::string& program, const std::vector<std::string>& argv,
+                       const std::string& dir, const std::vector<std::string>& env,
+                       Started started) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
         bool replaced = false;
-        for (const auto& o : env) replaced = replaced || entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+        for (const auto& o : env)
+            replaced = replaced || entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
         if (!replaced) environment.push_back(entry);
     }
     environment.insert(environment.end(), env.begin(), env.end());
@@ -59,7 +61,8 @@ run_result run_program(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     run_result r;
@@ -158,7 +161,8 @@ cp "$last" "$out"
 class scratch {
 public:
     explicit scratch(const std::string& name, bool standin_beside = true) {
-        root_ = fs::path(::testing::TempDir()) / ("tabtrim_" + name + "_" + std::to_string(::getpid()));
+        root_ =
+            fs::path(::testing::TempDir()) / ("tabtrim_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(root_);
         for (const char* d : {"bin", "work", "tmp", "path"}) fs::create_directories(root_ / d);
         fs::copy_file(fs::path(SUITE_BIN_DIR) / "tabtrim", root_ / "bin" / "tabtrim");
@@ -172,7 +176,8 @@ public:
     [[nodiscard]] std::string work(const std::string& name) const { return path("work/" + name); }
 
     /// Runs the copied tabtrim in work/ with `args`.
-    run_result tabtrim(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const {
+    run_result tabtrim(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}) const {
         return tabtrim_with(args, env, [](pid_t) {});
     }
     template <typename Started>
@@ -180,9 +185,10 @@ public:
                             Started started) const {
         std::vector<std::string> argv{"tabtrim"};
         argv.insert(argv.end(), args.begin(), args.end());
-        env.insert(env.begin(), {"TMPDIR=" + path("tmp"), "CRELO1_LOG=" + path("log"),
-                                 "MORV4DATA=" + std::string(SUITE_DATA_DIR), "SOURCE_DATE_EPOCH=946684800",
-                                 "PATH=" + path("path") + ":/usr/bin:/bin"});
+        env.insert(env.begin(),
+                   {"TMPDIR=" + path("tmp"), "CRELO1_LOG=" + path("log"),
+                    "MORV4DATA=" + std::string(SUITE_DATA_DIR), "SOURCE_DATE_EPOCH=946684800",
+                    "PATH=" + path("path") + ":/usr/bin:/bin"});
         return run_program(path("bin/tabtrim"), argv, path("work"), env, started);
     }
 

@@ -35,7 +35,8 @@ std::string without_extension(const std::string& name) {
 bool ends_in_tt_digit(const std::string& name) {
     std::size_t n = name.size();
     return n >= 4 && name[n - 4] == '.' &&
-           ((name[n - 3] == 't' && name[n - 2] == 't') || (name[n - 3] == 'T' && name[n - 2] == 'T'));
+           ((name[n - 3] == 't' && name[n - 2] == 't') ||
+            (name[n - 3] == 'T' && name[n - 2] == 'T'));
 }
 
 }  // namespace
@@ -64,11 +65,14 @@ void work_start(tabtrim_state& run) {
     }
 }
 
-std::string work_path(const tabtrim_state& run, std::string_view name) { return run.work.file(name); }
+std::string work_path(const tabtrim_state& run, std::string_view name) {
+    return run.work.file(name);
+}
 
 std::string shown_name(const tabtrim_state& run, const std::string& path) {
     const std::string& dir = run.work.path();
-    if (!dir.empty() && path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/')
+    if (!dir.empty() && path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+        path[dir.size()] == '/')
         return path.substr(dir.size() + 1);
     return path;
 }
@@ -93,7 +97,8 @@ std::string work_copy(tabtrim_state& run, const std::string& source, int number,
     return name;
 }
 
-pla_handle read_pla_file(const tabtrim_state& run, const std::string& path, int number, const char* text) {
+pla_handle read_pla_file(const tabtrim_state& run, const std::string& path, int number,
+                         const char* text) {
     file_handle in = open_for_reading(path);
     if (!in) msg_report(msg_fatal, number, text, shown_name(run, path).c_str());
     return pla_read(in.get());
@@ -102,7 +107,8 @@ pla_handle read_pla_file(const tabtrim_state& run, const std::string& path, int 
 void write_pla_file(const tabtrim_state& run, const std::string& path, pla& p, int number) {
     output_file out(path);
     const std::string shown = shown_name(run, path);
-    if (!out.is_open()) msg_report(msg_fatal, number, "Can't open output file '%s'.\n", shown.c_str());
+    if (!out.is_open())
+        msg_report(msg_fatal, number, "Can't open output file '%s'.\n", shown.c_str());
     pla_write(out.stream(), p);
     if (std::ferror(out.stream()) || !out.commit()) {
         msg_report(msg_fatal, number, "Can't write output file '%s'.\n", shown.c_str());

@@ -42,7 +42,8 @@ std::string work_copy(tabtrim_state& run, const std::string& source, int number,
 
 /// Reads the PLA file `path`; Fatal Error `number` with `text` (a format
 /// taking the shown name) when it cannot be opened.
-[[nodiscard]] pla_handle read_pla_file(const tabtrim_state& run, const std::string& path, int number,
+[[nodiscard]] pla_handle read_pla_file(const tabtrim_state& run, const std::string& path,
+                                       int number,
                                        const char* text = "Can't open input file '%s'.\n");
 
 /// Writes `p` as the PLA file `path`: complete or not at all. Fatal Error

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     ::setenv("TZ", "UTC", 1);
     ::unsetenv("MORV4DEV");
     const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/morv4-test.XXXXXX";
+    std::string templ =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/morv4-test.XXXXXX";
     std::string scratch;
     if (::mkdtemp(templ.data()) != nullptr) {
         scratch = templ;

@@ -32,4 +32,6 @@ private:
     std::filesystem::path old_;
 };
 
-inline std::string suite_program(const char* name) { return std::string(SUITE_BIN_DIR) + "/" + name; }
+inline std::string suite_program(const char* name) {
+    return std::string(SUITE_BIN_DIR) + "/" + name;
+}

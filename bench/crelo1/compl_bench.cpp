@@ -39,7 +39,8 @@ set_family* pla_cover(int cubes, int literals, unsigned seed) {
         for (int i = cd.var_first[ov]; i <= cd.var_last[ov]; ++i) set_remove(p, i);
         int drives = 1 + static_cast<int>(rng() % 3);
         for (int k = 0; k < drives; ++k)
-            set_insert(p, cd.var_first[ov] + static_cast<int>(rng() % static_cast<unsigned>(outputs)));
+            set_insert(p,
+                       cd.var_first[ov] + static_cast<int>(rng() % static_cast<unsigned>(outputs)));
         sf_add(F, p);
     }
     set_free(p);
@@ -49,7 +50,8 @@ set_family* pla_cover(int cubes, int literals, unsigned seed) {
 // Arguments: inputs, outputs, cubes, literals per cube.
 void BM_complement(benchmark::State& state) {
     setup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    set_family* F = pla_cover(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)), 9);
+    set_family* F =
+        pla_cover(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)), 9);
     std::int64_t result = 0;
     for (auto _ : state) {
         set_family* R = complement(list_of_cover(F));
@@ -69,7 +71,8 @@ BENCHMARK(BM_complement)
 
 void BM_simplify(benchmark::State& state) {
     setup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    set_family* F = pla_cover(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)), 10);
+    set_family* F =
+        pla_cover(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)), 10);
     std::int64_t result = 0;
     for (auto _ : state) {
         set_family* S = simplify(list_of_cover(F));

@@ -108,7 +108,8 @@ struct sequence {
 void BM_prom_table(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     sequence random;
-    std::string table = "TRUTH_TABLE (" + set_of("a", n) + " -> [d7, d6, d5, d4, d3, d2, d1, d0])\n";
+    std::string table =
+        "TRUTH_TABLE (" + set_of("a", n) + " -> [d7, d6, d5, d4, d3, d2, d1, d0])\n";
     for (int code = 0; code < (1 << n); ++code) {
         table += std::to_string(code) + " -> " + std::to_string(random.next() & 0xFF) + ";\n";
     }

@@ -51,7 +51,8 @@ bool fold_pair(pla& p, std::size_t q, std::size_t f) {
     for (int t = 0; t < p.terms; ++t) {
         const std::string& row = p.in_plane[static_cast<std::size_t>(t)];
         if (contradicts(row[q], row[f], polarity)) {
-            msg_report(msg_warning, 91, "Conflicting .Q and .FB specified for '%s'\n", name.c_str());
+            msg_report(msg_warning, 91, "Conflicting .Q and .FB specified for '%s'\n",
+                       name.c_str());
             return false;
         }
         if (is_specified(row[q])) used = true;
@@ -92,7 +93,8 @@ void drop_blank_inputs(pla& p) {
         for (auto& row : p.in_plane) {
             if (i < row.size()) row.erase(i, 1);
         }
-        if (p.in_signals) p.in_signals->erase(p.in_signals->begin() + static_cast<std::ptrdiff_t>(i));
+        if (p.in_signals)
+            p.in_signals->erase(p.in_signals->begin() + static_cast<std::ptrdiff_t>(i));
         --p.inputs;
     }
 }

@@ -37,21 +37,77 @@ TEST_F(fold_test, folds_each_pair_by_the_pin_polarity) {
         std::vector<std::string> rows;
         const char* messages;
     } cases[] = {
-        {"a .FB column without its .Q is left alone", "q-:14", "a q.FB", {"11 1"}, 0, "a q.FB", {"11 1"}, ""},
-        {"inverted pin: .Q 1 becomes .FB 0 and .Q goes", "q-:14", "a q.Q q.FB", {"11- 1", "0-1 1"}, 1, "a q.FB",
-         {"10 1", "01 1"}, "."},
-        {"buffered pin: .Q and .FB both 1 fold", "q+:14", "q.Q q.FB a", {"111 1", "1-0 1"}, 1, "q.FB a",
-         {"11 1", "10 1"}, "."},
-        {"buffered pin: .Q 1 and .FB 0 conflict", "q+:14", "q.Q q.FB a", {"10- 1", "1-1 1"}, 0, "q.Q q.FB a",
-         {"10- 1", "1-1 1"}, "Warning 0091: Conflicting .Q and .FB specified for 'q'\n"},
-        {"inverted pin: equal .Q and .FB conflict", "q-:14", "q.Q q.FB", {"00 1"}, 0, "q.Q q.FB", {"00 1"},
+        {"a .FB column without its .Q is left alone",
+         "q-:14",
+         "a q.FB",
+         {"11 1"},
+         0,
+         "a q.FB",
+         {"11 1"},
+         ""},
+        {"inverted pin: .Q 1 becomes .FB 0 and .Q goes",
+         "q-:14",
+         "a q.Q q.FB",
+         {"11- 1", "0-1 1"},
+         1,
+         "a q.FB",
+         {"10 1", "01 1"},
+         "."},
+        {"buffered pin: .Q and .FB both 1 fold",
+         "q+:14",
+         "q.Q q.FB a",
+         {"111 1", "1-0 1"},
+         1,
+         "q.FB a",
+         {"11 1", "10 1"},
+         "."},
+        {"buffered pin: .Q 1 and .FB 0 conflict",
+         "q+:14",
+         "q.Q q.FB a",
+         {"10- 1", "1-1 1"},
+         0,
+         "q.Q q.FB a",
+         {"10- 1", "1-1 1"},
          "Warning 0091: Conflicting .Q and .FB specified for 'q'\n"},
-        {"a pin without polarity", "q:14", "q.Q q.FB", {"1- 1"}, 0, "q.Q q.FB", {"1- 1"},
+        {"inverted pin: equal .Q and .FB conflict",
+         "q-:14",
+         "q.Q q.FB",
+         {"00 1"},
+         0,
+         "q.Q q.FB",
+         {"00 1"},
+         "Warning 0091: Conflicting .Q and .FB specified for 'q'\n"},
+        {"a pin without polarity",
+         "q:14",
+         "q.Q q.FB",
+         {"1- 1"},
+         0,
+         "q.Q q.FB",
+         {"1- 1"},
          "Warning 0090: 'INVERT' or 'BUFFER' not specified for 'q'\n"},
-        {"an unused .Q is not folded and stays", "q-:14", "a q.Q q.FB", {"1-0 1"}, 0, "a q.Q q.FB", {"1-0 1"}, ""},
-        {"a blank column outside the pair goes once a pair folds", "q+:14", "a b q.Q c q.FB",
-         {"1-1-- 1", "0---1 1"}, 1, "a q.FB", {"11 1", "01 1"}, "."},
-        {"equal terms after the fold are joined", "q+:14", "q.Q q.FB", {"1- 10", "-1 01"}, 1, "q.FB", {"1 11"},
+        {"an unused .Q is not folded and stays",
+         "q-:14",
+         "a q.Q q.FB",
+         {"1-0 1"},
+         0,
+         "a q.Q q.FB",
+         {"1-0 1"},
+         ""},
+        {"a blank column outside the pair goes once a pair folds",
+         "q+:14",
+         "a b q.Q c q.FB",
+         {"1-1-- 1", "0---1 1"},
+         1,
+         "a q.FB",
+         {"11 1", "01 1"},
+         "."},
+        {"equal terms after the fold are joined",
+         "q+:14",
+         "q.Q q.FB",
+         {"1- 10", "-1 01"},
+         1,
+         "q.FB",
+         {"1 11"},
          "."},
     };
     for (const auto& c : cases) {
@@ -59,9 +115,10 @@ TEST_F(fold_test, folds_each_pair_by_the_pin_polarity) {
         std::string ilb = c.ilb;
         int inputs = 1;
         for (char ch : ilb) inputs += ch == ' ' ? 1 : 0;
-        std::string text = std::string("#$ PINS 2 a:1 ") + c.q_pin + "\n.i " + std::to_string(inputs) +
-                           "\n.o " + std::to_string(c.terms[0].size() - static_cast<std::size_t>(inputs) - 1) +
-                           "\n.ilb " + ilb + "\n.p " + std::to_string(c.terms.size()) + "\n";
+        std::string text =
+            std::string("#$ PINS 2 a:1 ") + c.q_pin + "\n.i " + std::to_string(inputs) + "\n.o " +
+            std::to_string(c.terms[0].size() - static_cast<std::size_t>(inputs) - 1) + "\n.ilb " +
+            ilb + "\n.p " + std::to_string(c.terms.size()) + "\n";
         for (const auto& t : c.terms) text += t + "\n";
         pla_handle p = read_plain(text + ".e\n");
         msg_reset_for_tests();  // each case starts at the line's start
@@ -74,7 +131,8 @@ TEST_F(fold_test, folds_each_pair_by_the_pin_polarity) {
 }
 
 TEST_F(fold_test, usage_is_recounted_after_a_fold) {
-    pla_handle p = read_plain("#$ PINS 1 q-:14\n.i 3\n.o 1\n.ilb a q.Q q.FB\n.p 2\n11- 1\n1-0 1\n.e\n");
+    pla_handle p =
+        read_plain("#$ PINS 1 q-:14\n.i 3\n.o 1\n.ilb a q.Q q.FB\n.p 2\n11- 1\n1-0 1\n.e\n");
     ASSERT_EQ(pla_merge_feedback(*p), 1);
     ASSERT_EQ(p->inputs, 2);
     EXPECT_EQ((*p->in_signals)[1].usage, 1);  // the two terms joined into one

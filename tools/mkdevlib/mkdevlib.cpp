@@ -82,20 +82,25 @@ int build_library(const std::string& out_path, const std::vector<std::string>& a
     std::set<std::string> names;
     for (const auto& arg : args) {
         for (const auto& path : sources_of(arg, extension)) {
-            if (platform_same_file(path, out_path)) return fail("'" + path + "' is both source and output");
+            if (platform_same_file(path, out_path))
+                return fail("'" + path + "' is both source and output");
             auto text = read_file(path);
             if (!text) return fail("cannot read '" + path + "'");
             mkdevlib_member m;
             m.name = lower(fs::path(path).stem().string());
             m.text = mkdevlib_normalise(*text);
-            if (m.name.empty() || std::any_of(m.name.begin(), m.name.end(),
-                                              [](unsigned char c) { return std::isspace(c) || c < 32; })) {
+            if (m.name.empty() || std::any_of(m.name.begin(), m.name.end(), [](unsigned char c) {
+                    return std::isspace(c) || c < 32;
+                })) {
                 return fail("'" + path + "': no usable member name");
             }
-            if (!names.insert(m.name).second) return fail("'" + path + "': member '" + m.name + "' twice");
+            if (!names.insert(m.name).second)
+                return fail("'" + path + "': member '" + m.name + "' twice");
             if (device) {
-                if (!crypt_is_writable(m.text)) return fail("'" + path + "': a character that cannot be scrambled");
-                if (auto fault = mkdevlib_check_device(m.text, false)) return fail("'" + path + "': " + *fault);
+                if (!crypt_is_writable(m.text))
+                    return fail("'" + path + "': a character that cannot be scrambled");
+                if (auto fault = mkdevlib_check_device(m.text, false))
+                    return fail("'" + path + "': " + *fault);
             }
             members.push_back(std::move(m));
         }
@@ -113,13 +118,17 @@ int build_library(const std::string& out_path, const std::vector<std::string>& a
 }
 
 int scramble_one(const std::string& in_path, const std::string& out_path) {
-    if (platform_same_file(in_path, out_path)) return fail("'" + in_path + "' is both source and output");
+    if (platform_same_file(in_path, out_path))
+        return fail("'" + in_path + "' is both source and output");
     auto text = read_file(in_path);
     if (!text) return fail("cannot read '" + in_path + "'");
     std::string plain = mkdevlib_normalise(*text);
-    if (!crypt_is_writable(plain)) return fail("'" + in_path + "': a character that cannot be scrambled");
-    if (auto fault = mkdevlib_check_device(plain, true)) return fail("'" + in_path + "': " + *fault);
-    if (!write_output(out_path, mkdevlib_scramble(plain))) return fail("cannot write '" + out_path + "'");
+    if (!crypt_is_writable(plain))
+        return fail("'" + in_path + "': a character that cannot be scrambled");
+    if (auto fault = mkdevlib_check_device(plain, true))
+        return fail("'" + in_path + "': " + *fault);
+    if (!write_output(out_path, mkdevlib_scramble(plain)))
+        return fail("cannot write '" + out_path + "'");
     return 0;
 }
 
@@ -146,11 +155,12 @@ std::optional<std::string> mkdevlib_check_device(const std::string& text, bool o
     std::size_t i = 0;
     device_desc d;
     auto fault = devfile_read(
-        [&]() -> int { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; }, own_file, d);
+        [&]() -> int { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; },
+        own_file, d);
     if (!fault) return std::nullopt;
     if (fault->kind == devfile_fault::what::obsolete_format) return "obsolete device file format";
-    return "Device File Error " + std::to_string(fault->code) + " at line " + std::to_string(fault->line) +
-           ", column " + std::to_string(fault->column);
+    return "Device File Error " + std::to_string(fault->code) + " at line " +
+           std::to_string(fault->line) + ", column " + std::to_string(fault->column);
 }
 
 std::string mkdevlib_scramble(std::string_view text) {
@@ -175,8 +185,8 @@ std::string mkdevlib_build(const std::vector<mkdevlib_member>& members, std::str
     std::string index = std::to_string(members.size()) + "\n";
     for (const auto& m : members) {
         std::string stored = scramble ? mkdevlib_scramble(m.text) : m.text;
-        index += m.name + std::string(extension) + " " + std::to_string(head_size + body.size()) + " " +
-                 std::to_string(stored.size()) + "\n";
+        index += m.name + std::string(extension) + " " + std::to_string(head_size + body.size()) +
+                 " " + std::to_string(stored.size()) + "\n";
         body += stored;
     }
     char head[32];

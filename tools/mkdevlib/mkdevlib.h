@@ -35,7 +35,8 @@ struct mkdevlib_member {
 /// The description's fault as a sentence ("Device File Error 15 at line 3,
 /// column 7"), or none when it reads cleanly (as a library member when
 /// `own_file` is false).
-[[nodiscard]] std::optional<std::string> mkdevlib_check_device(const std::string& text, bool own_file);
+[[nodiscard]] std::optional<std::string> mkdevlib_check_device(const std::string& text,
+                                                               bool own_file);
 
 /// `text` scrambled under the device-library key from a fresh start.
 [[nodiscard]] std::string mkdevlib_scramble(std::string_view text);

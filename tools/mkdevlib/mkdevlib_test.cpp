@@ -63,12 +63,15 @@ TEST_F(mkdevlib_test, normalise_gives_lf_line_ends_and_a_final_one) {
 
 TEST_F(mkdevlib_test, check_device_names_the_fault) {
     EXPECT_FALSE(mkdevlib_check_device("'T' 2 PAL 10 0 0 0 0 0\n", false));
-    EXPECT_EQ(mkdevlib_check_device("'T' 2\nPAL x\n", false), "Device File Error 15 at line 2, column 5");
+    EXPECT_EQ(mkdevlib_check_device("'T' 2\nPAL x\n", false),
+              "Device File Error 15 at line 2, column 5");
     EXPECT_EQ(mkdevlib_check_device("'T' PAL\n", false), "obsolete device file format");
     // A member must not run into the end of its text; a file of its own may not
     // hold anything after its last record.
-    EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 1 0 0 E", false), "Device File Error 14 at line 1, column 24");
-    EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 0 0 0 X\n", true), "Device File Error 31 at line 1, column 24");
+    EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 1 0 0 E", false),
+              "Device File Error 14 at line 1, column 24");
+    EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 0 0 0 X\n", true),
+              "Device File Error 31 at line 1, column 24");
 }
 
 TEST_F(mkdevlib_test, device_library_members_read_back_through_the_search) {
@@ -94,7 +97,8 @@ TEST_F(mkdevlib_test, device_library_members_read_back_through_the_search) {
 TEST_F(mkdevlib_test, include_and_fuse_libraries_hold_plain_members) {
     for (const char* ext : {".inc", ".pat"}) {
         SCOPED_TRACE(ext);
-        std::vector<mkdevlib_member> members = {{"first", "text one\n"}, {"second", "second\ntext\n"}};
+        std::vector<mkdevlib_member> members = {{"first", "text one\n"},
+                                                {"second", "second\ntext\n"}};
         write(work / (std::string("morv4lib") + ext), mkdevlib_build(members, ext, false));
         ASSERT_EQ(device_locate("morv4lib", "SECOND", ext, work.c_str()), 0);
         EXPECT_FALSE(device_search_result().own_file);
@@ -151,8 +155,9 @@ TEST_F(mkdevlib_test, shipped_device_library) {
         for (const auto& a : d.arrays) arrays.insert(a.artyp);
         for (const device_pin& p : d.pins) {
             kinds.insert(p.kind);
-            bool has_output = p.kind != 1 && p.kind != 4 && p.kind != 5 && p.kind != 6 && p.kind != 7 &&
-                              p.kind != 8 && p.kind != 9 && p.kind != 10 && p.kind != 13;
+            bool has_output = p.kind != 1 && p.kind != 4 && p.kind != 5 && p.kind != 6 &&
+                              p.kind != 7 && p.kind != 8 && p.kind != 9 && p.kind != 10 &&
+                              p.kind != 13;
             if (has_output && p.kind != 20) {
                 out_types.insert(p.out_type);
                 controls.insert(p.control.mode);
@@ -171,7 +176,8 @@ TEST_F(mkdevlib_test, shipped_device_library) {
         }
         device_release();
     }
-    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
+    EXPECT_EQ(kinds, (std::set<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12,
+                                    13, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
     EXPECT_EQ(out_types, (std::set<int>{0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     EXPECT_EQ(conn_types, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(controls, (std::set<int>{0, 1, 2, 4}));

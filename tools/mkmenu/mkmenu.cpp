@@ -54,8 +54,8 @@ bool mkmenu_write(std::istream& source, std::ostream& out, std::string& error) {
             for (int n = 0; n < sections[s].count; ++n) {
                 auto row = mkmenu_quote(sections[s].text(n));
                 if (!row) {
-                    error = "message " + std::to_string(n) + " of " + std::string(sections[s].header) +
-                            " holds a backslash";
+                    error = "message " + std::to_string(n) + " of " +
+                            std::string(sections[s].header) + " holds a backslash";
                     return false;
                 }
                 out << *row << '\n';

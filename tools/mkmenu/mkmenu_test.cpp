@@ -30,7 +30,8 @@ TEST(mkmenu_write, fills_the_message_sections_and_drops_what_the_source_had_ther
     std::string text = out.str();
     EXPECT_TRUE(text.starts_with("*Version\n4\n*GenericMsg\n\"Press any key to continue\"\n"));
     EXPECT_EQ(text.find("\"old\""), std::string::npos);
-    EXPECT_NE(text.find("\"Couldn't install interrupt handler for %s.\"\n*Welcome\nHi\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Couldn't install interrupt handler for %s.\"\n*Welcome\nHi\n"),
+              std::string::npos);
 
     std::istringstream lacking("*Version\n4\n*GenericMsg\n");
     std::ostringstream ignored;
