@@ -25,7 +25,9 @@ A case folder holds:
 
 The run has SOURCE_DATE_EPOCH and TZ fixed and MORV4DEV unset. The working
 folder's path is shown as "<work>" in the transcript. With E2E_UPDATE=1 the
-transcript and the files already under expected/files are rewritten.
+transcript and the files already under expected/files are rewritten. With
+--keep DIR the working folder as the commands left it, and the transcript as
+DIR/.transcript, are copied to DIR (tests/snapshot.sh).
 """
 import argparse
 import os
@@ -58,7 +60,7 @@ def descramble(bin_dir, path, env):
     return p.stdout, None
 
 
-def run_case(bin_dir, case):
+def run_case(bin_dir, case, keep=None):
     expected_dir = os.path.join(case, "expected")
     update = os.environ.get("E2E_UPDATE") == "1"
     with tempfile.TemporaryDirectory(prefix="e2e-") as work:
@@ -103,6 +105,10 @@ def run_case(bin_dir, case):
                 transcript.append("stderr: " + e + "\n")
             transcript.append("[exit %d]\n" % p.returncode)
         got = "".join(transcript)
+        if keep:
+            shutil.copytree(work, keep, symlinks=True)
+            with open(os.path.join(keep, ".transcript"), "w", encoding="latin-1") as f:
+                f.write(got)
 
         failures = []
         tpath = os.path.join(expected_dir, "transcript")
@@ -152,8 +158,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--case", required=True)
+    ap.add_argument("--keep", help="copy the working folder and the transcript here")
     a = ap.parse_args()
-    failures = run_case(os.path.abspath(a.bin), os.path.abspath(a.case))
+    failures = run_case(os.path.abspath(a.bin), os.path.abspath(a.case), a.keep)
     for f in failures:
         print(f)
     return 1 if failures else 0
