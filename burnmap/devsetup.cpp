@@ -1,10 +1,7 @@
 // burnmap/devsetup.cpp: builds the device model from the device record.
 //
-// The record's fields carry the device reader's names (support/devfile.h);
-// docs/device-record.md maps them to the names of the model's rules
-// (first_term_fuse is out_src_fuse, the output register is conn2, and so
-// on). The build runs once per run, in the order of build_model below:
-// arrays, signals with their sub-records, inputs, outputs, feedback.
+// The build runs once per run, in the order of build_model below: arrays,
+// signals with their sub-records, inputs, outputs, feedback.
 #include "devsetup.h"
 
 #include <cstdlib>
@@ -174,36 +171,39 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
     PT& pt = m.pt_pool.emplace_back();
     const bool prom_first = !m.arrays.empty() && m.arrays[0].artyp == artyp_PROM;
     // A negative first term fuse means the output has no terms of its own.
-    if (!prom_first && dp.out_src_fuse >= 0) pt.ARRidx = fuse_array_index(m, dp.out_src_fuse);
-    if (m.fam.fam_p5000) pt.ARRidx2 = fuse_array_index(m, dp.f0);
+    if (!prom_first && dp.output.first_term_fuse >= 0)
+        pt.ARRidx = fuse_array_index(m, dp.output.first_term_fuse);
+    if (m.fam.fam_p5000) pt.ARRidx2 = fuse_array_index(m, dp.output.second_term_fuse);
     pt.groups = 1;
-    DEV_CHECK(dp.out_type >= 0 && dp.out_type <= 14);
-    pt.trmtyp = dp.out_type;
+    DEV_CHECK(dp.output.term_code >= 0 && dp.output.term_code <= 14);
+    pt.trmtyp = dp.output.term_code;
     if (pt.trmtyp == trm_ALLOC) pt.groups = 2;
     const bool raw = pt.trmtyp == 14;
     pt.stfuse[0] = pt.orig_stfuse[0] =
-        dp.out_src_fuse >= 0 ? fuse_find_or_add(m, dp.out_src_fuse) : -1;
-    if (!raw) pt.stfuse[1] = pt.orig_stfuse[1] = fuse_if_present(m, dp.f0);
-    pt.pterm0 = pt.orig_pterm0 = dp.o1;
-    pt.pterm1 = pt.orig_pterm1 = dp.o2;
+        dp.output.first_term_fuse >= 0 ? fuse_find_or_add(m, dp.output.first_term_fuse) : -1;
+    if (!raw) pt.stfuse[1] = pt.orig_stfuse[1] = fuse_if_present(m, dp.output.second_term_fuse);
+    pt.pterm0 = pt.orig_pterm0 = dp.output.term_count;
+    pt.pterm1 = pt.orig_pterm1 = dp.output.term_count2;
     if (m.fam.fam_p22ip6) pt.pterm1 = 54;
     if (!raw) {
-        const std::int32_t alt[4] = {dp.f1, dp.f2, dp.f3, dp.f4};
+        const std::int32_t alt[4] = {dp.output.alt_fuse[0], dp.output.alt_fuse[1],
+                                     dp.output.alt_fuse[2], dp.output.alt_fuse[3]};
         for (int k = 0; k < 4; ++k) pt.altfuse[k] = fuse_if_present(m, alt[k]);
     }
-    pt.altpin0 = dp.o3;
-    pt.altpin1 = dp.o4;
+    pt.altpin0 = dp.output.alt_pin[0];
+    pt.altpin1 = dp.output.alt_pin[1];
     const int own = i + 1;
     const int inc = m.arrays.empty() ? 0 : m.arrays[static_cast<std::size_t>(pt.ARRidx)].inc;
 
     switch (pt.trmtyp) {
     case trm_PIN:
-        if (m.is_node(own)) adopt_node(m, d, own, dp.o3 - 1);
+        if (m.is_node(own)) adopt_node(m, d, own, dp.output.alt_pin[0] - 1);
         break;
     case 12:
     case 13: {
         const int first_term_node = node_with_first_term(m, d, i);
-        for (int n : {static_cast<int>(dp.o3), static_cast<int>(dp.o4), first_term_node}) {
+        for (int n : {static_cast<int>(dp.output.alt_pin[0]),
+                      static_cast<int>(dp.output.alt_pin[1]), first_term_node}) {
             if (n > 0) adopt_if_node(m, d, n, i);
         }
         if (pt.trmtyp == 13) pt.trmtyp = trm_NORM;
@@ -229,34 +229,35 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
     }
     case trm_PXOR:
         DEV_CHECK(pt.altfuse[0] >= 0);
-        pt.altfuse[1] = fuse_find_or_add(m, dp.f1 + 1);
+        pt.altfuse[1] = fuse_find_or_add(m, dp.output.alt_fuse[0] + 1);
         if (pt.altpin0 > 0) {
-            pt.stfuse[1] = fuse_find_or_add(m, pin_record(d, pt.altpin0 - 1).out_src_fuse);
+            pt.stfuse[1] =
+                fuse_find_or_add(m, pin_record(d, pt.altpin0 - 1).output.first_term_fuse);
         } else {
-            pt.stfuse[1] = fuse_find_or_add(m, dp.out_src_fuse + pt.pterm0 * inc);
+            pt.stfuse[1] = fuse_find_or_add(m, dp.output.first_term_fuse + pt.pterm0 * inc);
         }
         break;
     case trm_JOIN:
         if (m.fam.fam_p2500) {
-            pt.altfuse[1] = fuse_find_or_add(m, dp.f1 + 1);
-            pt.altfuse[2] = fuse_find_or_add(m, dp.f1 + 2);
+            pt.altfuse[1] = fuse_find_or_add(m, dp.output.alt_fuse[0] + 1);
+            pt.altfuse[2] = fuse_find_or_add(m, dp.output.alt_fuse[0] + 2);
             pt.altpin1 = pt.altpin0;
             pt.altpin0 = node_with_feedback(m, d, i);
         }
         break;
     case trm_ELECT:
-        pt.altpin1 = dp.o4 == 1 ? 1 : 0;
+        pt.altpin1 = dp.output.alt_pin[1] == 1 ? 1 : 0;
         pt.groups = pt.altfuse[0] >= 0 ? 2 : 1;
         break;
     case 14:
-        pt.split = dp.o2;
-        pt.altfuse[0] = static_cast<std::int16_t>(dp.f1);
-        pt.altfuse[1] = static_cast<std::int16_t>(dp.f2);
-        pt.ARRidx2 = dp.o3;
-        pt.altpin0 = dp.o4;
-        pt.altpin1 = static_cast<std::int16_t>(dp.f0);
-        pt.altpin2 = static_cast<std::int16_t>(dp.f3);
-        pt.altpin3 = static_cast<std::int16_t>(dp.f4);
+        pt.split = dp.output.term_count2;
+        pt.altfuse[0] = static_cast<std::int16_t>(dp.output.alt_fuse[0]);
+        pt.altfuse[1] = static_cast<std::int16_t>(dp.output.alt_fuse[1]);
+        pt.ARRidx2 = dp.output.alt_pin[0];
+        pt.altpin0 = dp.output.alt_pin[1];
+        pt.altpin1 = static_cast<std::int16_t>(dp.output.second_term_fuse);
+        pt.altpin2 = static_cast<std::int16_t>(dp.output.alt_fuse[2]);
+        pt.altpin3 = static_cast<std::int16_t>(dp.output.alt_fuse[3]);
         pt.orig_pterm0 = 0;
         break;
     default: break;
@@ -289,33 +290,33 @@ int bypass_kind(int reg_class_code, int type_code, const family_switches& f) {
 
 REG* build_reg(device_model& m, const device_desc& d, int i) {
     const device_pin& dp = pin_record(d, i);
-    const device_conn& r = dp.conn2;
-    if (r.type == class_N) return nullptr;
+    const device_register& r = dp.output.reg;
+    if (r.reg_class == class_N) return nullptr;
     const int own = i + 1;
     REG& reg = m.reg_pool.emplace_back();
-    reg.PRGbypass = bypass_kind(r.type, r.term_code, m.fam);
-    if (reg.PRGbypass == RCfuse || r.type == class_D) {
-        DEV_CHECK(r.select > 0);
-        reg.regcomfus[0] = fuse_find_or_add(m, r.select);
+    reg.PRGbypass = bypass_kind(r.reg_class, r.type_code, m.fam);
+    if (reg.PRGbypass == RCfuse || r.reg_class == class_D) {
+        DEV_CHECK(r.bypass_fuse > 0);
+        reg.regcomfus[0] = fuse_find_or_add(m, r.bypass_fuse);
         reg.regcomfus[1] = -1;
         if (reg.PRGbypass == RCfuse && (m.fam.fam_e0320 || m.fam.fam_p16sv8 || m.fam.fam_e224)) {
-            reg.regcomfus[1] = fuse_find_or_add(m, r.select + 1);
+            reg.regcomfus[1] = fuse_find_or_add(m, r.bypass_fuse + 1);
         }
-        reg.regcomPAT[0] = r.flag == 1 ? 1 : 2;
+        reg.regcomPAT[0] = r.bypass_sense == 1 ? 1 : 2;
     }
-    reg.regtyp = regtyp_bits_of(r.term_code, m.fam);
+    reg.regtyp = regtyp_bits_of(r.type_code, m.fam);
     reg.regtypfus[0] = reg.regtypfus[1] = -1;
     reg.selflag = 0;
     if (reg.PRGbypass == 6 || reg.PRGbypass == 7) {
-        const int n = static_cast<int>(r.select);
+        const int n = static_cast<int>(r.bypass_fuse);
         DEV_CHECK(n >= 0 && n <= 2);
         reg.PRGregtyp = PRGselect;
         reg.nselect = n;
         const int choices = 1 << n;
-        DEV_CHECK(r.select_table.size() >= static_cast<std::size_t>(choices));
+        DEV_CHECK(r.select_types.size() >= static_cast<std::size_t>(choices));
         DEV_CHECK(r.select_fuses.size() >= static_cast<std::size_t>(n));
         auto bits = [&](int k) {
-            return k < choices ? regtyp_bits_of(r.select_table[static_cast<std::size_t>(k)], m.fam)
+            return k < choices ? regtyp_bits_of(r.select_types[static_cast<std::size_t>(k)], m.fam)
                                : 0;
         };
         for (int k = 0; k < choices; ++k) reg.regtyp |= bits(k);
@@ -325,37 +326,37 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
         reg.regtypPAT[1] = bits(2) | bits(3);
         if (reg.PRGbypass == 7) {
             reg.selflag = 1;
-            reg.modefuse = fuse_find_or_add(m, r.fuse);
-            reg.modePAT = r.second_code == 2 ? 1 : 2;
-            reg.modenode = r.c3;
+            reg.modefuse = fuse_find_or_add(m, r.type_fuse);
+            reg.modePAT = r.type_code2 == 2 ? 1 : 2;
+            reg.modenode = r.mode_node;
         }
-    } else if (r.fuse > 0) {
-        reg.regtypfus[0] = fuse_find_or_add(m, r.fuse);
-        reg.regtypPAT[0] = regtyp_bits_of(r.second_code, m.fam);
+    } else if (r.type_fuse > 0) {
+        reg.regtypfus[0] = fuse_find_or_add(m, r.type_fuse);
+        reg.regtypPAT[0] = regtyp_bits_of(r.type_code2, m.fam);
         reg.regtyp |= reg.regtypPAT[0];
-        reg.PRGregtyp = r.term_code == 4 ? PRG159 : PRGfuse;
+        reg.PRGregtyp = r.type_code == 4 ? PRG159 : PRGfuse;
     } else {
         reg.PRGregtyp = PRGnone;
     }
     if (m.fam.fam_p29m && !m.fam.fam_mach) {
         reg.selflag = 1;
-        reg.modefuse = fuse_find_or_add(m, r.fuse + 1);
+        reg.modefuse = fuse_find_or_add(m, r.type_fuse + 1);
         reg.modePAT = 1;
     }
-    reg.in1 = r.c1 > 0 ? r.c1 : own;
-    reg.in2 = r.c2;
-    reg.clk = r.c6;
+    reg.in1 = r.input1_node > 0 ? r.input1_node : own;
+    reg.in2 = r.input2_node;
+    reg.clk = r.clock_node;
     adopt_if_node(m, d, reg.clk, i);
 
     // The register feedback: an inverted source carries /Q on its true
     // column, so its input record is turned round to make posoff the Q.
     int source = 0;
     bool inverted = false;
-    if (r.c5 > 0) {
-        source = r.c5;
+    if (r.inverted_feedback_node > 0) {
+        source = r.inverted_feedback_node;
         inverted = true;
-    } else if (r.c4 > 0) {
-        source = r.c4;
+    } else if (r.feedback_node > 0) {
+        source = r.feedback_node;
     } else if (dp.kind == kind_F) {
         source = own;
     }
@@ -366,21 +367,21 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
         if (inverted && reg.QFB != nullptr) std::swap(reg.QFB->posoff, reg.QFB->negoff);
         if (source != own) adopt_if_node(m, d, source, i);
     }
-    if (r.c3 >= 1) {
-        reg.MODE = &m.mode_pool.emplace_back(REG_mode{r.c3, -1, 0});
-        adopt_if_node(m, d, r.c3, i);
+    if (r.mode_node >= 1) {
+        reg.MODE = &m.mode_pool.emplace_back(REG_mode{r.mode_node, -1, 0});
+        adopt_if_node(m, d, r.mode_node, i);
     }
-    if (r.pair1_value >= 1) {
-        reg.PRE = &m.link_pool.emplace_back(REG_link{r.pair1_value, r.pair1_side});
-        adopt_if_node(m, d, r.pair1_value, i);
+    if (r.preset_node >= 1) {
+        reg.PRE = &m.link_pool.emplace_back(REG_link{r.preset_node, r.preset_sync});
+        adopt_if_node(m, d, r.preset_node, i);
     }
-    if (r.pair2_value >= 1) {
-        reg.RE = &m.link_pool.emplace_back(REG_link{r.pair2_value, r.pair2_side});
-        adopt_if_node(m, d, r.pair2_value, i);
+    if (r.reset_node >= 1) {
+        reg.RE = &m.link_pool.emplace_back(REG_link{r.reset_node, r.reset_sync});
+        adopt_if_node(m, d, r.reset_node, i);
     }
-    if (r.tail_mode != 0) {
-        reg.LOAD = &m.link_pool.emplace_back(REG_link{r.tail_value, r.tail_side});
-        adopt_if_node(m, d, r.tail_value, i);
+    if (r.load_flag != 0) {
+        reg.LOAD = &m.link_pool.emplace_back(REG_link{r.load_node, r.load_sync});
+        adopt_if_node(m, d, r.load_node, i);
     }
     return &reg;
 }
@@ -398,36 +399,36 @@ PT* build_term_enable(device_model& m, std::int32_t fuse) {
 }
 
 ENA* build_ena(device_model& m, const device_desc& d, int i) {
-    const device_control& c = pin_record(d, i).control;
-    if (c.mode == 0) return nullptr;
+    const device_enable& c = pin_record(d, i).output.enable;
+    if (c.enable_class == 0) return nullptr;
     ENA& ena = m.ena_pool.emplace_back();
     ena.enafuse = -1;
-    const bool term_kind = c.src_kind == 0 || c.src_kind == 2;
-    if (c.mode == 1 && term_kind) {
-        ena.enatyp = c.src_kind == 0 ? ena_PAL : ena_FPLA;
-        ena.enaPT = build_term_enable(m, c.src_fuse);
-    } else if (c.mode == 1 && c.src_kind == 1) {
+    const bool term_kind = c.kind == 0 || c.kind == 2;
+    if (c.enable_class == 1 && term_kind) {
+        ena.enatyp = c.kind == 0 ? ena_PAL : ena_FPLA;
+        ena.enaPT = build_term_enable(m, c.fuse);
+    } else if (c.enable_class == 1 && c.kind == 1) {
         ena.enatyp = ena_FUSE;
-        ena.enafuse = fuse_find_or_add(m, c.src_fuse);
-    } else if (c.mode == 2) {
+        ena.enafuse = fuse_find_or_add(m, c.fuse);
+    } else if (c.enable_class == 2) {
         ena.enatyp = ena_PIN;
-        ena.enaNum = static_cast<int>(c.value);
-    } else if (c.mode == 4 && term_kind) {
-        ena.enatyp = c.src_kind == 0 ? ena_PINTerm : ena_PINOff;
-        ena.enaPT = build_term_enable(m, c.src_fuse);
-        ena.enaNum = static_cast<int>(c.value);
+        ena.enaNum = static_cast<int>(c.pin);
+    } else if (c.enable_class == 4 && term_kind) {
+        ena.enatyp = c.kind == 0 ? ena_PINTerm : ena_PINOff;
+        ena.enaPT = build_term_enable(m, c.fuse);
+        ena.enaNum = static_cast<int>(c.pin);
     } else {
         DEV_CHECK(!"enable class");
     }
-    ena.enainv = c.invert == 1 ? 1 : 0;
-    adopt_if_node(m, d, static_cast<int>(c.value), i);
+    ena.enainv = c.inverted == 1 ? 1 : 0;
+    adopt_if_node(m, d, static_cast<int>(c.pin), i);
     return &ena;
 }
 
 INV* build_inv(device_model& m, const device_desc& d, int i, SIG& s) {
-    const device_option& o = pin_record(d, i).option;
+    const device_polarity& o = pin_record(d, i).output.polarity;
     INV& inv = m.inv_pool.emplace_back();
-    switch (o.mode) {
+    switch (o.polarity_class) {
     case 0: inv.poltyp = pol_NORM; break;
     case 1:
         inv.poltyp = pol_INV;
@@ -460,7 +461,7 @@ INV* build_inv(device_model& m, const device_desc& d, int i, SIG& s) {
 
 void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
     const device_pin& dp = pin_record(d, i);
-    std::int32_t f0 = dp.t_fuse1, f1 = dp.t_fuse2, f2 = dp.t_fuse3;
+    std::int32_t f0 = dp.feedback_fuse[0], f1 = dp.feedback_fuse[1], f2 = dp.feedback_fuse[2];
     constexpr std::int32_t none = 0;
     auto present = [](std::int32_t f) { return f > 0; };
     PT* pt = s.out != nullptr ? s.out->pt : nullptr;
@@ -481,7 +482,7 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
         fb.fbtyp = 1;
         f0 = f1;
         f1 = f2 = none;
-        fb.PAT[0] = dp.t3 != 0 ? 2 : 1;
+        fb.PAT[0] = dp.feedback_sense() != 0 ? 2 : 1;
         if (dp.kind == kind_M) s.sigATT |= sigatt_m_feedback;
         break;
     case kind_Q:
@@ -489,12 +490,14 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
         fb.fbtyp = dp.kind == kind_Q ? 7 : 11;
         f0 = f1;
         f1 = f2 = none;
-        fb.PAT[0] = dp.t3 != 0 ? 2 : 4;
+        fb.PAT[0] = dp.feedback_sense() != 0 ? 2 : 4;
         DEV_CHECK(pt != nullptr);
         if (dp.kind == kind_J) {
             pt->ORFB = reg != nullptr ? reg->QFB : nullptr;
         } else {
-            const int n = dp.conn2.c5 > 0 ? dp.conn2.c5 : dp.conn2.c4;
+            const int n = dp.output.reg.inverted_feedback_node > 0
+                              ? dp.output.reg.inverted_feedback_node
+                              : dp.output.reg.feedback_node;
             const SIG* src = m.sig(n);
             pt->ORFB = src != nullptr ? src->in : nullptr;
         }
@@ -551,14 +554,14 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
 void build_mux(device_model& m, const device_desc& d, int i, SIG& s) {
     const device_pin& dp = pin_record(d, i);
     MUX& mux = m.mux_pool.emplace_back();
-    mux.SELdf = dp.t1;
-    mux.num_fuses = dp.t_fuse2 == 0 ? 1 : 2;
-    mux.fuse1 = fuse_find_or_add(m, dp.t_fuse1);
-    mux.fuse2 = fuse_if_present(m, dp.t_fuse2);
-    mux.node1 = dp.t2;
-    mux.node2 = dp.t3;
-    mux.node3 = dp.t4;
-    mux.node4 = dp.t5;
+    mux.SELdf = dp.select_default;
+    mux.num_fuses = dp.feedback_fuse[1] == 0 ? 1 : 2;
+    mux.fuse1 = fuse_find_or_add(m, dp.feedback_fuse[0]);
+    mux.fuse2 = fuse_if_present(m, dp.feedback_fuse[1]);
+    mux.node1 = dp.mux_node[0];
+    mux.node2 = dp.mux_node[1];
+    mux.node3 = dp.mux_node[2];
+    mux.node4 = dp.mux_node[3];
     for (int n : {mux.node1, mux.node2, mux.node3, mux.node4}) adopt_if_node(m, d, n, i);
     s.mux = &mux;
 }
@@ -613,17 +616,17 @@ void adopt_node(device_model& m, const device_desc& d, int s, int claimant_index
 }
 
 int node_with_feedback(const device_model& m, const device_desc& d, int index) {
-    const int wanted = pin_record(d, index).conn2.c4;
+    const int wanted = pin_record(d, index).output.reg.feedback_node;
     for (int n = m.pin_count; n < m.signal_count; ++n) {
-        if (pin_record(d, n).conn2.c4 == wanted) return n + 1;
+        if (pin_record(d, n).output.reg.feedback_node == wanted) return n + 1;
     }
     return m.signal_count;
 }
 
 int node_with_first_term(const device_model& m, const device_desc& d, int index) {
-    const std::int32_t wanted = pin_record(d, index).out_src_fuse;
+    const std::int32_t wanted = pin_record(d, index).output.first_term_fuse;
     for (int n = m.pin_count; n < m.signal_count; ++n) {
-        if (pin_record(d, n).out_src_fuse == wanted) return n + 1;
+        if (pin_record(d, n).output.first_term_fuse == wanted) return n + 1;
     }
     return m.signal_count;
 }
@@ -633,12 +636,12 @@ int node_with_first_term(const device_model& m, const device_desc& d, int index)
 void build_model(device_model& m, const device_desc& d) {
     free_model(m);
     // 1. Names, device-wide values and the family switches.
-    m.short_name = d.revision;
+    m.short_name = d.short_name;
     m.type_name = d.title;
     m.pin_count = d.pin_count;
     m.signal_count = d.pin_count + d.node_count;
     m.array_count = d.array_count;
-    m.total_fuses = d.fuses;
+    m.total_fuses = d.fuse_count;
     m.device_kind = static_cast<unsigned char>(d.kind);
     m.package = (d.attributes & 0x200000) != 0 ? 2 : 1;
     set_family_switches(m.fam, m.type_name, d.attributes);
@@ -648,13 +651,13 @@ void build_model(device_model& m, const device_desc& d) {
     m.sub_blocks = m.fam.fam_fmapl ? 8 : 1;
     for (const device_array& a : d.arrays) {
         PARR p;
-        p.stfuse = a.stfuse;
-        p.endfuse = a.endfuse;
-        p.numPT = a.numPT;
-        p.andinc = a.andinc;
-        p.inc = a.inc;
-        DEV_CHECK(a.artyp >= 0 && a.artyp <= 8);
-        p.artyp = artyp_of_code[a.artyp];
+        p.stfuse = a.first_fuse;
+        p.endfuse = a.last_fuse;
+        p.numPT = a.rows;
+        p.andinc = a.and_step;
+        p.inc = a.columns;
+        DEV_CHECK(a.code >= 0 && a.code <= 8);
+        p.artyp = artyp_of_code[a.code];
         p.blkterms = m.fam.fam_fmapl ? 16 : p.numPT;
         m.arrays.push_back(p);
     }
@@ -668,10 +671,10 @@ void build_model(device_model& m, const device_desc& d) {
     for (int i = 0; i < m.signal_count; ++i) {
         const device_pin& dp = pin_record(d, i);
         SIG& s = m.signals[static_cast<std::size_t>(i)];
-        s.nodty = dp.pin_class;
+        s.nodty = dp.level;
         s.pinty = pinty_of_kind(dp.kind);
         s.parent = i < m.pin_count ? i + 1 : 0;
-        if (dp.kind == kind_H) s.parent = dp.h_value;
+        if (dp.kind == kind_H) s.parent = dp.owner_pin;
         s.extra = dp.extra;
         switch (s.pinty) {
         case pinty_INPUT:
@@ -693,7 +696,7 @@ void build_model(device_model& m, const device_desc& d) {
         // the pin's register shares it through this record.
         const bool input_side =
             s.pinty == pinty_INPUT || (s.pinty == pinty_CLOCK && s.in != nullptr);
-        if (input_side && dp.conn1.type != class_N) s.out = &m.out_pool.emplace_back();
+        if (input_side && dp.input.reg.reg_class != class_N) s.out = &m.out_pool.emplace_back();
     }
 
     // 5. Inputs.
@@ -701,15 +704,15 @@ void build_model(device_model& m, const device_desc& d) {
         SIG& s = m.signals[static_cast<std::size_t>(i)];
         if (s.in == nullptr) continue;
         const device_pin& dp = pin_record(d, i);
-        s.in->posoff = dp.i1;
-        s.in->negoff = dp.i2;
-        s.in->thirdoff = dp.i3;
-        s.in->regnum = dp.conn1.type == class_R ? dp.conn1.term_code : 0;
+        s.in->posoff = dp.input.positive_column;
+        s.in->negoff = dp.input.negative_column;
+        s.in->thirdoff = dp.input.third_column;
+        s.in->regnum = dp.input.reg.reg_class == class_R ? dp.input.reg.type_code : 0;
         s.in->signum = i + 1;
         if (s.in->next != nullptr) {
-            s.in->next->posoff = dp.out_type;
-            s.in->next->negoff = dp.o1;
-            s.in->next->thirdoff = dp.o2;
+            s.in->next->posoff = dp.output.term_code;
+            s.in->next->negoff = dp.output.term_count;
+            s.in->next->thirdoff = dp.output.term_count2;
             s.in->next->signum = i + 1;
         }
     }
@@ -743,7 +746,7 @@ void build_model(device_model& m, const device_desc& d) {
     }
 
     // 8. The switch-matrix blocks of MACH devices.
-    if (m.fam.fam_mach) m.blocks = d.groups;
+    if (m.fam.fam_mach) m.blocks = d.blocks;
 }
 
 void free_model(device_model& m) { m = device_model{}; }

@@ -297,7 +297,7 @@ struct device_model {
     std::vector<PARR> arrays;
     std::vector<SIG> signals;  ///< signal n is signals[n - 1]
     std::vector<fuse_record> fuses;
-    std::vector<device_group> blocks;  ///< MACH devices only
+    std::vector<device_block> blocks;  ///< MACH devices only
 
     std::deque<IN> in_pool;
     std::deque<OUT> out_pool;

@@ -308,8 +308,8 @@ TEST(devsetup, gal_modes_match_their_fuse_maps) {
         const device_fact& f = g.f;
         SCOPED_TRACE(f.name);
         const device_desc d = read_device(f.name);
-        ASSERT_TRUE(d.string1);
-        EXPECT_EQ(*d.string1, d.title);  // the fuse library of the mode fuses
+        ASSERT_TRUE(d.strings[0]);
+        EXPECT_EQ(*d.strings[0], d.title);  // the fuse library of the mode fuses
         EXPECT_EQ(d.attributes, g.mode == 'R' ? 0x40001u : 0x1u);
         device_model m;
         build_model(m, d);

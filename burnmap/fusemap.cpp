@@ -282,15 +282,15 @@ void select_device(burnmap_run& run, const std::optional<std::string>& option_na
     const device_desc& d = device_record();
     run.device_attributes = d.attributes;
     run.device_kind = static_cast<unsigned char>(d.kind);
-    if ((d.attributes & attr_string1) != 0) run.string1 = d.string1;
+    if ((d.attributes & attr_string1) != 0) run.string1 = d.strings[0];
     if ((d.attributes & attr_outside) != 0 && (d.attributes & attr_string1) == 0) {
         msg_report(msg_fatal, 5116, "Device not supported by BURNMAP\n");
     }
     run.total_terms = run.terms_used = 0;
     for (const device_array& a : d.arrays) {
-        if (a.artyp == code_pal || a.artyp == code_fpla || a.artyp == code_weird)
-            run.total_terms += a.numPT;
-        if (a.artyp == code_prom) run.total_terms = run.terms_used = a.numPT;
+        if (a.code == code_pal || a.code == code_fpla || a.code == code_weird)
+            run.total_terms += a.rows;
+        if (a.code == code_prom) run.total_terms = run.terms_used = a.rows;
     }
 }
 
@@ -327,7 +327,7 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
         o.format_code = 92;
         const device_desc& d = device_record();
         if (run.device_kind == device_PROM)
-            o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
+            o.format_code = !d.arrays.empty() && d.arrays[0].columns < 9 ? 83 : 88;
     }
     read_keyword_options(o);
 

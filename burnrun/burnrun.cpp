@@ -272,7 +272,7 @@ int burnrun_main(int argc, char** argv) {
     if ((attributes & attr_outside) != 0) {
         if ((attributes & attr_string2) == 0)
             msg_report(msg_fatal, 6001, "Device not supported by simulator.\n");
-        std::string simulator = device_record().string2.value_or("");
+        std::string simulator = device_record().strings[1].value_or("");
         device_release();
         jedec_release(m);
         run.jedec_file.close();
@@ -281,7 +281,7 @@ int burnrun_main(int argc, char** argv) {
     } else {
         if ((attributes & attr_string2) != 0) {
             // The name is copied before the device that holds it is released.
-            run.device_name = device_record().string2.value_or("");
+            run.device_name = device_record().strings[1].value_or("");
             device_release();
             msg_report(msg_plain, 0, "Using simulation device: '%s'\n", run.device_name.c_str());
             open_device(run.device_name);

@@ -83,7 +83,7 @@ constexpr patch patches[] = {
 
 bool applies(const patch& p, const device_desc& d) {
     switch (p.how) {
-    case match::string1: return d.string1 && *d.string1 == p.text;
+    case match::string1: return d.strings[0] && *d.strings[0] == p.text;
     case match::attribute: return (d.attributes & p.bit) != 0;
     case match::title: return d.title == p.text;
     case match::prefix: return d.title.compare(0, p.text.size(), p.text) == 0;

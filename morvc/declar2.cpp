@@ -94,18 +94,19 @@ std::unique_ptr<pin_table> make_pin_table(morvc_run& run, std::string_view name,
         e.kind_code = p.kind;
         if (!details) continue;
         if (p.kind == pin_kind_input || p.kind == pin_kind_registered_input) {
-            e.register_code = p.conn1.type;
-            e.register_type_code = p.conn1.term_code;
+            e.register_code = p.input.reg.reg_class;
+            e.register_type_code = p.input.reg.type_code;
             continue;
         }
-        e.polarity_code = p.option.mode;
-        e.register_code = p.conn2.type;
-        e.register_type_code = p.conn2.term_code;
-        e.xor_code = p.out_type;
-        if (p.conn2.c6 <= table->pin_count) e.paired_pin = p.conn2.c6;
-        if (p.control.mode == control_mode_linked && p.control.value <= table->pin_count) {
-            const int linked = static_cast<int>(p.control.value);
-            e.linked_number = p.control.invert == 1 ? -linked : linked;
+        e.polarity_code = p.output.polarity.polarity_class;
+        e.register_code = p.output.reg.reg_class;
+        e.register_type_code = p.output.reg.type_code;
+        e.xor_code = p.output.term_code;
+        if (p.output.reg.clock_node <= table->pin_count) e.paired_pin = p.output.reg.clock_node;
+        if (p.output.enable.enable_class == control_mode_linked &&
+            p.output.enable.pin <= table->pin_count) {
+            const int linked = static_cast<int>(p.output.enable.pin);
+            e.linked_number = p.output.enable.inverted == 1 ? -linked : linked;
         }
     }
     device_release();

@@ -21,10 +21,10 @@ device_desc& record() {
 
 void nopal_setup(device_desc& d) {
     d.title = "NOPAL";
-    d.revision.clear();
-    d.version = 0;
+    d.short_name.clear();
+    d.format = 0;
     d.kind = 'P';
-    d.fuses = 0;
+    d.fuse_count = 0;
     d.array_count = 0;
     d.arrays.clear();
     d.attributes = 0;
@@ -34,14 +34,14 @@ void nopal_setup(device_desc& d) {
     d.pins.assign(280, device_pin{});
     for (device_pin& p : d.pins) {
         p.kind = 3;
-        p.out_type = 4;
-        p.conn2.type = 2;
-        p.conn2.term_code = 0;
-        p.option.mode = 4;
+        p.output.term_code = 4;
+        p.output.reg.reg_class = 2;
+        p.output.reg.type_code = 0;
+        p.output.polarity.polarity_class = 4;
     }
-    d.string1.reset();
-    d.string2.reset();
-    // String 3 and the group table stay as they are: none unless a device
+    d.strings[0].reset();
+    d.strings[1].reset();
+    // String 3 and the block table stay as they are: none unless a device
     // read before was not released.
 }
 
@@ -77,12 +77,10 @@ void device_release() {
     d.pins.clear();
     d.pins.shrink_to_fit();
     d.pin_count = d.node_count = d.third_count = 0;
-    d.groups.clear();
-    d.groups.shrink_to_fit();
-    d.group_count = 0;
-    d.string1.reset();
-    d.string2.reset();
-    d.string3.reset();
+    d.blocks.clear();
+    d.blocks.shrink_to_fit();
+    d.block_count = 0;
+    for (auto& s : d.strings) s.reset();
 }
 
 std::int16_t int_power(std::int16_t base, std::int16_t exponent) {

@@ -14,12 +14,9 @@
 // a built-in set-up. A faulty description ends the program: Device File
 // Error N with its line and column and exit code 1.
 //
-// The record's field names are this module's; the fuse-map assembler and the
-// simulators know the same fields under other names. Each field's comment
-// gives that other name after "asm:"; docs/device-record.md holds the whole
-// mapping.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -66,146 +63,150 @@ enum device_attribute : std::uint32_t {
     device_has_string2 = 0x2,
     device_has_marked_pins = 0x4,  ///< the A list
     device_has_string3 = 0x8,
-    device_has_groups = 0x10,        ///< the group table
+    device_has_blocks = 0x10,        ///< the block table (the B part)
     device_has_pin_names = 0x20000,  ///< the N list
 };
 
-/// One programmable array. stfuse + numPT * inc == endfuse + 1 always.
+/// One programmable array. first_fuse + rows * columns == last_fuse + 1
+/// always.
 struct device_array {
-    std::int32_t stfuse = 0;   ///< first fuse (asm: first_fuse)
-    std::int32_t endfuse = 0;  ///< last fuse, inclusive (asm: last_fuse)
-    std::int32_t numPT =
-        0;  ///< rows, product terms; 32 bits for PROMs of 64K words and more (asm: rows)
-    std::int16_t inc = 0;     ///< fuses per row (asm: columns)
-    std::int16_t artyp = 0;   ///< type letter S R P I W A B T M as 0..8 (asm: code)
-    std::int16_t andinc = 0;  ///< AND-input step: given for I and W, else inc (asm: and_step)
+    std::int32_t first_fuse = 0;  ///< first fuse
+    std::int32_t last_fuse = 0;   ///< last fuse, inclusive
+    std::int32_t rows = 0;        ///< product terms; 32 bits for PROMs of 64K words and more
+    std::int16_t columns = 0;     ///< fuses per row
+    std::int16_t code = 0;        ///< array letter S R P I W A B T M as 0..8
+    std::int16_t and_step = 0;    ///< AND-input step: given for I and W, else columns
 };
 
-/// A connection of a pin to the arrays: a register or input path
-/// (asm: device_register). Letters of `type`: N 0 none, Y 1, P 2, E 3, A 4,
-/// B 5, D 6, R 7, M 8, I 9.
-struct device_conn {
-    std::int16_t type = 0;  ///< (asm: class)
-    std::int16_t term_code =
-        0;  ///< term letter code; the number for R; 11 for M and I (asm: type_code)
-    std::int16_t second_code = 0;  ///< term letter code for A and B; 2 or 1 for I (asm: type_code2)
-    std::int32_t fuse = 0;         ///< (asm: type_fuse)
-    std::int16_t c1 = 0;           ///< (asm: input1_node)
-    std::int16_t c2 = 0;           ///< (asm: input2_node)
-    std::int16_t c3 =
-        0;  ///< c4 as read for term codes 4 and 7, else -1; the I pair's value (asm: mode_node)
-    std::int16_t c4 = 0;           ///< (asm: feedback_node)
-    std::int16_t c5 = 0;           ///< (asm: inverted_feedback_node)
-    std::int16_t c6 = 0;           ///< (asm: clock_node)
-    std::int16_t pair1_value = 0;  ///< (asm: preset_node)
-    std::int16_t pair1_side = 0;   ///< A 1, S 0, E 2 (asm: preset_sync)
-    std::int16_t pair2_value = 0;  ///< (asm: reset_node)
-    std::int16_t pair2_side = 0;   ///< A 1, S 0, E 2 (asm: reset_sync)
-    std::int32_t select =
-        0;  ///< a fuse for P E A D; the count n of select fuses for M I (asm: bypass_fuse)
-    std::int16_t flag =
-        0;  ///< R 0 / N 1 for P E A D; the value after the select fuses for M I (asm: bypass_sense)
-    std::int16_t tail_mode = 0;              ///< N 0, T 1, E 2 (asm: load_flag)
-    std::int16_t tail_value = 0;             ///< -1 for N (asm: load_node)
-    std::int16_t tail_side = 0;              ///< A 1, S 0 (asm: load_sync)
-    std::vector<std::int32_t> select_fuses;  ///< n fuses, M and I (asm: select_fuses)
-    std::vector<std::uint8_t> select_table;  ///< 2^n term letter codes, M and I (asm: select_types)
+/// A register, or the register of an input path. Letters of `reg_class`:
+/// N 0 none, Y 1, P 2, E 3, A 4, B 5, D 6, R 7, M 8, I 9.
+struct device_register {
+    std::int16_t reg_class = 0;   ///< the connection letter's code
+    std::int16_t type_code = 0;   ///< register type letter code; the number for R; 11 for M and I
+    std::int16_t type_code2 = 0;  ///< type letter code for A and B; 2 or 1 for I
+    std::int32_t type_fuse = 0;
+    std::int16_t input1_node = 0;
+    std::int16_t input2_node = 0;
+    std::int16_t mode_node =
+        0;  ///< the feedback node as read for type codes 4 and 7, else -1; the I pair's value
+    std::int16_t feedback_node = 0;
+    std::int16_t inverted_feedback_node = 0;
+    std::int16_t clock_node = 0;
+    std::int16_t preset_node = 0;
+    std::int16_t preset_sync = 0;  ///< A 1, S 0, E 2
+    std::int16_t reset_node = 0;
+    std::int16_t reset_sync = 0;   ///< A 1, S 0, E 2
+    std::int32_t bypass_fuse = 0;  ///< a fuse for P E A D; the count n of select fuses for M I
+    std::int16_t bypass_sense =
+        0;  ///< R 0 / N 1 for P E A D; the value after the select fuses for M I
+    std::int16_t load_flag = 0;              ///< N 0, T 1, E 2
+    std::int16_t load_node = 0;              ///< -1 for N
+    std::int16_t load_sync = 0;              ///< A 1, S 0
+    std::vector<std::int32_t> select_fuses;  ///< n fuses, M and I
+    std::vector<std::uint8_t> select_types;  ///< 2^n type letter codes, M and I
 };
 
-/// The output enable of an output part (asm: device_enable; the two unnamed
-/// words the assembler's layout shows between inverted and pin are not held).
-struct device_control {
-    std::int16_t src_kind = 0;  ///< T 0, F 1, O 2 (asm: kind)
-    std::int32_t src_fuse = 0;  ///< (asm: fuse)
-    std::int16_t mode = 0;      ///< N 0, Y 1, E 2, A 4 (asm: class)
-    std::int16_t invert = 0;    ///< I 1, N 0 (asm: inverted)
-    std::int32_t value = 0;     ///< (asm: pin)
+/// The output enable of an output part.
+struct device_enable {
+    std::int16_t kind = 0;  ///< T 0, F 1, O 2
+    std::int32_t fuse = 0;
+    std::int16_t enable_class = 0;  ///< N 0, Y 1, E 2, A 4
+    std::int16_t inverted = 0;      ///< I 1, N 0
+    std::int32_t pin = 0;           ///< the enable pin or node
 };
 
-/// The polarity option of an output part (asm: device_polarity).
-struct device_option {
-    std::int16_t mode = 0;  ///< N 0, Y 1, P 2, B 3, A 4, E 5 (asm: class)
-    std::int32_t fuse = 0;  ///< (asm: fuse)
-    std::int16_t flag = 0;  ///< I 0, N 1 (asm: flag)
+/// The polarity option of an output part.
+struct device_polarity {
+    std::int16_t polarity_class = 0;  ///< N 0, Y 1, P 2, B 3, A 4, E 5
+    std::int32_t fuse = 0;
+    std::int16_t flag = 0;  ///< I 0, N 1
+};
+
+/// The input columns of a pin in the AND arrays.
+struct device_input {
+    std::int32_t positive_column =
+        0;  ///< 32 bits in a two-value input part: a PROM address weight may be 32768
+    std::int16_t negative_column = 0;
+    std::int16_t third_column = 0;  ///< -1 after a two-value input part
+    device_register reg;            ///< the input register (the first connection)
+};
+
+/// The output part of a pin or node. An A record holds its second input
+/// here: the register in `reg`, the three columns in term_code, term_count
+/// and term_count2.
+struct device_output {
+    std::int16_t source = 0;  ///< T 0 product terms, F 1 a fixed fuse, O 2 an OR plane
+    std::int32_t first_term_fuse = 0;
+    std::int32_t second_term_fuse = 0;
+    device_register reg;         ///< the second connection
+    std::int16_t term_code = 0;  ///< output letter's code
+    std::int16_t term_count = 0;
+    std::int16_t term_count2 = 0;
+    std::int32_t alt_fuse[4] = {};
+    std::int16_t alt_pin[2] = {};
+    device_enable enable;
+    device_polarity polarity;
 };
 
 /// One pin or buried node. `kind` is the record letter's code: I 1, O 2,
 /// P 3, C 4, G 5, V 6, E 7, X 8, K 9, B 10, F 12, S 13, D 15, L 16, R 17,
-/// M 18, Q 19, A 20, T 21, H 22, J 23. The assembler groups the fields as
-/// `input` (i1 i2 i3 conn1) and `output` (out_src_kind .. option).
+/// M 18, Q 19, A 20, T 21, H 22, J 23.
 struct device_pin {
-    std::int16_t kind = 0;       ///< (asm: kind)
-    std::int16_t pin_class = 0;  ///< 0 pin, 2 node, 1 a pin of the A list (asm: level)
-    std::int16_t h_value = 0;    ///< H records (asm: owner_pin)
-    std::int32_t i1 = 0;  ///< 32 bits in a two-value input part: a PROM address weight may be 32768
-                          ///< (asm: input.positive_column, posoff)
-    std::int16_t i2 = 0;  ///< (asm: input.negative_column, negoff)
-    std::int16_t i3 = 0;  ///< -1 after a two-value input part (asm: input.third_column)
-    device_conn conn1;    ///< first connection (asm: input.register)
-    std::int16_t out_src_kind = 0;  ///< T 0, F 1, O 2 (asm: output's leading word)
-    std::int32_t out_src_fuse = 0;  ///< (asm: output.first_term_fuse)
-    std::int32_t f0 = 0;            ///< (asm: output.second_term_fuse)
-    device_conn conn2;              ///< second connection (asm: output.register)
-    std::int16_t out_type = 0;      ///< output letter's code (asm: output.term_code)
-    std::int16_t o1 = 0;            ///< (asm: output.term_count)
-    std::int16_t o2 = 0;            ///< (asm: output.term_count2)
-    std::int32_t f1 = 0;            ///< (asm: output.alt_fuse[0])
-    std::int32_t f2 = 0;            ///< (asm: output.alt_fuse[1])
-    std::int32_t f3 = 0;            ///< (asm: output.alt_fuse[2])
-    std::int32_t f4 = 0;            ///< (asm: output.alt_fuse[3])
-    std::int16_t o3 = 0;            ///< (asm: output.alt_pin[0])
-    std::int16_t o4 = 0;            ///< (asm: output.alt_pin[1])
-    device_control control;         ///< (asm: output.enable)
-    device_option option;           ///< (asm: output.polarity)
-    std::int32_t t_fuse1 = 0;       ///< (asm: feedback_fuse[0])
-    std::int32_t t_fuse2 = 0;       ///< (asm: feedback_fuse[1])
-    std::int32_t t_fuse3 = 0;       ///< (asm: feedback_fuse[2])
-    std::int16_t t1 = 0;            ///< (asm: select_default)
-    std::int16_t t2 = 0;            ///< (asm: mux_node[0])
-    std::int16_t t3 = 0;  ///< R 0 / N 1 of J L M Q records (asm: mux_node[1], feedback_sense)
-    std::int16_t t4 = 0;  ///< (asm: mux_node[2])
-    std::int16_t t5 = 0;  ///< B C K records (asm: mux_node[3], clock_number)
-    std::optional<std::string> name;  ///< from the N list
-    std::int16_t extra = 0;           ///< left 0 by the reader (asm: extra)
+    std::int16_t kind = 0;
+    std::int16_t level = 0;      ///< 0 pin, 2 node, 1 a pin of the A list
+    std::int16_t owner_pin = 0;  ///< H records
+    device_input input;
+    device_output output;
+    std::int32_t feedback_fuse[3] = {};  ///< F J L M Q records; S: the two select fuses
+    std::int16_t select_default = 0;     ///< S records
+    std::int16_t mux_node[4] = {};       ///< S records: the signal of each selection
+    std::optional<std::string> name;     ///< from the N list
+    std::int16_t extra = 0;              ///< left 0 by the reader
+
+    /// R 0 / N 1 of J L M Q records (the second mux_node place).
+    std::int16_t& feedback_sense() { return mux_node[1]; }
+    [[nodiscard]] std::int16_t feedback_sense() const { return mux_node[1]; }
+    /// The pin a B C K clock pin is paired with (the fourth mux_node place).
+    std::int16_t& clock_number() { return mux_node[3]; }
+    [[nodiscard]] std::int16_t clock_number() const { return mux_node[3]; }
 };
 
-/// One switch of a group (asm: one entry of a device_block).
-struct device_group_item {
-    std::int16_t count = 0;            ///< n (asm: fuse_count)
-    std::vector<std::int32_t> fuses;   ///< n fuses (asm: fuses)
-    std::int16_t w = 0;                ///< (asm: the word after fuse_count)
-    std::vector<std::int16_t> values;  ///< 2^n values, one per fuse combination (asm: choices)
-    std::int16_t d = 0;                ///< (asm: block_node)
+/// One switch of a block: n select fuses choose one of 2^n signals for the
+/// block node.
+struct device_block_entry {
+    std::int16_t fuse_count = 0;        ///< n
+    std::vector<std::int32_t> fuses;    ///< n fuses
+    std::int16_t chosen = 0;            ///< the word after n: the choice taken, 0 none
+    std::vector<std::int16_t> choices;  ///< 2^n signals, one per fuse combination
+    std::int16_t block_node = 0;
 };
 
-/// A group table entry, present with attribute 0x10 (asm: device_block).
-struct device_group {
-    std::int16_t item_count = 0;           ///< (asm: entry_count)
-    std::vector<device_group_item> items;  ///< (asm: entries)
+/// A switch-matrix block, present with attribute 0x10.
+struct device_block {
+    std::int16_t entry_count = 0;
+    std::vector<device_block_entry> entries;
 };
 
 /// The device being worked on. Invariants after a read: arrays.size() ==
 /// array_count, pins.size() == pin_count + node_count (pins first; pin p is
-/// pins[p - 1]), groups.size() == group_count.
+/// pins[p - 1]), blocks.size() == block_count.
 struct device_desc {
-    std::string title;         ///< up to 127 characters (asm: title)
-    std::string revision;      ///< up to 8 characters from the revision header (asm: short_name)
-    std::int16_t version = 0;  ///< format version 1 or 2; 0 for NOPAL (asm: format)
-    char kind = 0;             ///< 'F' FPLA, 'P' PAL, 'R' PROM (asm: kind)
-    std::int32_t fuses = 0;    ///< fuse count; every fuse number is below it (asm: fuse_count)
-    std::int16_t array_count = 0;      ///< (asm: array_count)
-    std::vector<device_array> arrays;  ///< (asm: arrays)
-    std::uint32_t attributes = 0;      ///< device_attribute bits and others (asm: attributes)
-    std::int16_t pin_count = 0;        ///< (asm: pin_count)
-    std::int16_t node_count = 0;       ///< (asm: node_count)
-    std::int16_t third_count =
-        0;  ///< added to pin_count by the programs' own tables (asm: third count)
-    std::vector<device_pin> pins;        ///< (asm: pins)
-    std::optional<std::string> string1;  ///< up to 63 characters, attribute 0x1 (asm: strings[0])
-    std::optional<std::string> string2;  ///< attribute 0x2 (asm: strings[1])
-    std::optional<std::string> string3;  ///< attribute 0x8 (asm: strings[2])
-    std::int16_t group_count = 0;        ///< (asm: block_count)
-    std::vector<device_group> groups;    ///< attribute 0x10 (asm: blocks)
+    std::string title;            ///< up to 127 characters
+    std::string short_name;       ///< up to 8 characters from the revision header
+    std::int16_t format = 0;      ///< format version 1 or 2; 0 for NOPAL
+    char kind = 0;                ///< 'F' FPLA, 'P' PAL, 'R' PROM
+    std::int32_t fuse_count = 0;  ///< every fuse number is below it
+    std::int16_t array_count = 0;
+    std::vector<device_array> arrays;
+    std::uint32_t attributes = 0;  ///< device_attribute bits and others
+    std::int16_t pin_count = 0;
+    std::int16_t node_count = 0;
+    std::int16_t third_count = 0;  ///< added to pin_count by the programs' own tables
+    std::vector<device_pin> pins;
+    /// Up to 63 characters each, present with attributes 0x1, 0x2, 0x8.
+    std::array<std::optional<std::string>, 3> strings;
+    std::int16_t block_count = 0;
+    std::vector<device_block> blocks;  ///< attribute 0x10
 };
 
 /// The device record of the program (one device at a time).
@@ -219,7 +220,7 @@ struct device_desc {
 int device_open(std::string_view name, const char* search_path);
 
 /// Releases everything the record owns: pins with their names and select
-/// lists, arrays, groups, strings. Nothing of the released device stays
+/// lists, arrays, blocks, strings. Nothing of the released device stays
 /// reachable from the record.
 void device_release();
 

@@ -12,10 +12,12 @@ For every device it maps an empty PLA and every module of the designs
 dump (--a), keeping the console output, the exit code, the load file and the
 report. Every load file written, and three load files of pseudo-random fuses
 per device, are then simulated by burnrun with its model dumps (--a),
-keeping the console output, the exit code and the simulation report.
+keeping the console output, the exit code and the simulation report. The
+source line of a consistency report is shown as "<n>".
 """
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -34,7 +36,10 @@ def env_for(bin_dir, work):
 def run(bin_dir, args, cwd, env):
     p = subprocess.run([os.path.join(bin_dir, args[0])] + args[1:], cwd=cwd, env=env,
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    return p.stdout.replace(cwd.encode(), b"<work>") + b"[exit %d]\n" % p.returncode
+    text = p.stdout.replace(cwd.encode(), b"<work>")
+    # The consistency report names a source line, which any edit moves.
+    text = re.sub(rb"Internal error: line \d+", b"Internal error: line <n>", text)
+    return text + b"[exit %d]\n" % p.returncode
 
 
 def keep(src, dst):
