@@ -33,8 +33,9 @@ constexpr const char* module_name = "architec";
 
 // Equation kinds (equation_kind).
 constexpr int kind_vcc = 1, kind_gnd = 2, kind_literal = 3;
-// A register kind with the D bit and bit 0x20, and a latch.
-constexpr int kind_d_load = 32, kind_latch = 16, kind_t = 4, kind_d = 8;
+// Register kinds are sets of regtyp bits: one bit, or JK with D (a
+// dynamic JK/D register) and T with D.
+constexpr int kind_jk_d = regtyp_JK | regtyp_D, kind_t_d = regtyp_T | regtyp_D;
 
 // A mapping message: on the screen, in the log and in the report, which
 // then ends its line.
@@ -777,7 +778,7 @@ void progTerm(burnmap_run& run, int node, int state) {
     SIG* s = run.model.sig(n);
     ARCH_CHECK(s != nullptr && s->out != nullptr && s->out->pt != nullptr);
     PT* pt = s->out->pt;
-    if (pt->trmtyp == trm_XOR && pt->xorpt != nullptr) pt = pt->xorpt;
+    if (pt->trmtyp == term_XOR && pt->xorpt != nullptr) pt = pt->xorpt;
     ARCH_CHECK(pt->stfuse[0] >= 0);
     fuse_record& f = fuse_at(run, pt->stfuse[0]);
     if (f.state != fuse_UNPROGRAMMED) return;
@@ -809,7 +810,7 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
     const bool second_phase = slot == slot_main_x2 || slot == slot_oe_x2;
     int local_excess = 0, regional_excess = 0;
     switch (pt->trmtyp) {
-    case trm_NORM: {
+    case term_NORM: {
         if (second_phase) {
             map_message(run, msg_logical, 5042, "%s can't use XOR on pin %d", name, run.map.pin);
             return;
@@ -823,12 +824,12 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         for (int k = 1; k < pt->split && k < 4; ++k) regional_excess -= pt->split_pterm[k];
         break;
     }
-    case trm_XOR:
+    case term_XOR:
         if (second_phase && pt->xorpt != nullptr) pt = pt->xorpt;
         target = pt;
         local_excess = v - pt->pterm0;
         break;
-    case trm_PIN: {
+    case term_PIN: {
         target = nullptr;
         const int n = literal < 0 ? -literal : literal;
         if (kind == kind_literal && n == pt->altpin0) {
@@ -1264,9 +1265,9 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
     case RC5ac:
         if (combinatorial && !slot_used(record, slot_clock)) progTerm(run, reg->clk, fuse_BLOWN);
         break;
-    case 5: {
+    case RCtypeB: {
         const bool preset = slot_used(record, slot_preset), reset = slot_used(record, slot_reset);
-        if (combinatorial || kind == kind_latch) {
+        if (combinatorial || kind == regtyp_LAT) {
             if (preset || reset) {
                 const int c = record->slot[preset ? slot_preset : slot_reset];
                 const pla_signal& cs = out_signal(run, c);
@@ -1292,11 +1293,11 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
         }
         break;
     }
-    case 6:
-    case 7:
+    case RCselect:
+    case RCselmode:
         if (combinatorial) {
             for (int i = 0; i < reg->nselect && i < 2; ++i) {
-                set_fuse(run, reg->regtypfus[i], state_if((reg->regtypPAT[i] & 0x40) != 0));
+                set_fuse(run, reg->regtypfus[i], state_if((reg->regtypPAT[i] & regtyp_C) != 0));
             }
         }
         break;
@@ -1347,7 +1348,8 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
 
     // A T equation on a D register: the XOR operand becomes the register's
     // own feedback.
-    if (kind == kind_t && (reg->regtyp & regtyp_D) != 0 && pt != nullptr && pt->trmtyp == trm_XOR) {
+    if (kind == regtyp_T && (reg->regtyp & regtyp_D) != 0 && pt != nullptr &&
+        pt->trmtyp == term_XOR) {
         if (slot_used(record, slot_main_x2)) {
             map_message(run, msg_logical, 5112, "%s.XR can't be used with %s.T\n", name.c_str(),
                         name.c_str());
@@ -1363,11 +1365,11 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         pt->xorpt->altpin0 = complement ? reg->QFB->negoff : reg->QFB->posoff;
         return;
     }
-    if (kind == kind_d && (reg->regtyp & kind_d_load) != 0) {
+    if (kind == regtyp_D && (reg->regtyp & regtyp_G) != 0) {
         ARCH_CHECK(reg->in2 > 0);
         progTerm(run, reg->in2, fuse_INTACT);
-        kind = kind_d_load;
-        if (record != nullptr) record->regkind = kind_d_load;
+        kind = regtyp_G;
+        if (record != nullptr) record->regkind = regtyp_G;
     }
     if ((kind & reg->regtyp) == 0) {
         map_message(run, msg_logical, 5029, "Register type of %s pin %d is invalid", name.c_str(),
@@ -1380,7 +1382,7 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         set_fuse(run, reg->regtypfus[0], state_if((reg->regtypPAT[0] & kind) != 0));
         break;
     case PRG159:
-        if (kind == 10) {
+        if (kind == kind_jk_d) {
             if (!fc) {
                 map_message(run, msg_logical, 5030,
                             "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
@@ -1388,7 +1390,7 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
             } else {
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
             }
-        } else if (kind == kind_d) {
+        } else if (kind == regtyp_D) {
             if (fc) {
                 map_message(run, msg_logical, 5031,
                             "FC equation of %s pin %d must be low to use D flip flop", name.c_str(),
@@ -1397,27 +1399,27 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
                 if (reg->MODE != nullptr) progTerm(run, reg->MODE->fcnode, fuse_INTACT);
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
             }
-        } else if (kind == 2) {
+        } else if (kind == regtyp_JK) {
             set_fuse(run, reg->regtypfus[0], fc ? fuse_INTACT : fuse_BLOWN);
         }
         break;
     case PRG7024: {
         const int mode_fuse = reg->MODE != nullptr ? reg->MODE->fcfuse : -1;
-        if (kind == 2 || kind == kind_t || kind == kind_d) {
+        if (kind == regtyp_JK || kind == regtyp_T || kind == regtyp_D) {
             set_fuse(run, mode_fuse, fuse_INTACT);
             for (int k = 0; k < 2; ++k)
                 set_fuse(run, reg->regtypfus[k], state_if((reg->regtypPAT[k] & kind) != 0));
-        } else if (kind == 10 || kind == 12) {
+        } else if (kind == kind_jk_d || kind == kind_t_d) {
             set_fuse(run, mode_fuse, fuse_BLOWN);
             if (!fc) {
                 map_message(run, msg_logical, 5032,
                             "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
                             pin);
             }
-            if (kind == 10) {
-                set_fuse(run, reg->regtypfus[1], state_if((reg->regtypPAT[1] & 0x0a) != 0));
+            if (kind == kind_jk_d) {
+                set_fuse(run, reg->regtypfus[1], state_if((reg->regtypPAT[1] & kind_jk_d) != 0));
             } else {
-                set_fuse(run, reg->regtypfus[0], state_if((reg->regtypPAT[0] & 0x0c) != 0));
+                set_fuse(run, reg->regtypfus[0], state_if((reg->regtypPAT[0] & kind_t_d) != 0));
             }
         }
         break;

@@ -15,47 +15,6 @@ namespace {
 constexpr const char* module_name = "devsetup";
 #define DEV_CHECK(cond) SUITE_CHECK(cond, module_name)
 
-// Device pin kinds (record letters).
-enum pin_kind : int {
-    kind_I = 1,
-    kind_O = 2,
-    kind_P = 3,
-    kind_C = 4,
-    kind_G = 5,
-    kind_V = 6,
-    kind_E = 7,
-    kind_X = 8,
-    kind_K = 9,
-    kind_B = 10,
-    kind_F = 12,
-    kind_S = 13,
-    kind_D = 15,
-    kind_L = 16,
-    kind_R = 17,
-    kind_M = 18,
-    kind_Q = 19,
-    kind_A = 20,
-    kind_T = 21,
-    kind_H = 22,
-    kind_J = 23,
-};
-
-// Register classes (connection letters).
-enum reg_class : int {
-    class_N = 0,
-    class_Y = 1,
-    class_P = 2,
-    class_E = 3,
-    class_A = 4,
-    class_B = 5,
-    class_D = 6,
-    class_R = 7,
-    class_M = 8,
-    class_I = 9,
-};
-
-// Device kind of an FPLA.
-constexpr int device_kind_fpla = 70;
 // Array type letters of the record, in code order 0..8.
 constexpr int artyp_of_code[] = {artyp_ARCH0, artyp_PROM, artyp_PAL,   artyp_FPLA, artyp_WEIRD,
                                  artyp_ARCH1, artyp_SIGN, artyp_TURBO, artyp_MISER};
@@ -88,11 +47,11 @@ void set_family_switches(family_switches& f, std::string_view t, std::uint32_t a
     f.fam_p330 = any_of(t, {"P330", "P331"});
     f.fam_p332 = t == "P332";
     f.fam_p333 = t == "P333";
-    f.fam_attr40000 = (attributes & 0x40000) != 0;
+    f.fam_attr40000 = (attributes & device_registered_enable_pin) != 0;
     f.fam_p22ip6 = t == "P22IP6";
     f.fam_p22vp10 = any_of(t, {"P22VP10", "P22VP10C"});
     f.fam_p20xv = starts_with(t, "P20XV");
-    f.pof_allowed = (attributes & 0x1000) != 0;
+    f.pof_allowed = (attributes & device_pof_allowed) != 0;
     f.fam_fmapl = any_of(t, {"FMAPL128", "FMAPL144"});
     f.fam_p29m = starts_with(t, "P29M") || starts_with(t, "MACH215");
     f.fam_mach = starts_with(t, "MACH");
@@ -101,27 +60,27 @@ void set_family_switches(family_switches& f, std::string_view t, std::uint32_t a
 
 int pinty_of_kind(int kind) {
     switch (kind) {
-    case kind_I:
-    case kind_A: return pinty_INPUT;
-    case kind_O:
-    case kind_J:
-    case kind_H: return pinty_OUTPUT;
-    case kind_P:
-    case kind_F:
-    case kind_D:
-    case kind_L:
-    case kind_R:
-    case kind_M:
-    case kind_Q:
-    case kind_T: return pinty_INOUT;
-    case kind_C:
-    case kind_K:
-    case kind_B: return pinty_CLOCK;
-    case kind_G: return pinty_GND;
-    case kind_V: return pinty_PWR;
-    case kind_E: return pinty_ENAPIN;
-    case kind_X: return pinty_NC;
-    case kind_S: return pinty_SMUX;
+    case pin_I:
+    case pin_A: return pinty_INPUT;
+    case pin_O:
+    case pin_J:
+    case pin_H: return pinty_OUTPUT;
+    case pin_P:
+    case pin_F:
+    case pin_D:
+    case pin_L:
+    case pin_R:
+    case pin_M:
+    case pin_Q:
+    case pin_T: return pinty_INOUT;
+    case pin_C:
+    case pin_K:
+    case pin_B: return pinty_CLOCK;
+    case pin_G: return pinty_GND;
+    case pin_V: return pinty_PWR;
+    case pin_E: return pinty_ENAPIN;
+    case pin_X: return pinty_NC;
+    case pin_S: return pinty_SMUX;
     default: break;
     }
     DEV_CHECK(!"pin kind");
@@ -131,19 +90,19 @@ int pinty_of_kind(int kind) {
 // Register type bits of a type letter code.
 int regtyp_bits_of(int code, const family_switches& f) {
     switch (code) {
-    case 1: return regtyp_RS;
-    case 2: return regtyp_JK;
-    case 3: return regtyp_T;
-    case 4: return regtyp_JK | regtyp_D;
-    case 5: return regtyp_LAT;
-    case 6: return 0x20;
-    case 7:
-    case 8:
-    case 11: return f.fam_p5000 ? 0x28 : regtyp_D;
-    case 9: return regtyp_D | regtyp_LAT;
-    case 10: return regtyp_LAT;
-    case 12: return 0x40;
-    case 13: return 0x80;
+    case type_R: return regtyp_RS;
+    case type_J: return regtyp_JK;
+    case type_T: return regtyp_T;
+    case type_M: return regtyp_JK | regtyp_D;
+    case type_L: return regtyp_LAT;
+    case type_G: return regtyp_G;
+    case type_X:
+    case type_A:
+    case type_D: return f.fam_p5000 ? regtyp_D | regtyp_G : regtyp_D;
+    case type_B: return regtyp_D | regtyp_LAT;
+    case type_H: return regtyp_LAT;
+    case type_C: return regtyp_C;
+    case type_V: return regtyp_V;
     default: break;
     }
     DEV_CHECK(!"register type code");
@@ -175,10 +134,10 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
         pt.ARRidx = fuse_array_index(m, dp.output.first_term_fuse);
     if (m.fam.fam_p5000) pt.ARRidx2 = fuse_array_index(m, dp.output.second_term_fuse);
     pt.groups = 1;
-    DEV_CHECK(dp.output.term_code >= 0 && dp.output.term_code <= 14);
+    DEV_CHECK(dp.output.term_code >= term_NORM && dp.output.term_code <= term_STEER);
     pt.trmtyp = dp.output.term_code;
-    if (pt.trmtyp == trm_ALLOC) pt.groups = 2;
-    const bool raw = pt.trmtyp == 14;
+    if (pt.trmtyp == term_ALLOC) pt.groups = 2;
+    const bool raw = pt.trmtyp == term_STEER;
     pt.stfuse[0] = pt.orig_stfuse[0] =
         dp.output.first_term_fuse >= 0 ? fuse_find_or_add(m, dp.output.first_term_fuse) : -1;
     if (!raw) pt.stfuse[1] = pt.orig_stfuse[1] = fuse_if_present(m, dp.output.second_term_fuse);
@@ -196,17 +155,17 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
     const int inc = m.arrays.empty() ? 0 : m.arrays[static_cast<std::size_t>(pt.ARRidx)].inc;
 
     switch (pt.trmtyp) {
-    case trm_PIN:
+    case term_PIN:
         if (m.is_node(own)) adopt_node(m, d, own, dp.output.alt_pin[0] - 1);
         break;
-    case 12:
-    case 13: {
+    case term_REGION:
+    case term_TWO_RUNS: {
         const int first_term_node = node_with_first_term(m, d, i);
         for (int n : {static_cast<int>(dp.output.alt_pin[0]),
                       static_cast<int>(dp.output.alt_pin[1]), first_term_node}) {
             if (n > 0) adopt_if_node(m, d, n, i);
         }
-        if (pt.trmtyp == 13) pt.trmtyp = trm_NORM;
+        if (pt.trmtyp == term_TWO_RUNS) pt.trmtyp = term_NORM;
         pt.split = 1;
         pt.split_fuse[0] = pt.stfuse[1];
         pt.split_pterm[0] = pt.pterm1;
@@ -215,11 +174,11 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
         pt.altpin0 = first_term_node;
         break;
     }
-    case trm_XOR: {
+    case term_XOR: {
         PT& x = m.pt_pool.emplace_back();
         x.groups = 1;
         x.ARRidx = pt.ARRidx;
-        x.trmtyp = trm_XOR;
+        x.trmtyp = term_XOR;
         DEV_CHECK(pt.stfuse[0] >= 0);
         const std::int32_t first = m.fuses[static_cast<std::size_t>(pt.stfuse[0])].num;
         x.stfuse[0] = x.orig_stfuse[0] = fuse_find_or_add(m, first + pt.pterm0 * inc);
@@ -227,7 +186,7 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
         pt.xorpt = &x;
         break;
     }
-    case trm_PXOR:
+    case term_PXOR:
         DEV_CHECK(pt.altfuse[0] >= 0);
         pt.altfuse[1] = fuse_find_or_add(m, dp.output.alt_fuse[0] + 1);
         if (pt.altpin0 > 0) {
@@ -237,7 +196,7 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
             pt.stfuse[1] = fuse_find_or_add(m, dp.output.first_term_fuse + pt.pterm0 * inc);
         }
         break;
-    case trm_JOIN:
+    case term_JOIN:
         if (m.fam.fam_p2500) {
             pt.altfuse[1] = fuse_find_or_add(m, dp.output.alt_fuse[0] + 1);
             pt.altfuse[2] = fuse_find_or_add(m, dp.output.alt_fuse[0] + 2);
@@ -245,11 +204,11 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
             pt.altpin0 = node_with_feedback(m, d, i);
         }
         break;
-    case trm_ELECT:
+    case term_ELECT:
         pt.altpin1 = dp.output.alt_pin[1] == 1 ? 1 : 0;
         pt.groups = pt.altfuse[0] >= 0 ? 2 : 1;
         break;
-    case 14:
+    case term_STEER:
         pt.split = dp.output.term_count2;
         pt.altfuse[0] = static_cast<std::int16_t>(dp.output.alt_fuse[0]);
         pt.altfuse[1] = static_cast<std::int16_t>(dp.output.alt_fuse[1]);
@@ -270,18 +229,18 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
 
 int bypass_kind(int reg_class_code, int type_code, const family_switches& f) {
     switch (reg_class_code) {
-    case class_Y:
-    case class_D:
-        if (type_code == 7) return RCvx;
-        if (type_code == 8) return RCra;
-        if (type_code == 9) return 5;
+    case reg_Y:
+    case reg_D:
+        if (type_code == type_X) return RCvx;
+        if (type_code == type_A) return RCra;
+        if (type_code == type_B) return RCtypeB;
         return RCnone;
-    case class_P:
-    case class_E:
-    case class_A: return RCfuse;
-    case class_B: return f.fam_5ac324 || f.fam_5ac312 ? RC5ac : RCnone;
-    case class_M: return 6;
-    case class_I: return 7;
+    case reg_P:
+    case reg_E:
+    case reg_A: return RCfuse;
+    case reg_B: return f.fam_5ac324 || f.fam_5ac312 ? RC5ac : RCnone;
+    case reg_M: return RCselect;
+    case reg_I: return RCselmode;
     default: break;
     }
     DEV_CHECK(!"register class");
@@ -291,11 +250,11 @@ int bypass_kind(int reg_class_code, int type_code, const family_switches& f) {
 REG* build_reg(device_model& m, const device_desc& d, int i) {
     const device_pin& dp = pin_record(d, i);
     const device_register& r = dp.output.reg;
-    if (r.reg_class == class_N) return nullptr;
+    if (r.reg_class == reg_N) return nullptr;
     const int own = i + 1;
     REG& reg = m.reg_pool.emplace_back();
     reg.PRGbypass = bypass_kind(r.reg_class, r.type_code, m.fam);
-    if (reg.PRGbypass == RCfuse || r.reg_class == class_D) {
+    if (reg.PRGbypass == RCfuse || r.reg_class == reg_D) {
         DEV_CHECK(r.bypass_fuse > 0);
         reg.regcomfus[0] = fuse_find_or_add(m, r.bypass_fuse);
         reg.regcomfus[1] = -1;
@@ -307,7 +266,7 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
     reg.regtyp = regtyp_bits_of(r.type_code, m.fam);
     reg.regtypfus[0] = reg.regtypfus[1] = -1;
     reg.selflag = 0;
-    if (reg.PRGbypass == 6 || reg.PRGbypass == 7) {
+    if (reg.PRGbypass == RCselect || reg.PRGbypass == RCselmode) {
         const int n = static_cast<int>(r.bypass_fuse);
         DEV_CHECK(n >= 0 && n <= 2);
         reg.PRGregtyp = PRGselect;
@@ -324,7 +283,7 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
             reg.regtypfus[j] = fuse_find_or_add(m, r.select_fuses[static_cast<std::size_t>(j)]);
         reg.regtypPAT[0] = bits(1) | bits(3);
         reg.regtypPAT[1] = bits(2) | bits(3);
-        if (reg.PRGbypass == 7) {
+        if (reg.PRGbypass == RCselmode) {
             reg.selflag = 1;
             reg.modefuse = fuse_find_or_add(m, r.type_fuse);
             reg.modePAT = r.type_code2 == 2 ? 1 : 2;
@@ -334,7 +293,7 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
         reg.regtypfus[0] = fuse_find_or_add(m, r.type_fuse);
         reg.regtypPAT[0] = regtyp_bits_of(r.type_code2, m.fam);
         reg.regtyp |= reg.regtypPAT[0];
-        reg.PRGregtyp = r.type_code == 4 ? PRG159 : PRGfuse;
+        reg.PRGregtyp = r.type_code == type_M ? PRG159 : PRGfuse;
     } else {
         reg.PRGregtyp = PRGnone;
     }
@@ -357,7 +316,7 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
         inverted = true;
     } else if (r.feedback_node > 0) {
         source = r.feedback_node;
-    } else if (dp.kind == kind_F) {
+    } else if (dp.kind == pin_F) {
         source = own;
     }
     if (source > 0) {
@@ -391,7 +350,7 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
 PT* build_term_enable(device_model& m, std::int32_t fuse) {
     PT& pt = m.pt_pool.emplace_back();
     pt.ARRidx = fuse_array_index(m, fuse);
-    pt.trmtyp = trm_NORM;
+    pt.trmtyp = term_NORM;
     pt.groups = 1;
     pt.pterm0 = pt.orig_pterm0 = 1;
     pt.stfuse[0] = pt.orig_stfuse[0] = fuse_find_or_add(m, fuse);
@@ -400,21 +359,21 @@ PT* build_term_enable(device_model& m, std::int32_t fuse) {
 
 ENA* build_ena(device_model& m, const device_desc& d, int i) {
     const device_enable& c = pin_record(d, i).output.enable;
-    if (c.enable_class == 0) return nullptr;
+    if (c.enable_class == enable_N) return nullptr;
     ENA& ena = m.ena_pool.emplace_back();
     ena.enafuse = -1;
-    const bool term_kind = c.kind == 0 || c.kind == 2;
-    if (c.enable_class == 1 && term_kind) {
-        ena.enatyp = c.kind == 0 ? ena_PAL : ena_FPLA;
+    const bool term_kind = c.kind == source_terms || c.kind == source_or_plane;
+    if (c.enable_class == enable_Y && term_kind) {
+        ena.enatyp = c.kind == source_terms ? ena_PAL : ena_FPLA;
         ena.enaPT = build_term_enable(m, c.fuse);
-    } else if (c.enable_class == 1 && c.kind == 1) {
+    } else if (c.enable_class == enable_Y && c.kind == source_fuse) {
         ena.enatyp = ena_FUSE;
         ena.enafuse = fuse_find_or_add(m, c.fuse);
-    } else if (c.enable_class == 2) {
+    } else if (c.enable_class == enable_E) {
         ena.enatyp = ena_PIN;
         ena.enaNum = static_cast<int>(c.pin);
-    } else if (c.enable_class == 4 && term_kind) {
-        ena.enatyp = c.kind == 0 ? ena_PINTerm : ena_PINOff;
+    } else if (c.enable_class == enable_A && term_kind) {
+        ena.enatyp = c.kind == source_terms ? ena_PINTerm : ena_PINOff;
         ena.enaPT = build_term_enable(m, c.fuse);
         ena.enaNum = static_cast<int>(c.pin);
     } else {
@@ -429,26 +388,26 @@ INV* build_inv(device_model& m, const device_desc& d, int i, SIG& s) {
     const device_polarity& o = pin_record(d, i).output.polarity;
     INV& inv = m.inv_pool.emplace_back();
     switch (o.polarity_class) {
-    case 0: inv.poltyp = pol_NORM; break;
-    case 1:
+    case polarity_N: inv.poltyp = pol_NORM; break;
+    case polarity_Y:
         inv.poltyp = pol_INV;
         s.sigATT |= sigatt_inverted;
         break;
-    case 2:
+    case polarity_P:
         inv.poltyp = o.flag != 0 ? 25 : 57;
         inv.inv_bfr_fuse = fuse_if_present(m, o.fuse);
         s.sigATT |= sigatt_inverted;
         break;
-    case 3:
+    case polarity_B:
         inv.poltyp = o.flag != 0 ? 56 : 24;
         if (m.fam.fam_e0320 || m.fam.fam_e224) inv.inv_aft_fuse = fuse_find_or_add(m, o.fuse + 1);
         inv.inv_bfr_fuse = fuse_if_present(m, o.fuse);
         break;
-    case 4:
+    case polarity_A:
         inv.poltyp = o.flag != 0 ? pol_PNORM : pol_PINV;
         inv.inv_aft_fuse = fuse_if_present(m, o.fuse);
         break;
-    case 5:
+    case polarity_E:
         inv.poltyp = pol_EP;
         inv.inv_aft_fuse = fuse_find_or_add(m, o.fuse);
         break;
@@ -468,31 +427,31 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
     REG* reg = s.out != nullptr ? s.out->reg : nullptr;
     FB fb;
     switch (dp.kind) {
-    case kind_O:
-    case kind_H:  // an output node owned by a pin: as an output pin
+    case pin_O:
+    case pin_H:  // an output node owned by a pin: as an output pin
         if (reg == nullptr) return;
         fb.fbtyp = reg->QFB != nullptr && reg->QFB->posoff == -1 && reg->QFB->negoff == -1 ? 10 : 9;
         break;
-    case kind_D: fb.fbtyp = 4; break;
-    case kind_P:
-    case kind_T: fb.fbtyp = 2; break;
-    case kind_R: fb.fbtyp = 3; break;
-    case kind_L:
-    case kind_M:
+    case pin_D: fb.fbtyp = 4; break;
+    case pin_P:
+    case pin_T: fb.fbtyp = 2; break;
+    case pin_R: fb.fbtyp = 3; break;
+    case pin_L:
+    case pin_M:
         fb.fbtyp = 1;
         f0 = f1;
         f1 = f2 = none;
         fb.PAT[0] = dp.feedback_sense() != 0 ? 2 : 1;
-        if (dp.kind == kind_M) s.sigATT |= sigatt_m_feedback;
+        if (dp.kind == pin_M) s.sigATT |= sigatt_m_feedback;
         break;
-    case kind_Q:
-    case kind_J: {
-        fb.fbtyp = dp.kind == kind_Q ? 7 : 11;
+    case pin_Q:
+    case pin_J: {
+        fb.fbtyp = dp.kind == pin_Q ? 7 : 11;
         f0 = f1;
         f1 = f2 = none;
         fb.PAT[0] = dp.feedback_sense() != 0 ? 2 : 4;
         DEV_CHECK(pt != nullptr);
-        if (dp.kind == kind_J) {
+        if (dp.kind == pin_J) {
             pt->ORFB = reg != nullptr ? reg->QFB : nullptr;
         } else {
             const int n = dp.output.reg.inverted_feedback_node > 0
@@ -503,7 +462,7 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
         }
         break;
     }
-    case kind_F:
+    case pin_F:
         if (present(f0) && present(f1) && present(f2) && f0 != f1 && f1 != f2) {
             fb.fbtyp = 5;
             fb.PAT[0] = 3, fb.PAT[1] = 5, fb.PAT[2] = 6;
@@ -584,7 +543,7 @@ int fuse_find_or_add(device_model& m, std::int32_t number) {
 }
 
 int fuse_array_index(const device_model& m, std::int32_t f) {
-    if (m.device_kind == device_kind_fpla && !m.arrays.empty()) {
+    if (m.device_kind == device_FPLA && !m.arrays.empty()) {
         const PARR& a = m.arrays[0];
         if (f >= a.andinc && f < a.inc) {
             if (a.inc == 0) msg_report(msg_internal, 5068, "fuseinc of array %d is zero\n", 0);
@@ -643,7 +602,7 @@ void build_model(device_model& m, const device_desc& d) {
     m.array_count = d.array_count;
     m.total_fuses = d.fuse_count;
     m.device_kind = static_cast<unsigned char>(d.kind);
-    m.package = (d.attributes & 0x200000) != 0 ? 2 : 1;
+    m.package = (d.attributes & device_plcc) != 0 ? 2 : 1;
     set_family_switches(m.fam, m.type_name, d.attributes);
     DEV_CHECK(d.pins.size() >= static_cast<std::size_t>(m.signal_count) && m.signal_count >= 0);
 
@@ -674,12 +633,12 @@ void build_model(device_model& m, const device_desc& d) {
         s.nodty = dp.level;
         s.pinty = pinty_of_kind(dp.kind);
         s.parent = i < m.pin_count ? i + 1 : 0;
-        if (dp.kind == kind_H) s.parent = dp.owner_pin;
+        if (dp.kind == pin_H) s.parent = dp.owner_pin;
         s.extra = dp.extra;
         switch (s.pinty) {
         case pinty_INPUT:
             s.in = &m.in_pool.emplace_back();
-            if (dp.kind == kind_A) s.in->next = &m.in_pool.emplace_back();
+            if (dp.kind == pin_A) s.in->next = &m.in_pool.emplace_back();
             break;
         case pinty_OUTPUT: s.out = &m.out_pool.emplace_back(); break;
         case pinty_INOUT:
@@ -687,7 +646,7 @@ void build_model(device_model& m, const device_desc& d) {
             s.out = &m.out_pool.emplace_back();
             break;
         case pinty_CLOCK:
-            if (dp.kind == kind_B) s.in = &m.in_pool.emplace_back();
+            if (dp.kind == pin_B) s.in = &m.in_pool.emplace_back();
             break;
         case pinty_SMUX: build_mux(m, d, i, s); break;
         default: break;
@@ -696,7 +655,7 @@ void build_model(device_model& m, const device_desc& d) {
         // the pin's register shares it through this record.
         const bool input_side =
             s.pinty == pinty_INPUT || (s.pinty == pinty_CLOCK && s.in != nullptr);
-        if (input_side && dp.input.reg.reg_class != class_N) s.out = &m.out_pool.emplace_back();
+        if (input_side && dp.input.reg.reg_class != reg_N) s.out = &m.out_pool.emplace_back();
     }
 
     // 5. Inputs.
@@ -707,7 +666,7 @@ void build_model(device_model& m, const device_desc& d) {
         s.in->posoff = dp.input.positive_column;
         s.in->negoff = dp.input.negative_column;
         s.in->thirdoff = dp.input.third_column;
-        s.in->regnum = dp.input.reg.reg_class == class_R ? dp.input.reg.type_code : 0;
+        s.in->regnum = dp.input.reg.reg_class == reg_R ? dp.input.reg.type_code : 0;
         s.in->signum = i + 1;
         if (s.in->next != nullptr) {
             s.in->next->posoff = dp.output.term_code;
@@ -725,7 +684,7 @@ void build_model(device_model& m, const device_desc& d) {
         s.out->reg = build_reg(m, d, i);
         s.out->ena = build_ena(m, d, i);
         s.out->inv = build_inv(m, d, i, s);
-        if (s.out->pt->trmtyp == trm_PIN) {
+        if (s.out->pt->trmtyp == term_PIN) {
             // The register's input comes from an input pin, whose own
             // register record this output takes over.
             DEV_CHECK(s.out->reg != nullptr);

@@ -58,35 +58,35 @@ enum artyp_value : int {
     artyp_SIGN = 9,
 };
 
-/// Term type (`trmtyp`); 12 and 14 have no name, 13 becomes NORM.
-enum trmtyp_value : int {
-    trm_NORM = 0,
-    trm_XOR = 1,
-    trm_ORPIN = 2,
-    trm_SHARE = 3,
-    trm_PXOR = 4,
-    trm_EPSHARE = 5,
-    trm_JOIN = 6,
-    trm_ALLOC = 7,
-    trm_ELECT = 8,
-    trm_REGCOM = 9,
-    trm_PIN = 10,
-    trm_POR = 11,
-};
+// Term types (`trmtyp`) are the record's term codes taken as they are
+// (device_term_code, support/devfile.h); the build turns 13 into NORM.
 
-/// Register/combinatorial control (`regcom`); 5, 6 and 7 have no name.
-enum regcom_value : int { RCnone = 0, RCfuse = 1, RCvx = 2, RCra = 3, RC5ac = 4 };
+/// Register/combinatorial control (`regcom`); the dump names 0 to 4.
+enum regcom_value : int {
+    RCnone = 0,
+    RCfuse = 1,
+    RCvx = 2,
+    RCra = 3,
+    RC5ac = 4,
+    RCtypeB = 5,    ///< type B registers (D or latch)
+    RCselect = 6,   ///< class M: the select fuses choose combinatorial
+    RCselmode = 7,  ///< class I: as RCselect, with a mode fuse
+};
 
 /// How the register type is programmed (`PRGregtyp`); 4: select fuses.
 enum prgregtyp_value : int { PRGnone = 0, PRGfuse = 1, PRG159 = 2, PRG7024 = 3, PRGselect = 4 };
 
-/// Register type bits (`regtyp`).
+/// Register type bits (`regtyp`); a register kind of the mapping is a set
+/// of them (0 combinatorial). The last three have no name in the dump.
 enum regtyp_bits : int {
     regtyp_RS = 0x1,
     regtyp_JK = 0x2,
     regtyp_T = 0x4,
     regtyp_D = 0x8,
-    regtyp_LAT = 0x10
+    regtyp_LAT = 0x10,
+    regtyp_G = 0x20,  ///< type G; with D (P5000 D types): D with a load node
+    regtyp_C = 0x40,  ///< type C: the select fuses make the cell combinatorial
+    regtyp_V = 0x80,  ///< type V
 };
 
 /// Enable type (`enatyp`).
@@ -156,7 +156,7 @@ struct IN {
 struct PT {
     int ARRidx = 0;   ///< array of the first term
     int ARRidx2 = 0;  ///< array of the second term fuse (P5000/P5100), else 0
-    int trmtyp = trm_NORM;
+    int trmtyp = term_NORM;
     int groups = 1;  ///< 2 for ALLOC terms and ELECT terms with an alternative fuse
     int split = 0;   ///< 1 for term types 12 and 13
     int stfuse[4] = {-1, -1, -1, -1};  ///< fuse references of the groups' first fuses
@@ -275,9 +275,6 @@ struct family_switches {
     bool fam_p3081 = false;
 };
 
-/// Device kinds, as the device record's kind letter.
-enum device_kind_value : int { device_FPLA = 'F', device_PAL = 'P', device_PROM = 'R' };
-
 /// The whole model of one run. Every record is owned by the model (the
 /// pools below) and lives until free_model; the pointers in SIG and its
 /// records never own.
@@ -286,7 +283,7 @@ struct device_model {
     int signal_count = 0;
     int array_count = 0;
     std::int32_t total_fuses = 0;
-    int device_kind = 0;  ///< 70 FPLA, 80 PAL, 82 PROM
+    int device_kind = 0;  ///< device_kind_letter: 70 FPLA, 80 PAL, 82 PROM
     int package = 1;      ///< 1 DIP, 2 PLCC
     int sub_blocks = 1;
     int fifth_array_step = 0;  ///< P5000/P5100: andinc of the fifth array

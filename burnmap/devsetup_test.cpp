@@ -147,7 +147,7 @@ TEST(devsetup, real_devices_match_their_fuse_maps) {
             ASSERT_NE(s->out, nullptr);
             const PT* pt = s->out->pt;
             ASSERT_NE(pt, nullptr);
-            EXPECT_EQ(pt->trmtyp, trm_NORM);
+            EXPECT_EQ(pt->trmtyp, term_NORM);
             EXPECT_EQ(fuse_num(m, pt->stfuse[0]), o.first_row * f.columns);
             EXPECT_EQ(pt->pterm0, o.terms);
 

@@ -21,49 +21,7 @@ constexpr const char* module_name = "devsetup";
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // Array type codes of the device record: R P I W hold product terms.
-bool is_and_array(const device_array& a) { return a.code >= 1 && a.code <= 4; }
-constexpr int prom_decoder = 1;
-
-// Output sources (the output part's leading letter T, F, O).
-enum source_kind : int { source_terms = 0, source_fixed = 1, source_or_plane = 2 };
-
-// Output term codes (the output letter of the record).
-enum term_code : int {
-    code_sum = 0,
-    code_xor = 1,
-    code_select = 3,
-    code_pair = 4,
-    code_grow = 6,
-    code_four = 7,
-    code_extra = 8,
-    code_copy = 10,
-    code_borrow = 11,
-    code_six = 12,
-    code_two_runs = 13,
-    code_shared = 14,
-};
-
-// Pin record kinds.
-enum pin_kind : int {
-    kind_i = 1,
-    kind_o = 2,
-    kind_p = 3,
-    kind_c = 4,
-    kind_g = 5,
-    kind_v = 6,
-    kind_e = 7,
-    kind_x = 8,
-    kind_k = 9,
-    kind_b = 10,
-    kind_f = 12,
-    kind_s = 13,
-    kind_d = 15,
-    kind_l = 16,
-    kind_r = 17,
-    kind_m = 18,
-    kind_q = 19,
-    kind_j = 23,
-};
+bool is_and_array(const device_array& a) { return a.code >= array_R && a.code <= array_W; }
 
 bool title_is(const device_desc& d, std::string_view t) { return d.title == t; }
 bool title_begins(const device_desc& d, std::string_view t) {
@@ -74,7 +32,7 @@ void set_family(sim_build& b) {
     const device_desc& d = b.d;
     sim_family& f = b.family;
     f = sim_family{};
-    f.prom = d.kind == 'R';
+    f.prom = d.kind == device_PROM;
     f.p16x4 = title_is(d, "P16X4");
     f.e1800 = title_is(d, "E1800");
     f.f507 = title_is(d, "F507");
@@ -119,7 +77,7 @@ void build_terms(sim_build& b) {
         ++number;
         if (!is_and_array(a)) continue;
         sim_array arr;
-        arr.type = a.code == prom_decoder ? 2 : 1;
+        arr.type = a.code == array_R ? 2 : 1;
         arr.first_term = static_cast<int>(m.terms.size());
         arr.last_term = arr.first_term + a.rows - 1;
         m.arrays.push_back(arr);
@@ -143,33 +101,33 @@ void build_inputs(sim_build& b) {
         const device_pin& dp = b.record(n);
         sim_input& in = m.inputs[at(n - 1)];
         switch (dp.kind) {
-        case kind_i:
-        case kind_p:
-        case kind_b:
-        case kind_f:
-        case kind_d:
-        case kind_l:
-        case kind_r:
-        case kind_m:
-        case kind_q:
+        case pin_I:
+        case pin_P:
+        case pin_B:
+        case pin_F:
+        case pin_D:
+        case pin_L:
+        case pin_R:
+        case pin_M:
+        case pin_Q:
             in.norm = dp.input.positive_column;
             in.inv = dp.input.negative_column;
             in.norm_used = in.inv_used = 1;
             in.array = input_quadrant(b, n);
             break;
-        case kind_o:
-        case kind_g:
-        case kind_v:
-        case kind_x:
-        case kind_k:
-        case kind_s:
-        case kind_j:
+        case pin_O:
+        case pin_G:
+        case pin_V:
+        case pin_X:
+        case pin_K:
+        case pin_S:
+        case pin_J:
             in.norm = in.inv = -1;
             in.norm_used = in.inv_used = 0;
             in.array = -1;
             break;
-        case kind_c:
-        case kind_e:
+        case pin_C:
+        case pin_E:
             in.norm = in.inv = -2;
             in.norm_used = in.inv_used = 1;
             in.array = -1;
@@ -248,19 +206,19 @@ int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
     std::vector<int> two;
     int room = dp.output.term_count;
     switch (dp.output.term_code) {
-    case code_sum: add_run(b, one, start, dp.output.term_count); break;
-    case code_xor:
+    case term_NORM: add_run(b, one, start, dp.output.term_count); break;
+    case term_XOR:
         add_run(b, one, start, dp.output.term_count);
         add_run(b, two, start + dp.output.term_count, dp.output.term_count2);
         room = dp.output.term_count + dp.output.term_count2;
         break;
-    case code_select:
+    case term_SHARE:
         for (int t = 0; t < dp.output.term_count; ++t) {
             if (b.fuse(dp.output.alt_fuse[0] + dp.output.term_count2 + 2 * t) == 1)
                 add_run(b, one, start + t, 1, 0, true);
         }
         break;
-    case code_pair: {
+    case term_PXOR: {
         add_run(b, one, start, dp.output.term_count);
         room = 2 * dp.output.term_count;
         const int f = b.fuse(dp.output.alt_fuse[0]);
@@ -272,7 +230,7 @@ int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
             add_run(b, more, start + dp.output.term_count, dp.output.term_count);
             join = f == 0 && g == 1;
             second = g == 0;
-        } else if (b.record(dp.output.alt_pin[0]).output.term_code == code_pair) {
+        } else if (b.record(dp.output.alt_pin[0]).output.term_code == term_PXOR) {
             add_run(b, more, first_cluster(b, dp.output.alt_pin[0]), dp.output.term_count);
             join = f == 0 && g == 1;
             second = f == 1 && g == 0;
@@ -285,7 +243,7 @@ int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
         if (second) two = more;
         break;
     }
-    case code_grow: {
+    case term_JOIN: {
         int count = dp.output.term_count;
         if (title_begins(b.d, "P750")) {
             if (b.fuse(dp.output.alt_fuse[0]) == 1) {
@@ -301,7 +259,7 @@ int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
         room = dp.output.term_count + dp.output.term_count2;
         break;
     }
-    case code_four:
+    case term_ALLOC:
         if (b.fuse(dp.output.alt_fuse[0]) == 1) add_run(b, one, start, dp.output.term_count);
         if (b.fuse(dp.output.alt_fuse[1]) == 1)
             add_run(b, one, second_cluster(b, n), dp.output.term_count);
@@ -311,7 +269,7 @@ int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
             add_run(b, one, first_cluster(b, dp.output.alt_pin[0]), dp.output.term_count);
         room = 4 * dp.output.term_count;
         break;
-    case code_extra: {
+    case term_ELECT: {
         add_run(b, one, start, dp.output.term_count);
         const bool keep = dp.output.alt_fuse[0] <= 0 ||
                           ((b.fuse(dp.output.alt_fuse[0]) == 1) != (dp.output.alt_pin[1] != 0));
@@ -319,18 +277,18 @@ int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
         room = dp.output.term_count + dp.output.term_count2;
         break;
     }
-    case code_copy:
+    case term_PIN:
         s.arr = array_kind::pin;
         s.num1 = dp.output.alt_pin[0];
         s.terms.clear();
         return 0;
-    case code_borrow:
+    case term_POR:
         add_run(b, one, start, dp.output.term_count);
         if (b.fuse(dp.output.alt_fuse[0]) == 0)
             add_run(b, one, first_cluster(b, dp.output.alt_pin[0]), dp.output.term_count);
         room = 2 * dp.output.term_count;
         break;
-    case code_six: {
+    case term_REGION: {
         const int bypass = b.fuse(dp.output.reg.bypass_fuse);
         const int own = bypass == 1 || b.fuse(dp.output.alt_fuse[0]) == 1;
         const int neighbour = bypass == 0 || b.fuse(dp.output.alt_fuse[0]) == 1;
@@ -356,13 +314,13 @@ int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
         }
         break;
     }
-    case code_two_runs:
+    case term_TWO_RUNS:
         add_run(b, one, start, dp.output.term_count);
         add_run(b, one, second_cluster(b, n), dp.output.term_count2,
                 title_is(b.d, "P5100") && n >= 173 ? 2 : 0);
         room = dp.output.term_count + dp.output.term_count2;
         break;
-    case code_shared:
+    case term_STEER:
         SUITE_CHECK(dp.output.term_count2 >= 0 && dp.output.term_count2 < 15, module_name);
         room = (1 << dp.output.term_count2) * dp.output.term_count;
         break;
@@ -408,7 +366,7 @@ void share_clusters(sim_build& b) {
     for (int n = 1; n <= m.signal_count; ++n) {
         const device_pin& dp = b.record(n);
         if (m.pin(n).kind == 0 || dp.output.source != source_terms ||
-            dp.output.term_code != code_shared)
+            dp.output.term_code != term_STEER)
             continue;
         const int a = b.fuse(dp.output.alt_fuse[0]);
         int target;
@@ -485,30 +443,30 @@ void build_signal(sim_build& b, int n) {
     p = sim_pin{};
     p.reg = std::make_unique<sim_reg>();
     switch (dp.kind) {
-    case kind_p:
-    case kind_d:
-    case kind_l:
-    case kind_r:
-    case kind_m:
-    case kind_q: p.fbp = n; [[fallthrough]];
-    case kind_o:
-    case kind_f:
-    case kind_j:
+    case pin_P:
+    case pin_D:
+    case pin_L:
+    case pin_R:
+    case pin_M:
+    case pin_Q: p.fbp = n; [[fallthrough]];
+    case pin_O:
+    case pin_F:
+    case pin_J:
         p.kind = 1;
         sim_setup_or_sum(b, n);
         sim_setup_polarity(b, n);
         sim_setup_enable(b, n);
         sim_setup_register(b, n);
         break;
-    case kind_i:
-    case kind_c:
-    case kind_g:
-    case kind_v:
-    case kind_e:
-    case kind_x:
-    case kind_k:
-    case kind_b:
-    case kind_s: p.kind = 0; break;
+    case pin_I:
+    case pin_C:
+    case pin_G:
+    case pin_V:
+    case pin_E:
+    case pin_X:
+    case pin_K:
+    case pin_B:
+    case pin_S: p.kind = 0; break;
     default: SUITE_CHECK(false, module_name);
     }
 }
@@ -564,7 +522,7 @@ int resolve_mux(const sim_build& b, int n) {
     int number = n < 0 ? -n : n;
     bool negative = n < 0;
     // Multiplexers may chain; a chain longer than the signals is a loop.
-    for (int depth = 0; b.m.is_signal(number) && b.record(number).kind == kind_s; ++depth) {
+    for (int depth = 0; b.m.is_signal(number) && b.record(number).kind == pin_S; ++depth) {
         SUITE_CHECK(depth <= b.m.signal_count, module_name);
         const device_pin& dp = b.record(number);
         const bool a = b.fuse(dp.feedback_fuse[0]) == 1;
@@ -621,7 +579,7 @@ void sim_setup_or_sum(sim_build& b, int n) {
     sim_sum& s = sim_new_list(b, n, term_slot::or_sum);
     int room = 0;
     switch (dp.output.source) {
-    case source_fixed:
+    case source_fuse:
         s.arr = b.fuse(dp.output.first_term_fuse) == 1 ? array_kind::pwr : array_kind::gnd;
         break;
     case source_or_plane:
@@ -653,15 +611,15 @@ void sim_setup_polarity(sim_build& b, int n) {
         return o.flag == 0 ? !set : set;
     };
     switch (o.polarity_class) {
-    case 0: break;
-    case 1: p.polarity = out_kind::invert; break;
-    case 2:
+    case polarity_N: break;
+    case polarity_Y: p.polarity = out_kind::invert; break;
+    case polarity_P:
         or_list->out = v() ? out_kind::invert : out_kind::normal;
         p.polarity = out_kind::invert;
         break;
-    case 3: or_list->out = v() ? out_kind::normal : out_kind::invert; break;
-    case 4: p.polarity = v() ? out_kind::normal : out_kind::invert; break;
-    case 5:
+    case polarity_B: or_list->out = v() ? out_kind::normal : out_kind::invert; break;
+    case polarity_A: p.polarity = v() ? out_kind::normal : out_kind::invert; break;
+    case polarity_E:
         if (b.fuse(o.fuse) == 1 || b.fuse(o.fuse + 2) == 1) p.polarity = out_kind::invert;
         break;
     default: SUITE_CHECK(false, module_name);
@@ -675,8 +633,8 @@ void sim_setup_enable(sim_build& b, int n) {
     sim_sum& s = sim_new_list(b, n, term_slot::oe);
     s.out = e.inverted ? out_kind::invert : out_kind::normal;
     switch (e.enable_class) {
-    case 0: s.arr = array_kind::pwr; break;
-    case 1:
+    case enable_N: s.arr = array_kind::pwr; break;
+    case enable_Y:
         switch (e.kind) {
         case source_terms:
             s.arr = array_kind::list;
@@ -684,7 +642,7 @@ void sim_setup_enable(sim_build& b, int n) {
             s.terms = {s.stPT1};
             s.num1 = 1;
             break;
-        case source_fixed: {
+        case source_fuse: {
             const bool on = (b.fuse(e.fuse) == 1) != (e.inverted != 0);
             s.arr = on ? array_kind::pwr : array_kind::gnd;
             s.out = out_kind::normal;
@@ -694,7 +652,7 @@ void sim_setup_enable(sim_build& b, int n) {
         default: SUITE_CHECK(false, module_name);
         }
         break;
-    case 2: {
+    case enable_E: {
         int r = resolve_mux(b, e.pin);
         if (r < 0) {
             s.out = s.out == out_kind::invert ? out_kind::normal : out_kind::invert;
@@ -704,7 +662,7 @@ void sim_setup_enable(sim_build& b, int n) {
         s.num1 = r;
         break;
     }
-    case 4:
+    case enable_A:
         s.arr = array_kind::pinand;
         s.stPT1 = fuse_to_term(b, e.fuse);
         s.num1 = 1;
@@ -715,7 +673,7 @@ void sim_setup_enable(sim_build& b, int n) {
 }
 
 void build_sim_model(sim_model& m, const device_desc& d) {
-    SUITE_CHECK((d.attributes & 0x10000) == 0, module_name);
+    SUITE_CHECK((d.attributes & device_simulated_outside) == 0, module_name);
     SUITE_CHECK(m.signal_count == d.pin_count + d.node_count && at(m.signal_count) <= d.pins.size(),
                 module_name);
     sim_build b(m, d);

@@ -10,49 +10,9 @@ namespace {
 
 constexpr const char* module_name = "regsetup";
 
-// Register classes (connection letters N Y P E A B D R M I).
-enum reg_class : int {
-    class_n = 0,
-    class_y = 1,
-    class_p = 2,
-    class_e = 3,
-    class_a = 4,
-    class_b = 5,
-    class_d = 6,
-    class_r = 7,
-    class_m = 8,
-    class_i = 9,
-};
-
-// Register type letters of the record.
-enum type_letter : int {
-    type_r = 1,
-    type_j = 2,
-    type_t = 3,
-    type_m = 4,
-    type_l = 5,
-    type_g = 6,
-    type_x = 7,
-    type_a = 8,
-    type_b = 9,
-    type_h = 10,
-    type_d = 11,
-    type_c = 12,
-    type_v = 13,
-};
-
-// Sync codes of the preset and reset pairs (A 1, S 0, E 2).
-enum sync_code : int { sync_clocked = 0, sync_at_once = 1, sync_direct = 2 };
-
-constexpr int kind_c = 4, kind_k = 9, kind_b = 10, kind_o = 2, kind_p = 3, kind_f = 12, kind_d = 15,
-              kind_l = 16, kind_r = 17, kind_m = 18, kind_q = 19, kind_j = 23;
-constexpr int code_copy = 10;
-
 const device_register& conn(const sim_build& b, int n) { return b.record(n).output.reg; }
 
-bool selects_type(const device_register& r) {
-    return r.reg_class == class_m || r.reg_class == class_i;
-}
+bool selects_type(const device_register& r) { return r.reg_class == reg_M || r.reg_class == reg_I; }
 
 bool has_register_feedback(const sim_pin& p) { return p.fbq > 0 || p.fbqn > 0; }
 
@@ -81,9 +41,9 @@ sim_sum& direct_list(sim_build& b, int n, term_slot slot, int node) {
 void set_or_reset(sim_build& b, int n, int node, int sync, term_slot clocked, term_slot at_once) {
     if (node == -1) return;
     switch (sync) {
-    case sync_clocked: sim_pin_list(b, n, clocked, node); break;
-    case sync_at_once: sim_pin_list(b, n, at_once, node); break;
-    case sync_direct: direct_list(b, n, at_once, node); break;
+    case sync_S: sim_pin_list(b, n, clocked, node); break;
+    case sync_A: sim_pin_list(b, n, at_once, node); break;
+    case sync_E: direct_list(b, n, at_once, node); break;
     default: SUITE_CHECK(false, module_name);
     }
 }
@@ -174,32 +134,32 @@ void sim_setup_register(sim_build& b, int n) {
     const device_register& r = conn(b, n);
     sim_pin& p = b.m.pin(n);
     switch (r.reg_class) {
-    case class_n: p.reg->type = reg_kind::comb; break;
-    case class_y:
-    case class_b:
+    case reg_N: p.reg->type = reg_kind::comb; break;
+    case reg_Y:
+    case reg_B:
         p.bypass = 0;
         sim_setup_feedback(b, n, 1);
         registered_steps(b, n);
         break;
-    case class_p:
-    case class_a:
-    case class_e: {
-        const int registered = r.reg_class == class_e ? (b.fuse(r.bypass_fuse + 2) == 1 ||
-                                                         b.fuse(r.bypass_fuse + 3) == 1)
-                                                      : sensed(b, r.bypass_fuse, 1, r.bypass_sense);
+    case reg_P:
+    case reg_A:
+    case reg_E: {
+        const int registered = r.reg_class == reg_E ? (b.fuse(r.bypass_fuse + 2) == 1 ||
+                                                       b.fuse(r.bypass_fuse + 3) == 1)
+                                                    : sensed(b, r.bypass_fuse, 1, r.bypass_sense);
         p.bypass = !registered;
         sim_setup_feedback(b, n, registered);
         if (registered || has_register_feedback(p)) registered_steps(b, n);
         break;
     }
-    case class_d:
+    case reg_D:
         p.bypass = 0;
         sim_setup_feedback(b, n, 1);
         registered_steps(b, n);
         sim_setup_twin_feedback(b, n, sensed(b, r.bypass_fuse, 1, r.bypass_sense));
         break;
-    case class_m:
-    case class_i: {
+    case reg_M:
+    case reg_I: {
         sim_setup_register_type(b, n);
         const int registered = p.bypass == 0;
         sim_setup_feedback(b, n, registered);
@@ -236,51 +196,53 @@ void sim_setup_register_type(sim_build& b, int n) {
     if (b.family.f7024) type = r.type_code;
 
     const char initial = b.m.options.power_up;
-    reg.power_up = initial == 'H' ? 1 : initial == 'L' ? 0 : (b.d.attributes & 0x2000) != 0;
+    reg.power_up = initial == 'H'   ? 1
+                   : initial == 'L' ? 0
+                                    : (b.d.attributes & device_powers_up_high) != 0;
 
     const bool j_elsewhere = p.bypass == 0 && r.input1_node != n && !b.family.f7024;
     switch (type) {
-    case type_r:
+    case type_R:
         reg.type = reg_kind::rsff;
         if (r.input1_node != n) reg.in1 = r.input1_node;
         reg.in2 = r.input2_node;
         break;
-    case type_j:
-    case type_m:
-        reg.type = type == type_j ? reg_kind::jkff : reg_kind::jkdff;
-        if (type == type_m) reg.fc = r.mode_node;
+    case type_J:
+    case type_M:
+        reg.type = type == type_J ? reg_kind::jkff : reg_kind::jkdff;
+        if (type == type_M) reg.fc = r.mode_node;
         reg.in1 = r.input1_node;
         reg.in2 = r.input2_node;
         if (j_elsewhere) drop_or_list(b, n);
         break;
-    case type_t:
+    case type_T:
         reg.type = reg_kind::tff;
         if (r.input2_node > 0) sim_pin_list(b, n, term_slot::ce, r.input2_node);
         break;
-    case type_l:
-    case type_v: reg.type = reg_kind::lff; break;
-    case type_g: {
+    case type_L:
+    case type_V: reg.type = reg_kind::lff; break;
+    case type_G: {
         reg.type = reg_kind::gff;
         sim_sum& ce = sim_new_list(b, n, term_slot::ce);
         ce.arr = array_kind::pin;
         ce.num1 = resolve_mux(b, r.input2_node);
         break;
     }
-    case type_x:
+    case type_X:
         reg.type = reg_kind::vxff;
         reg.fc = r.mode_node;
         break;
-    case type_a: reg.type = reg_kind::raff; break;
-    case type_b:
+    case type_A: reg.type = reg_kind::raff; break;
+    case type_B:
         reg.type = reg_kind::maxff;
         reg.in2 = r.input2_node;
         break;
-    case type_h: reg.type = reg_kind::lhff; break;
-    case type_d:
+    case type_H: reg.type = reg_kind::lhff; break;
+    case type_D:
         reg.type = reg_kind::dff;
         if (r.input2_node > 0) sim_pin_list(b, n, term_slot::ce, r.input2_node);
         break;
-    case type_c:
+    case type_C:
         reg.type = reg_kind::comb;
         p.bypass = 1;
         break;
@@ -292,12 +254,12 @@ void sim_setup_clock(sim_build& b, int n) {
     const device_register& r = conn(b, n);
     const sim_pin& p = b.m.pin(n);
     const int node =
-        p.reg->type == reg_kind::dff && r.type_code2 == type_g ? r.input2_node : r.clock_node;
+        p.reg->type == reg_kind::dff && r.type_code2 == type_G ? r.input2_node : r.clock_node;
     sim_sum& ck = sim_pin_list(b, n, term_slot::ck, node);
     if (ck.arr != array_kind::pin || ck.num1 > b.m.device_pin_count) return;
     const device_pin& clock = b.record(ck.num1);
     // A clock pin paired with another: either one clocks the register.
-    if ((clock.kind == kind_c || clock.kind == kind_b || clock.kind == kind_k) &&
+    if ((clock.kind == pin_C || clock.kind == pin_B || clock.kind == pin_K) &&
         clock.clock_number() != ck.num1) {
         ck.arr = array_kind::or2;
         ck.num2 = clock.clock_number();
@@ -314,14 +276,15 @@ void sim_setup_load(sim_build& b, int n) {
     const device_register& r = conn(b, n);
     const sim_pin& p = b.m.pin(n);
     switch (r.load_flag) {
-    case 0:
+    case load_N:
         SUITE_CHECK(p.list(term_slot::al) == nullptr && p.list(term_slot::sl) == nullptr,
                     module_name);
         break;
-    case 1:
-        sim_new_list(b, n, r.load_sync == 1 ? term_slot::al : term_slot::sl).num1 = r.load_node;
+    case load_T:
+        sim_new_list(b, n, r.load_sync == sync_A ? term_slot::al : term_slot::sl).num1 =
+            r.load_node;
         break;
-    case 2: {
+    case load_E: {
         sim_sum& al = sim_new_list(b, n, term_slot::al);
         al.out = out_kind::invert;
         al.num1 = r.load_node;
@@ -336,8 +299,8 @@ void sim_setup_load(sim_build& b, int n) {
 
 void sim_setup_d_from_pin(sim_build& b, int n) {
     const device_register& r = conn(b, n);
-    if (r.reg_class != class_i) return;
-    if (b.fuse(r.type_fuse) != (r.type_code2 == type_j ? 1 : 0)) return;
+    if (r.reg_class != reg_I) return;
+    if (b.fuse(r.type_fuse) != (r.type_code2 == type_J ? 1 : 0)) return;
     sim_sum* s = b.m.pin(n).list(term_slot::or_sum);
     SUITE_CHECK(s != nullptr, module_name);
     sim_empty_list(*s);
@@ -348,8 +311,8 @@ void sim_setup_d_from_pin(sim_build& b, int n) {
 
 void sim_setup_twin_feedback(sim_build& b, int n, int d) {
     const device_register& r = conn(b, n);
-    if (r.reg_class != class_d || b.record(n).output.term_code != code_copy ||
-        r.feedback_node <= 0 || r.feedback_node == n)
+    if (r.reg_class != reg_D || b.record(n).output.term_code != term_PIN || r.feedback_node <= 0 ||
+        r.feedback_node == n)
         return;
     const int twin = b.record(n).output.alt_pin[0];
     SUITE_CHECK(b.m.is_signal(twin), module_name);
@@ -384,37 +347,35 @@ void sim_setup_feedback(sim_build& b, int n, int registered) {
         }
     };
     switch (dp.kind) {
-    case kind_o: register_or_sum(!registered && selects_type(r)); break;
-    case kind_d:
+    case pin_O: register_or_sum(!registered && selects_type(r)); break;
+    case pin_D:
         register_or_sum(!registered &&
                         (selects_type(r) ||
-                         (r.reg_class == class_a && r.input1_node == -1 && r.input2_node == -1)));
+                         (r.reg_class == reg_A && r.input1_node == -1 && r.input2_node == -1)));
         break;
-    case kind_j:
+    case pin_J:
         if (registered) {
             register_or_sum(false);
         } else {
             p.fbp = r.feedback_node;
         }
         break;
-    case kind_p: p.fbp = n; break;
-    case kind_q:
-        register_or_sum(sensed(b, dp.feedback_fuse[1], 0, dp.feedback_sense()) != 0);
-        break;
-    case kind_l:
+    case pin_P: p.fbp = n; break;
+    case pin_Q: register_or_sum(sensed(b, dp.feedback_fuse[1], 0, dp.feedback_sense()) != 0); break;
+    case pin_L:
         switched_feedback(b, n, sensed(b, dp.feedback_fuse[1], 1, dp.feedback_sense()) != 0);
         break;
-    case kind_m:
+    case pin_M:
         switched_feedback(
             b, n,
             (sensed(b, dp.feedback_fuse[1], 1, dp.feedback_sense()) != 0) == (registered != 0));
         break;
-    case kind_r:
+    case pin_R:
         switched_feedback(b, n, registered != 0);
-        if (registered && dp.output.term_code == code_copy && r.feedback_node == n)
+        if (registered && dp.output.term_code == term_PIN && r.feedback_node == n)
             sim_mark_columns(b, dp.output.alt_pin[0], 0);
         break;
-    case kind_f: fuse_feedback(b, n); break;
+    case pin_F: fuse_feedback(b, n); break;
     default: SUITE_CHECK(false, module_name);
     }
 }

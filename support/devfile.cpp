@@ -23,7 +23,7 @@ void nopal_setup(device_desc& d) {
     d.title = "NOPAL";
     d.short_name.clear();
     d.format = 0;
-    d.kind = 'P';
+    d.kind = device_PAL;
     d.fuse_count = 0;
     d.array_count = 0;
     d.arrays.clear();
@@ -33,11 +33,11 @@ void nopal_setup(device_desc& d) {
     d.third_count = 0;
     d.pins.assign(280, device_pin{});
     for (device_pin& p : d.pins) {
-        p.kind = 3;
-        p.output.term_code = 4;
-        p.output.reg.reg_class = 2;
+        p.kind = pin_P;
+        p.output.term_code = term_PXOR;
+        p.output.reg.reg_class = reg_P;
         p.output.reg.type_code = 0;
-        p.output.polarity.polarity_class = 4;
+        p.output.polarity.polarity_class = polarity_A;
     }
     d.strings[0].reset();
     d.strings[1].reset();

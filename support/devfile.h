@@ -55,17 +55,157 @@ int device_locate(std::string_view library_base, std::string_view item, std::str
 /// Longest directory or full name the search builds (the platform's limit).
 [[nodiscard]] int device_path_limit();
 
-// ---- Device record ---------------------------------------------------------
+// ---- Codes of the record ---------------------------------------------------
+// The numbers are those of the device library's format: the reader stores
+// them, the programs compare them. The letters are the description's.
 
-/// Attribute bits the reader acts on; the other bits are passed on.
+/// Attribute bits. The reader acts on the first six (the optional parts
+/// they announce); the others tell the programs how to treat the device.
 enum device_attribute : std::uint32_t {
-    device_has_string1 = 0x1,
-    device_has_string2 = 0x2,
+    device_has_string1 = 0x1,      ///< string 1: a fuse library, or with 0x200 burnmap's program
+    device_has_string2 = 0x2,      ///< string 2: a device to simulate in this one's place
     device_has_marked_pins = 0x4,  ///< the A list
     device_has_string3 = 0x8,
-    device_has_blocks = 0x10,        ///< the block table (the B part)
-    device_has_pin_names = 0x20000,  ///< the N list
+    device_has_blocks = 0x10,                ///< the block table (the B part)
+    device_mapped_outside = 0x200,           ///< with 0x1: the program of string 1 maps the device
+    device_pof_allowed = 0x1000,             ///< the POF load format is allowed
+    device_powers_up_high = 0x2000,          ///< registers power up at 1
+    device_simulated_outside = 0x10000,      ///< with 0x2: the program of string 2 simulates it
+    device_has_pin_names = 0x20000,          ///< the N list
+    device_registered_enable_pin = 0x40000,  ///< a registered output's enable row joins its sum
+    device_wired_low = 0x100000,             ///< a disabled output reads low
+    device_plcc = 0x200000,                  ///< drawn as a PLCC package
 };
+
+/// Device kinds (device_desc::kind).
+enum device_kind_letter : char { device_FPLA = 'F', device_PAL = 'P', device_PROM = 'R' };
+
+/// Array codes (device_array::code), by the array letter. R P I W arrays
+/// hold product terms; I and W give their AND step.
+enum device_array_code : std::int16_t {
+    array_S = 0,  ///< architecture fuses
+    array_R = 1,  ///< PROM words
+    array_P = 2,  ///< PAL AND array
+    array_I = 3,  ///< FPLA: AND part then OR part of each row
+    array_W = 4,
+    array_A = 5,  ///< architecture fuses that start blown
+    array_B = 6,  ///< signature bits, 8 per character
+    array_T = 7,  ///< turbo fuses
+    array_M = 8,  ///< miser fuses
+};
+
+/// Pin and node records (device_pin::kind), by the record letter; 11 and
+/// 14 are never produced.
+enum device_pin_kind : std::int16_t {
+    pin_I = 1,   ///< input
+    pin_O = 2,   ///< output; feeds back only its register
+    pin_P = 3,   ///< input/output
+    pin_C = 4,   ///< clock pin outside the array
+    pin_G = 5,   ///< ground
+    pin_V = 6,   ///< supply
+    pin_E = 7,   ///< dedicated output enable pin
+    pin_X = 8,   ///< not connected
+    pin_K = 9,   ///< clock pin
+    pin_B = 10,  ///< clock pin that also enters the array
+    pin_F = 12,  ///< output whose feedback up to three fuses choose
+    pin_S = 13,  ///< routing multiplexer
+    pin_D = 15,
+    pin_L = 16,  ///< feedback switched between register and pin by one fuse
+    pin_R = 17,  ///< feedback switched between register and pin by the register
+    pin_M = 18,  ///< as L, the fuse's sense following the register choice
+    pin_Q = 19,  ///< OR-sum or register feedback by one fuse
+    pin_A = 20,  ///< input with two input registers
+    pin_T = 21,
+    pin_H = 22,  ///< output node owned by a pin
+    pin_J = 23,
+};
+
+/// Output sources (device_output::source) and enable kinds
+/// (device_enable::kind), by the letters T F O.
+enum device_source : std::int16_t {
+    source_terms = 0,     ///< product terms of a sum
+    source_fuse = 1,      ///< one fuse: a fixed level
+    source_or_plane = 2,  ///< an FPLA's OR plane (a PROM's data bit)
+};
+
+/// Output term codes (device_output::term_code), by the output letter. The
+/// fuse-map assembler's term types are these codes taken as they are.
+enum device_term_code : std::int16_t {
+    term_NORM = 0,       ///< N: one sum
+    term_XOR = 1,        ///< X: two sums into an XOR
+    term_ORPIN = 2,      ///< (no letter)
+    term_SHARE = 3,      ///< S: each term switched in by a fuse
+    term_PXOR = 4,       ///< P: a second cluster joined or as an XOR operand
+    term_EPSHARE = 5,    ///< C
+    term_JOIN = 6,       ///< J: the sum grown or shrunk by fuses
+    term_ALLOC = 7,      ///< A: up to four clusters by select fuses
+    term_ELECT = 8,      ///< E: a second group switched in
+    term_REGCOM = 9,     ///< R
+    term_PIN = 10,       ///< H: the output copies a pin
+    term_POR = 11,       ///< B: a neighbour's terms borrowed
+    term_REGION = 12,    ///< D: own and neighbours' clusters, region groups
+    term_TWO_RUNS = 13,  ///< F: two runs of terms in one sum
+    term_STEER = 14,     ///< M: a cluster steered to another cell
+};
+
+/// Register classes (device_register::reg_class), by the connection letter.
+enum device_reg_class : std::int16_t {
+    reg_N = 0,  ///< no register
+    reg_Y = 1,  ///< always registered
+    reg_P = 2,  ///< bypassed by a fuse
+    reg_E = 3,  ///< registered by either of two fuses
+    reg_A = 4,  ///< as P, with a type fuse
+    reg_B = 5,  ///< always registered, with a type fuse
+    reg_D = 6,  ///< always registered, a fuse switches the feedback
+    reg_R = 7,  ///< an input register: its number in type_code
+    reg_M = 8,  ///< type chosen by select fuses
+    reg_I = 9,  ///< as M, the D input from a pin by a fuse
+};
+
+/// Register type codes (device_register::type_code, type_code2 and
+/// select_types), by the type letter; D and E are both 11.
+enum device_reg_type : std::int16_t {
+    type_R = 1,  ///< RS flip-flop
+    type_J = 2,  ///< JK flip-flop
+    type_T = 3,  ///< T flip-flop
+    type_M = 4,  ///< JK or D by a mode node
+    type_L = 5,  ///< latch
+    type_G = 6,  ///< flip-flop with a clock enable
+    type_X = 7,  ///< register with a mode node
+    type_A = 8,
+    type_B = 9,
+    type_H = 10,
+    type_D = 11,  ///< D flip-flop
+    type_C = 12,  ///< combinatorial
+    type_V = 13,  ///< latch
+};
+
+/// Sync codes of the preset, reset and load pairs, by the side letter.
+enum device_sync : std::int16_t { sync_S = 0, sync_A = 1, sync_E = 2 };
+
+/// Load kinds (device_register::load_flag), by the tail letter.
+enum device_load : std::int16_t { load_N = 0, load_T = 1, load_E = 2 };
+
+/// Enable classes (device_enable::enable_class), by the control letter.
+enum device_enable_class : std::int16_t {
+    enable_N = 0,  ///< none: always enabled
+    enable_Y = 1,  ///< a term, a fuse or an FPLA term
+    enable_E = 2,  ///< an enable pin
+    enable_invalid = 3,
+    enable_A = 4,  ///< an enable pin and a term
+};
+
+/// Polarity classes (device_polarity::polarity_class), by the option letter.
+enum device_polarity_class : std::int16_t {
+    polarity_N = 0,  ///< fixed, active high
+    polarity_Y = 1,  ///< fixed, inverted
+    polarity_P = 2,  ///< inverted output, a fuse inverts the sum
+    polarity_B = 3,  ///< a fuse inverts the sum
+    polarity_A = 4,  ///< a fuse sets the output's polarity
+    polarity_E = 5,  ///< EP polarity fuses
+};
+
+// ---- Device record ---------------------------------------------------------
 
 /// One programmable array. first_fuse + rows * columns == last_fuse + 1
 /// always.

@@ -282,15 +282,15 @@ private:
         skip_blanks();
         if (cur_ == 'F') {
             word_rest("FPLA");
-            d_.kind = 'F';
+            d_.kind = device_FPLA;
         } else if (cur_ == 'P') {
             advance();
             if (cur_ == 'A') {
                 word_rest("AL");
-                d_.kind = 'P';
+                d_.kind = device_PAL;
             } else if (cur_ == 'R') {
                 word_rest("ROM");
-                d_.kind = 'R';
+                d_.kind = device_PROM;
             } else {
                 fail(3);
             }
@@ -322,20 +322,23 @@ private:
 
     // ---- Pins and nodes -------------------------------------------------
 
+    // A register type letter.
     std::int16_t term_letter() {
         static constexpr std::string_view letters = "RJTMLGXABHDECV";
-        static constexpr std::int16_t codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 13};
+        static constexpr std::int16_t codes[] = {type_R, type_J, type_T, type_M, type_L,
+                                                 type_G, type_X, type_A, type_B, type_H,
+                                                 type_D, type_D, type_C, type_V};
         int c = letter(letters, 6);
         return codes[letters.find(static_cast<char>(c))];
     }
 
     std::int16_t side_letter(int code) {
         int c = letter("ASE", code);
-        return c == 'A' ? 1 : c == 'S' ? 0 : 2;
+        return c == 'A' ? sync_A : c == 'S' ? sync_S : sync_E;
     }
 
     void term_block(device_register& k) {
-        if (k.reg_class != 8 && k.reg_class != 9) k.type_code = term_letter();
+        if (k.reg_class != reg_M && k.reg_class != reg_I) k.type_code = term_letter();
         k.input1_node = small_number();
         k.input2_node = small_number();
         k.feedback_node = small_number();
@@ -347,18 +350,18 @@ private:
         k.reset_sync = side_letter(17);
         int t = letter("NTE", 20);
         if (t == 'N') {
-            k.load_flag = 0;
+            k.load_flag = load_N;
             k.load_node = -1;
         } else if (t == 'T') {
-            k.load_flag = 1;
+            k.load_flag = load_T;
             k.load_node = small_number();
-            k.load_sync = letter("AS", 19) == 'A' ? 1 : 0;
+            k.load_sync = letter("AS", 19) == 'A' ? sync_A : sync_S;
         } else {
-            k.load_flag = 2;
+            k.load_flag = load_E;
             k.load_node = small_number();
         }
         k.mode_node = -1;
-        if (k.type_code == 7 || k.type_code == 4) {
+        if (k.type_code == type_X || k.type_code == type_M) {
             k.mode_node = k.feedback_node;
             if (k.inverted_feedback_node < 0) {
                 k.feedback_node = static_cast<std::int16_t>(-k.inverted_feedback_node);
@@ -385,7 +388,7 @@ private:
         k.select_fuses.clear();
         for (int i = 0; i < n; ++i) k.select_fuses.push_back(fuse_number());
         k.bypass_sense = small_number();
-        k.type_code = 11;
+        k.type_code = type_D;
         std::int16_t entries = int_power(2, n);
         k.select_types.clear();
         for (int i = 0; i < entries; ++i)
@@ -425,9 +428,9 @@ private:
             term_block(k);
             k.type_fuse = fuse_number();
             if (cur_ == 'I') {
-                k.type_code2 = 2;
+                k.type_code2 = type_J;
             } else if (cur_ == 'B') {
-                k.type_code2 = 1;
+                k.type_code2 = type_R;
             } else {
                 fail(devfile_bad_i_pair);
             }
@@ -452,149 +455,155 @@ private:
 
     std::int16_t source_kind() {
         int c = letter("TFO", 7);
-        return c == 'T' ? 0 : c == 'F' ? 1 : 2;
+        return c == 'T' ? source_terms : c == 'F' ? source_fuse : source_or_plane;
     }
 
     std::int16_t inversion() { return letter("IN", 10) == 'I' ? 1 : 0; }
 
     void output_part(device_pin& p) {
-        p.output.source = source_kind();
-        p.output.first_term_fuse = fuse_number();
+        device_output& out = p.output;
+        out.source = source_kind();
+        out.first_term_fuse = fuse_number();
 
+        device_polarity& pol = out.polarity;
         int opt = letter("YNPBAE", 9);
         switch (opt) {
-        case 'Y': p.output.polarity.polarity_class = 1; break;
-        case 'N': p.output.polarity.polarity_class = 0; break;
+        case 'Y': pol.polarity_class = polarity_Y; break;
+        case 'N': pol.polarity_class = polarity_N; break;
         case 'P':
         case 'B':
         case 'A':
-            p.output.polarity.polarity_class = opt == 'P' ? 2 : opt == 'B' ? 3 : 4;
-            p.output.polarity.fuse = fuse_number();
-            p.output.polarity.flag = letter("IN", 8) == 'I' ? 0 : 1;
+            pol.polarity_class = opt == 'P' ? polarity_P : opt == 'B' ? polarity_B : polarity_A;
+            pol.fuse = fuse_number();
+            pol.flag = letter("IN", 8) == 'I' ? 0 : 1;
             break;
         case 'E':
-            p.output.polarity.polarity_class = 5;
-            p.output.polarity.fuse = fuse_number();
+            pol.polarity_class = polarity_E;
+            pol.fuse = fuse_number();
             break;
         }
 
-        output_type(p);
+        output_type(out);
 
+        device_enable& en = out.enable;
         switch (letter("NYEA", 11)) {
-        case 'N': p.output.enable.enable_class = 0; break;
+        case 'N': en.enable_class = enable_N; break;
         case 'Y':
-            p.output.enable.enable_class = 1;
-            p.output.enable.inverted = inversion();
-            p.output.enable.kind = source_kind();
-            p.output.enable.fuse = fuse_number();
+            en.enable_class = enable_Y;
+            en.inverted = inversion();
+            en.kind = source_kind();
+            en.fuse = fuse_number();
             break;
         case 'E':
-            p.output.enable.enable_class = 2;
-            p.output.enable.inverted = inversion();
-            p.output.enable.pin = small_number();
+            en.enable_class = enable_E;
+            en.inverted = inversion();
+            en.pin = small_number();
             break;
         case 'A':
-            p.output.enable.enable_class = 4;
-            p.output.enable.inverted = inversion();
-            p.output.enable.pin = small_number();
-            p.output.enable.kind = source_kind();
-            p.output.enable.fuse = fuse_number();
+            en.enable_class = enable_A;
+            en.inverted = inversion();
+            en.pin = small_number();
+            en.kind = source_kind();
+            en.fuse = fuse_number();
             break;
         }
 
-        connection(p.output.reg);
+        connection(out.reg);
     }
 
-    void output_type(device_pin& p) {
+    void output_type(device_output& out) {
         auto o = [&] { return small_number(); };
         auto f = [&] { return fuse_number(); };
         int t = letter("NXSPCJBAERHDFM", 18);
         switch (t) {
         case 'N':
-            p.output.term_code = 0;
-            p.output.term_count = o();
+            out.term_code = term_NORM;
+            out.term_count = o();
             break;
         case 'X':
-            p.output.term_code = 1;
-            p.output.term_count = o();
-            p.output.term_count2 = o();
+            out.term_code = term_XOR;
+            out.term_count = o();
+            out.term_count2 = o();
             break;
         case 'S':
-            p.output.term_code = 3;
-            p.output.term_count = o();
-            p.output.alt_fuse[0] = f();
-            p.output.alt_pin[0] = o();
-            p.output.term_count2 = o();
+            out.term_code = term_SHARE;
+            out.term_count = o();
+            out.alt_fuse[0] = f();
+            out.alt_pin[0] = o();
+            out.term_count2 = o();
             break;
         case 'P':
         case 'C':
         case 'J':
         case 'B':
-            p.output.term_code = t == 'P' ? 4 : t == 'C' ? 5 : t == 'J' ? 6 : 11;
-            p.output.term_count = o();
-            p.output.term_count2 = o();
-            p.output.alt_fuse[0] = f();
-            p.output.alt_pin[0] = o();
+            out.term_code = t == 'P'   ? term_PXOR
+                            : t == 'C' ? term_EPSHARE
+                            : t == 'J' ? term_JOIN
+                                       : term_POR;
+            out.term_count = o();
+            out.term_count2 = o();
+            out.alt_fuse[0] = f();
+            out.alt_pin[0] = o();
             break;
         case 'A':
-            p.output.term_code = 7;
-            p.output.term_count = o();
-            p.output.alt_fuse[0] = f();
-            p.output.alt_pin[0] = o();
-            p.output.alt_fuse[3] = f();
-            p.output.second_term_fuse = f();
-            p.output.term_count2 = o();
-            p.output.alt_fuse[1] = f();
-            p.output.alt_pin[1] = o();
-            p.output.alt_fuse[2] = f();
+            out.term_code = term_ALLOC;
+            out.term_count = o();
+            out.alt_fuse[0] = f();
+            out.alt_pin[0] = o();
+            out.alt_fuse[3] = f();
+            out.second_term_fuse = f();
+            out.term_count2 = o();
+            out.alt_fuse[1] = f();
+            out.alt_pin[1] = o();
+            out.alt_fuse[2] = f();
             break;
         case 'E':
-            p.output.term_code = 8;
-            p.output.term_count = o();
-            p.output.term_count2 = o();
-            p.output.second_term_fuse = f();
-            p.output.alt_fuse[0] = f();
+            out.term_code = term_ELECT;
+            out.term_count = o();
+            out.term_count2 = o();
+            out.second_term_fuse = f();
+            out.alt_fuse[0] = f();
             // The character right after the fuse's digits is a flag.
-            p.output.alt_pin[1] = cur_ == 'N' ? 1 : 0;
+            out.alt_pin[1] = cur_ == 'N' ? 1 : 0;
             advance();
-            p.output.alt_pin[0] = o();
+            out.alt_pin[0] = o();
             break;
         case 'R':
-            p.output.term_code = 9;
-            p.output.term_count = o();
-            p.output.alt_pin[0] = o();
+            out.term_code = term_REGCOM;
+            out.term_count = o();
+            out.alt_pin[0] = o();
             break;
         case 'H':
-            p.output.term_code = 10;
-            p.output.alt_pin[0] = o();
+            out.term_code = term_PIN;
+            out.alt_pin[0] = o();
             break;
         case 'D':
-            p.output.term_code = 12;
-            p.output.second_term_fuse = f();
-            p.output.term_count = o();
-            p.output.term_count2 = o();
-            p.output.alt_fuse[0] = f();
-            p.output.alt_fuse[1] = f();
-            p.output.alt_pin[0] = o();
-            p.output.alt_pin[1] = o();
+            out.term_code = term_REGION;
+            out.second_term_fuse = f();
+            out.term_count = o();
+            out.term_count2 = o();
+            out.alt_fuse[0] = f();
+            out.alt_fuse[1] = f();
+            out.alt_pin[0] = o();
+            out.alt_pin[1] = o();
             break;
         case 'F':
-            p.output.term_code = 13;
-            p.output.second_term_fuse = f();
-            p.output.term_count = o();
-            p.output.term_count2 = o();
+            out.term_code = term_TWO_RUNS;
+            out.second_term_fuse = f();
+            out.term_count = o();
+            out.term_count2 = o();
             break;
         case 'M':
-            p.output.term_code = 14;
-            p.output.term_count = o();
-            p.output.term_count2 = o();
-            p.output.alt_fuse[0] = f();
-            p.output.alt_fuse[1] = f();
-            p.output.alt_pin[0] = o();
-            p.output.alt_pin[1] = o();
-            p.output.second_term_fuse = o();
-            p.output.alt_fuse[2] = o();
-            p.output.alt_fuse[3] = o();
+            out.term_code = term_STEER;
+            out.term_count = o();
+            out.term_count2 = o();
+            out.alt_fuse[0] = f();
+            out.alt_fuse[1] = f();
+            out.alt_pin[0] = o();
+            out.alt_pin[1] = o();
+            out.second_term_fuse = o();
+            out.alt_fuse[2] = o();
+            out.alt_fuse[3] = o();
             break;
         }
     }
@@ -607,7 +616,7 @@ private:
         int r = letter("ABCDEFGHIJKLMOPQRSTVX", 4);
         switch (r) {
         case 'A':
-            p.kind = 20;
+            p.kind = pin_A;
             three_value_input(p);
             p.output.term_code = small_number();
             p.output.term_count = small_number();
@@ -615,22 +624,22 @@ private:
             connection(p.output.reg);
             break;
         case 'B':
-            p.kind = 10;
+            p.kind = pin_B;
             two_value_input(p);
             p.clock_number() = small_number();
             break;
         case 'C':
-            p.kind = 4;
+            p.kind = pin_C;
             p.clock_number() = small_number();
             break;
         case 'D':
-            p.kind = 15;
+            p.kind = pin_D;
             two_value_input(p);
             output_part(p);
             break;
-        case 'E': p.kind = 7; break;
+        case 'E': p.kind = pin_E; break;
         case 'F':
-            p.kind = 12;
+            p.kind = pin_F;
             two_value_input(p);
             output_part(p);
             p.feedback_fuse[0] = fuse_number();
@@ -638,60 +647,60 @@ private:
             p.feedback_fuse[2] = fuse_number();
             expect('.', 23);
             break;
-        case 'G': p.kind = 5; break;
+        case 'G': p.kind = pin_G; break;
         case 'H':
-            p.kind = 22;
+            p.kind = pin_H;
             output_part(p);
             p.owner_pin = small_number();
             break;
         case 'I':
-            p.kind = 1;
+            p.kind = pin_I;
             two_value_input(p);
             break;
         case 'J':
-            p.kind = 23;
+            p.kind = pin_J;
             output_part(p);
             p.feedback_fuse[1] = fuse_number();
             p.feedback_sense() = reset_letter();
             break;
         case 'K':
-            p.kind = 9;
+            p.kind = pin_K;
             p.clock_number() = small_number();
             break;
         case 'L':
         case 'M':
         case 'Q':
-            p.kind = r == 'L' ? 16 : r == 'M' ? 18 : 19;
+            p.kind = r == 'L' ? pin_L : r == 'M' ? pin_M : pin_Q;
             two_value_input(p);
             output_part(p);
             p.feedback_fuse[1] = fuse_number();
             p.feedback_sense() = reset_letter();
             break;
         case 'O':
-            p.kind = 2;
+            p.kind = pin_O;
             output_part(p);
             break;
         case 'P':
         case 'R':
-            p.kind = r == 'P' ? 3 : 17;
+            p.kind = r == 'P' ? pin_P : pin_R;
             two_value_input(p);
             output_part(p);
             break;
         case 'S':
-            p.kind = 13;
+            p.kind = pin_S;
             p.feedback_fuse[0] = fuse_number();
             p.feedback_fuse[1] = fuse_number();
             p.select_default = small_number();
             for (std::int16_t& n : p.mux_node) n = small_number();
             break;
         case 'T':
-            p.kind = 21;
+            p.kind = pin_T;
             three_value_input(p);
             connection(p.input.reg);
             output_part(p);
             break;
-        case 'V': p.kind = 6; break;
-        case 'X': p.kind = 8; break;
+        case 'V': p.kind = pin_V; break;
+        case 'X': p.kind = pin_X; break;
         }
     }
 
