@@ -292,7 +292,7 @@ void compute_term_masks(burnmap_run& run) {
     std::vector<int> node_columns;
     for (int n = m.pin_count + 1; n <= m.signal_count; ++n) {
         const SIG& s = *m.sig(n);
-        if (s.pinty != pinty_OUTPUT || s.fb == nullptr || s.fb->fbtyp != 10) continue;
+        if (s.pinty != pinty_OUTPUT || s.fb == nullptr || s.fb->fbtyp != fb_0_0_Q) continue;
         const int r = feedback_of_pin(run.lists, n - 1);
         int column = -1;
         if (r >= 0) {
@@ -327,14 +327,14 @@ void set_feedback_fuses(burnmap_run& run, const FB& fb, int count, int bit) {
 void select_input_path(burnmap_run& run, SIG& s) {
     if (s.fb == nullptr) return;
     switch (s.fb->fbtyp) {
-    case 3: {
+    case fb_0_1_PQ: {
         REG* reg = s.out != nullptr ? s.out->reg : nullptr;
         if (reg != nullptr)
             set_fuse(run, reg->regcomfus[0], reg->regcomPAT[0] == 2 ? fuse_BLOWN : fuse_INTACT);
         break;
     }
-    case 5: set_fuse(run, s.fb->fbfuse[2], fuse_INTACT); break;
-    case 6:
+    case fb_3_1_OPQ: set_fuse(run, s.fb->fbfuse[2], fuse_INTACT); break;
+    case fb_2_1_OPQ:
         set_fuse(run, s.fb->fbfuse[0], fuse_BLOWN);
         set_fuse(run, s.fb->fbfuse[1], fuse_BLOWN);
         break;
@@ -376,6 +376,223 @@ bool feeds_one_output_of_one_term(const burnmap_run& run, int column) {
         }
     }
     return terms == 1 && outputs == 1;
+}
+
+// ---- Feedback records ---------------------------------------------------------------
+
+// A pin with no output equations is read from the pin: its output is
+// disabled and its feedback set to the pin path; so is the feedback of one
+// with only .OE equations. A cell read only at its pin column and given no
+// equation is left combinatorial.
+void select_unused_output(burnmap_run& run, const feedback_record& fb, SIG& s,
+                          const std::string& name) {
+    const int pin = fb.pin;
+    const int ri = signal_of_pin(run.lists, pin - 1);
+    const output_signal* record =
+        ri >= 0 ? &run.lists.outputs[static_cast<std::size_t>(ri)] : nullptr;
+    bool has_output = false, only_oe = record != nullptr;
+    for (int slot = 0; record != nullptr && slot < slot_count; ++slot) {
+        if (record->slot[static_cast<std::size_t>(slot)] < 0) continue;
+        has_output = true;
+        if (slot != slot_oe && slot != slot_oe_x2) only_oe = false;
+    }
+    if (!has_output) {
+        drive_pin(run, -1, pin, 0);
+        select_input_path(run, s);
+    } else if (only_oe) {
+        select_input_path(run, s);
+    }
+    REG* reg = s.out != nullptr ? s.out->reg : nullptr;
+    const bool pin_column_only = fb.col[0] >= 0 && fb.col[1] < 0 && fb.col[2] < 0;
+    if (pin_column_only && !has_output && reg != nullptr)
+        regcom(run, reg, 0, 0, nullptr, pin, name);
+}
+
+// Warning 5062 for each of the record's columns that no term uses any more.
+void warn_reduced_columns(burnmap_run& run, const feedback_record& fb, const std::string& name) {
+    for (int c : {fb.col[0], fb.col[1], fb.col[2]}) {
+        if (c < 0 || in_signal(run, c).usage != 0) continue;
+        map_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out",
+                    name.c_str(), ext_text(in_signal(run, c).ext));
+    }
+}
+
+// One feedback record being mapped onto its pin's feedback paths: the pin
+// (P), OR-sum (O) and register (Q) columns of the record, each fed by the
+// path of its kind when the pin's feedback type allows it.
+struct feedback_job {
+    feedback_record& fb;
+    const std::string& name;
+    SIG& s;
+    FB& f;
+    const fbtyp_traits& traits;
+    bool register_feedback = false;  ///< the register column carries the register's Q
+
+    [[nodiscard]] int pin() const { return fb.pin; }
+    [[nodiscard]] REG* reg() const { return s.out != nullptr ? s.out->reg : nullptr; }
+    [[nodiscard]] PT* pt() const { return s.out != nullptr ? s.out->pt : nullptr; }
+    [[nodiscard]] bool inverted() const { return (s.sigATT & sigatt_inverted) != 0; }
+};
+
+IN*& source_of(burnmap_run& run, int column) {
+    return run.map.input_source[static_cast<std::size_t>(column)];
+}
+
+// The OR-sum column: the sum fed back before the register. False when the
+// type refuses it (Logical Error 5036).
+bool map_or_path(burnmap_run& run, feedback_job& job) {
+    const int O = job.fb.col[1];
+    const int t = job.f.fbtyp;
+    if (job.traits.or_fuses < 0) {
+        map_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
+                    job.name.c_str(), job.pin());
+        return false;
+    }
+    PT* pt = job.pt();
+    ARCH_CHECK(pt != nullptr);
+    // One fuse chooses between the sum and the register: the register
+    // feedback is gone.
+    if (t == fb_1_2_OPQ || t == fb_J || t == fb_OP) {
+        if (REG* reg = job.reg()) reg->QFB = nullptr;
+        if (t == fb_1_2_OPQ && pt->ORFB != nullptr)
+            (*run.p->in_signals)[static_cast<std::size_t>(O)].pin = pt->ORFB->signum;
+    }
+    source_of(run, O) = pt->ORFB;
+    if ((t == fb_3_1_OPQ || t == fb_2_1_OPQ) && job.inverted()) swap_lines(pt->ORFB);
+    job.s.sigATT |= 0x800;
+    set_feedback_fuses(run, job.f, job.traits.or_fuses, 0x04);
+    return true;
+}
+
+// The register column. False when the type refuses it (Logical Error
+// 5037) or feeds nothing back.
+bool map_register_path(burnmap_run& run, feedback_job& job) {
+    const int Q = job.fb.col[2];
+    const int t = job.f.fbtyp;
+    const int ext = in_signal(run, Q).ext;
+    REG* reg = job.reg();
+    if (!job.traits.feeds_back) {
+        source_of(run, Q) = nullptr;
+        return false;
+    }
+    if (job.traits.reg_fuses < 0 || (t == fb_0_1_P && reg == nullptr)) {
+        map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d",
+                    job.name.c_str(), job.pin());
+        return false;
+    }
+    bool counted = true;
+    switch (t) {
+    case fb_0_1_P:
+        // The register feeds back on the pin's own columns.
+        reg->QFB = job.s.in;
+        counted = ext == pla_ext_q;
+        break;
+    case fb_2_1_OPQ:
+        if ((job.s.sigATT & sigatt_fb_shared_a) != 0 && reg != nullptr) swap_lines(reg->QFB);
+        break;
+    case fb_1_2_OPQ:
+        if (PT* pt = job.pt()) pt->ORFB = nullptr;
+        break;
+    case fb_J: counted = false; break;
+    default: break;
+    }
+    IN* qfb = reg != nullptr ? reg->QFB : nullptr;
+    source_of(run, Q) = qfb;
+    // A register feedback node carries Q, so an inverted pin's .FB reads
+    // it the other way round. A cell that feeds back on its pin's own
+    // columns carries the pin's level: there only the .Q of an inverted
+    // output is the complement.
+    const bool complement = t == fb_0_1_P ? counted : ext == pla_ext_fb;
+    if (complement && job.inverted()) swap_lines(qfb);
+    job.s.sigATT |= 0x400;
+    set_feedback_fuses(run, job.f, job.traits.reg_fuses, 0x02);
+    job.register_feedback = counted;
+    return true;
+}
+
+enum pin_path_result { path_taken, path_not_needed, path_stop };
+
+// The pin column: the pin's level, through the cell's input or, on some
+// types, through the register feedback. path_stop when the type refuses
+// it (Logical Error 5038) or feeds nothing back.
+pin_path_result map_pin_path(burnmap_run& run, feedback_job& job) {
+    const int P = job.fb.col[0];
+    const int t = job.f.fbtyp;
+    SIG& s = job.s;
+    // An input only one term of one output takes needs no feedback path.
+    if ((s.sigATT & sigatt_input_used) != 0 && feeds_one_output_of_one_term(run, P)) {
+        source_of(run, P) = nullptr;
+        return path_not_needed;
+    }
+    if (!job.traits.feeds_back) {
+        source_of(run, P) = nullptr;
+        return path_stop;
+    }
+    if (job.traits.pin_fuses < 0) {
+        map_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d",
+                    job.name.c_str(), job.pin());
+        return path_stop;
+    }
+    const bool registered = (s.sigATT & sigatt_registered) != 0;
+    int bit = 0x01;
+    bool through_register = false;
+    switch (t) {
+    case fb_1_1_PQ: bit = run.model.fam.fam_p29m && job.fb.col[2] >= 0 ? 0x02 : 0x01; break;
+    case fb_0_1_PQ: through_register = registered; break;
+    case fb_3_1_OPQ:
+        bit = registered ? 0x02 : 0x01;
+        through_register = registered;
+        break;
+    case fb_0_1_Q: through_register = true; break;
+    default: break;
+    }
+    if (through_register) {
+        REG* reg = job.reg();
+        IN* qfb = reg != nullptr ? reg->QFB : nullptr;
+        // The register gives the pin's level only through the output's
+        // inverter.
+        if (job.inverted() && !job.register_feedback) swap_lines(qfb);
+        source_of(run, P) = qfb;
+    } else {
+        source_of(run, P) = s.in;
+    }
+    s.sigATT |= 0x200;
+    set_feedback_fuses(run, job.f, job.traits.pin_fuses, bit);
+    return path_taken;
+}
+
+// More paths than the pin's feedback type feeds at once: Logical Error
+// 5039 for three, and for two either Warning 5087 (the two columns are
+// mapped onto the one path) or Logical Error 5040.
+void check_path_count(burnmap_run& run, feedback_job& job, int paths) {
+    const std::string& name = job.name;
+    const int pin = job.pin();
+    if (paths >= 3) {
+        map_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
+                    name.c_str(), pin);
+        return;
+    }
+    if (paths != 2 || job.traits.two_paths) return;
+    const int O = job.fb.col[1], Q = job.fb.col[2];
+    if (!job.traits.one_path || O >= 0) {
+        map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d",
+                    name.c_str(), pin);
+        return;
+    }
+    const int first_ext = in_signal(run, job.fb.first).ext;
+    if (first_ext != pla_ext_none) {
+        map_message(run, msg_warning, 5087,
+                    "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
+                    name.c_str(), ext_text(first_ext), name.c_str(), pin);
+    } else {
+        map_message(run, msg_warning, 5087,
+                    "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
+                    name.c_str(), name.c_str(), pin);
+    }
+    // The one path carries the pin's level: through an inverted output
+    // that is the register's /Q, so the .Q column reads its lines the other
+    // way round; otherwise it is Q already.
+    if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && job.inverted()) job.fb.fb_mark = 1;
 }
 
 }  // namespace
@@ -935,40 +1152,13 @@ void process_IC(burnmap_run& run, int r) {
     }
     s->sigATT |= sigatt_output_seen;
     ++s->use_count;
-
-    // 2, 3. A pin without output equations is read from the pin.
-    const int ri = signal_of_pin(run.lists, pin - 1);
-    const output_signal* record =
-        ri >= 0 ? &run.lists.outputs[static_cast<std::size_t>(ri)] : nullptr;
-    bool has_output = false, only_oe = record != nullptr;
-    for (int slot = 0; record != nullptr && slot < slot_count; ++slot) {
-        if (record->slot[static_cast<std::size_t>(slot)] < 0) continue;
-        has_output = true;
-        if (slot != slot_oe && slot != slot_oe_x2) only_oe = false;
-    }
-    if (!has_output) {
-        drive_pin(run, -1, pin, 0);
-        select_input_path(run, *s);
-    } else if (only_oe) {
-        select_input_path(run, *s);
-    }
-    REG* reg = s->out != nullptr ? s->out->reg : nullptr;
-    if (P >= 0 && O < 0 && Q < 0 && !has_output && reg != nullptr)
-        regcom(run, reg, 0, 0, nullptr, pin, name);
-
-    // 4. Columns that no term uses any more.
-    for (int c : {P, O, Q}) {
-        if (c < 0 || in_signal(run, c).usage != 0) continue;
-        map_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out",
-                    name.c_str(), ext_text(in_signal(run, c).ext));
-    }
+    select_unused_output(run, fb, *s, name);
+    warn_reduced_columns(run, fb, name);
     if (m.fam.fam_mach) return;
 
-    auto& source = run.map.input_source;
-    auto source_of = [&](int c) -> IN*& { return source[static_cast<std::size_t>(c)]; };
     if (s->fb == nullptr) {
         if (P >= 0 && O < 0 && Q < 0) {
-            source_of(P) = s->in;
+            run.map.input_source[static_cast<std::size_t>(P)] = s->in;
             (*p.in_signals)[static_cast<std::size_t>(P)].pin = pin;
             check_hardwired_enable(run, P, pin);
         } else {
@@ -978,159 +1168,24 @@ void process_IC(burnmap_run& run, int r) {
         return;
     }
 
-    FB& f = *s->fb;
-    PT* pt = s->out != nullptr ? s->out->pt : nullptr;
+    feedback_job job{fb, name, *s, *s->fb, fbtyp_info(s->fb->fbtyp)};
     int paths = 0;
-    bool register_feedback = false;
     if (O >= 0) {
-        int fuses = 0;
-        switch (f.fbtyp) {
-        case 5: fuses = 3; break;
-        case 6: fuses = 2; break;
-        case 7:
-        case 11:
-        case 12: fuses = 1; break;
-        default:
-            map_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
-                        name.c_str(), pin);
-            return;
-        }
-        ARCH_CHECK(pt != nullptr);
-        if (f.fbtyp == 7 || f.fbtyp == 11 || f.fbtyp == 12) {
-            if (reg != nullptr) reg->QFB = nullptr;
-            if (f.fbtyp == 7 && pt->ORFB != nullptr)
-                (*p.in_signals)[static_cast<std::size_t>(O)].pin = pt->ORFB->signum;
-        }
-        source_of(O) = pt->ORFB;
-        if ((f.fbtyp == 5 || f.fbtyp == 6) && (s->sigATT & sigatt_inverted) != 0)
-            swap_lines(pt->ORFB);
-        s->sigATT |= 0x800;
-        set_feedback_fuses(run, f, fuses, 0x04);
+        if (!map_or_path(run, job)) return;
         ++paths;
     }
     if (Q >= 0) {
-        const int ext = in_signal(run, Q).ext;
-        int fuses = 0;
-        bool counted = true;
-        switch (f.fbtyp) {
-        case 1: fuses = 1; break;
-        case 2:
-            if (reg == nullptr) {
-                map_message(run, msg_logical, 5037,
-                            "Registered feedback is not allowed on %s pin %d", name.c_str(), pin);
-                return;
-            }
-            reg->QFB = s->in;
-            counted = ext == pla_ext_q;
-            break;
-        case 3:
-        case 4:
-        case 9: break;
-        case 5: fuses = 3; break;
-        case 6:
-            fuses = 2;
-            if ((s->sigATT & sigatt_fb_shared_a) != 0 && reg != nullptr) swap_lines(reg->QFB);
-            break;
-        case 7:
-            fuses = 1;
-            if (pt != nullptr) pt->ORFB = nullptr;
-            break;
-        case 11:
-            fuses = 1;
-            counted = false;
-            break;
-        case 10: source_of(Q) = nullptr; return;
-        default:
-            map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d",
-                        name.c_str(), pin);
-            return;
-        }
-        IN* qfb = reg != nullptr ? reg->QFB : nullptr;
-        source_of(Q) = qfb;
-        // A register feedback node carries Q, so an inverted pin's .FB reads
-        // it the other way round. A cell that feeds back on its pin's own
-        // columns (type 2) carries the pin's level: there only the .Q of an
-        // inverted output is the complement.
-        const bool complement = f.fbtyp == 2 ? counted : ext == pla_ext_fb;
-        if (complement && (s->sigATT & sigatt_inverted) != 0) swap_lines(qfb);
-        s->sigATT |= 0x400;
-        set_feedback_fuses(run, f, fuses, 0x02);
-        register_feedback = counted;
+        if (!map_register_path(run, job)) return;
         ++paths;
     }
     if (P >= 0) {
-        if ((s->sigATT & sigatt_input_used) != 0 && feeds_one_output_of_one_term(run, P)) {
-            source_of(P) = nullptr;
-        } else {
-            const bool registered = (s->sigATT & sigatt_registered) != 0;
-            int fuses = 0, bit = 0x01;
-            bool through_register = false;
-            switch (f.fbtyp) {
-            case 1:
-                fuses = 1;
-                bit = m.fam.fam_p29m && Q >= 0 ? 0x02 : 0x01;
-                break;
-            case 2:
-            case 4:
-            case 7: break;
-            case 3: through_register = registered; break;
-            case 5:
-                fuses = 3;
-                bit = registered ? 0x02 : 0x01;
-                through_register = registered;
-                break;
-            case 6: fuses = 2; break;
-            case 9: through_register = true; break;
-            case 12: fuses = 1; break;
-            case 10: source_of(P) = nullptr; return;
-            default:
-                map_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d",
-                            name.c_str(), pin);
-                return;
-            }
-            if (through_register) {
-                IN* qfb = reg != nullptr ? reg->QFB : nullptr;
-                // The register gives the pin's level only through the
-                // output's inverter.
-                if ((s->sigATT & sigatt_inverted) != 0 && !register_feedback) swap_lines(qfb);
-                source_of(P) = qfb;
-            } else {
-                source_of(P) = s->in;
-            }
-            s->sigATT |= 0x200;
-            set_feedback_fuses(run, f, fuses, bit);
-            ++paths;
+        switch (map_pin_path(run, job)) {
+        case path_taken: ++paths; break;
+        case path_not_needed: break;
+        case path_stop: return;
         }
     }
-
-    if (paths >= 3) {
-        map_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
-                    name.c_str(), pin);
-    } else if (paths == 2) {
-        const int t = f.fbtyp;
-        if (t == 4 || t == 7) return;
-        const bool one_path = t == 1 || t == 3 || t == 5 || t == 6 || t == 8 || t == 9 || t == 12;
-        if (one_path && O < 0) {
-            const int first_ext = in_signal(run, fb.first).ext;
-            if (first_ext != pla_ext_none) {
-                map_message(run, msg_warning, 5087,
-                            "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
-                            name.c_str(), ext_text(first_ext), name.c_str(), pin);
-            } else {
-                map_message(run, msg_warning, 5087,
-                            "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
-                            name.c_str(), name.c_str(), pin);
-            }
-            // The one path carries the pin's level: through an inverted
-            // output that is the register's /Q, so the .Q column reads its
-            // lines the other way round; otherwise it is Q already.
-            if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && (s->sigATT & sigatt_inverted) != 0)
-                fb.fb_mark = 1;
-        } else {
-            map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d",
-                        name.c_str(), pin);
-        }
-    }
+    check_path_count(run, job, paths);
 }
 
 int least_used_clock_pin(const burnmap_run& run) {
@@ -1313,7 +1368,7 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
         fb->PAT[1] = 4;
     } else if ((s.sigATT & sigatt_m_feedback) == 0) {
         if ((s.sigATT & sigatt_fb_shared_b) != 0 && fb != nullptr)
-            fb->fbtyp = is_registered ? 1 : 12;
+            fb->fbtyp = is_registered ? fb_1_1_PQ : fb_OP;
     } else if (fb != nullptr) {
         if (m.fam.fam_p22vp10 && registered == 0) {
             int pair[2];

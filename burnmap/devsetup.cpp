@@ -5,6 +5,7 @@
 #include "devsetup.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "mem.h"
@@ -430,15 +431,17 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
     case pin_O:
     case pin_H:  // an output node owned by a pin: as an output pin
         if (reg == nullptr) return;
-        fb.fbtyp = reg->QFB != nullptr && reg->QFB->posoff == -1 && reg->QFB->negoff == -1 ? 10 : 9;
+        fb.fbtyp = reg->QFB != nullptr && reg->QFB->posoff == -1 && reg->QFB->negoff == -1
+                       ? fb_0_0_Q
+                       : fb_0_1_Q;
         break;
-    case pin_D: fb.fbtyp = 4; break;
+    case pin_D: fb.fbtyp = fb_0_2_PQ; break;
     case pin_P:
-    case pin_T: fb.fbtyp = 2; break;
-    case pin_R: fb.fbtyp = 3; break;
+    case pin_T: fb.fbtyp = fb_0_1_P; break;
+    case pin_R: fb.fbtyp = fb_0_1_PQ; break;
     case pin_L:
     case pin_M:
-        fb.fbtyp = 1;
+        fb.fbtyp = fb_1_1_PQ;
         f0 = f1;
         f1 = f2 = none;
         fb.PAT[0] = dp.feedback_sense() != 0 ? 2 : 1;
@@ -446,7 +449,7 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
         break;
     case pin_Q:
     case pin_J: {
-        fb.fbtyp = dp.kind == pin_Q ? 7 : 11;
+        fb.fbtyp = dp.kind == pin_Q ? fb_1_2_OPQ : fb_J;
         f0 = f1;
         f1 = f2 = none;
         fb.PAT[0] = dp.feedback_sense() != 0 ? 2 : 4;
@@ -464,23 +467,23 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
     }
     case pin_F:
         if (present(f0) && present(f1) && present(f2) && f0 != f1 && f1 != f2) {
-            fb.fbtyp = 5;
+            fb.fbtyp = fb_3_1_OPQ;
             fb.PAT[0] = 3, fb.PAT[1] = 5, fb.PAT[2] = 6;
         } else if (f0 == f1) {
             DEV_CHECK(present(f1) && present(f2));
-            fb.fbtyp = 6;
+            fb.fbtyp = fb_2_1_OPQ;
             f1 = f2;
             f2 = none;
             fb.PAT[0] = 5, fb.PAT[1] = 1;
         } else if (f0 == -f1) {
             DEV_CHECK(present(f2));
-            fb.fbtyp = 6;
+            fb.fbtyp = fb_2_1_OPQ;
             f0 = f1 = f2;
             f2 = none;
             fb.PAT[0] = 1;
             s.sigATT |= sigatt_fb_shared_b;
         } else if (f1 == -f2) {
-            fb.fbtyp = 1;
+            fb.fbtyp = fb_1_1_PQ;
             if (present(f1)) {
                 f0 = f1;
                 fb.PAT[0] = 1;
@@ -490,15 +493,15 @@ void build_fb(device_model& m, const device_desc& d, int i, SIG& s) {
             }
             f1 = f2 = none;
         } else if (f2 == -1) {
-            fb.fbtyp = 1;
+            fb.fbtyp = fb_1_1_PQ;
             fb.PAT[0] = 2;
         } else if (f1 == f2) {
-            fb.fbtyp = 6;
+            fb.fbtyp = fb_2_1_OPQ;
             f2 = none;
             fb.PAT[0] = 3, fb.PAT[1] = 2, fb.PAT[2] = 1;
             s.sigATT |= sigatt_fb_shared_a;
         } else {
-            fb.fbtyp = 0;
+            fb.fbtyp = fb_none;
         }
         DEV_CHECK(pt != nullptr);
         pt->ORFB = s.in;
@@ -525,9 +528,35 @@ void build_mux(device_model& m, const device_desc& d, int i, SIG& s) {
     s.mux = &mux;
 }
 
+// What each feedback type allows, by type.
+// clang-format off
+constexpr fbtyp_traits fbtyp_table[] = {
+    //  name       O   Q   P  two    one    feeds
+    {"none",      -1, -1, -1, false, false, true},   // fb_none
+    {"1-1-PQ",    -1,  1,  1, false, true,  true},   // fb_1_1_PQ
+    {"0-1-P",     -1,  0,  0, false, false, true},   // fb_0_1_P
+    {"0-1-PQ",    -1,  0,  0, false, true,  true},   // fb_0_1_PQ
+    {"0-2-PQ",    -1,  0,  0, true,  false, true},   // fb_0_2_PQ
+    {"3-1-OPQ",    3,  3,  3, false, true,  true},   // fb_3_1_OPQ
+    {"2-1-OPQ",    2,  2,  2, false, true,  true},   // fb_2_1_OPQ
+    {"1-2-OPQ",    1,  1,  0, true,  false, true},   // fb_1_2_OPQ
+    {"2-2-Q",     -1, -1, -1, false, true,  true},   // fb_2_2_Q
+    {"0-1-Q",     -1,  0,  0, false, true,  true},   // fb_0_1_Q
+    {"0-0-Q",     -1,  0,  0, false, false, false},  // fb_0_0_Q
+    {"",           1,  1, -1, false, false, true},   // fb_J
+    {"",           1, -1,  1, false, true,  true},   // fb_OP
+};
+// clang-format on
+constexpr fbtyp_traits fbtyp_unknown = {"", -1, -1, -1, false, false, true};
+
 }  // namespace
 
 // ---- Fuse list and arrays ------------------------------------------------------------
+
+const fbtyp_traits& fbtyp_info(int fbtyp) {
+    constexpr int count = static_cast<int>(std::size(fbtyp_table));
+    return fbtyp >= 0 && fbtyp < count ? fbtyp_table[fbtyp] : fbtyp_unknown;
+}
 
 void fuse_list_create(device_model& m) {
     m.fuses.clear();

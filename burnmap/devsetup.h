@@ -110,6 +110,42 @@ enum poltyp_value : int {
     pol_TERM = 0x80,
 };
 
+/// Feedback types (`fbtyp`). A name "f-p-COLS" says how many select fuses
+/// the type has, how many paths may be in use at once and which feedback
+/// columns it may feed: O the OR sum, P the pin, Q the register. What each
+/// type allows is in fbtyp_info.
+enum fbtyp_value : int {
+    fb_none = 0,     ///< F layouts that fit no rule
+    fb_1_1_PQ = 1,   ///< L and M records, F layouts (d) and (e)
+    fb_0_1_P = 2,    ///< P and T records
+    fb_0_1_PQ = 3,   ///< R records: the register fuse chooses
+    fb_0_2_PQ = 4,   ///< D records
+    fb_3_1_OPQ = 5,  ///< F layout (a)
+    fb_2_1_OPQ = 6,  ///< F layouts (b), (c) and (f)
+    fb_1_2_OPQ = 7,  ///< Q records
+    fb_2_2_Q = 8,    ///< no record makes it
+    fb_0_1_Q = 9,    ///< O and H records with a register
+    fb_0_0_Q = 10,   ///< O records whose register feedback has no columns
+    fb_J = 11,       ///< J records
+    fb_OP = 12,      ///< an F layout (c) cell the register configuration made combinatorial
+};
+
+/// What a feedback type allows. For each feedback column: the select fuses
+/// a path through it programs, -1 when the type refuses the column.
+struct fbtyp_traits {
+    const char* name;  ///< as the model dump prints it; empty: printed as the number
+    int or_fuses;      ///< the OR-sum column (O)
+    int reg_fuses;     ///< the register column (Q: .Q, .FB and the like)
+    int pin_fuses;     ///< the pin column (P)
+    bool two_paths;    ///< two columns may be fed at once
+    bool one_path;     ///< a second column is mapped onto the one path, with a warning
+    bool feeds_back;   ///< false: no column gets an input
+};
+
+/// The traits of feedback type `fbtyp`; types outside the enumeration
+/// refuse every column.
+[[nodiscard]] const fbtyp_traits& fbtyp_info(int fbtyp);
+
 /// `sigATT` bits the model and the choice steps set (the mapping sets more).
 enum sigatt_bits : int {
     sigatt_inverted = 0x1,       ///< the output is inverted (negative polarity)
@@ -228,7 +264,7 @@ struct INV {
 
 /// Feedback of an output or bidirectional signal.
 struct FB {
-    int fbtyp = 0;
+    int fbtyp = fb_none;
     int fbfuse[3] = {-1, -1, -1};
     int PAT[3] = {};
 };
