@@ -459,7 +459,7 @@ bool map_or_path(burnmap_run& run, feedback_job& job) {
     }
     source_of(run, O) = pt->ORFB;
     if ((t == fb_3_1_OPQ || t == fb_2_1_OPQ) && job.inverted()) swap_lines(pt->ORFB);
-    job.s.sigATT |= 0x800;
+    job.s.sigATT |= sigatt_or_feedback;
     set_feedback_fuses(run, job.f, job.traits.or_fuses, 0x04);
     return true;
 }
@@ -504,7 +504,7 @@ bool map_register_path(burnmap_run& run, feedback_job& job) {
     // output is the complement.
     const bool complement = t == fb_0_1_P ? counted : ext == pla_ext_fb;
     if (complement && job.inverted()) swap_lines(qfb);
-    job.s.sigATT |= 0x400;
+    job.s.sigATT |= sigatt_register_feedback;
     set_feedback_fuses(run, job.f, job.traits.reg_fuses, 0x02);
     job.register_feedback = counted;
     return true;
@@ -556,7 +556,7 @@ pin_path_result map_pin_path(burnmap_run& run, feedback_job& job) {
     } else {
         source_of(run, P) = s.in;
     }
-    s.sigATT |= 0x200;
+    s.sigATT |= sigatt_pin_feedback;
     set_feedback_fuses(run, job.f, job.traits.pin_fuses, bit);
     return path_taken;
 }

@@ -146,16 +146,20 @@ struct fbtyp_traits {
 /// refuse every column.
 [[nodiscard]] const fbtyp_traits& fbtyp_info(int fbtyp);
 
-/// `sigATT` bits the model and the choice steps set (the mapping sets more).
+/// `sigATT` bits: the model sets the inverter and feedback layout bits, the
+/// choice steps and the mapping the others.
 enum sigatt_bits : int {
-    sigatt_inverted = 0x1,       ///< the output is inverted (negative polarity)
-    sigatt_registered = 0x2,     ///< the mapping made the pin registered
-    sigatt_m_feedback = 0x4,     ///< an M-record feedback
-    sigatt_fb_shared_a = 0x8,    ///< F record layout (f): f1 = f2
-    sigatt_fb_shared_b = 0x10,   ///< F record layout (c): f0 = -f1
-    sigatt_output_seen = 0x40,   ///< examined or used as an output
-    sigatt_xor_inverted = 0x80,  ///< an XOR cell programmed inverted
-    sigatt_input_used = 0x100,   ///< used through its input
+    sigatt_inverted = 0x1,             ///< the output is inverted (negative polarity)
+    sigatt_registered = 0x2,           ///< the mapping made the pin registered
+    sigatt_m_feedback = 0x4,           ///< an M-record feedback
+    sigatt_fb_shared_a = 0x8,          ///< F record layout (f): f1 = f2
+    sigatt_fb_shared_b = 0x10,         ///< F record layout (c): f0 = -f1
+    sigatt_output_seen = 0x40,         ///< examined or used as an output
+    sigatt_xor_inverted = 0x80,        ///< an XOR cell programmed inverted
+    sigatt_input_used = 0x100,         ///< used through its input
+    sigatt_pin_feedback = 0x200,       ///< its pin feedback path is in use
+    sigatt_register_feedback = 0x400,  ///< its register feedback path is in use
+    sigatt_or_feedback = 0x800,        ///< its OR-sum feedback path is in use
 };
 
 // ---- Records -----------------------------------------------------------------
