@@ -4,6 +4,8 @@
 // signals with their sub-records, inputs, outputs, feedback.
 #include "devsetup.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -108,6 +110,19 @@ int regtyp_bits_of(int code, const family_switches& f) {
     }
     DEV_CHECK(!"register type code");
     return 0;
+}
+
+// A device entry the model cannot be built from: Device File Error 45
+// naming the device, the entry's line and the pin, exit code 1.
+[[gnu::format(printf, 3, 4)]] [[noreturn]] void entry_fault(const device_desc& d, int index,
+                                                            const char* format, ...) {
+    char text[200];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const device_pin& p = d.pins[static_cast<std::size_t>(index)];
+    devfile_report_entry({devfile_entry_unusable, index + 1, index >= d.pin_count, p.line, text});
 }
 
 const device_pin& pin_record(const device_desc& d, int index) {
@@ -269,7 +284,10 @@ REG* build_reg(device_model& m, const device_desc& d, int i) {
     reg.selflag = 0;
     if (reg.PRGbypass == RCselect || reg.PRGbypass == RCselmode) {
         const int n = static_cast<int>(r.bypass_fuse);
-        DEV_CHECK(n >= 0 && n <= 2);
+        if (n > 2) {
+            entry_fault(d, i, "its register chooses its type by %d select fuses; burnmap maps two",
+                        n);
+        }
         reg.PRGregtyp = PRGselect;
         reg.nselect = n;
         const int choices = 1 << n;

@@ -621,6 +621,22 @@ TEST(devsetup, f_record_feedback_layouts) {
         ::testing::ExitedWithCode(2), "Internal error: line [0-9]+ in file 'devsetup'");
 }
 
+// Two select fuses at most choose a register's type: a third is a Device
+// File Error naming the pin.
+TEST(devsetup, register_types_chosen_by_three_select_fuses_are_refused) {
+    const device_desc three = read_device_text(
+        tiny_device(1, 0, "O T 0 N N 1 N M 3 10 11 12 0 D D D D D D D C 0 -1 0 0 1 -1 S -1 S N"));
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            device_model m;
+            build_model(m, three);
+        },
+        ::testing::ExitedWithCode(1),
+        "Device File Error 0045:  Line: 5, pin 1: its register chooses its type by 3 select "
+        "fuses; burnmap maps two");
+}
+
 TEST(devsetup, xor_outputs_get_a_second_group_after_the_first) {
     device_model m;
     build_model(m, read_device_text(tiny_device(1, 0, "O T 8 N X 2 3 N N")));

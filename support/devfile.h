@@ -302,6 +302,7 @@ struct device_pin {
     std::int16_t mux_node[4] = {};       ///< S records: the signal of each selection
     std::optional<std::string> name;     ///< from the N list
     std::int16_t extra = 0;              ///< left 0 by the reader
+    std::int32_t line = 0;               ///< the description line its record starts on
 
     /// R 0 / N 1 of J L M Q records (the second mux_node place).
     std::int16_t& feedback_sense() { return mux_node[1]; }
@@ -381,7 +382,8 @@ struct devfile_fault {
     int code = 0;  ///< the Device File Error number
     int line = 0;
     int column = 0;
-    std::optional<std::int32_t> fuse_number;  ///< shown before Error 30
+    std::optional<std::int32_t> fuse_number;  ///< Error 30: the number out of range
+    std::int32_t fuse_count = 0;              ///< Error 30: the device's fuse count
 };
 
 /// Reads one description from `next` into `out`. `own_file` says the text is
@@ -390,13 +392,48 @@ struct devfile_fault {
 [[nodiscard]] std::optional<devfile_fault> devfile_read(const devfile_source& next, bool own_file,
                                                         device_desc& out);
 
-/// Reports a fault as the reader does when it stops a program: the message
-/// ("fusenbr=%ld, " first for Error 30), then exit code 1 (Fatal Error 36:
-/// exit code 2).
+/// Reports a fault as the reader does when it stops a program: Device File
+/// Error N with the line and column, the file and the name of the device
+/// being opened and what is wrong, then exit code 1 (Fatal Error 36: exit
+/// code 2).
 [[noreturn]] void devfile_report(const devfile_fault& fault);
+
+/// What is wrong for Device File Error `code`, as the messages say it.
+[[nodiscard]] std::string devfile_fault_text(const devfile_fault& fault);
+
+/// A pin or node entry that does not fit its device.
+struct devfile_entry_fault {
+    int code = 0;       ///< the Device File Error number (devfile_entry_code)
+    int pin = 0;        ///< the entry's signal number
+    bool node = false;  ///< a buried node, not a pin
+    int line = 0;       ///< the line its record starts on
+    std::string text;
+};
+
+/// Checks every entry of `d` against its own device: each product-term
+/// group, enable term, input column, fuse and signal number an entry names
+/// must lie inside the device's arrays, fuse count and signal table, term
+/// groups must not overlap, and the fuses and registers an entry needs must
+/// be there. Returns the first fault, or none. NOPAL and PROM address
+/// weights are not checked.
+[[nodiscard]] std::optional<devfile_entry_fault> devfile_check_entries(const device_desc& d);
+
+/// Reports an entry fault of the device last opened, as devfile_report
+/// does, naming the pin or node; exit code 1.
+[[noreturn]] void devfile_report_entry(const devfile_entry_fault& fault);
 
 /// Device File Errors of the reader that the text names no number for.
 enum devfile_extra_code : int {
     devfile_bad_i_pair = 21,  ///< the fuse of an I connection not followed by I or B
     devfile_bad_count = 22,   ///< a count negative or beyond what the record can hold
+};
+
+/// Device File Errors of entries that do not fit their device.
+enum devfile_entry_code : int {
+    devfile_term_outside = 40,    ///< a term group or enable term outside the AND arrays
+    devfile_terms_overlap = 41,   ///< two term groups share rows
+    devfile_column_outside = 42,  ///< an input column outside the AND arrays
+    devfile_signal_outside = 43,  ///< a signal number outside the signal table
+    devfile_fuse_missing = 44,    ///< a fuse the entry needs is not given
+    devfile_entry_unusable = 45,  ///< an entry the programs cannot use as it stands
 };

@@ -172,6 +172,7 @@ private:
                 f.line = line_;
                 f.column = column_;
                 f.fuse_number = n;
+                f.fuse_count = d_.fuse_count;
                 throw stop{f};
             }
         }
@@ -613,6 +614,7 @@ private:
     void pin_record(device_pin& p) {
         skip_blanks();
         if (cur_ == EOF) fail(2);
+        p.line = line_;
         int r = letter("ABCDEFGHIJKLMOPQRSTVX", 4);
         switch (r) {
         case 'A':

@@ -165,7 +165,9 @@ TEST_F(devfile_test, member_running_into_the_end_of_the_library_is_error_14) {
             messages_to_stderr();
             (void)device_open("cut", nullptr);
         },
-        ::testing::ExitedWithCode(1), "^Device File Error 0014:  Line: 1  Column: 26\n$");
+        ::testing::ExitedWithCode(1),
+        "^Device File Error 0014:  Line: 1  Column: 26  in 'cut.dev' of './morv4pld.dev' \\(device "
+        "cut\\): end of the library file inside the description\n$");
     // The same text as a file of its own reads to the missing pin record.
     write_file(work / "cut.dev", text);
     EXPECT_EXIT(
@@ -173,7 +175,9 @@ TEST_F(devfile_test, member_running_into_the_end_of_the_library_is_error_14) {
             messages_to_stderr();
             (void)device_open("cut", nullptr);
         },
-        ::testing::ExitedWithCode(1), "^Device File Error 0002:  Line: 1  Column: 26\n$");
+        ::testing::ExitedWithCode(1),
+        "^Device File Error 0002:  Line: 1  Column: 26  in './cut.dev' \\(device cut\\): end of "
+        "the file inside a text or before a record\n$");
 }
 
 TEST_F(devfile_test, reported_faults) {
@@ -185,7 +189,8 @@ TEST_F(devfile_test, reported_faults) {
             (void)device_open("big", nullptr);
         },
         ::testing::ExitedWithCode(1),
-        "^fusenbr=100, Device File Error 0030:  Line: 6  Column: 8\n$");
+        "^Device File Error 0030:  Line: 6  Column: 8  in './big.dev' \\(device big\\): fuse "
+        "number 100 is not below the fuse count 100\n$");
     write_file(work / "old.dev", scrambled("'T' PAL 100\n"));
     EXPECT_EXIT(
         {
@@ -200,7 +205,9 @@ TEST_F(devfile_test, reported_faults) {
             messages_to_stderr();
             (void)device_open("cr", nullptr);
         },
-        ::testing::ExitedWithCode(1), "^Device File Error 0013:  Line: 1  Column: 10\n$");
+        ::testing::ExitedWithCode(1),
+        "^Device File Error 0013:  Line: 1  Column: 10  in './cr.dev' \\(device cr\\): "
+        "forbidden character\n$");
 }
 
 TEST_F(devfile_test, release_leaves_no_block_table) {

@@ -64,14 +64,15 @@ TEST_F(mkdevlib_test, normalise_gives_lf_line_ends_and_a_final_one) {
 TEST_F(mkdevlib_test, check_device_names_the_fault) {
     EXPECT_FALSE(mkdevlib_check_device("'T' 2 PAL 10 0 0 0 0 0\n", false));
     EXPECT_EQ(mkdevlib_check_device("'T' 2\nPAL x\n", false),
-              "Device File Error 15 at line 2, column 5");
+              "Device File Error 15 at line 2, column 5: digit expected");
     EXPECT_EQ(mkdevlib_check_device("'T' PAL\n", false), "obsolete device file format");
     // A member must not run into the end of its text; a file of its own may not
     // hold anything after its last record.
     EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 1 0 0 E", false),
-              "Device File Error 14 at line 1, column 24");
+              "Device File Error 14 at line 1, column 24: end of the library file inside the "
+              "description");
     EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 0 0 0 X\n", true),
-              "Device File Error 31 at line 1, column 24");
+              "Device File Error 31 at line 1, column 24: text after the last record");
 }
 
 TEST_F(mkdevlib_test, device_library_members_read_back_through_the_search) {
