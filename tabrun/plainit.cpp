@@ -159,10 +159,6 @@ private:
     sim_pin& output_pin(int k) { return m_.pin(signal_of_output(k)); }
 
     void build_terms() {
-        if (p_.terms > sim_max_terms) {
-            msg_report(msg_internal, 6132,
-                       "64KB memory segment limit, use DOS-Extender version.\n");
-        }
         const int row = pla_row_fuses(p_);
         const int width = 2 * inputs_;
         m_.column_count = width;
