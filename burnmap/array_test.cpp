@@ -107,4 +107,23 @@ TEST_F(fuse_array, prom_words) {
               "1111");
 }
 
+// A word bit is the level the design asks of the pin. A '-' column (the
+// pin shows its complement) is programmed complemented on a PROM's true
+// outputs, so its OFF-set terms give the pin's level as they stand: d0 is
+// !a, d1 is a & b, d3 (nothing in its ON-set) is 1.
+TEST_F(fuse_array, prom_words_of_active_low_outputs) {
+    set_up_text(small_prom,
+                "#$ PINS 5 a:1 b:2 d0:4 d1:5 d3:7\n.i 2\n.o 3\n.type fr\n.ilb a b\n"
+                ".ob d0- d1 d3-\n.p 5\n1- 1~~\n0- 00~\n11 ~1~\n-0 ~0~\n-- ~~0\n.e\n");
+    map_and_program();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(run.phase, "010");
+    std::string words;
+    for (int addr = 0; addr < 4; ++addr) {
+        for (int bit = 3; bit >= 0; --bit) words += run.prom.get(bit, addr) ? '1' : '0';
+        words += ' ';
+    }
+    EXPECT_EQ(words, "1101 1100 1101 1110 ");
+}
+
 }  // namespace
