@@ -6,7 +6,18 @@
 
 namespace {
 
-class fuse_array : public burnmap_testing::run_fixture {};
+class fuse_array : public burnmap_testing::run_fixture {
+protected:
+    /// The first `count` words of the 4-bit PROM table, data bit 3 first.
+    std::string prom_words(int count) const {
+        std::string words;
+        for (int addr = 0; addr < count; ++addr) {
+            for (int bit = 3; bit >= 0; --bit) words += run.prom.get(bit, addr) ? '1' : '0';
+            words += ' ';
+        }
+        return words;
+    }
+};
 
 // A small FPLA: 4 rows of 4 AND fuses (inputs a and b) and 3 OR fuses
 // (outputs x, y, z at OR columns 4, 5, 6).
@@ -89,12 +100,7 @@ TEST_F(fuse_array, prom_words) {
                 ".p 2\n1- 100\n11 001\n.e\n");
     map_and_program();
     EXPECT_EQ(shown(), "");
-    std::string words;
-    for (int addr = 0; addr < 8; ++addr) {
-        for (int bit = 3; bit >= 0; --bit) words += run.prom.get(bit, addr) ? '1' : '0';
-        words += ' ';
-    }
-    EXPECT_EQ(words, "0100 0101 0100 1101 0000 0000 0000 0000 ");
+    EXPECT_EQ(prom_words(8), "0100 0101 0100 1101 0000 0000 0000 0000 ");
     prom_to_fuses(run);
     EXPECT_EQ(fuse_text(0, 32),
               "1011"
@@ -118,12 +124,7 @@ TEST_F(fuse_array, prom_words_of_active_low_outputs) {
     map_and_program();
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(run.phase, "010");
-    std::string words;
-    for (int addr = 0; addr < 4; ++addr) {
-        for (int bit = 3; bit >= 0; --bit) words += run.prom.get(bit, addr) ? '1' : '0';
-        words += ' ';
-    }
-    EXPECT_EQ(words, "1101 1100 1101 1110 ");
+    EXPECT_EQ(prom_words(4), "1101 1100 1101 1110 ");
 }
 
 }  // namespace
