@@ -38,7 +38,7 @@ def tmux_missing():
 def install_stubs(stub_bin, stub_dir, names, results):
     """Puts stub.py into `stub_bin` under each of `names`, and what each
     stub is to do (results: name -> {"exit", "stdout", "files",
-    "read_stdin"}) into `stub_dir`."""
+    "read_stdin", "wait", "kill"}) into `stub_dir`."""
     with open(os.path.join(HERE, "stub.py"), encoding="utf-8") as f:
         body = f.read().split("\n", 1)[1]
     for name in names:
@@ -57,6 +57,11 @@ def install_stubs(stub_bin, stub_dir, names, results):
                 f.write(result["stdout"])
         if result.get("read_stdin"):
             open(os.path.join(own, "read_stdin"), "w").close()
+        if result.get("wait"):
+            open(os.path.join(own, "wait"), "w").close()
+        if "kill" in result:
+            with open(os.path.join(own, "kill"), "w") as f:
+                f.write(str(result["kill"]))
         for fname, text in result.get("files", {}).items():
             with open(os.path.join(own, "files", fname), "w", encoding="latin-1") as f:
                 f.write(text)
