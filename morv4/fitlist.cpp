@@ -93,5 +93,5 @@ bool fitter_list_build() {
 
 const mfile* fitter_list() { return state().list.get(); }
 
-void fitter_list_register_field(kit_field& field) { state().field = &field; }
+void fitter_list_register_field(kit_field* field) { state().field = field; }
 kit_field* fitter_list_field() { return state().field; }

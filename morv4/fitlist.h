@@ -45,6 +45,6 @@ bool fitter_list_build();
 [[nodiscard]] const mfile* fitter_list();
 
 /// Registers the field that offers the fitter's list (the Burnmap Options
-/// device field).
-void fitter_list_register_field(kit_field& field);
+/// device field); none lets it go.
+void fitter_list_register_field(kit_field* field);
 [[nodiscard]] kit_field* fitter_list_field();

@@ -220,7 +220,7 @@ int burnmap_options_form(kit_form& form, mfile& file, int height, int width) {
     kit_field& device = *form.fields[0];
     device.status = generic_message(gm_fitter_list);
     mark_pick_list_field(device);
-    fitter_list_register_field(device);
+    fitter_list_register_field(&device);
     return next;
 }
 
