@@ -5,7 +5,8 @@ A Shell is one run in a fresh folder:
   root/dev    the folder MORV4DEV names (fixture data files)
   root/bin    stubs under the names of the suite's tools and the outside
               programs (stub.py), first on PATH, so the shell starts no
-              real tool
+              real tool (with built_tools, the built programs come next on
+              PATH, for the tools that have no stub)
   root/stub   what the stubs do (per program: exit code, files, output)
               and calls.log, where each stub records its call
 Its own tmux server (socket in root) holds one pane of the given size that
@@ -82,7 +83,8 @@ class Timeout(AssertionError):
 
 class Shell:
     def __init__(self, bin_dir, args=(), files=None, dev_files=None,
-                 stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80):
+                 stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80,
+                 built_tools=False):
         self.bin_dir = bin_dir
         self.root = tempfile.mkdtemp(prefix="morv4-tmux-")
         self.work = self._dir("work")
@@ -98,8 +100,10 @@ class Shell:
         install_stubs(self.stub_bin, self.stub_dir, stubs, stub_results or {})
         self.status_file = os.path.join(self.root, "status")
         self.pid_file = os.path.join(self.root, "pid")
+        # built_tools: the suite's own programs after the stubs on PATH.
+        path = [self.stub_bin] + ([bin_dir] if built_tools else []) + ["/usr/bin", "/bin"]
         env = {
-            "PATH": self.stub_bin + os.pathsep + "/usr/bin:/bin",
+            "PATH": os.pathsep.join(path),
             "HOME": self.root,
             "LC_ALL": "C.UTF-8",
             "MORV4DEV": self.dev,
