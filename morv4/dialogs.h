@@ -46,7 +46,7 @@ int xlate_options_form(kit_form& form, mfile& file, int height, int width);
 
 /// The text typed into a choice field of the Select Options dialog (keys
 /// SDvic, SMnfc, SSpc_, STchn, SPckg), and the first words of the rows
-/// selected in its list (none while the device pick lists are not built).
+/// selected in its list (none while the field has no list).
 [[nodiscard]] std::string& choice_typed_text(std::string_view key);
 [[nodiscard]] strlist choice_selection(std::string_view key);
 
