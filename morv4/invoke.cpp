@@ -220,7 +220,8 @@ bool journal_open(const std::string& name) {
     auto parts = fname_parts(name);
     if (!parts || parts->base.empty()) return false;
     std::string path = parts->dir + parts->base + ".bat";
-    s.journal = std::fopen(platform_native_path(path).c_str(), "a");
+    // Not inherited by the programs the shell starts.
+    s.journal = std::fopen(platform_native_path(path).c_str(), "ae");
     if (s.journal == nullptr) return false;
     s.journal_base = parts->base;
     s.journal_counter = 0;
