@@ -286,22 +286,18 @@ void vec_table_start(vec_table& t, int pin_count) {
     t.pin_use.assign(static_cast<std::size_t>(pin_count > 0 ? pin_count : 0), 0);
 }
 
-void vec_table_set_slots(vec_table& t, int slots) {
-    // The rows of a table that already holds vectors stay as they are, so
-    // a late QV field can never let a vector land beyond them.
-    t.slot_count = slots;
-}
+void vec_table_set_slots(vec_table& t, int slots) { t.slot_count = slots; }
 
 bool vec_table_store(vec_table& t, int number, std::string_view conditions) {
     if (t.pin_count <= 0 || conditions.size() != static_cast<std::size_t>(t.pin_count))
         return false;
-    if (t.rows == 0) {
-        t.rows = t.slot_count > 0 ? t.slot_count : 0;
-        t.letters.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.pin_count),
+    if (number < 0 || number >= t.slot_count) return false;
+    if (t.rows == 0) t.pin_use.assign(static_cast<std::size_t>(t.pin_count), 0);
+    if (number >= t.rows) {
+        t.rows = number + 1;
+        t.letters.resize(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.pin_count),
                          0);
-        t.pin_use.assign(static_cast<std::size_t>(t.pin_count), 0);
     }
-    if (number < 0 || number >= t.rows) return false;
     if (number > t.vector_count) t.vector_count = number;
     const std::size_t row =
         static_cast<std::size_t>(number) * static_cast<std::size_t>(t.pin_count);

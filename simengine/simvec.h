@@ -21,17 +21,17 @@
 struct sim_model;
 struct vec_table;
 
-/// Prepares an empty table for `pin_count` device pins: 512 slots, every
-/// pin-use mark 0 (so a file without V fields leaves valid marks).
+/// Prepares an empty table for `pin_count` device pins: room for vectors
+/// up to sim_vector_limit, every pin-use mark 0 (so a file without V
+/// fields leaves valid marks).
 void vec_table_start(vec_table& t, int pin_count);
-/// A QV field: the table will get `slots` rows. Once the table holds a
-/// vector its size stays as it is.
+/// A QV field: vector numbers below `slots` may be stored.
 void vec_table_set_slots(vec_table& t, int slots);
 /// Stores the test conditions of vector `number` (one letter per device
-/// pin; the caller checks the count): allocates the table at the first
-/// stored vector, raises the vector count and or-es the pin-use marks.
-/// False, and nothing stored, when `number` is beyond the table's rows or
-/// the count of letters is not the pin count.
+/// pin; the caller checks the count): grows the table to the vector,
+/// raises the vector count and or-es the pin-use marks (cleared at the
+/// first stored vector). False, and nothing stored, when `number` is not
+/// below the slot count or the count of letters is not the pin count.
 bool vec_table_store(vec_table& t, int number, std::string_view conditions);
 
 /// Makes the next vector current; 0 when there is none. Fatal Errors 6035

@@ -216,16 +216,19 @@ TEST_F(simvec_test, stored_table) {
     EXPECT_FALSE(vec_table_store(t, 2, "01H")) << "wrong count";
     EXPECT_TRUE(vec_table_store(t, 2, "XLZD"));
     EXPECT_FALSE(vec_table_store(t, 3, "0000")) << "beyond the QV rows";
-    vec_table_set_slots(t, 100);  // a QV field after the V fields
     EXPECT_EQ(t.rows, 3);
-    EXPECT_FALSE(vec_table_store(t, 5, "0000"));
     EXPECT_EQ(t.vector_count, 2);
     EXPECT_EQ(t.pin_use, (std::vector<int>{1, 3, 2, 5}));
 
+    // Without QV the table grows to the vectors it gets, up to the limit.
     vec_table none;
     vec_table_start(none, 2);
     EXPECT_TRUE(vec_table_store(none, 511, "00"));
-    EXPECT_FALSE(vec_table_store(none, 512, "00")) << "512 rows without QV";
+    EXPECT_TRUE(vec_table_store(none, 3000, "01"));
+    EXPECT_EQ(none.rows, 3001);
+    EXPECT_EQ(none.vector_count, 3000);
+    EXPECT_TRUE(vec_table_store(none, sim_vector_limit, "00"));
+    EXPECT_FALSE(vec_table_store(none, sim_vector_limit + 1, "00"));
 }
 
 TEST_F(simvec_test, vectors_from_the_table) {

@@ -106,7 +106,7 @@ void name_columns(pla& p) {
 pla_handle read_pla(const std::string& name, int number, const char* text) {
     input_handle f = open_input(name);
     if (!f) msg_report(msg_fatal, number, text, name.c_str());
-    pla_handle p = pla_read(f.get());
+    pla_handle p = pla_read(f.get(), name);
     name_columns(*p);
     return p;
 }
@@ -170,7 +170,7 @@ int tabrun_main(int argc, char** argv) {
         if (!f)
             msg_report(msg_fatal, 6057, "Could not open input file '%s'.\n", files.input.c_str());
         msg_report(msg_plain, 0, "PLA file: '%s'\n", files.input.c_str());
-        p = pla_read(f.get());
+        p = pla_read(f.get(), files.input);
         name_columns(*p);
     }
     pla_state_machine sm;
