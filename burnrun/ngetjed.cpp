@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "mem.h"
@@ -124,9 +125,9 @@ void jedec_scan::read_header() {
     r_.header.clear();
     while (in_field()) {
         if (is_binary(r_.c)) {
-            std::string why;
-            msg_format_to(&why, msg_plain, 0, "line %d holds the byte 0x%02x", r_.line, r_.c);
-            not_jedec(why.c_str());
+            char why[48];
+            std::snprintf(why, sizeof why, "line %d holds the byte 0x%02x", r_.line, r_.c);
+            not_jedec(why);
         }
         if (r_.c == stx) {
             r_.header.clear();

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "exit_catcher.h"
 #include "msg.h"
 #include "simmodel.h"
 #include "test_support.h"
@@ -357,6 +358,39 @@ TEST(ngetjed, vectors_that_fail_the_run) {
         EXPECT_EQ(run.m.run_failed, 1);
         EXPECT_EQ(run.m.table.vector_count, c.stored);
     }
+}
+
+// A fuse map that burnmap wrote, cut at every byte: each cut is refused (it
+// ends the run or fails it), or reads as the whole file does (a cut in
+// the transmission checksum or its line end).
+TEST(ngetjed, every_cut_of_a_written_file_is_refused_or_reads_the_whole_file) {
+    const std::string whole =
+        burnrun_testing::slurp(std::string(SUITE_SOURCE_DIR) + "/examples/fusemaps/decoder.jed");
+    const device_desc d = burnrun_testing::read_device("p16l8");
+    auto read = [&](const std::string& text, sim_model& m) {
+        return exit_catcher::exit_code_of([&] { burnrun_testing::read_jedec(m, d, text); });
+    };
+    sim_model full;
+    ASSERT_EQ(read(whole, full), -1);
+    ASSERT_EQ(full.run_failed, 0);
+    ASSERT_EQ(full.table.vector_count, 5);
+    int read_whole = 0;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        sim_model m;
+        const int code = read(whole.substr(0, n), m);
+        if (code != -1) {
+            EXPECT_EQ(code, 2);
+            continue;
+        }
+        if (m.run_failed != 0) continue;
+        ++read_whole;
+        EXPECT_EQ(m.fuses.bytes, full.fuses.bytes);
+        EXPECT_EQ(m.table.letters, full.table.letters);
+        EXPECT_EQ(m.table.vector_count, full.table.vector_count);
+        EXPECT_EQ(m.signal_names, full.signal_names);
+    }
+    EXPECT_LE(read_whole, 6);  // the checksum's digits and the line end
 }
 
 TEST(ngetjed, reads_once_and_releases) {

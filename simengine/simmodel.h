@@ -236,10 +236,12 @@ struct vec_table {
 /// The vector-file reader's state.
 struct tmv_reader {
     std::istream* stream = nullptr;
-    int c = -1;  ///< current character; -1 at the end
+    int c = -1;    ///< current character; -1 at the end
+    int line = 1;  ///< the line of the current character
     int in_section = 0;
     int trace_seen = 0;
-    std::vector<int> columns;  ///< signal per column, 0 unmatched
+    std::vector<int> columns;               ///< signal per column, 0 unmatched
+    std::vector<std::string> column_names;  ///< the names of the S record
     int input_count = 0;
     std::optional<std::string> description;  ///< the last D text, until shown
 };
@@ -280,6 +282,7 @@ struct sim_run_state {
     int vector_number = 0;
     int vector_count = 0;  ///< vectors read from a file
     int passed = 0;
+    int compared = 0;  ///< expected letters compared in the whole run
     int vector_passed = 0;
     trace_mode mode = trace_mode::none;  ///< of the current vector
     int previous_mode = -1;

@@ -54,7 +54,8 @@ TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
         {'V', 0, 1, '1', 'D', 0, 1, 0}, {'F', 0, 1, '1', 'F', 0, 0, 0},
         {'Z', 1, 0, '0', 'Z', 0, 0, 0}, {'P', 1, 1, '0', 'P', 0, 0, 1},
         {'X', 0, 1, '0', 'X', 0, 0, 0}, {'X', 1, 1, '1', 'X', 0, 0, 0},
-        {'h', 1, 0, '1', 'h', 0, 0, 0}, {'N', 0, 0, '0', 'N', 0, 0, 0},
+        {'B', 1, 0, '1', 'B', 0, 0, 0}, {'N', 0, 0, '0', 'N', 0, 0, 0},
+        {'7', 0, 0, '0', '7', 0, 0, 0},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(std::string(1, t.letter) + " X=" + std::to_string(t.unknown) +
@@ -130,8 +131,8 @@ TEST_F(simvec_test, trace_list_from_the_file) {
         {"S names with the place of the arrow",
          "S3;\na b -> x \n$\n00->L;\n$\n",
          {1, 2, trace_gap, 4}},
-        {"unknown names and groups after a name",
-         "S3;\na q(0) -> y \n$\n00->L;\n$\n",
+        {"a state register's column and groups after a name",
+         "S3;\na q(0) -> y \n$\n0@x@->L;\n$\n",
          {1, trace_gap, 5}},
         {"the one-hot group name stands for its bits",
          "T2;\na -> st \n$\nS1;\na \n$\n0->;\n$\n",
@@ -188,19 +189,75 @@ TEST_F(simvec_test, malformed_vectors_are_fatal) {
         const char* vectors;
         const char* message;
     } cases[] = {
-        {"1$->H;", "Fatal Error 6035: Reading input part of test vector"},
-        {"11H;", "Fatal Error 6037: Reading test vector '->'"},
-        {"11->$", "Fatal Error 6038: Reading output part of test vector"},
-        {"11->HH;", "Fatal Error 6039: Reading test vector ';'"},
+        {"11->H;\n1$->H;",
+         "^Fatal Error 6035: Reading input part of test vector: '\\$' found in vector 2, "
+         "'v.tmv' line 5\n$"},
+        {"11H;",
+         "^Fatal Error 6037: Reading test vector '->': 'H' found in vector 1, 'v.tmv' "
+         "line 4\n$"},
+        {"11->$", "Fatal Error 6038: Reading output part of test vector: '\\$' found in vector 1"},
+        {"11->HH;", "Fatal Error 6039: Reading test vector ';': 'H' found in vector 1"},
+        {"1Q->H;", "^Fatal Error 6043: Illegal vector letter 'Q' in vector 1, 'v.tmv' line 4\n$"},
+        {"11->h;", "Fatal Error 6043: Illegal vector letter 'h' in vector 1"},
+        {"1\x01->H;", "Fatal Error 6043: Illegal vector letter 0x01 in vector 1"},
+        {"11->",
+         "^Fatal Error 6044: Vector file 'v.tmv' ends at line 4 inside a vector: it is "
+         "cut short.\n$"},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.vectors);
         model_builder mb;
         sim_model& m = small_model(mb);
+        m.vector_name = "v.tmv";
+        // A cut file ends right after the case's vectors.
+        const std::string tail = std::string(t.vectors) == "11->" ? "" : "\n$\n";
         EXPECT_EXIT(
             {
                 msg_status().message_stream = stderr;
-                reader r(m, std::string("S3;\na b -> x \n$\n") + t.vectors + "\n$\n");
+                reader r(m, std::string("S3;\na b -> x \n$\n") + t.vectors + tail);
+                r.all();
+            },
+            testing::ExitedWithCode(2), t.message);
+    }
+}
+
+// Files that are cut, foreign or for another design end the run rather
+// than test less than they seem to.
+TEST_F(simvec_test, cut_and_foreign_vector_files_are_fatal) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"another design's names", "S2;\np -> q \n$\n1->1;\n$\n",
+         "^Fatal Error 6042: Signal 'p' of the vector file matches no signal: vector 1, 'v.tmv' "
+         "line 4\n$"},
+        {"a name of the output part", "S2;\na -> q \n$\n1->1;\n$\n",
+         "Fatal Error 6042: Signal 'q' of the vector file"},
+        {"cut in the S record", "S3;\na b",
+         "^Fatal Error 6044: Vector file 'v.tmv' ends at line 2 inside an S record: it is cut "
+         "short.\n$"},
+        {"a huge count", "S999999999;", "Fatal Error 6044: Vector file 'v.tmv' ends at line 1"},
+        {"cut in a T record", "T2;\na", "inside a T record"},
+        {"cut in a D record", "D20\"short", "inside a D record"},
+        {"cut before the section's end", "S2;\na -> x \n$\n1->1;\n",
+         "inside a section \\(no closing '\\$'\\)"},
+        {"binary",
+         "\x7f"
+         "ELF\x02",
+         "^Fatal Error 6045: 0x7f opens neither a section nor a vector: 'v.tmv' line 1\n$"},
+        {"a damaged section header", "S2;\na -> x \n$\n1->1;\n$\nX2;\nb -> y \n$\n0->0;\n$\n",
+         "Fatal Error 6045: 'X' opens neither a section nor a vector: 'v.tmv' line 6"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        model_builder mb;
+        sim_model& m = small_model(mb);
+        m.vector_name = "v.tmv";
+        EXPECT_EXIT(
+            {
+                msg_status().message_stream = stderr;
+                reader r(m, t.text);
                 r.all();
             },
             testing::ExitedWithCode(2), t.message);
