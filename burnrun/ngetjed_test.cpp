@@ -123,6 +123,19 @@ TEST(ngetjed, checksums) {
     }
 }
 
+// Runs the reader on `text` in a death test's child, messages on stderr.
+void read_dying(const std::string& text) {
+    msg_status().message_stream = msg_status().plain_stream = stderr;
+    std::istringstream in(text);
+    jedec_reader r;
+    r.name = "x.jed";
+    jedec_read_header(r, in);
+    sim_model m;
+    sim_model_size(m, 2, 2);
+    m.fuses.fuse_count = 8;
+    jedec_read(r, m, in, 1);
+}
+
 TEST(ngetjed, faults_that_change_the_fuse_map_are_fatal) {
     const struct {
         const char* fields;
@@ -149,18 +162,8 @@ TEST(ngetjed, faults_that_change_the_fuse_map_are_fatal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
-        EXPECT_EXIT(
-            {
-                msg_status().message_stream = msg_status().plain_stream = stderr;
-                std::istringstream in(std::string("*\n") + c.fields);
-                jedec_reader r;
-                jedec_read_header(r, in);
-                sim_model m;
-                sim_model_size(m, 2, 2);
-                m.fuses.fuse_count = 8;
-                jedec_read(r, m, in, 1);
-            },
-            testing::ExitedWithCode(2), std::string("JEDEC File error at line 2.\n") + c.message);
+        EXPECT_EXIT(read_dying(std::string("*\n") + c.fields), testing::ExitedWithCode(2),
+                    std::string("JEDEC File error at line 2.\n") + c.message);
     }
 }
 
@@ -249,19 +252,6 @@ TEST(ngetjed, other_fields) {
               "JEDEC File error at line 3.\nWarning 6108: Illegal default test condition '2'.\n");
     EXPECT_EQ(unknown.m.run_failed, 1);
     EXPECT_EQ(unknown.fuses(2), "11");
-}
-
-// Runs the reader on `text` in a death test's child, messages on stderr.
-void read_dying(const std::string& text) {
-    msg_status().message_stream = msg_status().plain_stream = stderr;
-    std::istringstream in(text);
-    jedec_reader r;
-    r.name = "x.jed";
-    jedec_read_header(r, in);
-    sim_model m;
-    sim_model_size(m, 2, 2);
-    m.fuses.fuse_count = 8;
-    jedec_read(r, m, in, 1);
 }
 
 // A framed file: STX, the fields, ETX and the transmission checksum of

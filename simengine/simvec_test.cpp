@@ -40,6 +40,21 @@ private:
 
 class simvec_test : public engine_test {};
 
+// Reads every vector of `text` (the vector file "v.tmv" of the small
+// model) in a death test that expects `message` and exit code 2.
+void expect_fatal(const std::string& text, const char* message) {
+    model_builder mb;
+    sim_model& m = small_model(mb);
+    m.vector_name = "v.tmv";
+    EXPECT_EXIT(
+        {
+            msg_status().message_stream = stderr;
+            reader r(m, text);
+            r.all();
+        },
+        testing::ExitedWithCode(2), message);
+}
+
 TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
     const struct {
         char letter;
@@ -200,24 +215,10 @@ TEST_F(simvec_test, malformed_vectors_are_fatal) {
         {"1Q->H;", "^Fatal Error 6043: Illegal vector letter 'Q' in vector 1, 'v.tmv' line 4\n$"},
         {"11->h;", "Fatal Error 6043: Illegal vector letter 'h' in vector 1"},
         {"1\x01->H;", "Fatal Error 6043: Illegal vector letter 0x01 in vector 1"},
-        {"11->",
-         "^Fatal Error 6044: Vector file 'v.tmv' ends at line 4 inside a vector: it is "
-         "cut short.\n$"},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.vectors);
-        model_builder mb;
-        sim_model& m = small_model(mb);
-        m.vector_name = "v.tmv";
-        // A cut file ends right after the case's vectors.
-        const std::string tail = std::string(t.vectors) == "11->" ? "" : "\n$\n";
-        EXPECT_EXIT(
-            {
-                msg_status().message_stream = stderr;
-                reader r(m, std::string("S3;\na b -> x \n$\n") + t.vectors + tail);
-                r.all();
-            },
-            testing::ExitedWithCode(2), t.message);
+        expect_fatal(std::string("S3;\na b -> x \n$\n") + t.vectors + "\n$\n", t.message);
     }
 }
 
@@ -234,6 +235,9 @@ TEST_F(simvec_test, cut_and_foreign_vector_files_are_fatal) {
          "line 4\n$"},
         {"a name of the output part", "S2;\na -> q \n$\n1->1;\n$\n",
          "Fatal Error 6042: Signal 'q' of the vector file"},
+        {"cut in a vector", "S3;\na b -> x \n$\n11->",
+         "^Fatal Error 6044: Vector file 'v.tmv' ends at line 4 inside a vector: it is "
+         "cut short.\n$"},
         {"cut in the S record", "S3;\na b",
          "^Fatal Error 6044: Vector file 'v.tmv' ends at line 2 inside an S record: it is cut "
          "short.\n$"},
@@ -251,16 +255,7 @@ TEST_F(simvec_test, cut_and_foreign_vector_files_are_fatal) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
-        model_builder mb;
-        sim_model& m = small_model(mb);
-        m.vector_name = "v.tmv";
-        EXPECT_EXIT(
-            {
-                msg_status().message_stream = stderr;
-                reader r(m, t.text);
-                r.all();
-            },
-            testing::ExitedWithCode(2), t.message);
+        expect_fatal(t.text, t.message);
     }
 }
 
