@@ -21,8 +21,6 @@ constexpr std::size_t header_keep = 398;  // characters of the first field kept
 constexpr std::size_t note_keep = 500;    // characters of an N field word
 constexpr int vector_conditions = 88;     // test conditions a V field holds at least
 constexpr std::string_view device_key = "JEDEC file for: ";
-// The letters a test condition may be (the vector letters of the engine).
-constexpr std::string_view condition_letters = "01LHCKUDVFZPXN.";
 
 constexpr int stx = 0x02;
 constexpr int etx = 0x03;
@@ -362,7 +360,7 @@ void jedec_scan::vector() {
         msg_report(msg_warning, 6118, "Wrong number of test conditions in vector %d.\n", number);
     }
     for (char letter : r_.note) {
-        if (condition_letters.find(letter) != std::string_view::npos) continue;
+        if (vec_is_letter(static_cast<unsigned char>(letter))) continue;
         line_message(true);
         const auto byte = static_cast<unsigned char>(letter);
         if (byte >= 0x20 && byte < 0x7f) {
