@@ -309,8 +309,8 @@ TEST_F(simcalc_test, load_warnings_once_per_run) {
         std::initializer_list<std::string> vectors;
         int unknown;
     } cases[] = {
-        {6040, "clk a b c -> q", {"CX11->1", "CX11->1"}, 0},
-        {6041, "clk b c -> q", {"011->0", "011->0"}, 1},
+        {6040, "clk a b c -> q B", {"CX11->.1", "CX11->.1"}, 0},
+        {6041, "clk b c -> q B", {"011->.1", "011->.1"}, 1},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.number);
