@@ -595,6 +595,134 @@ void check_path_count(burnmap_run& run, feedback_job& job, int paths) {
     if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && job.inverted()) job.fb.fb_mark = 1;
 }
 
+// ---- One output signal record -------------------------------------------------------
+
+// What the slots of one output signal record found out about its cell.
+struct cell_mapping {
+    bool has_main = false;  ///< a main or second main equation
+    int reg_used = 0;       ///< get_node reported the register used
+    int own_input = 0;      ///< the main equation is its pin's own input
+    int last_column = -1;   ///< the last slot's column
+};
+
+// A main equation that is a single literal of its own pin: on P29M
+// devices an extension read back from the pin, else a buried node whose
+// register selects the pin by its mode fuse.
+bool is_own_input(const burnmap_run& run, int pin, const pla_signal& cs, int literal, int lit) {
+    const device_model& m = run.model;
+    const int n = lit < 0 ? -lit : lit;
+    const bool own = m.fam.fam_p29m && !m.fam.fam_mach && cs.ext != pla_ext_none &&
+                     in_signal(run, literal).ext == pla_ext_none && n == pin;
+    return own || is_own_input_route(run, pin, n, kind_literal);
+}
+
+// Logical Error 5016: no option of a select mux takes the equation.
+void report_unmappable(burnmap_run& run, int slot, int pin) {
+    msg_report_to(run.report_stream(), msg_logical, 5016, "%s can't map to pin %d's ",
+                  run.map.name.c_str(), pin);
+    const char* role = slot == slot_clock    ? "Clock"
+                       : slot == slot_preset ? "Preset"
+                       : slot == slot_reset  ? "Reset"
+                       : slot == slot_oe     ? "OE"
+                                             : "";
+    msg_report_to(run.report_stream(), msg_text, 0, "%s", role);
+    report_line_end(run);
+}
+
+// Puts the current column's equation on `node`: a dedicated input, clock
+// or enable pin (or the pin's own input) takes no terms, only its own
+// literal; an output node takes the terms into its group.
+void place_equation(burnmap_run& run, int node, int kind, int lit, bool own_input) {
+    device_model& m = run.model;
+    SIG* ns = m.sig(node);
+    ARCH_CHECK(ns != nullptr);
+    const bool fixed_input =
+        ns->pinty == pinty_INPUT || ns->pinty == pinty_CLOCK || ns->pinty == pinty_ENAPIN;
+    if (fixed_input || own_input) {
+        if (!m.fam.fam_mach && !(kind == kind_literal && lit == node)) {
+            map_message(run, msg_logical, 5070, "%s requires %s %d as its input",
+                        run.map.name.c_str(), pin_or_node(run, node), node);
+        }
+        run.map.term_target[static_cast<std::size_t>(run.map.column)] = nullptr;
+        ns->sigATT |= sigatt_input_used | sigatt_output_seen;
+        ++ns->use_count;
+    } else if (ns->pinty == pinty_OUTPUT || ns->pinty == pinty_INOUT) {
+        ns->sigATT |= sigatt_output_seen;
+        ++ns->use_count;
+        term_alloc(run, node, kind, lit);
+    } else {
+        map_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node,
+                    run.map.name.c_str());
+    }
+}
+
+// One slot of the record: the node get_node names for it, an .OE equation
+// on the pin's enable, a select mux followed, the equation placed.
+void map_slot(burnmap_run& run, output_signal& record, int slot, cell_mapping& cell) {
+    const pla& p = *run.p;
+    const int pin = record.pin;
+    const int column = record.slot[static_cast<std::size_t>(slot)];
+    const pla_signal& cs = out_signal(run, column);
+    run.map.slot = slot;
+    run.map.column = column;
+    run.map.name = cs.name + ext_text(cs.ext);
+    cell.last_column = column;
+    if (slot <= slot_second) cell.has_main = true;
+
+    int literal = -1, polarity = 0;
+    const int kind = equation_kind(p, column, phase_of(run, column), &literal, &polarity);
+    const int lit = kind == kind_literal ? literal_node(run, literal, polarity) : 0;
+    if (kind == kind_literal && slot == slot_main && is_own_input(run, pin, cs, literal, lit))
+        cell.own_input = 1;
+
+    int node = 0, used = 0;
+    const int code = get_node(run, slot, pin, cs.ext, node, used);
+    if (used != 0) cell.reg_used = 1;
+    // A .PIN column was reported by the polarity choice already.
+    if (code == node_pin_equation) return;
+    report_write_equation(run, record, slot, pin, 0, kind);
+    if (code == node_output_enable) {
+        const SIG& s = *run.model.sig(pin);
+        node = getOEnode(run, s.out != nullptr ? s.out->ena : nullptr, column, kind, lit);
+    } else if (process_EC(run, code)) {
+        return;
+    }
+    node = node_select(run, column, node, kind, lit);
+    if (node == node_by_fuses) return;
+    if (node == node_unmappable) {
+        report_unmappable(run, slot, pin);
+        return;
+    }
+    place_equation(run, node, kind, lit, slot == slot_main && cell.own_input != 0);
+}
+
+// After the slots: the register or bypass of the cell, and the enable of
+// a pin whose equations leave it open (enabled, or on a MACH device
+// disabled when the design declares the node's .OE).
+void configure_cell(burnmap_run& run, output_signal& record, const cell_mapping& cell) {
+    const pla& p = *run.p;
+    const int pin = record.pin;
+    const SIG& s = *run.model.sig(pin);
+    REG* reg = s.out != nullptr ? s.out->reg : nullptr;
+    if (record.slot[slot_main] < 0 && record.regkind == 0 && cell.reg_used != 0 && reg != nullptr)
+        record.regkind = regkind_mask(reg->regtyp);
+    run.map.column = record.slot[slot_main];
+    run.map.slot = slot_main;
+    if (record.slot[slot_main] >= 0 || record.slot[slot_main_x2] >= 0 ||
+        record.slot[slot_plain] >= 0 || cell.reg_used != 0) {
+        reg_setup(run, record.regkind, reg, cell.reg_used, cell.own_input);
+    }
+    if (record.slot[slot_oe] >= 0 || !cell.has_main) return;
+    const std::string& name = (*p.out_signals)[static_cast<std::size_t>(record.main)].name;
+    bool disabled = false;
+    if (run.model.fam.fam_mach) {
+        for (const pla_signal& n : p.node_signals) {
+            if (n.name == name && n.ext == pla_ext_oe) disabled = true;
+        }
+    }
+    drive_pin(run, cell.last_column, pin, disabled ? 0 : 1);
+}
+
 }  // namespace
 
 // ---- The driver ---------------------------------------------------------------------
@@ -641,105 +769,16 @@ void map_equations(burnmap_run& run) {
 }
 
 void map_output(burnmap_run& run, output_signal& record) {
-    pla& p = *run.p;
     device_model& m = run.model;
     const int pin = record.pin;
     SIG& s = *m.sig(pin);
     s.sigATT |= sigatt_output_seen;
     ++s.use_count;
-    REG* reg = s.out != nullptr ? s.out->reg : nullptr;
-    bool has_main = false;
-    int reg_used = 0, own_input = 0, last_column = -1;
-    const std::string name = (*p.out_signals)[static_cast<std::size_t>(record.main)].name;
-
+    cell_mapping cell;
     for (int slot = 0; slot < slot_count; ++slot) {
-        const int column = record.slot[static_cast<std::size_t>(slot)];
-        if (column < 0) continue;
-        const pla_signal& cs = out_signal(run, column);
-        run.map.slot = slot;
-        run.map.column = column;
-        run.map.name = cs.name + ext_text(cs.ext);
-        last_column = column;
-        if (slot <= slot_second) has_main = true;
-
-        int literal = -1, polarity = 0;
-        const int kind = equation_kind(p, column, phase_of(run, column), &literal, &polarity);
-        const int lit = kind == kind_literal ? literal_node(run, literal, polarity) : 0;
-        if (kind == kind_literal && slot == slot_main) {
-            const pla_signal& ls = in_signal(run, literal);
-            const bool own = m.fam.fam_p29m && !m.fam.fam_mach && cs.ext != pla_ext_none &&
-                             ls.ext == pla_ext_none && (lit < 0 ? -lit : lit) == pin;
-            if (own || is_own_input_route(run, pin, lit < 0 ? -lit : lit, kind)) own_input = 1;
-        }
-
-        int node = 0, used = 0;
-        const int code = get_node(run, slot, pin, cs.ext, node, used);
-        if (used != 0) reg_used = 1;
-        // A .PIN column was reported by the polarity choice already.
-        if (code == node_pin_equation) continue;
-        report_write_equation(run, record, slot, pin, 0, kind);
-        if (code == node_output_enable) {
-            node = getOEnode(run, s.out != nullptr ? s.out->ena : nullptr, column, kind, lit);
-        } else if (process_EC(run, code)) {
-            continue;
-        }
-
-        node = node_select(run, column, node, kind, lit);
-        if (node == node_by_fuses) continue;
-        if (node == node_unmappable) {
-            msg_report_to(run.report_stream(), msg_logical, 5016, "%s can't map to pin %d's ",
-                          run.map.name.c_str(), pin);
-            const char* role = slot == slot_clock    ? "Clock"
-                               : slot == slot_preset ? "Preset"
-                               : slot == slot_reset  ? "Reset"
-                               : slot == slot_oe     ? "OE"
-                                                     : "";
-            msg_report_to(run.report_stream(), msg_text, 0, "%s", role);
-            report_line_end(run);
-            continue;
-        }
-        SIG* ns = m.sig(node);
-        ARCH_CHECK(ns != nullptr);
-        const bool fixed_input =
-            ns->pinty == pinty_INPUT || ns->pinty == pinty_CLOCK || ns->pinty == pinty_ENAPIN;
-        if (fixed_input || (slot == slot_main && own_input != 0)) {
-            // A dedicated pin takes no terms: only its own literal can
-            // drive the equation.
-            if (!m.fam.fam_mach && !(kind == kind_literal && lit == node)) {
-                map_message(run, msg_logical, 5070, "%s requires %s %d as its input",
-                            run.map.name.c_str(), pin_or_node(run, node), node);
-            }
-            run.map.term_target[static_cast<std::size_t>(column)] = nullptr;
-            ns->sigATT |= sigatt_input_used | sigatt_output_seen;
-            ++ns->use_count;
-        } else if (ns->pinty == pinty_OUTPUT || ns->pinty == pinty_INOUT) {
-            ns->sigATT |= sigatt_output_seen;
-            ++ns->use_count;
-            term_alloc(run, node, kind, lit);
-        } else {
-            map_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node,
-                        run.map.name.c_str());
-        }
+        if (record.slot[static_cast<std::size_t>(slot)] >= 0) map_slot(run, record, slot, cell);
     }
-
-    if (record.slot[slot_main] < 0 && record.regkind == 0 && reg_used != 0 && reg != nullptr) {
-        record.regkind = regkind_mask(reg->regtyp);
-    }
-    run.map.column = record.slot[slot_main];
-    run.map.slot = slot_main;
-    if (record.slot[slot_main] >= 0 || record.slot[slot_main_x2] >= 0 ||
-        record.slot[slot_plain] >= 0 || reg_used != 0) {
-        reg_setup(run, record.regkind, reg, reg_used, own_input);
-    }
-    if (record.slot[slot_oe] < 0 && has_main) {
-        bool disabled = false;
-        if (m.fam.fam_mach) {
-            for (const pla_signal& n : p.node_signals) {
-                if (n.name == name && n.ext == pla_ext_oe) disabled = true;
-            }
-        }
-        drive_pin(run, last_column, pin, disabled ? 0 : 1);
-    }
+    configure_cell(run, record, cell);
     report_line_end(run, false);
 }
 
