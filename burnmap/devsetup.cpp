@@ -546,6 +546,118 @@ void build_mux(device_model& m, const device_desc& d, int i, SIG& s) {
     s.mux = &mux;
 }
 
+// ---- The build's steps ------------------------------------------------------------
+
+// Names, device-wide values and the family switches.
+void set_device_values(device_model& m, const device_desc& d) {
+    m.short_name = d.short_name;
+    m.type_name = d.title;
+    m.pin_count = d.pin_count;
+    m.signal_count = d.pin_count + d.node_count;
+    m.array_count = d.array_count;
+    m.total_fuses = d.fuse_count;
+    m.device_kind = static_cast<unsigned char>(d.kind);
+    m.package = (d.attributes & device_plcc) != 0 ? 2 : 1;
+    set_family_switches(m.fam, m.type_name, d.attributes);
+    DEV_CHECK(d.pins.size() >= static_cast<std::size_t>(m.signal_count) && m.signal_count >= 0);
+}
+
+void build_arrays(device_model& m, const device_desc& d) {
+    m.sub_blocks = m.fam.fam_fmapl ? 8 : 1;
+    for (const device_array& a : d.arrays) {
+        PARR p;
+        p.stfuse = a.first_fuse;
+        p.endfuse = a.last_fuse;
+        p.numPT = a.rows;
+        p.andinc = a.and_step;
+        p.inc = a.columns;
+        DEV_CHECK(a.code >= array_S && a.code <= array_M);
+        p.artyp = artyp_of_code[a.code];
+        p.blkterms = m.fam.fam_fmapl ? 16 : p.numPT;
+        m.arrays.push_back(p);
+    }
+    if (m.fam.fam_p5000 && m.arrays.size() > 4) m.fifth_array_step = m.arrays[4].andinc;
+}
+
+// One SIG per pin and node with the sub-records its pin type has.
+void build_signals(device_model& m, const device_desc& d) {
+    m.signals.assign(static_cast<std::size_t>(m.signal_count), SIG{});
+    for (int i = 0; i < m.signal_count; ++i) {
+        const device_pin& dp = pin_record(d, i);
+        SIG& s = m.signals[static_cast<std::size_t>(i)];
+        s.nodty = dp.level;
+        s.pinty = pinty_of_kind(dp.kind);
+        s.parent = i < m.pin_count ? i + 1 : 0;
+        if (dp.kind == pin_H) s.parent = dp.owner_pin;
+        s.extra = dp.extra;
+        switch (s.pinty) {
+        case pinty_INPUT:
+            s.in = &m.in_pool.emplace_back();
+            if (dp.kind == pin_A) s.in->next = &m.in_pool.emplace_back();
+            break;
+        case pinty_OUTPUT: s.out = &m.out_pool.emplace_back(); break;
+        case pinty_INOUT:
+            s.in = &m.in_pool.emplace_back();
+            s.out = &m.out_pool.emplace_back();
+            break;
+        case pinty_CLOCK:
+            if (dp.kind == pin_B) s.in = &m.in_pool.emplace_back();
+            break;
+        case pinty_SMUX: build_mux(m, d, i, s); break;
+        default: break;
+        }
+        // An input register of an input or clock pin: the output that takes
+        // the pin's register shares it through this record.
+        const bool input_side =
+            s.pinty == pinty_INPUT || (s.pinty == pinty_CLOCK && s.in != nullptr);
+        if (input_side && dp.input.reg.reg_class != reg_N) s.out = &m.out_pool.emplace_back();
+    }
+}
+
+// The input columns; an A record's second input stands in its output part.
+void set_inputs(device_model& m, const device_desc& d) {
+    for (int i = 0; i < m.signal_count; ++i) {
+        SIG& s = m.signals[static_cast<std::size_t>(i)];
+        if (s.in == nullptr) continue;
+        const device_pin& dp = pin_record(d, i);
+        s.in->posoff = dp.input.positive_column;
+        s.in->negoff = dp.input.negative_column;
+        s.in->thirdoff = dp.input.third_column;
+        s.in->regnum = dp.input.reg.reg_class == reg_R ? dp.input.reg.type_code : 0;
+        s.in->signum = i + 1;
+        if (s.in->next != nullptr) {
+            s.in->next->posoff = dp.output.term_code;
+            s.in->next->negoff = dp.output.term_count;
+            s.in->next->thirdoff = dp.output.term_count2;
+            s.in->next->signum = i + 1;
+        }
+    }
+}
+
+// The product terms, register, enable and polarity of every output.
+void build_outputs(device_model& m, const device_desc& d) {
+    for (int i = 0; i < m.signal_count; ++i) {
+        SIG& s = m.signals[static_cast<std::size_t>(i)];
+        if (s.out == nullptr || s.pinty == pinty_INPUT || s.pinty == pinty_CLOCK) continue;
+        s.out->pt = build_pt(m, d, i);
+        s.out->reg = build_reg(m, d, i);
+        s.out->ena = build_ena(m, d, i);
+        s.out->inv = build_inv(m, d, i, s);
+        if (s.out->pt->trmtyp == term_PIN) {
+            // The register's input comes from an input pin, whose own
+            // register record this output takes over.
+            DEV_CHECK(s.out->reg != nullptr);
+            SIG* source = m.sig(s.out->pt->altpin0);
+            if (source != nullptr && (source->pinty == pinty_INPUT ||
+                                      (source->pinty == pinty_CLOCK && source->in != nullptr))) {
+                DEV_CHECK(source->out != nullptr);
+                source->out->reg = s.out->reg;
+                s.out->reg->in1 = i + 1;
+            }
+        }
+    }
+}
+
 // What each feedback type allows, by type.
 // clang-format off
 constexpr fbtyp_traits fbtyp_table[] = {
@@ -641,117 +753,16 @@ int node_with_first_term(const device_model& m, const device_desc& d, int index)
 
 void build_model(device_model& m, const device_desc& d) {
     free_model(m);
-    // 1. Names, device-wide values and the family switches.
-    m.short_name = d.short_name;
-    m.type_name = d.title;
-    m.pin_count = d.pin_count;
-    m.signal_count = d.pin_count + d.node_count;
-    m.array_count = d.array_count;
-    m.total_fuses = d.fuse_count;
-    m.device_kind = static_cast<unsigned char>(d.kind);
-    m.package = (d.attributes & device_plcc) != 0 ? 2 : 1;
-    set_family_switches(m.fam, m.type_name, d.attributes);
-    DEV_CHECK(d.pins.size() >= static_cast<std::size_t>(m.signal_count) && m.signal_count >= 0);
-
-    // 2. Arrays.
-    m.sub_blocks = m.fam.fam_fmapl ? 8 : 1;
-    for (const device_array& a : d.arrays) {
-        PARR p;
-        p.stfuse = a.first_fuse;
-        p.endfuse = a.last_fuse;
-        p.numPT = a.rows;
-        p.andinc = a.and_step;
-        p.inc = a.columns;
-        DEV_CHECK(a.code >= 0 && a.code <= 8);
-        p.artyp = artyp_of_code[a.code];
-        p.blkterms = m.fam.fam_fmapl ? 16 : p.numPT;
-        m.arrays.push_back(p);
-    }
-    if (m.fam.fam_p5000 && m.arrays.size() > 4) m.fifth_array_step = m.arrays[4].andinc;
-
-    // 3. The fuse list.
+    set_device_values(m, d);
+    build_arrays(m, d);
     fuse_list_create(m);
-
-    // 4. Signals and their sub-records.
-    m.signals.assign(static_cast<std::size_t>(m.signal_count), SIG{});
-    for (int i = 0; i < m.signal_count; ++i) {
-        const device_pin& dp = pin_record(d, i);
-        SIG& s = m.signals[static_cast<std::size_t>(i)];
-        s.nodty = dp.level;
-        s.pinty = pinty_of_kind(dp.kind);
-        s.parent = i < m.pin_count ? i + 1 : 0;
-        if (dp.kind == pin_H) s.parent = dp.owner_pin;
-        s.extra = dp.extra;
-        switch (s.pinty) {
-        case pinty_INPUT:
-            s.in = &m.in_pool.emplace_back();
-            if (dp.kind == pin_A) s.in->next = &m.in_pool.emplace_back();
-            break;
-        case pinty_OUTPUT: s.out = &m.out_pool.emplace_back(); break;
-        case pinty_INOUT:
-            s.in = &m.in_pool.emplace_back();
-            s.out = &m.out_pool.emplace_back();
-            break;
-        case pinty_CLOCK:
-            if (dp.kind == pin_B) s.in = &m.in_pool.emplace_back();
-            break;
-        case pinty_SMUX: build_mux(m, d, i, s); break;
-        default: break;
-        }
-        // An input register of an input or clock pin: the output that takes
-        // the pin's register shares it through this record.
-        const bool input_side =
-            s.pinty == pinty_INPUT || (s.pinty == pinty_CLOCK && s.in != nullptr);
-        if (input_side && dp.input.reg.reg_class != reg_N) s.out = &m.out_pool.emplace_back();
-    }
-
-    // 5. Inputs.
-    for (int i = 0; i < m.signal_count; ++i) {
-        SIG& s = m.signals[static_cast<std::size_t>(i)];
-        if (s.in == nullptr) continue;
-        const device_pin& dp = pin_record(d, i);
-        s.in->posoff = dp.input.positive_column;
-        s.in->negoff = dp.input.negative_column;
-        s.in->thirdoff = dp.input.third_column;
-        s.in->regnum = dp.input.reg.reg_class == reg_R ? dp.input.reg.type_code : 0;
-        s.in->signum = i + 1;
-        if (s.in->next != nullptr) {
-            s.in->next->posoff = dp.output.term_code;
-            s.in->next->negoff = dp.output.term_count;
-            s.in->next->thirdoff = dp.output.term_count2;
-            s.in->next->signum = i + 1;
-        }
-    }
-
-    // 6. Outputs.
-    for (int i = 0; i < m.signal_count; ++i) {
-        SIG& s = m.signals[static_cast<std::size_t>(i)];
-        if (s.out == nullptr || s.pinty == pinty_INPUT || s.pinty == pinty_CLOCK) continue;
-        s.out->pt = build_pt(m, d, i);
-        s.out->reg = build_reg(m, d, i);
-        s.out->ena = build_ena(m, d, i);
-        s.out->inv = build_inv(m, d, i, s);
-        if (s.out->pt->trmtyp == term_PIN) {
-            // The register's input comes from an input pin, whose own
-            // register record this output takes over.
-            DEV_CHECK(s.out->reg != nullptr);
-            SIG* source = m.sig(s.out->pt->altpin0);
-            if (source != nullptr && (source->pinty == pinty_INPUT ||
-                                      (source->pinty == pinty_CLOCK && source->in != nullptr))) {
-                DEV_CHECK(source->out != nullptr);
-                source->out->reg = s.out->reg;
-                s.out->reg->in1 = i + 1;
-            }
-        }
-    }
-
-    // 7. Feedback.
+    build_signals(m, d);
+    set_inputs(m, d);
+    build_outputs(m, d);
     for (int i = 0; i < m.signal_count; ++i) {
         SIG& s = m.signals[static_cast<std::size_t>(i)];
         if (s.pinty == pinty_OUTPUT || s.pinty == pinty_INOUT) build_fb(m, d, i, s);
     }
-
-    // 8. The switch-matrix blocks of MACH devices.
     if (m.fam.fam_mach) m.blocks = d.blocks;
 }
 

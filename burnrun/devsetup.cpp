@@ -185,139 +185,168 @@ int second_cluster(const sim_build& b, int n) {
     return fuse_to_term(b, b.record(n).output.second_term_fuse);
 }
 
-// The list of term code `code` for output `dp` of signal `n`; returns the
-// room the list has for shared clusters.
-int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
-    s.arr = array_kind::list;
-    s.stPT1 = fuse_to_term(b, dp.output.first_term_fuse);
-    s.num1 = dp.output.term_count;
-    const int start = s.stPT1;
+// The groups of one OR list of sums of products, as the output's term code
+// makes them: the first group, the second (an XOR operand) and the room the
+// list has for clusters that other outputs send (term code 14).
+struct sum_groups {
+    int start = 0;  ///< the output's first term
     std::vector<int> one;
     std::vector<int> two;
-    int room = dp.output.term_count;
-    switch (dp.output.term_code) {
-    case term_NORM: add_run(b, one, start, dp.output.term_count); break;
-    case term_XOR:
-        add_run(b, one, start, dp.output.term_count);
-        add_run(b, two, start + dp.output.term_count, dp.output.term_count2);
-        room = dp.output.term_count + dp.output.term_count2;
-        break;
-    case term_SHARE:
-        for (int t = 0; t < dp.output.term_count; ++t) {
-            if (b.fuse(dp.output.alt_fuse[0] + dp.output.term_count2 + 2 * t) == 1)
-                add_run(b, one, start + t, 1, 0, true);
-        }
-        break;
-    case term_PXOR: {
-        add_run(b, one, start, dp.output.term_count);
-        room = 2 * dp.output.term_count;
-        const int f = b.fuse(dp.output.alt_fuse[0]);
-        const int g = b.fuse(dp.output.alt_fuse[0] + 1);
-        std::vector<int> more;
-        bool join = false;
-        bool second = false;
-        if (dp.output.alt_pin[0] == 0) {
-            add_run(b, more, start + dp.output.term_count, dp.output.term_count);
-            join = f == 0 && g == 1;
-            second = g == 0;
-        } else if (b.record(dp.output.alt_pin[0]).output.term_code == term_PXOR) {
-            add_run(b, more, first_cluster(b, dp.output.alt_pin[0]), dp.output.term_count);
-            join = f == 0 && g == 1;
-            second = f == 1 && g == 0;
-        } else {
-            add_run(b, more, start + dp.output.term_count, dp.output.term_count);
-            join = f == 1;
-            second = f == 0;
-        }
-        if (join) one.insert(one.end(), more.begin(), more.end());
-        if (second) two = more;
-        break;
+    int room = 0;
+};
+
+// Code 1: two groups, one after the other.
+void sum_xor(const sim_build& b, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    add_run(b, g.two, g.start + o.term_count, o.term_count2);
+    g.room = o.term_count + o.term_count2;
+}
+
+// Code 3: each term switched in by its own fuse.
+void sum_selected(const sim_build& b, const device_output& o, sum_groups& g) {
+    for (int t = 0; t < o.term_count; ++t) {
+        if (b.fuse(o.alt_fuse[0] + o.term_count2 + 2 * t) == 1)
+            add_run(b, g.one, g.start + t, 1, 0, true);
     }
-    case term_JOIN: {
-        int count = dp.output.term_count;
-        if (title_begins(b.d, "P750")) {
-            if (b.fuse(dp.output.alt_fuse[0]) == 1) {
-                SUITE_CHECK(dp.output.alt_pin[0] >= 1, module_name);
-                count += dp.output.term_count2;
-            }
-        } else {
-            const std::int32_t f = dp.output.alt_fuse[0] & ~1;
-            if (b.fuse(f + 1) == 1 && b.fuse(f) == 0) count -= dp.output.term_count2;
-            if (b.fuse(f + 1) == 0 && b.fuse(f) == 1) count += dp.output.term_count2;
+}
+
+// Code 4: the own cluster and one more (the next cluster, or a code-4
+// neighbour's first), joined or as the second group by two fuses.
+void sum_pair(const sim_build& b, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    g.room = 2 * o.term_count;
+    const int f = b.fuse(o.alt_fuse[0]);
+    const int h = b.fuse(o.alt_fuse[0] + 1);
+    std::vector<int> more;
+    bool join = false;
+    bool second = false;
+    if (o.alt_pin[0] == 0) {
+        add_run(b, more, g.start + o.term_count, o.term_count);
+        join = f == 0 && h == 1;
+        second = h == 0;
+    } else if (b.record(o.alt_pin[0]).output.term_code == term_PXOR) {
+        add_run(b, more, first_cluster(b, o.alt_pin[0]), o.term_count);
+        join = f == 0 && h == 1;
+        second = f == 1 && h == 0;
+    } else {
+        add_run(b, more, g.start + o.term_count, o.term_count);
+        join = f == 1;
+        second = f == 0;
+    }
+    if (join) g.one.insert(g.one.end(), more.begin(), more.end());
+    if (second) g.two = more;
+}
+
+// Code 6: the sum grown or shrunk by the second count.
+void sum_grown(const sim_build& b, const device_output& o, sum_groups& g) {
+    int count = o.term_count;
+    if (title_begins(b.d, "P750")) {
+        if (b.fuse(o.alt_fuse[0]) == 1) {
+            SUITE_CHECK(o.alt_pin[0] >= 1, module_name);
+            count += o.term_count2;
         }
-        add_run(b, one, start, count);
-        room = dp.output.term_count + dp.output.term_count2;
-        break;
+    } else {
+        const std::int32_t f = o.alt_fuse[0] & ~1;
+        if (b.fuse(f + 1) == 1 && b.fuse(f) == 0) count -= o.term_count2;
+        if (b.fuse(f + 1) == 0 && b.fuse(f) == 1) count += o.term_count2;
     }
-    case term_ALLOC:
-        if (b.fuse(dp.output.alt_fuse[0]) == 1) add_run(b, one, start, dp.output.term_count);
-        if (b.fuse(dp.output.alt_fuse[1]) == 1)
-            add_run(b, one, second_cluster(b, n), dp.output.term_count);
-        if (b.fuse(dp.output.alt_fuse[2]) == 1)
-            add_run(b, one, second_cluster(b, dp.output.alt_pin[1]), dp.output.term_count);
-        if (b.fuse(dp.output.alt_fuse[3]) == 1)
-            add_run(b, one, first_cluster(b, dp.output.alt_pin[0]), dp.output.term_count);
-        room = 4 * dp.output.term_count;
-        break;
-    case term_ELECT: {
-        add_run(b, one, start, dp.output.term_count);
-        const bool keep = dp.output.alt_fuse[0] <= 0 ||
-                          ((b.fuse(dp.output.alt_fuse[0]) == 1) != (dp.output.alt_pin[1] != 0));
-        if (keep) add_run(b, one, second_cluster(b, n), dp.output.term_count2);
-        room = dp.output.term_count + dp.output.term_count2;
-        break;
+    add_run(b, g.one, g.start, count);
+    g.room = o.term_count + o.term_count2;
+}
+
+// Code 7: up to four clusters, each by its fuse.
+void sum_clusters(const sim_build& b, int n, const device_output& o, sum_groups& g) {
+    if (b.fuse(o.alt_fuse[0]) == 1) add_run(b, g.one, g.start, o.term_count);
+    if (b.fuse(o.alt_fuse[1]) == 1) add_run(b, g.one, second_cluster(b, n), o.term_count);
+    if (b.fuse(o.alt_fuse[2]) == 1)
+        add_run(b, g.one, second_cluster(b, o.alt_pin[1]), o.term_count);
+    if (b.fuse(o.alt_fuse[3]) == 1) add_run(b, g.one, first_cluster(b, o.alt_pin[0]), o.term_count);
+    g.room = 4 * o.term_count;
+}
+
+// Code 8: a second group switched in by a fuse (or always, without one).
+void sum_elected(const sim_build& b, int n, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    const bool keep = o.alt_fuse[0] <= 0 || ((b.fuse(o.alt_fuse[0]) == 1) != (o.alt_pin[1] != 0));
+    if (keep) add_run(b, g.one, second_cluster(b, n), o.term_count2);
+    g.room = o.term_count + o.term_count2;
+}
+
+// Code 11: a neighbour's first terms borrowed by a fuse.
+void sum_borrowed(const sim_build& b, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    if (b.fuse(o.alt_fuse[0]) == 0) add_run(b, g.one, first_cluster(b, o.alt_pin[0]), o.term_count);
+    g.room = 2 * o.term_count;
+}
+
+// Code 12: the own two clusters and those of two neighbours, by the
+// register's bypass fuse and two more.
+void sum_region(const sim_build& b, int n, const device_output& o, sim_sum& s, sum_groups& g) {
+    const int bypass = b.fuse(o.reg.bypass_fuse);
+    const int own = bypass == 1 || b.fuse(o.alt_fuse[0]) == 1;
+    const int neighbour = bypass == 0 || b.fuse(o.alt_fuse[0]) == 1;
+    const int p5100 = title_is(b.d, "P5100");
+    if (own) {
+        add_run(b, g.one, g.start, o.term_count);
+        add_run(b, g.one, second_cluster(b, n), o.term_count2, p5100 ? 1 : 0);
+    } else {
+        s.stPT1 = first_cluster(b, o.alt_pin[0]);
     }
+    g.room = o.term_count + o.term_count2;
+    for (int other : {static_cast<int>(o.alt_pin[0]), static_cast<int>(o.alt_pin[1])}) {
+        if (other <= 0) continue;
+        const device_pin& q = b.record(other);
+        g.room += q.output.term_count + q.output.term_count2;
+        const bool take = other == o.alt_pin[0] ? neighbour : b.fuse(o.alt_fuse[1]) == 0;
+        if (!take) continue;
+        add_run(b, g.one, first_cluster(b, other), q.output.term_count);
+        add_run(b, g.one, second_cluster(b, other), q.output.term_count2);
+    }
+}
+
+// Code 13: two runs of terms in one sum.
+void sum_two_runs(const sim_build& b, int n, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    add_run(b, g.one, second_cluster(b, n), o.term_count2,
+            title_is(b.d, "P5100") && n >= 173 ? 2 : 0);
+    g.room = o.term_count + o.term_count2;
+}
+
+// The list of output `o` of signal `n` by its term code; returns the room
+// the list has for shared clusters.
+int sum_of_products(sim_build& b, int n, const device_output& o, sim_sum& s) {
+    s.arr = array_kind::list;
+    s.stPT1 = fuse_to_term(b, o.first_term_fuse);
+    s.num1 = o.term_count;
+    sum_groups g;
+    g.start = s.stPT1;
+    g.room = o.term_count;
+    switch (o.term_code) {
+    case term_NORM: add_run(b, g.one, g.start, o.term_count); break;
+    case term_XOR: sum_xor(b, o, g); break;
+    case term_SHARE: sum_selected(b, o, g); break;
+    case term_PXOR: sum_pair(b, o, g); break;
+    case term_JOIN: sum_grown(b, o, g); break;
+    case term_ALLOC: sum_clusters(b, n, o, g); break;
+    case term_ELECT: sum_elected(b, n, o, g); break;
     case term_PIN:
+        // The output copies a pin.
         s.arr = array_kind::pin;
-        s.num1 = dp.output.alt_pin[0];
+        s.num1 = o.alt_pin[0];
         s.terms.clear();
         return 0;
-    case term_POR:
-        add_run(b, one, start, dp.output.term_count);
-        if (b.fuse(dp.output.alt_fuse[0]) == 0)
-            add_run(b, one, first_cluster(b, dp.output.alt_pin[0]), dp.output.term_count);
-        room = 2 * dp.output.term_count;
-        break;
-    case term_REGION: {
-        const int bypass = b.fuse(dp.output.reg.bypass_fuse);
-        const int own = bypass == 1 || b.fuse(dp.output.alt_fuse[0]) == 1;
-        const int neighbour = bypass == 0 || b.fuse(dp.output.alt_fuse[0]) == 1;
-        const int p5100 = title_is(b.d, "P5100");
-        room = 0;
-        if (own) {
-            add_run(b, one, start, dp.output.term_count);
-            add_run(b, one, second_cluster(b, n), dp.output.term_count2, p5100 ? 1 : 0);
-        } else {
-            s.stPT1 = first_cluster(b, dp.output.alt_pin[0]);
-        }
-        room += dp.output.term_count + dp.output.term_count2;
-        for (int other :
-             {static_cast<int>(dp.output.alt_pin[0]), static_cast<int>(dp.output.alt_pin[1])}) {
-            if (other <= 0) continue;
-            const device_pin& q = b.record(other);
-            room += q.output.term_count + q.output.term_count2;
-            const bool take =
-                other == dp.output.alt_pin[0] ? neighbour : b.fuse(dp.output.alt_fuse[1]) == 0;
-            if (!take) continue;
-            add_run(b, one, first_cluster(b, other), q.output.term_count);
-            add_run(b, one, second_cluster(b, other), q.output.term_count2);
-        }
-        break;
-    }
-    case term_TWO_RUNS:
-        add_run(b, one, start, dp.output.term_count);
-        add_run(b, one, second_cluster(b, n), dp.output.term_count2,
-                title_is(b.d, "P5100") && n >= 173 ? 2 : 0);
-        room = dp.output.term_count + dp.output.term_count2;
-        break;
+    case term_POR: sum_borrowed(b, o, g); break;
+    case term_REGION: sum_region(b, n, o, s, g); break;
+    case term_TWO_RUNS: sum_two_runs(b, n, o, g); break;
     case term_STEER:
-        SUITE_CHECK(dp.output.term_count2 >= 0 && dp.output.term_count2 < 15, module_name);
-        room = (1 << dp.output.term_count2) * dp.output.term_count;
+        // Filled by the clusters other outputs send (step 6).
+        SUITE_CHECK(o.term_count2 >= 0 && o.term_count2 < 15, module_name);
+        g.room = (1 << o.term_count2) * o.term_count;
         break;
     default: SUITE_CHECK(false, module_name);
     }
-    set_groups(s, one, two, true);
-    return room;
+    set_groups(s, g.one, g.two, true);
+    return g.room;
 }
 
 // Step 5: a node that drives a feedback column in place of a pin.
@@ -580,7 +609,7 @@ void sim_setup_or_sum(sim_build& b, int n) {
             or_plane_terms(b, s, dp.output.term_count, dp.output.first_term_fuse);
         }
         break;
-    case source_terms: room = sum_of_products(b, n, dp, s); break;
+    case source_terms: room = sum_of_products(b, n, dp.output, s); break;
     default: SUITE_CHECK(false, module_name);
     }
     b.or_room[at(n)] = room;
