@@ -85,12 +85,7 @@ int device_open(std::string_view name, const char* search_path) {
     device_origin& o = origin();
     o.name = std::string(name);
     o.file = found.path;
-    o.member.clear();
-    if (!found.own_file) {
-        // The member's name as the search looked it up.
-        for (char c : name) o.member += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        o.member += ".dev";
-    }
+    o.member = found.member;
     crypt_set_device_key();
     device_desc fresh;
     auto fault = devfile_read([stream] { return crypt_getc(stream); }, found.own_file, fresh);

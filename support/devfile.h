@@ -32,8 +32,9 @@ struct device_found {
     std::FILE* stream = nullptr;  ///< open at the item's first character; the caller closes it
     bool own_file = false;        ///< a file of its own: its end of file ends the item
     std::int32_t member_length =
-        -1;            ///< a member's length from the index; -1 for a file of its own
-    std::string path;  ///< the file that was opened
+        -1;              ///< a member's length from the index; -1 for a file of its own
+    std::string path;    ///< the file that was opened
+    std::string member;  ///< the member's name in the index; empty for a file of its own
 };
 
 /// Finds `item` + `extension` as a file of its own, or as a member of the

@@ -162,7 +162,6 @@ private:
     // The register of an output part, which the programs configure (an
     // input register only passes its input on).
     void check_register(const device_register& r) {
-        const char* which = "register";
         if (r.reg_class == reg_N || r.reg_class == reg_R) return;
         check_signal(r.input1_node, "input node");
         check_signal(r.input2_node, "second input node");
@@ -174,8 +173,8 @@ private:
         for (int fb :
              {static_cast<int>(r.feedback_node), static_cast<int>(r.inverted_feedback_node)}) {
             if (fb < -1 || fb > signals_)
-                fail(devfile_signal_outside, "its %s's feedback node %d is not a pin or node",
-                     which, fb);
+                fail(devfile_signal_outside, "its register's feedback node %d is not a pin or node",
+                     fb);
         }
         // Combinatorial (C) and V are choices of a select register only.
         const bool selects = r.reg_class == reg_M || r.reg_class == reg_I;
@@ -184,17 +183,17 @@ private:
              {static_cast<int>(r.type_code), typed ? static_cast<int>(r.type_code2) : 0}) {
             if (!selects && (type == type_C || type == type_V)) {
                 fail(devfile_entry_unusable,
-                     "its %s's type %c is a choice of a select register only", which,
+                     "its register's type %c is a choice of a select register only",
                      type == type_C ? 'C' : 'V');
             }
         }
         const bool bypassed = r.reg_class == reg_P || r.reg_class == reg_E ||
                               r.reg_class == reg_A || r.reg_class == reg_D;
         if (bypassed && r.bypass_fuse <= 0)
-            fail(devfile_fuse_missing, "its %s names no bypass fuse", which);
+            fail(devfile_fuse_missing, "its register names no bypass fuse");
         // Class E reads the two fuses after its bypass fuse.
         if (r.reg_class == reg_E && r.bypass_fuse > 0 && r.bypass_fuse + 3 >= d_.fuse_count) {
-            fail(devfile_fuse_missing, "its %s's fuses %d and %d pass the fuse count %d", which,
+            fail(devfile_fuse_missing, "its register's fuses %d and %d pass the fuse count %d",
                  static_cast<int>(r.bypass_fuse + 2), static_cast<int>(r.bypass_fuse + 3),
                  static_cast<int>(d_.fuse_count));
         }
@@ -208,13 +207,11 @@ private:
         if (three) return;
         if (f0 == f1 && (f1 <= 0 || f2 <= 0)) {
             fail(devfile_fuse_missing,
-                 "its feedback fuses %d %d %d: a shared first fuse needs the "
-                 "second and third",
+                 "its feedback fuses %d %d %d: a shared first fuse needs the second and third",
                  static_cast<int>(f0), static_cast<int>(f1), static_cast<int>(f2));
         } else if (f0 != f1 && f0 == -f1 && f2 <= 0) {
             fail(devfile_fuse_missing,
-                 "its feedback fuses %d %d %d: a two-way first fuse needs "
-                 "the third",
+                 "its feedback fuses %d %d %d: a two-way first fuse needs the third",
                  static_cast<int>(f0), static_cast<int>(f1), static_cast<int>(f2));
         }
     }

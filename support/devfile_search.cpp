@@ -174,6 +174,7 @@ int device_locate(std::string_view library_base, std::string_view item, std::str
             result.stream = f;
             result.own_file = false;
             result.path = library;
+            result.member = own_name;
             return 0;
         }
         result.member_length = -1;
