@@ -270,8 +270,17 @@ void scan_options(run_state& run, int argc, char** argv) {
     }
 }
 
-// Commits the output file and ends the program with exit code 0.
+// The checks and comparisons write no PLA: their output file would hold
+// the copied headers and records alone.
+bool writes_no_pla(int key) {
+    return key == key_check || key == key_equiv || key == key_verify || key == key_plaverify;
+}
+
+// Commits the output file and ends the program with exit code 0. A
+// subcommand that writes no PLA leaves a file of the output's name as it
+// was (the result of an earlier minimisation, most often).
 [[noreturn]] void finish_ok(run_state& run) {
+    if (writes_no_pla(run.row->key)) run.out.discard();
     if (run.out.is_open() && !run.out.commit())
         msg_report(msg_fatal, 3003, "can not write \"%s\"\n", run.out_name.c_str());
     platform_exit(0);
