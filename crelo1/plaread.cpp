@@ -346,9 +346,12 @@ void reader::read_mask(const char* keyword, set& mask) {
         return;
     }
     const bool line_ended = last_delimiter_ == '\n' || last_delimiter_ == EOF;
-    int c = line_ended ? '\n' : get();
-    while (c == ' ' || c == '\t') c = get();
-    unget(c);
+    int c = 0;
+    if (!line_ended) {
+        c = get();
+        while (c == ' ' || c == '\t') c = get();
+        unget(c);
+    }
     mask = set_assign(new_cube(), cd.full_cube);
     if (cd.output_var < 0) return;
     if (line_ended) minimiser_fatal("only 0 or 1 allowed in phase description");
@@ -400,11 +403,11 @@ void reader::ignored_size_line(const std::string& keyword) {
     }
     // Lines of other sizes cannot be read under this description: the PLA
     // is read no further, and the comparison then fails on the sizes.
+    if (!second_) return;
     const cube_desc& cd = cube_desc_state();
     std::vector<std::int32_t> sizes;
     for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v)
         sizes.push_back(std::abs(cd.var_size[static_cast<std::size_t>(v)]));
-    if (!second_) return;
     if ((declared.inputs && *declared.inputs != cd.num_binary_vars) ||
         (declared.mv_sizes && *declared.mv_sizes != sizes)) {
         other_sizes_ = true;
