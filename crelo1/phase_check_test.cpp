@@ -5,7 +5,7 @@
 // it is installed. A result stands for its output's complement where its
 // "#.phase" holds a 0 (crelo1) or where its polarity mark turned
 // (tabtrim); the nodes of a split are inputs that take their own outputs'
-// values.
+// values. -Dverify finds each result equal to its input.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -221,6 +221,14 @@ TEST(negative_phase_outputs, keep_their_function_through_every_crelo1_subcommand
             const std::string result = descrambled(dir, "a.tt2");
             const pla_text got(result);
             EXPECT_EQ(difference(input, got, false), "") << result;
+            // The comparisons compare functions, whatever phases the two
+            // PLAs stand in.
+            if (args[0] != "-Dsplit" && round == 0) {
+                EXPECT_EQ(
+                    run({program("crelo1"), "-silent", "-Dverify", "a.tt1", "a.tt2"}, dir.path())
+                        .code,
+                    0);
+            }
             // ABC compares the cover as written with the function in the
             // phase the result stands in (not for splits: their nodes).
             if (!abc || round > 1 || args[0] == "-Dsplit" || got.cubes.empty()) continue;

@@ -66,6 +66,16 @@ public:
     // Ends the program when ".p" named another number of cube lines than
     // the file holds (a cut or damaged file).
     void check_term_count() const;
+    /// A PLA whose sizes were read and whose ".p" says it has no product
+    /// term (a constant function, as this program may write one) gets its
+    /// empty covers.
+    void take_declared_empty_covers() {
+        if (pla_.F != nullptr || !cube_exists() || declared_terms_ != 0) return;
+        const std::int32_t size = cube_desc_state().size;
+        pla_.F = sf_create(0, size);
+        pla_.D = sf_create(0, size);
+        pla_.R = sf_create(0, size);
+    }
     /// The "#.phase" line: the phase in which the covers were written.
     set take_written_phase() { return std::exchange(written_phase_, nullptr); }
 
@@ -816,6 +826,7 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
         reader r(in, copy_to, pla, !own_description);
         r.parse_pla_lines();
         r.check_term_count();
+        r.take_declared_empty_covers();
         written = r.take_written_phase();
     }
     if (pla.F == nullptr) {

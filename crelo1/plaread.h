@@ -82,10 +82,11 @@ void alloc_part_names(minimiser_pla& pla);
 /// reads. The size lines set up the cube description unless one exists
 /// (then they are ignored with a warning, so a second PLA is read under
 /// the first one's description). A missing OFF-set or DC-set that the
-/// caller needs is computed as a complement. A "#.phase" line (this
-/// program's own) gives the phase the covers were written in; a ".phase"
-/// line asks for its phase, which is applied. Returns 1 when a PLA was
-/// read, -1 when the stream held no cube line or a KISS table has unequal
+/// caller needs is computed as a complement. A file whose ".p" gives no
+/// product term has empty covers. A "#.phase" line (this program's own)
+/// gives the phase the covers were written in; a ".phase" line asks for
+/// its phase, which is applied. Returns 1 when a PLA was read, -1 when the
+/// stream held no cube line (and no ".p 0") or a KISS table has unequal
 /// state variables; the record is handed out in both cases. A damaged file
 /// ends the program through minimiser_fatal (exit code 1): malformed size,
 /// name or record lines (a size that is no number, fewer or more names than

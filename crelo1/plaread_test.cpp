@@ -157,6 +157,10 @@ TEST(read_minimiser_pla, fails_without_cube_lines) {
     auto r = read_pla_text("# nothing\n.i 2\n.o 1\n.e\n");
     EXPECT_EQ(r.status, -1);
     EXPECT_NE(r.pla, nullptr);
+    // A constant 0, as a result may be written, is a PLA of its own.
+    r = read_pla_text(".i 2\n.o 1\n.p 0\n.e\n");
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(r.pla->F->count, 0);
 }
 
 TEST(read_minimiser_pla, applies_phase_and_pos) {
