@@ -164,10 +164,17 @@ std::string random_pla(std::mt19937& rng, bool named) {
 }
 
 // The truth table of `pla` with output k complemented where `inverted`,
-// as a type-f PLA ABC can read.
-std::string table_of(const pla_text& pla, const std::vector<bool>& inverted) {
+// as a type-f PLA ABC can read (with the signal names when `named`).
+std::string table_of(const pla_text& pla, const std::vector<bool>& inverted, bool named = false) {
     std::ostringstream t;
     t << ".i " << pla.inputs << "\n.o " << pla.outputs << "\n";
+    if (named) {
+        t << ".ilb";
+        for (const std::string& n : pla.in_names) t << ' ' << n;
+        t << "\n.ob";
+        for (const std::string& n : pla.out_names) t << ' ' << pla_text::signal(n).first;
+        t << "\n";
+    }
     for (unsigned point = 0; point < (1u << pla.inputs); ++point) {
         std::map<std::string, int> x;
         std::string ins;
@@ -248,6 +255,30 @@ TEST(negative_phase_outputs, keep_their_function_through_every_crelo1_subcommand
             std::string log;
             EXPECT_TRUE(abc_test::abc_equivalent(dir.path(), "t.pla", "b.pla", log)) << log;
         }
+    }
+}
+
+// BLIF has no phase: an output in negative phase is written by its OFF-set
+// rows (" 0").
+TEST(negative_phase_outputs, keep_their_function_in_blif) {
+    if (!abc_test::have_abc()) GTEST_SKIP() << "berkeley-abc is not installed";
+    abc_test::temp_dir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::mt19937 rng(42);
+    for (int round = 0; round < 3; ++round) {
+        const std::string text = "#$ PINS 1 a0\n" + random_pla(rng, true);
+        const pla_text input(text);
+        dir.write("a.pla", text);
+        ASSERT_EQ(run({program("scramtool"), "-s", "a.pla", "a.tt1"}, dir.path()).code, 0);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(run({program("crelo1"), "-silent", "-Dsof", "-oblif", "a.tt1"}, dir.path()).code,
+                  0);
+        dir.write("a.blif", dir.read("a.bl1"));
+        dir.write(
+            "t.pla",
+            table_of(input, std::vector<bool>(static_cast<std::size_t>(input.outputs)), true));
+        std::string log;
+        EXPECT_TRUE(abc_test::abc_equivalent(dir.path(), "t.pla", "a.blif", log)) << log;
     }
 }
 
