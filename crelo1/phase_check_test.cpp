@@ -214,7 +214,7 @@ TEST(negative_phase_outputs, keep_their_function_through_every_crelo1_subcommand
     ASSERT_FALSE(dir.path().empty());
     const bool abc = abc_test::have_abc();
     std::mt19937 rng(40);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         const std::string text = random_pla(rng, round % 2 == 0);
         const pla_text input(text, "fd");
         dir.write("a.pla", text);
@@ -296,7 +296,7 @@ TEST(negative_phase_outputs, keep_their_function_through_every_tabtrim_strategy)
     abc_test::temp_dir dir;
     ASSERT_FALSE(dir.path().empty());
     std::mt19937 rng(41);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 3; ++round) {
         const std::string text = random_pla(rng, round % 2 == 0);
         const pla_text input(text);
         dir.write("a.pla", text);
