@@ -114,8 +114,8 @@ void jedec_scan::read_header() {
     const std::size_t at = r_.header.find(device_key);
     if (at == std::string::npos) return;
     // The name is taken before the blank added above goes: the key may end
-    // on that blank.
-    const std::string name = r_.header.substr(at + device_key.size(), 8);
+    // on that blank. It is kept whole (AM27C1024 has nine characters).
+    const std::string name = r_.header.substr(at + device_key.size());
     r_.header.pop_back();
     for (char ch : name) {
         if (!is_alnum(static_cast<unsigned char>(ch))) break;

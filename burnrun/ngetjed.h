@@ -35,7 +35,8 @@ struct jedec_reader {
 };
 
 /// Reads the first field and returns the device named after "JEDEC file
-/// for: " (up to 8 letters and digits; empty when the text names none).
+/// for: " (its letters and digits, however many; empty when the text names
+/// none).
 /// Sets the line number to 1.
 std::string jedec_read_header(jedec_reader& r, std::istream& in);
 

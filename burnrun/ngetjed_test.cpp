@@ -75,7 +75,8 @@ TEST(ngetjed, header_names_the_device) {
          "x\r\n\r\ntitle*",
          "P22V10"},
         {"JEDEC file for: P16L8", "P16L8"},
-        {"JEDEC file for: ABCDEFGHIJ", "ABCDEFGH"},
+        {"JEDEC file for: ABCDEFGHIJ", "ABCDEFGHIJ"},  // kept whole
+        {"JEDEC file for: AM27C1024 V1.0*", "AM27C1024"},
         {"junk\x02no device here*", ""},
         {"jedec file for: P16L8*", ""},
         {"JEDEC file for:*", ""},  // the key's blank is the one added at the field's end

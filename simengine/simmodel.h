@@ -80,10 +80,6 @@ enum class dyn_kind : int { none = 0, d_to_jk = 1, jk_to_d = 2, d_to_t = 3, t_to
 enum class term_slot : int { or_sum = 0, oe, ar, ap, al, sr, sp, sl, ck, ce };
 inline constexpr int term_slot_count = 10;
 
-/// At most this many product terms (one 64 KB block of term records in the
-/// DOS program; the builders refuse more with Internal Error 6132).
-inline constexpr int sim_max_terms = 3276;
-
 /// One bit per fuse, fuse n in bit n % 8 of byte n / 8. A bit holds the
 /// complement of the fuse's value, so a zeroed store reads 1 everywhere.
 /// Value 1 means the column takes part in the term (in an OR plane: the

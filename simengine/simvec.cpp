@@ -68,6 +68,24 @@ void apply_letter(sim_model& m, std::size_t i) {
     r.applied[i] = level;
 }
 
+// A vector file's output part sets the level of a pin that its input part
+// leaves without a letter, as the JEDEC file written from the vector holds
+// it: H and L drive 1 and 0, Z and F the -Z value; other letters leave the
+// -X value. So a vector reads the same from either source.
+void apply_expected_letters(sim_model& m) {
+    sim_run_state& r = m.run;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) {
+        if (r.vec_letters[i] != '.') continue;
+        switch (r.exp_letters[i]) {
+        case 'H': r.applied[i] = '1'; break;
+        case 'L': r.applied[i] = '0'; break;
+        case 'Z':
+        case 'F': r.applied[i] = m.options.float_value ? '1' : '0'; break;
+        default: break;
+        }
+    }
+}
+
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // One call of the vector-file reader: the current character is one read
@@ -334,6 +352,7 @@ int vec_next(sim_model& m) {
         }
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) apply_letter(m, i);
+    if (m.source == vec_source::file) apply_expected_letters(m);
     return 1;
 }
 

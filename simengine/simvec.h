@@ -12,7 +12,10 @@
 // clock pulses (0-1-0 and 1-0-1); U and D clock edges (0-1 and 1-0); V is
 // read as D; F and Z drive the -Z value; P drives 0 and preloads the
 // registers clocked by the pin; any other letter drives the -X value.
-// Only the expected letters H, L and Z are compared.
+// Only the expected letters H, L and Z are compared. In a vector file, a
+// pin that the input part leaves without a letter is driven by its output
+// part's letter as the JEDEC file written from the vector would drive it:
+// H (1) and L (0) that level, Z the -Z value (a disabled output floats).
 #pragma once
 
 #include <istream>

@@ -75,6 +75,35 @@ TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
     }
 }
 
+// The output part drives a pin that the input part leaves without a letter,
+// as the JEDEC file written from the vector would: 1 and 0 their levels, Z
+// and F the -Z value, X and others the -X value. An input letter wins.
+TEST_F(simvec_test, output_values_drive_pins_without_an_input_letter) {
+    const struct {
+        const char* vector;
+        int unknown, floating;
+        const char* applied;  // of a, b, c, x, y
+    } cases[] = {
+        {"0->10", 0, 1, "00010"}, {"1->ZZ", 0, 1, "10011"}, {"1->ZZ", 1, 0, "11100"},
+        {"0->XF", 0, 1, "00001"}, {"0->.X", 1, 1, "01111"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.vector);
+        model_builder mb;
+        sim_model& m = small_model(mb);
+        m.options.unknown_value = t.unknown;
+        m.options.float_value = t.floating;
+        reader r(m, tmv_section("a -> x y", {t.vector}));
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(m.run.applied, t.applied);
+    }
+    model_builder mb;
+    sim_model& m = small_model(mb);
+    reader r(m, tmv_section("x -> x", {"0->1"}));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(m.run.applied[3], '0') << "the input part's letter drives the pin";
+}
+
 TEST_F(simvec_test, clock_edge_and_return) {
     model_builder mb;
     sim_model& m = small_model(mb);
