@@ -303,6 +303,9 @@ int tabspell_main(int argc, char** argv) {
         file_handle input(files.input);
         p = pla_read(input.get());
     }
+    // A minimiser's result stands for an output's complement where its
+    // "#.phase" holds a 0: the output's polarity tells it from now on.
+    pla_apply_phase(*p);
     std::vector<std::string> read_names{files.input_name};
     merge_named_pla(p, p->auxpla, "Merging PLA file: '%s'\n", "Could not open input file '%s'\n",
                     read_names);
