@@ -309,8 +309,8 @@ TEST_F(simcalc_test, load_warnings_once_per_run) {
         std::initializer_list<std::string> vectors;
         int unknown;
     } cases[] = {
-        {6040, "clk a b c -> q", {"CX11->.", "CX11->."}, 0},
-        {6041, "clk b c -> q", {"011->.", "011->."}, 1},
+        {6040, "clk a b c -> q B", {"CX11->.1", "CX11->.1"}, 0},
+        {6041, "clk b c -> q B", {"011->.1", "011->.1"}, 1},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.number);
@@ -329,7 +329,7 @@ TEST_F(simcalc_test, load_warnings_once_per_run) {
         EXPECT_NE(first, std::string::npos) << out.report;
         EXPECT_EQ(out.report.find(warning, first + 1), std::string::npos) << "warned twice";
         EXPECT_NE(out.console.find(warning), std::string::npos);
-        EXPECT_EQ(out.failed, 0);
+        EXPECT_EQ(out.failed, 0) << out.report;
     }
 }
 

@@ -226,6 +226,13 @@ void sim_run(sim_model& m) {
     }
     sim_check_write(m);
     rep_summary(m);
+    // Vectors that expect nothing (none, or none with a known output) pass
+    // without testing anything: such a run does not pass.
+    if (r.compared == 0) {
+        msg_report_to(m.report, msg_logical, 6046,
+                      "No vector compared an output: the run tested nothing.\n");
+        m.run_failed = 1;
+    }
     sim_check_write(m);
     sim_release(m);
 }

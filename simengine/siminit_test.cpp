@@ -144,8 +144,28 @@ TEST_F(siminit_test, stored_table_without_vectors) {
     mb.output("x");
     sim_model& m = mb.finish();
     const run_result out = run_table(m);  // the table was never started
-    EXPECT_NE(out.report.find("\n0 out of 0 vectors passed.\n"), std::string::npos) << out.report;
-    EXPECT_EQ(out.failed, 0);
+    EXPECT_NE(out.report.find("\n0 out of 0 vectors passed.\nLogical Error 6046: No vector "
+                              "compared an output: the run tested nothing.\n"),
+              std::string::npos)
+        << out.report;
+    EXPECT_NE(out.console.find("Logical Error 6046"), std::string::npos) << out.console;
+    EXPECT_EQ(out.failed, 1);
+}
+
+// Vectors that expect only unknown or unknown-value letters test nothing.
+TEST_F(siminit_test, vectors_that_compare_nothing_fail_the_run) {
+    model_builder mb;
+    mb.input("a");
+    mb.output("x");
+    sim_model& m = mb.finish();
+    vec_table_start(m.table, 2);
+    vec_table_store(m.table, 1, "0X");
+    vec_table_store(m.table, 2, "1.");
+    const run_result out = run_table(m);
+    EXPECT_NE(out.report.find("\n2 out of 2 vectors passed.\nLogical Error 6046"),
+              std::string::npos)
+        << out.report;
+    EXPECT_EQ(out.failed, 1);
 }
 
 TEST_F(siminit_test, stored_vectors_run_and_compare) {

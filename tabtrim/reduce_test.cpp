@@ -242,7 +242,7 @@ TEST(settle_phase, turns_an_output_back_by_its_polarity_or_its_two_sets) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         pla_testing::temp_file f = pla_testing::scrambled(c.text);
-        pla_handle p = pla_read(f.get());
+        pla_handle p = pla_read(f.get(), "r.tt2");
         settle_phase(*p);
         EXPECT_FALSE(p->hash_phase);
         std::string names;

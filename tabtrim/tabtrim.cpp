@@ -84,13 +84,13 @@ void read_records(tabtrim_state& run) {
     std::FILE* f = std::fopen(platform_native_path(run.input).c_str(), "rb");
     if (f == nullptr)
         msg_report(msg_fatal, 2003, "Can't open input file '%s'.\n", run.input.c_str());
-    pla_handle p = pla_read_comments(f);
+    pla_handle p = pla_read_comments(f, run.input);
     // The compiler writes a module whose only logic is a symbolic state
     // machine as a PLA without columns that names the transition matrix:
     // that matrix is for the fitter, and there is nothing to optimise.
     if (p->onehotpla && !p->onehotpla->empty()) {
         std::rewind(f);
-        pla_handle whole = pla_read(f);
+        pla_handle whole = pla_read(f, run.input);
         if (whole->inputs == 0 && whole->outputs == 0) {
             msg_report(msg_fatal, 2042,
                        "'%s' is only a symbolic state machine: its transitions are in '%s', "
