@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "jedec_checker.h"
 #include "test_support.h"
 #include "test_workdir.h"
 
@@ -392,3 +395,90 @@ TEST_F(mach, a_cluster_steered_by_three_fuses_is_refused) {
 }
 
 }  // namespace
+
+// ---- The whole flow ------------------------------------------------------------------
+
+namespace flow {
+
+namespace fs = std::filesystem;
+using burnmap_testing::run_captured;
+using burnmap_testing::tool_run;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A counter in block A (q1 takes pin 4's cluster for its third term) and a
+// gate in block B that reads both counter bits through the switch matrix
+// (y takes pin 8's cluster).
+const char* const design =
+    "MODULE m\nTITLE 'mach flow'\n  chip DEVICE 'machtest';\n  clk PIN 1;\n"
+    "  en, a, b PIN 12, 16, 17;\n  q0, q1 PIN 2, 5 ISTYPE 'reg';\n  y PIN 9 ISTYPE 'com';\n"
+    "EQUATIONS\n  [q0, q1].C = clk;\n  q0 := q0 $ en;\n  q1 := q1 $ (q0 & en);\n"
+    "  y = a & q1 # b & q0 # a & b & !en;\n"
+    "TEST_VECTORS ([clk, en, a, b] -> [q0, q1, y])\n"
+    "  [.C., 0, 0, 0] -> [0, 0, 0];\n  [.C., 1, 0, 0] -> [1, 0, 0];\n"
+    "  [.C., 1, 0, 1] -> [0, 1, 0];\n  [.C., 1, 1, 0] -> [1, 1, 1];\n"
+    "  [.C., 1, 0, 1] -> [0, 0, 0];\n  [0, 0, 1, 1] -> [0, 0, 1];\n  [0, 1, 1, 1] -> [0, 0, 0];\n"
+    "END m\n";
+
+const char* const fitter_map =
+    "SM 8\n0 0 2\n0 5 5\n0 2 12\n1 1 2\n1 3 5\n1 4 12\n1 0 16\n1 2 17\n"
+    "PT 5\n2 2\n4 5\n5 5\n8 9\n9 9\n";
+
+// From the design to the fuse map and its simulation; the report's
+// switch-matrix page names, for every PLB, the input that its select fuses
+// in the JEDEC file choose.
+TEST(mach_flow, design_to_simulated_fuse_map_and_switch_matrix_page) {
+    test_workdir work("burnmap-mach-design");
+    std::ofstream(work.path() / "design.mrv") << design;
+    std::ofstream(work.path() / "m.fmp") << fitter_map;
+    const tool_run c = run_captured({suite_program("morvc"), "design"});
+    ASSERT_EQ(c.code, 0) << c.output;
+    const tool_run t = run_captured({suite_program("tabtrim"), "m.tt1"});
+    ASSERT_EQ(t.code, 0) << t.output;
+    const tool_run map =
+        run_captured({suite_program("burnmap"), "m.tt2", "-o", "m", "-document", "long"});
+    ASSERT_EQ(map.code, 0) << map.output;
+    EXPECT_NE(map.output.find("7 vectors loaded"), std::string::npos) << map.output;
+    const tool_run sim = run_captured({suite_program("burnrun"), "m"});
+    EXPECT_EQ(sim.code, 0) << sim.output;
+    EXPECT_NE(slurp("m.sim").find("7 out of 7 vectors passed."), std::string::npos)
+        << slurp("m.sim");
+
+    const burnmap_testing::checked_jedec jed =
+        burnmap_testing::check_jedec(slurp("m.jed"), 2, {{0, 12, 24}, {288, 12, 24}, {576, 1, 60}});
+    EXPECT_EQ(jed.problems, "");
+    const device_desc d = burnmap_testing::read_device("machtest");
+    const std::string doc = slurp("m.doc");
+    std::size_t at = doc.find("==== Switch Matrix Output ====");
+    ASSERT_NE(at, std::string::npos) << doc;
+    for (std::size_t b = 0; b < d.blocks.size(); ++b) {
+        const std::string head =
+            std::string("*** Block ") + static_cast<char>('A' + b) + " Switch Matrix ***\n";
+        at = doc.find(head, at);
+        ASSERT_NE(at, std::string::npos) << head;
+        at += head.size();
+        const auto& entries = d.blocks[b].entries;
+        for (std::size_t j = 0; j < entries.size(); ++j) {
+            int k = 0;
+            for (std::size_t i = 0; i < entries[j].fuses.size(); ++i)
+                k |= jed.fuses.at(static_cast<std::size_t>(entries[j].fuses[i])) << i;
+            char line[64];
+            std::snprintf(line, sizeof line, "  PLB%2d    %2d (%2d)\n", static_cast<int>(j),
+                          entries[j].choices.at(static_cast<std::size_t>(k)), k);
+            EXPECT_EQ(doc.substr(at, std::strlen(line)), line) << "block " << b << " PLB " << j;
+            at = doc.find('\n', at) + 1;
+        }
+        EXPECT_EQ(doc.substr(at, 1), "\n");
+    }
+    // The steering fuses of pins 4 and 8 send their clusters on.
+    EXPECT_EQ(jed.fuses.at(586), 1);
+    EXPECT_EQ(jed.fuses.at(590), 1);
+    EXPECT_EQ(jed.fuses.at(587), 0);
+}
+
+}  // namespace flow
