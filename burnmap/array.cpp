@@ -151,6 +151,8 @@ void program_row(burnmap_run& run, std::int32_t first, int width, int t,
             if (const mach_route* route = mach_route_to(run, i, block)) {
                 src = mach_route_input(run, *route);
                 turned = mach_lines_turned(run, i, *route);
+            } else {
+                mach_unrouted(run, i, block);
             }
         } else if (i < static_cast<int>(run.map.input_source.size())) {
             src = run.map.input_source[static_cast<std::size_t>(i)];

@@ -448,6 +448,18 @@ const mach_route* mach_route_to(const burnmap_run& run, int column, int block) {
     return nullptr;
 }
 
+void mach_unrouted(burnmap_run& run, int column, int block) {
+    std::vector<std::vector<bool>>& seen = run.mach.unrouted;
+    if (seen.size() <= at(block)) seen.resize(at(block) + 1);
+    std::vector<bool>& columns = seen[at(block)];
+    if (columns.size() <= at(column)) columns.resize(at(column) + 1, false);
+    if (columns[at(column)]) return;
+    columns[at(column)] = true;
+    msg_report(msg_logical, 5113,
+               "Input %s does not reach block %c: the fitter map routes it into no PLB there\n",
+               in_signal(run, column).name.c_str(), static_cast<char>('A' + block % 26));
+}
+
 IN* mach_route_input(const burnmap_run& run, const mach_route& route) {
     const SIG* node = run.model.sig(route.node);
     MACH_CHECK(node != nullptr && node->in != nullptr);

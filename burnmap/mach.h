@@ -27,7 +27,8 @@
 // table does not offer is Fatal Error 5126; a steering record outside the
 // signals, or onto a macrocell without terms or with all four group slots
 // taken, Fatal Errors 5128 to 5130. Logical errors 5036, 5039, 5121, 5122
-// are counted and the run goes on. Fatal errors end the run (exit 2).
+// and 5113 (a term reads an input that its block does not see) are counted
+// and the run goes on. Fatal errors end the run (exit 2).
 #pragma once
 
 #include <cstdio>
@@ -51,6 +52,8 @@ struct mach_state {
     /// Per output signal record: 1 once its reset and preset were swapped
     /// (P29M and MACH215 devices).
     std::vector<int> swapped;
+    /// The input columns (by block) already reported as reaching no PLB.
+    std::vector<std::vector<bool>> unrouted;
 };
 
 /// Reads the whole fitter map from `map` (named `name` in messages): the
@@ -63,6 +66,11 @@ void mach_steer(burnmap_run& run, int source, int destination);
 
 /// The route by which input column `column` reaches block `block`, or none.
 [[nodiscard]] const mach_route* mach_route_to(const burnmap_run& run, int column, int block);
+
+/// A term of block `block` reads input column `column`, which the map
+/// routes into no PLB of that block: Logical Error 5113, once per column
+/// and block (the literal cannot be programmed, so no load file is kept).
+void mach_unrouted(burnmap_run& run, int column, int block);
 
 /// The array input of a route: the input record of its switch-matrix
 /// output node.

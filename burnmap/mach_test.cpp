@@ -164,7 +164,8 @@ TEST_F(mach, map_file_to_programmed_arrays) {
 }
 
 // Without a block word in the description every output is in block 0: y
-// then reads a and b through block A's PLBs, and x reaches no PLB of A.
+// then reads a and b through block A's PLBs, and x reaches no PLB of A: a
+// counted error, once, where the literal would be left out in silence.
 TEST_F(mach, without_block_words_every_output_is_in_block_0) {
     std::string text = device_source("machtest");
     text = std::regex_replace(text, std::regex("\n[01] ([PI]) "), "\n$1 ");
@@ -174,6 +175,10 @@ TEST_F(mach, without_block_words_every_output_is_in_block_0) {
     program();
     EXPECT_EQ(fuse_text(528, 24), row_with(24, {1}));
     EXPECT_EQ(fuse_text(552, 24), row_with(24, {2}));
+    EXPECT_EQ(shown(),
+              "Logical Error 5113: Input x does not reach block A: the fitter map routes it into "
+              "no PLB there\n");
+    EXPECT_EQ(msg_status().error_count, 1);
 }
 
 // ---- Hand-written maps ------------------------------------------------------------
@@ -236,7 +241,7 @@ TEST_F(mach, steering_moves_groups_and_a_second_record_moves_the_next) {
 // then takes its own cluster).
 TEST_F(mach, clusters_that_cannot_be_steered_are_5121) {
     start(gates);
-    read_map("SM 0\nPT 2\n2 4\n9 9\n");
+    read_map("SM 5\n0 0 12\n0 1 16\n1 1 12\n1 0 16\n1 3 2\nPT 2\n2 4\n9 9\n");
     EXPECT_EQ(shown(),
               "Logical Error 5121: pin 2's PT can't be steered to pin 4\n"
               "Logical Error 5121: pin 2 takes no product terms: the fitter map steers no cluster "
@@ -435,11 +440,18 @@ const char* const fitter_map =
 TEST(mach_flow, design_to_simulated_fuse_map_and_switch_matrix_page) {
     test_workdir work("burnmap-mach-design");
     std::ofstream(work.path() / "design.mrv") << design;
-    std::ofstream(work.path() / "m.fmp") << fitter_map;
     const tool_run c = run_captured({suite_program("morvc"), "design"});
     ASSERT_EQ(c.code, 0) << c.output;
     const tool_run t = run_captured({suite_program("tabtrim"), "m.tt1"});
     ASSERT_EQ(t.code, 0) << t.output;
+    // Without its fitter map a MACH design is refused, and nothing is left.
+    const tool_run no_map = run_captured({suite_program("burnmap"), "m.tt2", "-o", "m"});
+    EXPECT_EQ(no_map.code, 2) << no_map.output;
+    EXPECT_NE(no_map.output.find("Fatal Error 5047: Can't open file m.fmp"), std::string::npos)
+        << no_map.output;
+    EXPECT_FALSE(fs::exists("m.jed"));
+    EXPECT_FALSE(fs::exists("m.doc"));
+    std::ofstream(work.path() / "m.fmp") << fitter_map;
     const tool_run map =
         run_captured({suite_program("burnmap"), "m.tt2", "-o", "m", "-document", "long"});
     ASSERT_EQ(map.code, 0) << map.output;
