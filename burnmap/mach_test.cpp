@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -252,6 +253,47 @@ TEST_F(mach, clusters_that_cannot_be_steered_are_5121) {
     program();
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(msg_status().error_count, 2);
+}
+
+// Which input column of a fed-back signal the route of an SM record takes
+// (plain P, register O, .FB Q): a pin path takes P beside Q, with O too a
+// counted 5036; O and Q without P is 5039 and no route.
+TEST_F(mach, feedback_columns_that_a_pin_route_takes) {
+    struct feedback_case {
+        const char* inputs;
+        int routed_column;  // -1: none
+        const char* message;
+    };
+    const feedback_case cases[] = {
+        {"q q.FB", 1, ""},
+        {"q.D q", 2, ""},
+        {"q.FB", 1, ""},
+        {"q q.D q.FB", 1, "Logical Error 5036: OR feedback is not allowed on q pin 2\n"},
+        {"q.D q.FB", -1, "Logical Error 5039: Too many feedbacks are used on q pin 2\n"},
+    };
+    for (const feedback_case& c : cases) {
+        restart();
+        const int n =
+            static_cast<int>(std::count(c.inputs, c.inputs + std::strlen(c.inputs), ' ')) + 2;
+        start("#$ PINS 3 a:12 q:2 y:9\n.i " + std::to_string(n) + "\n.o 1\n.type f\n.ilb a " +
+              c.inputs + "\n.ob y\n.p 1\n1" + std::string(static_cast<std::size_t>(n - 1), '-') +
+              " 1\n.e\n");
+        read_map("SM 1\n0 0 2\nPT 1\n9 9\n");
+        EXPECT_EQ(shown(), c.message) << c.inputs;
+        for (int col = 1; col < n; ++col) {
+            EXPECT_EQ(run.mach.routes.at(static_cast<std::size_t>(col)).size(),
+                      col == c.routed_column ? 1u : 0u)
+                << c.inputs << ", column " << col;
+        }
+    }
+}
+
+// The default switch matrix finds every candidate of a PLB taken: 5000.
+TEST_F(mach, a_plb_left_without_a_free_candidate_is_5000) {
+    start(gates,
+          edited(device_source("machtest"), "3 603 604 605 0 6 7 8 9 16 17 18 19 22", "0 0 12 22"));
+    expect_refused("SM 1\n0 0 12\nPT 0\n",
+                   "Fatal Error 5000: Can't program default for Block 0, PLB 1");
 }
 
 struct refused_map {
