@@ -84,7 +84,7 @@ class Timeout(AssertionError):
 class Shell:
     def __init__(self, bin_dir, args=(), files=None, dev_files=None,
                  stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80,
-                 built_tools=False):
+                 built_tools=False, more_env=None, dirs=()):
         self.bin_dir = bin_dir
         self.root = tempfile.mkdtemp(prefix="morv4-tmux-")
         self.work = self._dir("work")
@@ -92,6 +92,8 @@ class Shell:
         self.stub_bin = self._dir("bin")
         self.stub_dir = self._dir("stub")
         self.socket = os.path.join(self.root, "tmux.sock")
+        for name in dirs:
+            os.makedirs(os.path.join(self.work, name))
         for name, text in (files or {}).items():
             self.write(name, text)
         for name, text in (dev_files or {}).items():
@@ -109,6 +111,9 @@ class Shell:
             "MORV4DEV": self.dev,
             "STUB_DIR": self.stub_dir,
         }
+        # More variables; "{root}" in a value is the run's folder.
+        for name, value in (more_env or {}).items():
+            env[name] = value.replace("{root}", self.root)
         command = [sys.executable, os.path.join(HERE, "pane.py"), self.status_file,
                    self.pid_file, os.path.join(bin_dir, "morv4"), *args]
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
