@@ -197,7 +197,7 @@ SELECTION = ("*MANUFACTURER\n AMD\n Lattice\n Atmel\n*DEVICE\n P22V10 24 pins\n*
              "*TECHNOLOGY\n CMOS\n*PACKAGE\n DIP\n*JAMLOAD\n yes\n no\n*ERASEABLE\n yes\n")
 
 
-class pick_lists(unittest.TestCase):
+class fitter_lists(unittest.TestCase):
     def test_f2_on_the_burnmap_device_lists_the_fitting_devices_and_copies_the_pla(self):
         files = {"cnt.mrv": DESIGN, "cnt.dmc": CATALOGUE, "cnt.fit": FITTER_LOG,
                  "CNT.PLA": "the fitted design\n"}
@@ -261,6 +261,25 @@ class pick_lists(unittest.TestCase):
             self.assertEqual(selector["name"], "chippick")
             self.assertEqual(selector["argv"][:3], ["cnt.tt2", "-o", "cnt.sel"])
             self.assertIn("-man AMD Atmel", " ".join(selector["argv"]))
+            self.assertEqual(file_exit(sh), 0)
+
+
+
+class selector_lists(unittest.TestCase):
+    def test_f2_on_the_fit_device_brings_the_selector_list_up_to_date_and_picks(self):
+        results = {"chippick": {"files": {"cnt.sel": "P22V10   fits\nG22V10   fits\n"}}}
+        files = {"cnt.mrv": DESIGN, "cnt.dmc": CATALOGUE, "cnt.tt1": "tt1\n", "cnt.tt2": "tt2\n"}
+        with harness.Shell(BIN, ["cnt"], files=files, stub_results=results) as sh:
+            sh.wait_for(PRESS_F1)
+            choose(sh, "M-s", "o", " Select Device")
+            sh.wait_for(" Fit Options ")
+            sh.keys("F2")
+            sh.wait_for("G22V10   fits")
+            self.assertEqual([c["name"] for c in sh.calls()], ["chippick"])
+            sh.keys("Down", "Enter")
+            sh.wait_for("Device:           g22v10")
+            sh.keys("Escape")
+            sh.wait_for(gone(" Fit Options "))
             self.assertEqual(file_exit(sh), 0)
 
     def test_a_menu_without_spc_says_so_once(self):
