@@ -177,6 +177,19 @@ std::optional<help_page> topic_page(std::string_view topic, help_file where, boo
     return page;
 }
 
+// Puts back the status line's text as it was when this was made.
+struct status_kept {
+    std::string text = kit_status_text();
+    status_kept() = default;
+    status_kept(const status_kept&) = delete;
+    status_kept& operator=(const status_kept&) = delete;
+    ~status_kept() {
+        kit_status_clear();
+        kit_status_write(text);
+        kit_refresh();
+    }
+};
+
 bool is_separator(std::string_view row) { return row.starts_with("--") || row.starts_with("=="); }
 
 }  // namespace
@@ -211,11 +224,13 @@ bool help_load(help_file which) {
     help_state& s = state();
     if (loaded(which) != nullptr) return true;
     std::string name = help_file_name(which);
-    set_status(generic_message(gm_loading_help));
-    std::optional<std::string> path = find_data_file(name);
     mfile_ptr file;
-    if (path) file = load_keyword_file_sized(*path, help_rows, help_width);
-    set_status("");
+    {
+        status_kept status;
+        set_status(generic_message(gm_loading_help));
+        std::optional<std::string> path = find_data_file(name);
+        if (path) file = load_keyword_file_sized(*path, help_rows, help_width);
+    }
     if (file == nullptr) {
         show_message(msg_text, 4, name.c_str());
         return false;
@@ -321,8 +336,7 @@ int help_menu(const char* section, int last) {
     kit_window_title(*w, title);
     kit_list list(*w, *shown, false);
     list.current = std::clamp(last, 0, std::max(0, static_cast<int>(rows.size()) - 1));
-    const std::string* before = last_status_text();
-    std::string previous = before != nullptr ? *before : std::string();
+    status_kept status;
     set_status(generic_message(gm_choose_subtopic));
     while (!rows.empty() && kit_list_run(list) == kit_list_end::picked) {
         const std::string& row = rows[static_cast<std::size_t>(list.current)];
@@ -334,7 +348,6 @@ int help_menu(const char* section, int last) {
         if (kit_menus_leaving()) break;
         set_status(generic_message(gm_choose_subtopic));
     }
-    set_status(previous);
     return static_cast<int>(list.current);
 }
 

@@ -68,17 +68,24 @@ int show_field_list(kit_screen& screen) {
     return kit_key_pass;
 }
 
-// F6: the field's list loses its marks (the field shows that), then the
+// F6: the field's list loses its marks and the field its pick, then the
 // field's own handling.
 int clear_field_list(kit_screen& screen) {
     auto& form = static_cast<kit_form&>(screen);
     if (form.fields.empty()) return kit_key_pass;
     kit_field& field = kit_form_field(form);
     kit_choice_list* list = field.choices;
-    if (list != nullptr && list->multi && list->file != nullptr) {
+    if (list == nullptr) return kit_key_pass;
+    bool changed = false;
+    if (list->multi && list->file != nullptr) {
         kit_list_clear_marks(*list->file);
-        if (list->take && list->take(form, field, nullptr)) kit_field_changed(form, field);
+        changed = list->take && list->take(form, field, nullptr);
+    } else if (field.text != nullptr && !field.text->empty()) {
+        field.text->clear();
+        field.cursor = field.scroll = 0;
+        changed = true;
     }
+    if (changed) kit_field_changed(form, field);
     return kit_key_pass;
 }
 
