@@ -24,12 +24,9 @@ TEST(help_topic_section, four_digits_are_an_error_number_cut_at_the_first_non_di
         const char* section;
         bool error;
     } cases[] = {
-        {"0042 Bad pin", "*0042", true},
-        {"0042", "*0042", true},
-        {"12345 more", "*12345", true},
-        {"004 short", "*004 short", false},
-        {"Global Keys", "*Global Keys", false},
-        {".CLK", "*.CLK", false},
+        {"0042 Bad pin", "*0042", true},        {"0042", "*0042", true},
+        {"12345 more", "*12345", true},         {"004 short", "*004 short", false},
+        {"Global Keys", "*Global Keys", false}, {".CLK", "*.CLK", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.topic);
@@ -99,8 +96,9 @@ Second
 Help on simulating.
 )";
 const char* error_help = "errors\n*0042\nA bad pin.\n*Errors Help\n0042 Bad pin\n";
-const char* device_help = "devices\n*Devices Help\nPAL16L8   eight outputs   p16l8\n*p16l8\nThe "
-                          "PAL16L8.\n";
+const char* device_help =
+    "devices\n*Devices Help\nPAL16L8   eight outputs   p16l8\n*p16l8\nThe "
+    "PAL16L8.\n";
 
 class help_test : public ::testing::Test {
 protected:

@@ -50,8 +50,9 @@ TEST(kit_list_place, opens_below_or_above_the_field_inside_the_screen) {
 }
 
 TEST(kit_list_marks, are_the_first_character_of_a_row) {
-    mfile_ptr f = rows_of({" AMD", "\xaf"
-                                   "Lattice",
+    mfile_ptr f = rows_of({" AMD",
+                           "\xaf"
+                           "Lattice",
                            ""});
     EXPECT_FALSE(kit_list_row_marked(*f, 0));
     EXPECT_TRUE(kit_list_row_marked(*f, 1));

@@ -73,7 +73,9 @@ TEST(box_lines, long_lines_wrap_at_blanks_and_a_name_too_long_loses_its_middle) 
         {"fits", "Can't find file \"a\"", 30, {"Can't find file \"a\""}},
         {"wraps", "one two three four", 9, {"one two", "three", "four"}},
         {"own_lines_stay", "a\nb c", 3, {"a", "b c"}},
-        {"name_cut_in_the_middle", "File \"abcdefghijklmnop\" gone", 12,
+        {"name_cut_in_the_middle",
+         "File \"abcdefghijklmnop\" gone",
+         12,
          {"File", "\"abcd...nop\"", "gone"}},
     };
     for (const auto& c : cases) {

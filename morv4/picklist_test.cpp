@@ -90,7 +90,8 @@ TEST_F(fitter_pick_test, copies_a_plain_file_of_the_folder_to_the_tt3_and_refuse
         const char* box;
     } refused[] = {
         {"a_directory_in_the_name", "p22v10  #  ../CNT.PLA", false, "only a file of the current"},
-        {"a_missing_file", "p22v10  #  gone.pla", false, "\"gone.pla\" to \"cnt.tt3\": it does not"},
+        {"a_missing_file", "p22v10  #  gone.pla", false,
+         "\"gone.pla\" to \"cnt.tt3\": it does not"},
         {"a_directory", "p22v10  #  dir.pla", false, "it is a directory"},
     };
     for (const auto& c : refused) {
