@@ -8,12 +8,9 @@
 #include <string>
 
 #include "keys.h"
-#include "kit_testing.h"
 #include "kitkeys.h"
 #include "kitmenu.h"
-#include "mem.h"
-#include "menuerr.h"
-#include "msg.h"
+#include "shell_testing.h"
 #include "test_workdir.h"
 
 namespace {
@@ -100,17 +97,11 @@ const char* device_help =
     "devices\n*Devices Help\nPAL16L8   eight outputs   p16l8\n*p16l8\nThe "
     "PAL16L8.\n";
 
-class help_test : public ::testing::Test {
+class help_test : public shell_screen_test {
 protected:
     void SetUp() override {
-        mem_start();
-        kit_start();
-        kit_clear_key_tables();
-        kit_clear_screen();
-        kit_status_open(24, 0, 63);
-        ASSERT_TRUE(reserve_take());
+        shell_screen_test::SetUp();
         build_key_tables();
-        keys_.install();
         save("MORV4DEV");
         save("MORV4DATA");
         ::setenv("MORV4DEV", dir_.path().c_str(), 1);
@@ -122,14 +113,13 @@ protected:
     }
     void TearDown() override {
         help_close_window();
-        kit_clear_key_tables();
         for (const auto& [name, value] : saved_) {
             if (value) ::setenv(name.c_str(), value->c_str(), 1);
             else ::unsetenv(name.c_str());
         }
         mem_set_failure_mode(mem_fail_message_exit);
         mem_inject_failure_at(0);
-        msg_reset_for_tests();
+        shell_screen_test::TearDown();
     }
     void save(const char* name) {
         const char* v = std::getenv(name);
@@ -146,7 +136,6 @@ protected:
     }
 
     test_workdir dir_{"morv4-help"};
-    scripted_keys keys_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

@@ -6,12 +6,11 @@
 
 #include "cp437.h"
 #include "keys.h"
-#include "kit_testing.h"
 #include "kitform.h"
 #include "kitglue.h"
 #include "kitkeys.h"
-#include "mem.h"
 #include "mfile.h"
+#include "shell_testing.h"
 
 namespace {
 
@@ -64,19 +63,13 @@ TEST(kit_list_marks, are_the_first_character_of_a_row) {
     EXPECT_FALSE(kit_list_set_mark(*f, 3, true));
 }
 
-class kit_list_test : public ::testing::Test {
+class kit_list_test : public shell_screen_test {
 protected:
     void SetUp() override {
-        mem_start();
-        kit_start();
-        kit_clear_key_tables();
-        kit_clear_screen();
+        shell_screen_test::SetUp();
         build_key_tables();
-        keys_.install();
         window_ = kit_window_open(2, 2, 5, 20, kit_border::single);
     }
-    void TearDown() override { kit_clear_key_tables(); }
-    scripted_keys keys_;
     kit_window_ptr window_;
 };
 

@@ -5,29 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kit_testing.h"
 #include "kitkeys.h"
-#include "mem.h"
-#include "menuerr.h"
-#include "msg.h"
+#include "shell_testing.h"
 #include "test_workdir.h"
 
 namespace {
 
-class viewer_test : public ::testing::Test {
+class viewer_test : public shell_screen_test {
 protected:
-    void SetUp() override {
-        mem_start();
-        kit_start();
-        kit_clear_key_tables();
-        kit_clear_screen();
-        kit_status_open(24, 0, 63);
-        ASSERT_TRUE(reserve_take());
-        keys_.install();
-    }
-    void TearDown() override { msg_reset_for_tests(); }
     test_workdir dir_{"morv4-viewer"};
-    scripted_keys keys_;
 };
 
 TEST_F(viewer_test, shows_a_file_under_its_header_line_and_title) {

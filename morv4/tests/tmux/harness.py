@@ -214,6 +214,43 @@ class Shell:
         self.close()
 
 
+# ---- What the tests of the shell's screens share ---------------------------
+
+PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
+
+
+def status(lines):
+    """The status line of a 25-row screen."""
+    return lines[24]
+
+
+def shows(*texts):
+    """A screen test: every text is on some line (a screen being drawn may
+    show some of them first)."""
+    return lambda lines: all(any(t in l for l in lines) for t in texts)
+
+
+def gone(text):
+    """A screen test: the text is on no line."""
+    return lambda lines: not any(text in l for l in lines)
+
+
+def choose(sh, menu, item, shown):
+    """Opens a pull-down by its Alt-letter, waits until it shows `shown`,
+    and chooses an item by its letter."""
+    sh.keys(menu)
+    sh.wait_for(shown)
+    sh.keys(item)
+
+
+def file_exit(sh):
+    """Leaves the shell with File Exit; its exit code."""
+    sh.keys("M-f")
+    sh.wait_for(" Open...")
+    sh.keys("x")
+    return sh.wait_exit()
+
+
 def main(test_module):
     """Runs a test module's cases: `--bin DIR` names the built programs;
     exit code 77 (skipped) without tmux."""

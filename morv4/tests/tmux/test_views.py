@@ -12,37 +12,11 @@ import sys
 import unittest
 
 import harness
+from harness import PRESS_F1, choose, file_exit, gone, shows, status
 
 BIN = None
 DESIGN = "MODULE cnt\nEND cnt\n"
-PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
 CATALOGUE = "#$ SOURCEFILE cnt.mrv\n#$ MODULE cnt\n#$ PLAFILE cnt.tt1\n#$ JEDECFILE cnt\n"
-
-
-def status(lines):
-    return lines[24]
-
-
-def shows(*texts):
-    return lambda lines: all(any(t in l for l in lines) for t in texts)
-
-
-def gone(text):
-    return lambda lines: not any(text in l for l in lines)
-
-
-def choose(sh, menu, item, shown):
-    """Opens a pull-down by its Alt-letter and chooses an item by its letter."""
-    sh.keys(menu)
-    sh.wait_for(shown)
-    sh.keys(item)
-
-
-def file_exit(sh):
-    sh.keys("M-f")
-    sh.wait_for(" Open...")
-    sh.keys("x")
-    return sh.wait_exit()
 
 
 def morvc(**files):
