@@ -53,8 +53,9 @@ int dos_shell(kit_item&) {
     return 0;
 }
 
-// Edit User's Editor: the text saved, the editor command (its words) run
-// on the design file full screen, and the file read back.
+// Edit User's Editor: the text saved (when it holds changes: an unchanged
+// text is the file already), the editor command (its words) run on the
+// design file full screen, and the file read back.
 int users_editor(kit_item& item) {
     if (item.menu != nullptr) kit_window_hide(*item.menu->window);
     strlist argv = free_words(option_value("EEdit"));
@@ -63,7 +64,7 @@ int users_editor(kit_item& item) {
                      "No editor command is set: name one with Edit Select Editor.");
         return 0;
     }
-    editor_save();
+    (void)editor_save_if_modified();
     argv.push_back(editor_file_name());
     (void)run_program(run_full_screen, argv);
     editor_reload();
