@@ -99,27 +99,28 @@ private:
     const device_pin* current_ = nullptr;
     int current_pin_ = 0;
 
-    [[gnu::format(printf, 3, 4)]] void fail(int code, const char* format, ...) {
+    // The first fault found is kept.
+    [[gnu::format(printf, 4, 0)]] void record(int code, int line, const char* format,
+                                              std::va_list args) {
         if (fault_) return;
         char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        fault_ = devfile_entry_fault{code, current_pin_, current_pin_ > d_.pin_count, line, text};
+    }
+
+    [[gnu::format(printf, 3, 4)]] void fail(int code, const char* format, ...) {
         std::va_list args;
         va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
+        record(code, current_ != nullptr ? current_->line : 0, format, args);
         va_end(args);
-        fault_ = devfile_entry_fault{code, current_pin_, current_pin_ > d_.pin_count,
-                                     current_ != nullptr ? current_->line : 0, text};
     }
 
     // Error 46 at a line of the block table.
     [[gnu::format(printf, 3, 4)]] void fail_at(int line, const char* format, ...) {
-        if (fault_) return;
-        char text[256];
         std::va_list args;
         va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
+        record(devfile_block_outside, line, format, args);
         va_end(args);
-        fault_ = devfile_entry_fault{devfile_block_outside, current_pin_,
-                                     current_pin_ > d_.pin_count, line, text};
     }
 
     void check_entry(int n, const device_pin& p) {
