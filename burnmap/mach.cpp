@@ -194,8 +194,7 @@ void reset_preset_swap(burnmap_run& run, const feedback_record& fb, int column, 
     swap_preset_reset(p, record);
     const std::string& name =
         record.listkind == 1 ? p.pin_signals[at(record.listidx)].name : in.name;
-    report_message(run, msg_warning, 5132, "swapping RESET and PRESET terms of signal %s.",
-                   name.c_str());
+    msg_report(msg_warning, 5132, "swapping RESET and PRESET terms of signal %s.\n", name.c_str());
 }
 
 // The route of one SM record, given to the input column of the feedback
@@ -211,16 +210,16 @@ void add_route(burnmap_run& run, int input, const device_block_entry& plb, int b
     bool swap = false;
     if (P >= 0 && Q >= 0) {
         if (O >= 0) {
-            report_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
-                           name.c_str(), fb.pin);
+            msg_report(msg_logical, 5036, "OR feedback is not allowed on %s pin %d\n", name.c_str(),
+                       fb.pin);
         }
         column = kind == 1 ? Q : P;
         swap = kind == 1;
     } else if (O >= 0 && P >= 0) {
         column = kind == 1 ? O : P;
     } else if (O >= 0 && Q >= 0) {
-        report_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
-                       name.c_str(), fb.pin);
+        msg_report(msg_logical, 5039, "Too many feedbacks are used on %s pin %d\n", name.c_str(),
+                   fb.pin);
         return;
     } else {
         column = Q >= 0 ? Q : P >= 0 ? P : O;
@@ -327,9 +326,9 @@ void check_steered(burnmap_run& run) {
         const bool terms =
             r.slot[slot_main] >= 0 || r.slot[slot_main_x2] >= 0 || r.slot[slot_plain] >= 0;
         if (pt.trmtyp != term_STEER || !terms) continue;
-        report_message(run, msg_logical, 5121,
-                       "%s %d takes no product terms: the fitter map steers no cluster to it",
-                       pin_or_node(run, r.pin), r.pin);
+        msg_report(msg_logical, 5121,
+                   "%s %d takes no product terms: the fitter map steers no cluster to it\n",
+                   pin_or_node(run, r.pin), r.pin);
         pt.trmtyp = term_NORM;
     }
 }
@@ -405,15 +404,14 @@ void mach_steer(burnmap_run& run, int source, int destination) {
     int k = 0;
     while (k < codes && receivers[k] != destination) ++k;
     if (k == codes) {
-        report_message(run, msg_logical, 5121, "%s %d's PT can't be steered to %s %d",
-                       pin_or_node(run, source), source, pin_or_node(run, destination),
-                       destination);
+        msg_report(msg_logical, 5121, "%s %d's PT can't be steered to %s %d\n",
+                   pin_or_node(run, source), source, pin_or_node(run, destination), destination);
         return;
     }
     program_code(run, sp.altfuse, sp.split, k);
     if (sp.orig_pterm0 != 0) {
-        report_message(run, msg_logical, 5122, "PT of %s %d has already been steered",
-                       pin_or_node(run, source), source);
+        msg_report(msg_logical, 5122, "PT of %s %d has already been steered\n",
+                   pin_or_node(run, source), source);
     }
     sp.orig_pterm0 = 1;
     if (source == destination) return;
