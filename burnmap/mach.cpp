@@ -253,6 +253,13 @@ std::vector<std::vector<bool>> read_sm_section(burnmap_run& run, map_reader& in)
         int k = 0;
         while (at(k) < e.choices.size() && e.choices[at(k)] != input) ++k;
         if (at(k) == e.choices.size()) invalid_input(block, plb, input);
+        // A PLB carries one input: a route already given through it stays true.
+        if (by_map[at(block)][at(plb)] && e.chosen != k + 1) {
+            msg_report(msg_fatal, 5126,
+                       "Invalid switch matrix input: Block %d, PLB %d, IN %d: the PLB takes IN "
+                       "%d already\n",
+                       block, plb, input, e.choices[at(e.chosen - 1)]);
+        }
         e.chosen = static_cast<std::int16_t>(k + 1);
         program_code(run, e.fuses, e.fuse_count, k);
         by_map[at(block)][at(plb)] = true;

@@ -315,6 +315,9 @@ const refused_map refused_maps[] = {
      "Fatal Error 5126: Invalid switch matrix input: Block 2, PLB 0, IN 12"},
     {"plb_outside_the_block", "SM 1\n1 6 12\nPT 0\n",
      "Fatal Error 5126: Invalid switch matrix input: Block 1, PLB 6, IN 12"},
+    {"plb_taken_by_another_input", "SM 2\n0 0 12\n0 0 13\nPT 0\n",
+     "Fatal Error 5126: Invalid switch matrix input: Block 0, PLB 0, IN 13: the PLB takes IN 12 "
+     "already"},
     {"input_the_design_does_not_use", "SM 1\n0 0 13\nPT 0\n",
      "Fatal Error 5127: Device file error: pin 13 is incorrect parent pin of node 13"},
     {"steering_outside_the_signals", "SM 0\nPT 1\n0 3\n",
