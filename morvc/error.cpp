@@ -187,7 +187,9 @@ constexpr message_entry messages[] = {
     {msg_logical, "Test vector line exceeds %s characters - cut there.\n"},          // 1148
     {msg_warning,
      "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
-    {msg_logical, "Unable to write the error log '%s'.\n"},                              // 1150
+    // 1150 is no longer raised: a log that cannot be written ends every
+    // program alike (support's 173).
+    {msg_logical, "Unable to write the error log '%s'.\n"},  // 1150
     {msg_warning,
      "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
     {msg_logical, nullptr},                                              // 1152 (unused)

@@ -30,7 +30,6 @@ inline constexpr int msg_vector_line_too_long = 1148;
 /// A vector file that an earlier module or partition wrote (warning).
 inline constexpr int msg_vector_file_taken = 1149;
 /// The error log could not be written.
-inline constexpr int msg_error_log_failed = 1150;
 /// A character a PLA file cannot carry, replaced (warning).
 inline constexpr int msg_pla_character_replaced = 1151;
 /// A ':' missing after a state value, a CASE label or a reset state.
