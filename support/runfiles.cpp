@@ -24,8 +24,10 @@ run_files& state() {
 // The path as the file system resolves it, as far as its parts exist.
 std::string resolved(const std::string& name) {
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(platform_native_path(name), ec);
-    return ec ? platform_native_path(name) : p.string();
+    const std::filesystem::path whole = std::filesystem::absolute(platform_native_path(name), ec);
+    if (ec) return platform_native_path(name);
+    std::filesystem::path p = std::filesystem::weakly_canonical(whole, ec);
+    return ec ? whole.lexically_normal().string() : p.string();
 }
 
 // The extensions of the files the suite reads and writes.

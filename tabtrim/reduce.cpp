@@ -8,6 +8,7 @@
 
 #include "msg.h"
 #include "platform.h"
+#include "runfiles.h"
 #include "spawnerr.h"
 #include "tabtrim.h"
 #include "workfile.h"
@@ -204,8 +205,12 @@ void write_blif(tabtrim_state& run, bool has_aux) {
         std::string kept = work_path(run, "blif$$" + std::to_string(run.results.size()));
         replace_file(run, work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)),
                      kept);
-        run.results.emplace_back(std::move(kept),
-                                 minimiser_output_name(pla_path, minimiser_output_kind::blif));
+        std::string blif = minimiser_output_name(pla_path, minimiser_output_kind::blif);
+        if (auto clash = run_file_add(run_file_kind::output, blif)) {
+            msg_report(msg_fatal, 2002, "Input and Output file names are the same '%s'.\n",
+                       clash->name.c_str());
+        }
+        run.results.emplace_back(std::move(kept), std::move(blif));
         remove_file(work_path(run, copy));
     };
     blif_of(run.input, 2006, "Can't open input file '%s'.\n");
