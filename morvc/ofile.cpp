@@ -56,7 +56,8 @@ void output_finish(morvc_run& run, module_output& out) {
 }
 
 void outputs_keep_finished(morvc_run& run) {
-    for (output_file& f : run.driver.finished) f.keep_at_exit();
+    // An ending signal leaves only the run's messages (log and listing).
+    for (output_file& f : run.driver.finished) f.keep_at_exit(false);
 }
 
 void outputs_commit_finished(morvc_run& run) {

@@ -6,9 +6,10 @@
 // batch file are written beside their final name and moved into place when
 // they are complete, so a run that ends early leaves no half-written file
 // that looks complete. A module's files are complete at the module's end
-// and moved into place at the run's end (or on its early end, except when
-// it runs out of memory). The listing is written the same way but is moved
-// into place on every end of the run, a failed one included.
+// and moved into place at the run's end (or on its early end by a message
+// of its own, but not when it runs out of memory or is ended by a signal).
+// The listing is written the same way but is moved into place on every end
+// of the run, a failed one included.
 //
 // The run records the names of the files it reads (the design, its
 // response files, include files and library files) and of the files it
@@ -70,8 +71,9 @@ void output_close(morvc_run& run, module_output& out);
 /// (outputs_drop_finished). Until then an end of the run removes it. A
 /// failure reports Fatal Error 1016.
 void output_finish(morvc_run& run, module_output& out);
-/// The module's finished outputs are complete: any later end of the run
-/// (a fatal message, @EXIT, an ending signal) leaves them.
+/// The module's finished outputs are complete: any later end of the run by
+/// its own messages (a fatal message, @EXIT, the error limit) leaves them;
+/// an ending signal does not.
 void outputs_keep_finished(morvc_run& run);
 /// Puts every finished output in place, in the order finished; a failure
 /// reports Fatal Error 1016 with its name.

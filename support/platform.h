@@ -151,9 +151,9 @@ public:
     void discard();
     /// Marks the open output as one a failed run must leave (an error log,
     /// a listing): when the program ends without commit, by any exit path
-    /// or an ending signal, what was written (and flushed) is moved into
-    /// place instead of removed.
-    void keep_at_exit();
+    /// or (with `on_signal`) an ending signal, what was written (and
+    /// flushed) is moved into place instead of removed.
+    void keep_at_exit(bool on_signal = true);
 
 private:
     std::string path_;

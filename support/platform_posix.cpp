@@ -26,7 +26,8 @@ namespace {
 struct pending_output {
     std::string temp;
     std::string final_path;
-    bool keep = false;
+    bool keep = false;            // moved into place at exit
+    bool keep_on_signal = false;  // and on an ending signal
 };
 
 // Made by the first output and never destroyed: the exit handler reads it
@@ -69,10 +70,10 @@ private:
 };
 
 // unlink() and rename() only: this also runs in the signal handler.
-void end_pending_outputs() {
+void end_pending_outputs(bool signalled) {
     if (uncommitted == nullptr) return;
     for (const auto& t : *uncommitted) {
-        if (t.keep) {
+        if (t.keep && (t.keep_on_signal || !signalled)) {
             ::rename(t.temp.c_str(), t.final_path.c_str());
         } else {
             ::unlink(t.temp.c_str());
@@ -82,7 +83,7 @@ void end_pending_outputs() {
 
 void remove_uncommitted_temps() {
     ending_signals_blocked guard;
-    end_pending_outputs();
+    end_pending_outputs(false);
     if (uncommitted != nullptr) uncommitted->clear();
 }
 
@@ -112,11 +113,14 @@ void remember_temp(pending_output&& t) {
     uncommitted->push_back(std::move(t));
 }
 
-void keep_temp(const std::string& t) {
+void keep_temp(const std::string& t, bool on_signal) {
     ending_signals_blocked guard;
     if (uncommitted == nullptr) return;
     for (auto& p : *uncommitted) {
-        if (p.temp == t) p.keep = true;
+        if (p.temp == t) {
+            p.keep = true;
+            p.keep_on_signal = on_signal;
+        }
     }
 }
 
@@ -185,7 +189,7 @@ extern "C" void remove_temps_on_signal(int sig) {
     if (work_dirs != nullptr) {
         for (const auto& d : *work_dirs) empty_and_remove_dir(d.path.c_str(), d.fd);
     }
-    end_pending_outputs();
+    end_pending_outputs(true);
     ::raise(sig);
 }
 
@@ -441,7 +445,7 @@ bool output_file::open(std::string path) {
     // the handler finds it.
     register_exit_cleanup();
     reserve_temp();
-    pending_output entry{temp_path_, native, false};
+    pending_output entry{temp_path_, native, false, false};
     ending_signals_blocked guard;
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
@@ -514,8 +518,8 @@ output_file* output_files_commit(std::initializer_list<output_file*> outputs) {
     return failed;
 }
 
-void output_file::keep_at_exit() {
-    if (!temp_path_.empty()) keep_temp(temp_path_);
+void output_file::keep_at_exit(bool on_signal) {
+    if (!temp_path_.empty()) keep_temp(temp_path_, on_signal);
 }
 
 void output_file::discard() {
