@@ -1,7 +1,7 @@
 // morvc/error.h: the compiler's messages.
 //
 // Every diagnostic of the compiler is one of the numbered messages 1000 to
-// 1154, each with a fixed kind (a message class of msg.h). One routine
+// 1155, each with a fixed kind (a message class of msg.h). One routine
 // reports them: it echoes the offending line with a caret, prints the
 // message with its class prefix (into the listing as well when one is open),
 // counts it, and enforces the error limit: the 11th error abandons the rest
@@ -29,13 +29,14 @@ inline constexpr int msg_expression_too_deep = 1147;
 inline constexpr int msg_vector_line_too_long = 1148;
 /// A vector file that an earlier module or partition wrote (warning).
 inline constexpr int msg_vector_file_taken = 1149;
-/// The error log could not be written.
 /// A character a PLA file cannot carry, replaced (warning).
 inline constexpr int msg_pla_character_replaced = 1151;
 /// A ':' missing after a state value, a CASE label or a reset state.
 inline constexpr int msg_colon_expected = 1153;
 /// IF and CASE statements of a state diagram nested beyond their limit.
 inline constexpr int msg_transitions_too_deep = 1154;
+/// An output named like another output of the run.
+inline constexpr int msg_output_is_output = 1155;
 
 /// One argument of a message: a text or a number. Either prints under %s
 /// and %d alike, so a message can never be given the wrong kind of value.
@@ -49,7 +50,7 @@ struct msg_arg {
     msg_arg(T n) : text(std::to_string(n)) {}
 };
 
-/// Reports message `number` (1000..1154) with its arguments. Ends the
+/// Reports message `number` (1000..1155) with its arguments. Ends the
 /// program when the error limit was already passed (exit 1, nothing
 /// printed) and after a fatal message (exit 2); after the 11th error the
 /// rest of the input is fetched and dropped.

@@ -28,9 +28,17 @@ void check_input(morvc_run& run, const std::string& name) {
 }
 
 void check_output(morvc_run& run, const std::string& name) {
-    // An output opened again (a module's name shared) is no clash here.
     const std::optional<run_file> clash = run_file_add(run_file_kind::output, name);
-    if (clash && clash->kind == run_file_kind::input) compiler_message(run, 1142, {name});
+    if (!clash) return;
+    if (clash->kind == run_file_kind::input) compiler_message(run, 1142, {name});
+    // Modules whose names share their first 8 characters write one set of
+    // files (as the compiler always did); the run's own outputs are never
+    // shared.
+    const driver_state& d = run.driver;
+    for (const std::string* own : {&d.catalogue.name, &d.batch.name, &d.listing_name}) {
+        if (run_files_same(*own, clash->name) || run_files_same(*own, name))
+            compiler_message(run, msg_output_is_output, {name, clash->name});
+    }
 }
 
 std::FILE* output_open(morvc_run& run, module_output& out) {

@@ -54,7 +54,8 @@ void note_input(const std::string& name);
 /// as an input.
 void check_input(morvc_run& run, const std::string& name);
 /// Refuses to write `name` when it is an input of the run (Fatal Error
-/// 1142); otherwise notes it as an output.
+/// 1142) or, when either is the catalogue, the batch file or the listing,
+/// another output (Fatal Error 1155); otherwise notes it as an output.
 void check_output(morvc_run& run, const std::string& name);
 
 /// Opens the output for writing and returns its stream. A name that is an
