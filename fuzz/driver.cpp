@@ -155,15 +155,23 @@ void run_main(int (*main_fn)(int, char**), std::vector<std::string> words,
     close_new_descriptors();
 }
 
-std::vector<std::string_view> nul_parts(std::string_view text, std::size_t limit) {
-    std::vector<std::string_view> parts;
-    std::size_t end;
-    while (parts.size() + 1 < limit && (end = text.find('\0')) != std::string_view::npos) {
-        parts.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
+run_input run_input_of(const std::uint8_t* data, std::size_t size, std::size_t limit) {
+    run_input in;
+    if (size == 0) {
+        in.parts.emplace_back();
+        return in;
     }
-    parts.push_back(text);
-    return parts;
+    in.choice = data[0];
+    std::string text = local_names_only(data + 1, size - 1);
+    for (char& c : text) c = static_cast<char>(c & 0x7f);
+    std::string_view rest(text);
+    std::size_t end;
+    while (in.parts.size() + 1 < limit && (end = rest.find('\0')) != std::string_view::npos) {
+        in.parts.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    in.parts.emplace_back(rest);
+    return in;
 }
 
 bool made(const std::string& name) {

@@ -49,9 +49,15 @@ void run_program(const std::function<int()>& body, const std::function<std::stri
 void run_main(int (*main_fn)(int, char**), std::vector<std::string> words,
               const std::function<std::string()>& missing);
 
-/// The parts of `text` between NUL bytes, at most `limit` (the last takes
-/// the rest).
-[[nodiscard]] std::vector<std::string_view> nul_parts(std::string_view text, std::size_t limit);
+/// The input of a whole run: its first byte (a choice the target makes with
+/// it) and the rest cut to 7 bits, with '/' and '\' made '_' so the names
+/// in it stay in the working folder, parted at NUL bytes into at most
+/// `limit` parts (the last takes the rest).
+struct run_input {
+    unsigned choice = 0;
+    std::vector<std::string> parts;
+};
+[[nodiscard]] run_input run_input_of(const std::uint8_t* data, std::size_t size, std::size_t limit);
 
 /// True when the working folder holds a file `name`.
 [[nodiscard]] bool made(const std::string& name);

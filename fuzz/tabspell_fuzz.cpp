@@ -30,10 +30,9 @@ std::string missing_output() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::start();
     fuzz::clear_work_folder();
-    const unsigned choice = size > 0 ? data[0] % std::size(languages) : 0;
-    std::string input = size > 0 ? fuzz::local_names_only(data + 1, size - 1) : std::string();
-    for (char& c : input) c = static_cast<char>(c & 0x7f);
-    const std::vector<std::string_view> parts = fuzz::nul_parts(input, 3);
+    const fuzz::run_input in = fuzz::run_input_of(data, size, 3);
+    const unsigned choice = in.choice % std::size(languages);
+    const std::vector<std::string>& parts = in.parts;
     fuzz::write_scrambled("design.tt1", parts[0]);
     for (std::size_t k = 1; k < parts.size(); ++k)
         fuzz::write_scrambled(merged_names[k - 1], parts[k]);

@@ -44,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::setenv("PATH", (std::string(SUITE_BIN_DIR) + ":" + (path ? path : "")).c_str(), 1);
     }
     fuzz::clear_work_folder();
-    const unsigned choice = size > 0 ? data[0] % std::size(strategies) : 0;
-    std::string input = size > 0 ? fuzz::local_names_only(data + 1, size - 1) : std::string();
-    for (char& c : input) c = static_cast<char>(c & 0x7f);
-    const std::vector<std::string_view> parts = fuzz::nul_parts(input, 2);
+    const fuzz::run_input in = fuzz::run_input_of(data, size, 2);
+    const unsigned choice = in.choice % std::size(strategies);
+    const std::vector<std::string>& parts = in.parts;
     fuzz::write_scrambled("design.tt1", parts[0]);
     if (parts.size() > 1) fuzz::write_scrambled("aux.ttx", parts[1]);
     std::vector<std::string> words{"tabtrim", "design.tt1", "-o", "design.tt2"};
