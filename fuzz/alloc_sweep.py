@@ -58,7 +58,7 @@ import tempfile
 import threading
 import time
 
-EVERY_UP_TO = 1200
+EVERY_UP_TO = 1700
 SAMPLES = 300
 SAMPLE_STEP = 7919
 LAST_ONES = 3
