@@ -347,7 +347,7 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
 
     run.files.input = open_file(*input, run.files.input_name, ".tt3", "r");
     note_input(run.files.input_name);
-    run.p = pla_read(run.files.input);
+    run.p = pla_read(run.files.input, run.files.input_name);
     close_file(run.files.input, run.files.input_name);
     check_signal_names(run);
 
