@@ -460,7 +460,7 @@ void mach_unrouted(burnmap_run& run, int column, int block) {
     if (columns.size() <= at(column)) columns.resize(at(column) + 1, false);
     if (columns[at(column)]) return;
     columns[at(column)] = true;
-    msg_report(msg_logical, 5113,
+    msg_report(msg_logical, 5136,
                "Input %s does not reach block %c: the fitter map routes it into no PLB there\n",
                in_signal(run, column).name.c_str(), static_cast<char>('A' + block % 26));
 }

@@ -27,7 +27,7 @@
 // table does not offer is Fatal Error 5126; a steering record outside the
 // signals, or onto a macrocell without terms or with all four group slots
 // taken, Fatal Errors 5128 to 5130. Logical errors 5036, 5039, 5121, 5122
-// and 5113 (a term reads an input that its block does not see) are counted
+// and 5136 (a term reads an input that its block does not see) are counted
 // and the run goes on. Fatal errors end the run (exit 2).
 #pragma once
 
@@ -68,7 +68,7 @@ void mach_steer(burnmap_run& run, int source, int destination);
 [[nodiscard]] const mach_route* mach_route_to(const burnmap_run& run, int column, int block);
 
 /// A term of block `block` reads input column `column`, which the map
-/// routes into no PLB of that block: Logical Error 5113, once per column
+/// routes into no PLB of that block: Logical Error 5136, once per column
 /// and block (the literal cannot be programmed, so no load file is kept).
 void mach_unrouted(burnmap_run& run, int column, int block);
 

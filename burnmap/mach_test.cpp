@@ -177,7 +177,7 @@ TEST_F(mach, without_block_words_every_output_is_in_block_0) {
     EXPECT_EQ(fuse_text(528, 24), row_with(24, {1}));
     EXPECT_EQ(fuse_text(552, 24), row_with(24, {2}));
     EXPECT_EQ(shown(),
-              "Logical Error 5113: Input x does not reach block A: the fitter map routes it into "
+              "Logical Error 5136: Input x does not reach block A: the fitter map routes it into "
               "no PLB there\n");
     EXPECT_EQ(msg_status().error_count, 1);
 }
