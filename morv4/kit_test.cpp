@@ -206,8 +206,8 @@ TEST_F(curses_screen, monochrome_shows_the_entries_attributes) {
     kit_window_ptr w = kit_window_open(0, 0, 3, 10, kit_border::single);
     kit_window_show(*w);
     kit_refresh();
-    EXPECT_TRUE(kit_backend_cell_reverse(24, 0));
-    EXPECT_FALSE(kit_backend_cell_reverse(1, 1));
+    EXPECT_TRUE(kit_backend_cell_attributes(24, 0) & kit_mono_reverse);
+    EXPECT_FALSE(kit_backend_cell_attributes(1, 1) & kit_mono_reverse);
     kit_status_clear();
     kit_clear_screen();
 }
