@@ -17,6 +17,9 @@
 
 /// Builds the editor's table and the shell's entries in the others.
 void build_key_tables();
+/// Ctrl-L and Edit Redraw Screen: the header, the menu bar and the status
+/// text again, and the whole terminal painted afresh.
+void redraw_whole_screen();
 /// Binds Alt+`letter` (folded to lower case; characters other than a to z
 /// are ignored) to `handler` in the editor's table and the shared table.
 /// A missing handler is a consistency failure (module "keys").

@@ -370,7 +370,9 @@ int read_terminal_byte(int timeout_ms) {
 // and the motion since the last poll.
 void take_mouse_report(const kit_mouse_report& m) {
     auto& mouse = state().mouse;
-    if (mouse.row >= 0) {
+    // A press or release far from the last place is no motion: a click
+    // does not move the cursor.
+    if (mouse.row >= 0 && m.kind == kit_mouse_report::what::motion) {
         mouse.dx += (m.col - mouse.col) * 8;
         mouse.dy += (m.row - mouse.row) * 16;
     }
