@@ -171,6 +171,7 @@ void editor_create() {
     int top = menu_bar_bottom();
     s.window = kit_window_open(top, 0, kit_rows() - 1 - top, kit_cols(), kit_border::single,
                                kit_colour::editor, kit_colour::editor);
+    kit_window_follow(*s.window, kit_follow_height | kit_follow_width);
     kit_window_title(*s.window, " " + s.name + " ");
     if (s.text != nullptr) s.view.emplace(*s.window, *s.text);
     kit_window_show(*s.window);

@@ -208,6 +208,12 @@ int pulldown_escape(kit_screen& screen) {
     return kit_key_handled;
 }
 
+// F10 in the editor: to the menus, as Esc.
+int to_the_menus(kit_screen& screen) {
+    kit_screen_leave(screen, 0);
+    return kit_key_handled;
+}
+
 int leave_menus(kit_screen&) {
     kit_menus_leave_all();
     return kit_key_handled;
@@ -224,6 +230,7 @@ void redraw_whole_screen() {
 
 void build_key_tables() {
     editor_build_key_table();
+    editor_bind_key(key_f10, to_the_menus);
     kit_bind_shared_key(key_ctrl_b, report_free_memory);
     kit_bind_shared_key(key_f1, context_help);
     kit_bind_shared_key(key_marker, ignore_key);

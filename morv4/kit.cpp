@@ -414,6 +414,8 @@ int read_keyboard() {
         return k;
     }
     for (;;) {
+        // What is typed while the terminal is too small is dropped.
+        wait_while_too_small();
         int k = read_input(-1);
         if (k == kit_key_mouse_report) return 0;
         if (k != 0 && k != -1) return k;
