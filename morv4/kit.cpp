@@ -328,7 +328,7 @@ bool take_resize() {
     kit_state& s = state();
     pending_resize = 0;
     int rows = 0, cols = 0;
-    if (!s.taken || !kit_backend_resize(rows, cols)) return false;
+    if (!s.taken || !kit_backend_terminal_size(rows, cols)) return false;
     if (rows == s.rows && cols == s.cols && !s.too_small) return false;
     kit_screen_resized(rows, cols);
     return true;
@@ -560,6 +560,7 @@ void kit_screen_resized(int rows, int cols) {
     kit_state& s = state();
     s.terminal_rows = rows;
     s.terminal_cols = cols;
+    if (s.taken) kit_backend_set_size(rows, cols);
     if (rows < 25 || cols < 80) {
         s.too_small = true;
         if (s.taken) {

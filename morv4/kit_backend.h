@@ -33,9 +33,10 @@ void kit_backend_stop();
 [[nodiscard]] bool kit_backend_running();
 /// The terminal's size.
 void kit_backend_size(int& rows, int& cols);
-/// Asks the terminal for its size and lets curses take it; false when the
-/// terminal does not tell.
-bool kit_backend_resize(int& rows, int& cols);
+/// Asks the terminal for its size; false when it does not tell.
+bool kit_backend_terminal_size(int& rows, int& cols);
+/// Curses takes the terminal's new size.
+void kit_backend_set_size(int rows, int cols);
 /// True when characters are drawn as Unicode (a UTF-8 locale).
 [[nodiscard]] bool kit_backend_utf8();
 /// True when the terminal shows colours.

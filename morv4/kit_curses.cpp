@@ -192,7 +192,11 @@ void kit_backend_size(int& rows, int& cols) {
     getmaxyx(stdscr, rows, cols);
 }
 
-bool kit_backend_resize(int& rows, int& cols) {
+void kit_backend_set_size(int rows, int cols) {
+    if (state().screen != nullptr) resize_term(rows, cols);
+}
+
+bool kit_backend_terminal_size(int& rows, int& cols) {
     backend_state& s = state();
     if (s.screen == nullptr) return false;
     struct winsize ws {};
@@ -201,7 +205,6 @@ bool kit_backend_resize(int& rows, int& cols) {
     if (ws.ws_row == 0 || ws.ws_col == 0) return false;
     rows = ws.ws_row;
     cols = ws.ws_col;
-    resize_term(rows, cols);
     return true;
 }
 
