@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "dmcparse.h"
+#include "keyque.h"
 #include "kit.h"
 #include "kitglue.h"
 #include "kitkeys.h"
@@ -185,7 +186,11 @@ void editor_refresh() {
     // A result on the status line stays until the next key.
     if (status_line_empty()) set_status(generic_message(gm_press_f1));
     release_last_status();
+    // The mouse moves the cursor a column or a row at a time here, and
+    // slower in the menus and forms.
+    mouse_set_divisors(2, 2);
     kit_textview_run(*s.view);
+    mouse_set_divisors(6, 4);
     s.keys = kit_swap_key_table(kit_screen_kind::text_view, std::move(previous));
     kit_cursor_hide();
 }

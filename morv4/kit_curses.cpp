@@ -18,6 +18,7 @@
 #include <langinfo.h>
 #include <map>
 #include <poll.h>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -35,7 +36,8 @@ struct backend_state {
     bool utf8 = false;
     bool colour = false;
     bool meta = false;
-    bool mouse = false;  ///< the mouse reports are on
+    bool mouse = false;        ///< the mouse reports are on
+    bool xterm_mouse = false;  ///< the terminal reports as xterm does
     std::map<std::pair<int, int>, short> pairs;
     short next_pair = 1;
 };
@@ -110,6 +112,22 @@ bool has_capability(const char* name) {
     return cap != nullptr && cap != reinterpret_cast<const char*>(-1) && *cap != '\0';
 }
 
+// True when the terminal's mouse reports are xterm's.
+bool xterm_mouse() {
+    if (!has_capability("kmous")) return false;
+    std::string_view k = tigetstr("kmous");
+    return k.starts_with("\x1b[M") || k.starts_with("\x1b[<");
+}
+
+// The pointer's motion reported too, with no button held as well (curses
+// asks for the buttons alone).
+void motion_reports(bool on) {
+    backend_state& s = state();
+    if (!s.xterm_mouse) return;
+    std::fputs(on ? "\x1b[?1003h" : "\x1b[?1003l", s.out);
+    std::fflush(s.out);
+}
+
 void make_cell(cchar_t& cc, unsigned char ch, attr_t attr, short pair) {
     backend_state& s = state();
     wchar_t text[CCHARW_MAX] = {};
@@ -167,6 +185,7 @@ std::string kit_backend_start(std::FILE* out, std::FILE* in, const char* term, i
     // The meta mode makes a terminal that has it send Alt as the eighth bit.
     s.meta = tigetflag("km") > 0 && has_capability("smm");
     mouseinterval(0);
+    s.xterm_mouse = xterm_mouse();
     s.pairs.clear();
     s.next_pair = 1;
     return {};
@@ -217,7 +236,10 @@ bool kit_backend_mouse(bool on) {
     backend_state& s = state();
     mmask_t old = 0;
     if (!on) {
-        if (s.mouse) mousemask(0, &old);
+        if (s.mouse) {
+            motion_reports(false);
+            mousemask(0, &old);
+        }
         s.mouse = false;
         return false;
     }
@@ -225,6 +247,7 @@ bool kit_backend_mouse(bool on) {
                                 BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED,
                             &old);
     s.mouse = got != 0 && has_mouse();
+    if (s.mouse) motion_reports(true);
     return s.mouse;
 }
 
@@ -300,6 +323,7 @@ void kit_backend_suspend() {
     if (state().screen == nullptr) return;
     // The child has the terminal as it was found: no mouse reports.
     if (state().mouse) {
+        motion_reports(false);
         mmask_t old = 0;
         mousemask(0, &old);
     }

@@ -21,12 +21,20 @@ DESIGN = "MODULE cnt\nEND cnt\n"
 OPTIONS = " Compile Options "
 
 
+def send_bytes(sh, text):
+    sh._tmux("send-keys", "-t", "morv4", "-H", *("%02x" % ord(c) for c in text))
+
+
 def click(sh, row, col, button=0):
     """A press and release of a mouse button at a cell (from 0), as a
     terminal in SGR mouse mode sends them."""
     for end in "Mm":
-        seq = "\x1b[<%d;%d;%d%s" % (button, col + 1, row + 1, end)
-        sh._tmux("send-keys", "-t", "morv4", "-H", *("%02x" % ord(c) for c in seq))
+        send_bytes(sh, "\x1b[<%d;%d;%d%s" % (button, col + 1, row + 1, end))
+
+
+def move(sh, row, col):
+    """The pointer moved to a cell, no button held, in the X10 form."""
+    send_bytes(sh, "\x1b[M%c%c%c" % (32 + 35, 33 + col, 33 + row))
 
 
 def compile_options(sh):
@@ -83,10 +91,12 @@ class form_keys(unittest.TestCase):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
             sh.wait_for(PRESS_F1)
             compile_options(sh)
-            # A left click on a radio button and on the check box switches
-            # them; the right click clears nothing there.
-            sh.keys("Down")
-            click(sh, 10, 20)
+            # Moving the pointer a row down goes to the next field (the
+            # click below would leave "No listing" as it is); a left click
+            # on a radio button and on the check box switches them.
+            move(sh, 7, 20)
+            move(sh, 8, 20)
+            click(sh, 8, 20)
             sh.wait_for("(•) Listing")
             sh.keys("Down", "Down")
             click(sh, 9, 40)
