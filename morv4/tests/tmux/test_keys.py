@@ -188,6 +188,37 @@ class recording(unittest.TestCase):
             self.assertEqual(sh.read("cnt.mrv"), DESIGN)
 
 
+def wrapped(bin_dir, wrap, env):
+    """A morv4 in `wrap` that runs the built one with `env` set."""
+    settings = " ".join("%s=%s" % kv for kv in env.items())
+    with open(os.path.join(wrap, "morv4"), "w") as f:
+        f.write('#!/bin/sh\n%s exec "%s" "$@"\n' % (settings, os.path.join(bin_dir, "morv4")))
+    os.chmod(os.path.join(wrap, "morv4"), 0o755)
+    return wrap
+
+
+def reverse_at(line, text):
+    """True when `text` on a line captured with its attributes shows in
+    reverse video."""
+    reverse = False
+    at = 0
+    end = line.index(text)
+    while True:
+        start = line.find("\x1b[", at)
+        if start < 0 or start >= end:
+            return reverse
+        stop = start + 2
+        while line[stop] in "0123456789;":
+            stop += 1
+        if line[stop] == "m":
+            for code in (line[start + 2:stop] or "0").split(";"):
+                if code in ("", "0", "27"):
+                    reverse = False
+                elif code == "7":
+                    reverse = True
+        at = stop + 1
+
+
 class terminal(unittest.TestCase):
     def test_a_resize_below_80x25_asks_for_more_and_back_redraws(self):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}, rows=30, cols=100) as sh:
@@ -203,10 +234,7 @@ class terminal(unittest.TestCase):
 
     def test_a_dumb_terminal_is_refused_and_sigquit_gives_the_terminal_back(self):
         with tempfile.TemporaryDirectory() as wrap:
-            with open(os.path.join(wrap, "morv4"), "w") as f:
-                f.write('#!/bin/sh\nTERM=dumb exec "%s" "$@"\n' % os.path.join(BIN, "morv4"))
-            os.chmod(os.path.join(wrap, "morv4"), 0o755)
-            with harness.Shell(wrap, ["cnt"]) as sh:
+            with harness.Shell(wrapped(BIN, wrap, {"TERM": "dumb"}), ["cnt"]) as sh:
                 self.assertEqual(sh.wait_exit(), 1)
                 sh.wait_for('morv4: the terminal type "dumb" cannot place the cursor')
                 self.assertTrue(restored(sh))
@@ -215,6 +243,26 @@ class terminal(unittest.TestCase):
             sh.signal(signal.SIGQUIT)
             self.assertEqual(sh.wait_exit(), 128 + signal.SIGQUIT)
             self.assertTrue(restored(sh), "\n".join(sh.screen()))
+
+    def test_without_colours_greyed_items_differ_and_without_utf8_marks_are_plain(self):
+        no_fitter = [s for s in harness.TOOLS + harness.OUTSIDE if s not in ("tessera", "ovalrun")]
+        with tempfile.TemporaryDirectory() as wrap, harness.Shell(
+                wrapped(BIN, wrap, {"TERM": "vt100", "LC_ALL": "C"}), ["cnt"],
+                files={"cnt.mrv": DESIGN}, stubs=no_fitter) as sh:
+            sh.wait_for(PRESS_F1)
+            sh.keys("M-s")
+            sh.wait_for(" Simulate Options...")
+            lines = sh._tmux("capture-pane", "-e", "-p", "-t", "morv4").split("\n")
+            line = lambda text: next(l for l in lines if text in l)
+            self.assertTrue(reverse_at(line("uery Devices"), "uery Devices"))
+            self.assertFalse(reverse_at(line("Fit Design"), "Fit Design"))
+            sh.keys("Escape", "Escape")
+            sh.wait_for(gone(" Simulate Options..."))
+            compile_options(sh)
+            sh.wait_for(shows("(*) No listing", "[ ] Keep terms unreduced"))
+            sh.keys("Escape", "Escape", "Escape")
+            sh.wait_for(gone(OPTIONS))
+            self.assertEqual(file_exit(sh), 0)
 
 
 if __name__ == "__main__":
