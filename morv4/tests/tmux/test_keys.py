@@ -244,6 +244,23 @@ class terminal(unittest.TestCase):
             self.assertEqual(sh.wait_exit(), 128 + signal.SIGQUIT)
             self.assertTrue(restored(sh), "\n".join(sh.screen()))
 
+
+class terminal_modes(unittest.TestCase):
+    def test_a_child_in_the_run_window_gets_no_mouse_reports(self):
+        results = tools(catalogue(), morvc={"wait": True, "stdout": "MORVC waiting\n"})
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}, stub_results=results) as sh:
+            mouse = lambda: sh._tmux("display", "-p", "-t", "morv4", "#{mouse_any_flag}").strip()
+            sh.wait_for(PRESS_F1)
+            self.assertEqual(mouse(), "1")
+            sh.keys("M-c", "c")
+            sh.wait_for("MORVC waiting")
+            self.assertEqual(mouse(), "0")
+            sh.keys("C-c")
+            sh.wait_for("Error occurred: Press any key to continue")
+            self.assertEqual(mouse(), "1")
+            sh.keys("Enter")
+            self.assertEqual(file_exit(sh), 0)
+
     def test_without_colours_greyed_items_differ_and_without_utf8_marks_are_plain(self):
         no_fitter = [s for s in harness.TOOLS + harness.OUTSIDE if s not in ("tessera", "ovalrun")]
         with tempfile.TemporaryDirectory() as wrap, harness.Shell(
