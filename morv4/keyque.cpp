@@ -146,8 +146,8 @@ void record(int code) {
     std::fflush(s.recording);
 }
 
-// The integer at `text` (a '-' right before the digits makes it negative);
-// none when it does not fit a key code.
+// The number of `digits`, negated for a '-' right before them; none when
+// it does not fit a key code.
 std::optional<int> key_number(std::string_view digits, bool negative) {
     long value = 0;
     for (char c : digits) {
@@ -168,6 +168,12 @@ std::string_view digits_at(std::string_view line, std::size_t at) {
 
 bool is_digit(std::string_view line, std::size_t at) {
     return at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) != 0;
+}
+
+// Either line end goes.
+std::string_view without_line_end(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -251,7 +257,7 @@ int key_source(int request, int keyboard_key) {
 }
 
 key_line parse_key_line(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    line = without_line_end(line);
     key_line out;
     if (line.empty()) return out;
     std::size_t at = 0;
@@ -283,21 +289,15 @@ std::string key_record_line(int code) {
 bool key_playback(const std::string& file) {
     std::FILE* f = std::fopen(platform_native_path(file).c_str(), "rb");
     if (f == nullptr) return false;
+    // A read takes at most 150 characters: the rest of a longer line is
+    // read as a line of its own.
     char buffer[151];
     bool first = true;
-    std::string line;
     while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
-        line = buffer;
-        // The rest of a line longer than a read is a line of its own.
-        bool quoted_name = false;
-        if (first) {
-            std::string_view name(line);
-            while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) {
-                name.remove_suffix(1);
-            }
-            quoted_name = name.size() >= 2 && name.front() == '"' && name.back() == '"';
-            first = false;
-        }
+        std::string_view line = without_line_end(buffer);
+        // A recording's first line, the design's name in quotes.
+        bool quoted_name = first && line.size() >= 2 && line.front() == '"' && line.back() == '"';
+        first = false;
         if (quoted_name) continue;
         key_line k = parse_key_line(line);
         if (!k.key) continue;

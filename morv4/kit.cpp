@@ -112,7 +112,6 @@ struct kit_state {
     std::vector<kit_window*> followers;
     bool too_small = false;
     int terminal_rows = 0, terminal_cols = 0;
-    std::function<void()> resize_hook;
     std::vector<const std::function<void()>*> redraws;  ///< of the running screens, oldest first
 };
 
@@ -577,7 +576,6 @@ void kit_screen_resized(int rows, int cols) {
         for (kit_window* w : s.followers) follow_screen(*w, rows, cols);
         if (s.status != nullptr) kit_window_put(*s.status, 0, 0, s.status_text);
     }
-    if (s.resize_hook) s.resize_hook();
     // Copies: a redraw may end its screen's run.
     std::vector<const std::function<void()>*> redraws = s.redraws;
     for (const auto* draw : redraws) (*draw)();
@@ -585,8 +583,6 @@ void kit_screen_resized(int rows, int cols) {
 }
 
 bool kit_screen_too_small() { return state().too_small; }
-
-void kit_set_resize_hook(std::function<void()> hook) { state().resize_hook = std::move(hook); }
 
 kit_resize_redraw::kit_resize_redraw(std::function<void()> draw) : draw_(std::move(draw)) {
     state().redraws.push_back(&draw_);

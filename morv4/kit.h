@@ -75,15 +75,13 @@ void kit_input_to_child(bool on);
 [[nodiscard]] int kit_cols();
 /// The terminal's size changed to `rows` by `cols` (the kit calls it when
 /// the terminal says so): at 80 by 25 or more the screen takes that size,
-/// the windows that follow it are laid out anew, the resize hook and the
-/// redraws of the running screens run and the whole screen is repainted;
-/// below, a box asks for a larger window until it is large enough again
-/// (meanwhile no key is read).
+/// the windows that follow it are laid out anew, the redraws of the
+/// running screens run and the whole screen is repainted; below, a box
+/// asks for a larger window until it is large enough again (what is typed
+/// meanwhile is dropped).
 void kit_screen_resized(int rows, int cols);
 /// True while the terminal is too small for the screen.
 [[nodiscard]] bool kit_screen_too_small();
-/// What the shell redraws after a resize (the header, the editor).
-void kit_set_resize_hook(std::function<void()> hook);
 /// A running screen's redraw after a resize, for as long as it lives.
 class kit_resize_redraw {
 public:
