@@ -60,12 +60,6 @@ char phase_of(const burnmap_run& run, int column) {
     return run.phase[static_cast<std::size_t>(column)];
 }
 
-// Terms of a column in its phase: its ON-set for '1', its OFF-set for '0'.
-int terms_needed(const burnmap_run& run, int column) {
-    const pla_signal& s = (*run.p->out_signals)[static_cast<std::size_t>(column)];
-    return phase_of(run, column) == '1' ? s.usage : s.usage_zero;
-}
-
 fuse_record& fuse_at(burnmap_run& run, int ref) {
     return run.model.fuses[static_cast<std::size_t>(ref)];
 }

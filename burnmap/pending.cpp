@@ -19,30 +19,6 @@ namespace {
 
 void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
 
-void borrow_terms(burnmap_run&, output_signal&, int, PT&) {
-    not_built("The product-term borrowing");
-}
-
-void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
-    static constexpr const char* names[] = {
-        "The P20XV fix-up",
-        "The P5100 regional-term fix-up",
-        "The P5000 enable fix-up",
-        "The E0310 polarity fix-up",
-        "The enable polarity check",
-        "The E1800 fix-up",
-        "The E0600 fix-up",
-        "The load-node fix-up",
-        "The P3081 fix-up",
-        "The F9800 clock pin check",
-        "The SV8 fix-up",
-        "The macrocell ring distribution",
-        "The P330 shared feedback check",
-        "The P333 adjacent feedback check",
-    };
-    not_built(names[static_cast<int>(which)]);
-}
-
 void mach_fitter_map(burnmap_run&) { not_built("The MACH fitter map"); }
 void mach_unused_defaults(burnmap_run&) { not_built("The MACH fitter map"); }
 IN* mach_route(burnmap_run&, int) { not_built("The MACH switch matrix"); }
