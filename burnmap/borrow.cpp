@@ -90,10 +90,14 @@ void share_fixup(burnmap_run& run, output_signal& record, int pin) {
             BORROW_CHECK(!m.arrays.empty());
             const int inc = m.arrays[0].inc;
             other.pterm0 -= n + second;
-            other.stfuse[0] = fuse_after(run, pt.stfuse[0], (n + second) * inc, pt.altpin0,
-                                         "the first shared row");
-            other.altfuse[0] = fuse_after(run, other.altfuse[0], (n + second) * stride, pt.altpin0,
-                                          "the steering fuse");
+            // A partner left without rows keeps its references: the rows
+            // after the pair's last are another cell's, or none.
+            if (other.pterm0 > 0) {
+                other.stfuse[0] = fuse_after(run, pt.stfuse[0], (n + second) * inc, pt.altpin0,
+                                             "the first shared row");
+                other.altfuse[0] = fuse_after(run, other.altfuse[0], (n + second) * stride,
+                                              pt.altpin0, "the steering fuse");
+            }
         }
     }
     for (int row = 0; row < n + second; ++row) {

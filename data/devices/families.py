@@ -157,8 +157,8 @@ def tshare():
 def telect():
     d = Device("telect", "TELECT test device: ELECT terms (a second group switched in)",
                """ELECT cells of 4 and 4 rows: 19's switch selects its second group
-               when intact, 18's (marked N) when blown; 17 has no switch; 16 names
-               18 as its neighbour.""")
+               when intact, 18's (marked N) when blown; 17 has no switch, so that
+               its second group is free to lend; 16 names 17 as its neighbour.""")
     rows = 48
     s = d.array(0, rows, COLUMNS20, "P")
     d.array(s, 1, 8, "S")
@@ -166,7 +166,8 @@ def telect():
         19: ("P", out(row20(0), "E 4 4 %d %d 0" % (row20(4), s)), "rows 0-3 and 4-7"),
         18: ("P", out(row20(8), "E 4 4 %d %dN 0" % (row20(12), s + 1)), "rows 8-11 and 12-15"),
         17: ("P", out(row20(16), "E 4 4 %d 0 0" % row20(20)), "rows 16-19 and 20-23"),
-        16: ("P", out(row20(24), "E 4 4 %d %d 18" % (row20(28), s + 2)), "rows 24-27 and 28-31"),
+        16: ("P", out(row20(24), "E 4 4 %d %d 17" % (row20(28), s + 2)),
+             "rows 24-27 and 28-31, then 17's 20-23"),
     }
     for k, pin in enumerate((15, 14, 13, 12)):
         cells[pin] = ("P", out(row20(32 + 4 * k), "N 4"), "rows %d-%d" % (32 + 4 * k, 35 + 4 * k))
