@@ -150,11 +150,9 @@ void dspgal_modes(sim_build& b) {
     }
     const int f1 = fixed_fuse(b, m1, who, "its first mode fuse");
     const int f2 = fixed_fuse(b, m2, who, "its second mode fuse");
-    fixed_signal(b, e, who, "its enable pin");
-    for (int n : s) fixed_signal(b, n, who, "a mode signal");
-    fixed_signal(b, s[0] + 3, who, "a shifted column's signal");
-    fixed_signal(b, s[1] - 3, who, "a shifted column's signal");
+    // Each mode reads only its own signals.
     if (f1 == 1) {
+        fixed_signal(b, e, who, "its enable pin");
         sim_mark_columns(b, 1, 0);
         sim_mark_columns(b, e, 0);
         for (int n = 1; n <= m.device_pin_count; ++n) {
@@ -168,12 +166,14 @@ void dspgal_modes(sim_build& b) {
         return;
     }
     if (f2 == 0) {
-        for (int n : s) sim_mark_columns(b, n, 0);
+        for (int n : s) sim_mark_columns(b, fixed_signal(b, n, who, "a mode signal"), 0);
         for (int n = 1; n <= m.device_pin_count; ++n) {
             if (driven(m.pin(n))) remove_first_term(or_list(m.pin(n)));
         }
     } else {
         // Every input column shifts by one place towards the middle.
+        fixed_signal(b, s[0] + 3, who, "a shifted column's signal");
+        fixed_signal(b, s[1], who, "a mode signal");
         for (int n = s[0]; n < s[0] + 3; ++n) take_columns(b, n, input_of(b, n + 1));
         clear_columns(b, s[0] + 3);
         for (int n = s[1]; n > s[1] - 3; --n) take_columns(b, n, input_of(b, n - 1));

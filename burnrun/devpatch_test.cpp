@@ -83,3 +83,122 @@ TEST(devpatch, registered_outputs_feed_back_their_register) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model of `d` from fuse fields, messages to stderr (for death tests).
+void build_quietly(const device_desc& d, const std::string& fields) {
+    msg_status().message_stream = msg_status().plain_stream = stderr;
+    sim_model m;
+    build_model(m, d, fields);
+}
+
+// The titles choose the patches exactly or by prefix: on a 2048-fuse
+// PAL16L8 the patches of the P448 and F9804 families would read fuses
+// beyond the device's, which ends the run naming the fuse; a title that is
+// not the family's gets no patch and builds.
+TEST(devpatch, titles_choose_exactly_or_by_prefix) {
+    const struct {
+        const char* title;
+        const char* message;  // none: the model builds
+    } cases[] = {
+        {"P448", "a P448 device by its title, but a wired-output fuse would be fuse 5098"},
+        {"P448Z", "a P448 device by its title, but a wired-output fuse would be fuse 5098"},
+        {"P448X", nullptr},
+        {"F9804", "an F9804 device by its title, but a power-up fuse would be fuse 4752"},
+        {"F9804QX", "an F9804 device by its title, but a power-up fuse would be fuse 4752"},
+        {"F980", nullptr},
+        {"P18N8X", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        device_desc d = read_device("p16l8");
+        d.title = c.title;
+        if (c.message != nullptr) {
+            EXPECT_EXIT(
+                build_quietly(d, "F0*"), testing::ExitedWithCode(1),
+                std::string("Device File Error 0046: .*") + c.message + ", outside its 2048 fuses");
+        } else {
+            captured_messages out;
+            sim_model m;
+            build_model(m, d, "F0*");
+            EXPECT_EQ(out.text(), "");
+        }
+    }
+}
+
+// A title that begins "P20XV": each driven pin whose XOR fuse (1619 down)
+// is intact becomes an XOR of its enable term and its sum, enabled by the
+// pin before the first driven one; a blown XOR fuse leaves the pin alone.
+TEST(devpatch, p20xv_prefix_makes_xor_cells) {
+    captured_messages out;
+    device_desc d = read_device("p16l8");
+    d.title = "P20XVTEST";
+    sim_model m;
+    // Rows 0-2 of pin 19 (enable row 0) and 8-10 of pin 18 programmed;
+    // fuse 1613 (pin 18's XOR fuse: 1619 for pin 12, one less per pin) blown.
+    build_model(
+        m, d,
+        "F0* L0000 01111111111111111111111111111111* L0032 10111111111111111111111111111111*"
+        " L0064 11011111111111111111111111111111* L0256 01111111111111111111111111111111*"
+        " L0288 10111111111111111111111111111111* L0320 11011111111111111111111111111111*"
+        " L1613 1*");
+    EXPECT_EQ(out.text(), "");
+    const sim_pin& x = m.pin(19);
+    const sim_sum& sum = *x.list(term_slot::or_sum);
+    EXPECT_EQ(sum.out, out_kind::exor);
+    EXPECT_EQ(sum.terms, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(sum.num1, 2);
+    EXPECT_EQ(sum.num2, 1);
+    const sim_sum& oe = *x.list(term_slot::oe);
+    EXPECT_EQ(oe.arr, array_kind::pin);
+    EXPECT_EQ(oe.num1, 11) << "the pin before the first driven pin (12)";
+    EXPECT_EQ(oe.out, out_kind::invert);
+
+    const sim_pin& y = m.pin(18);
+    EXPECT_NE(y.list(term_slot::or_sum)->out, out_kind::exor);
+    EXPECT_EQ(y.list(term_slot::oe)->arr, array_kind::list);
+}
+
+// Attribute 0x100000: every driven output reads 'L' while disabled.
+TEST(devpatch, wired_low_attribute) {
+    captured_messages out;
+    device_desc d = read_device("p16l8");
+    d.attributes |= device_wired_low;
+    sim_model m;
+    build_model(m, d, "F0*");
+    for (int n = 12; n <= 19; ++n) EXPECT_EQ(m.pin(n).wired, 1) << n;
+    EXPECT_EQ(m.pin(2).wired, 0);
+}
+
+// String 1 "DSPgal" on a device of another fuse count (2194), mode fuses
+// 2192 at 0 and 2193 at 1: signals 12-19 become combinational with fixed
+// enables, and the input columns shift towards the middle. The mode
+// signals 21 and 28 of the other mode are not needed on this 20-pin device.
+TEST(devpatch, dspgal_with_another_fuse_count) {
+    captured_messages out;
+    device_desc d = read_device("p16v8r");
+    d.strings[0] = "DSPgal";
+    sim_model before;
+    build_model(before, read_device("p16v8r"), "F0* L2192 10*");
+    sim_model m;
+    build_model(m, d, "F0* L2192 10*");
+    EXPECT_EQ(out.text(), "");
+    for (int n = 12; n <= 19; ++n) {
+        SCOPED_TRACE(n);
+        const sim_pin& p = m.pin(n);
+        if (p.kind == 0) continue;
+        EXPECT_EQ(p.bypass, 1);
+        EXPECT_EQ(p.fbp, -1);
+        const sim_sum& oe = *p.list(term_slot::oe);
+        EXPECT_EQ(oe.out, out_kind::normal);
+        const bool was_comb = before.pin(n).bypass != 0;
+        EXPECT_EQ(oe.arr, was_comb ? array_kind::gnd : array_kind::pwr);
+    }
+    for (int n = 12; n <= 14; ++n) EXPECT_EQ(m.inputs[n - 1].norm, before.inputs[n].norm) << n;
+    for (int n = 17; n <= 19; ++n) EXPECT_EQ(m.inputs[n - 1].norm, before.inputs[n - 2].norm) << n;
+    EXPECT_EQ(m.inputs[14].norm, -1);
+    EXPECT_EQ(m.inputs[15].norm, -1);
+}
+
+}  // namespace
