@@ -1,0 +1,77 @@
+#include "family.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "patch1.h"
+#include "polarity.h"
+#include "test_support.h"
+
+namespace {
+
+class family : public burnmap_testing::run_fixture {
+protected:
+    // Up to the fix-ups with the family switch `on` set.
+    void fix(const char* device_name, const std::string& pla, bool family_switches::*on) {
+        restart();
+        set_up(device_name, pla);
+        run.model.fam.*on = true;
+        pin_check(run);
+        choose_polarities(run);
+        premapping_pass(run);
+        model_fixup(run);
+    }
+};
+
+// F9800: pin 1 may clock registers or feed terms, not both; used only in
+// .C equations of registered outputs it is no error.
+TEST_F(family, f9800_clock_pin) {
+    const std::string head = "#$ PINS 4 clk:1 a:2 q:14 y:23\n.i 2\n.type f\n.ilb clk a\n";
+    const struct {
+        const char* what;
+        const char* body;
+        bool error;
+    } cases[] = {
+        {"only as a clock", ".o 2\n.ob q.REG q.C\n.p 2\n-1 10\n1- 01\n.e\n", false},
+        {"only as an input", ".o 1\n.ob y\n.p 1\n11 1\n.e\n", false},
+        {"clock and input", ".o 3\n.ob q.REG q.C y\n.p 3\n-1 100\n1- 010\n11 001\n.e\n", true},
+        {"clock and a register's data", ".o 2\n.ob q.REG q.C\n.p 2\n11 10\n1- 01\n.e\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fix("p22v10", head + c.body, &family_switches::fam_f9800);
+        const std::string text = shown();
+        EXPECT_EQ(text.find("Logical Error 5124: Cannot use clock pin 1 as both Input and "
+                            "Register Clock.") != std::string::npos,
+                  c.error)
+            << text;
+    }
+}
+
+// P20XV: an output with an .X2 equation becomes an XOR cell of two 2-term
+// groups from its enable row on, its XOR fuse 1619 - (pin - 14) intact and
+// the enable pin 13 its enable.
+TEST_F(family, p20xv_xor_cell) {
+    fix("p16l8",
+        "#$ PINS 3 a:2 b:3 y:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y.X1 y.X2\n.p 2\n"
+        "1- 10\n-1 01\n.e\n",
+        &family_switches::fam_p20xv);
+    EXPECT_EQ(shown(), "");
+    const OUT& y = *run.model.sig(19)->out;
+    EXPECT_EQ(y.pt->trmtyp, term_XOR);
+    EXPECT_EQ(y.pt->pterm0, 2);
+    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.pt->stfuse[0])].num, 0)
+        << "the enable row";
+    ASSERT_NE(y.pt->xorpt, nullptr);
+    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.pt->xorpt->stfuse[0])].num, 2 * 32);
+    EXPECT_EQ(fuse(1619 - 5), fuse_INTACT);
+    EXPECT_EQ(y.ena->enatyp, ena_PIN);
+    EXPECT_EQ(y.ena->enaNum, 13);
+    EXPECT_EQ(y.ena->enainv, 1);
+    EXPECT_EQ(y.inv->poltyp, pol_INV);
+    EXPECT_EQ(run.model.sig(18)->out->pt->trmtyp, term_NORM) << "no .X2: not an XOR cell";
+    EXPECT_EQ(fuse(1619 - 4), fuse_UNPROGRAMMED);
+}
+
+}  // namespace
