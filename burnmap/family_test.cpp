@@ -49,11 +49,12 @@ TEST_F(family, f9800_clock_pin) {
     }
 }
 
-// P20XV: an output with an .X2 equation becomes an XOR cell of two 2-term
-// groups from its enable row on, its XOR fuse 1619 - (pin - 14) intact and
-// the enable pin 13 its enable.
+// P20XV (the test device tp20xv, its switch from its title): an output
+// with an .X2 equation becomes an XOR cell of two 2-term groups from its
+// enable row on, its XOR fuse 1619 - (pin - 14) intact and the enable pin
+// 13 its enable.
 TEST_F(family, p20xv_xor_cell) {
-    fix("p16l8",
+    fix("tp20xv",
         "#$ PINS 3 a:2 b:3 y:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y.X1 y.X2\n.p 2\n"
         "1- 10\n-1 01\n.e\n",
         &family_switches::fam_p20xv);
@@ -61,10 +62,10 @@ TEST_F(family, p20xv_xor_cell) {
     const OUT& y = *run.model.sig(19)->out;
     EXPECT_EQ(y.pt->trmtyp, term_XOR);
     EXPECT_EQ(y.pt->pterm0, 2);
-    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.pt->stfuse[0])].num, 0)
+    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.pt->stfuse[0])].num, 20 * 40)
         << "the enable row";
     ASSERT_NE(y.pt->xorpt, nullptr);
-    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.pt->xorpt->stfuse[0])].num, 2 * 32);
+    EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.pt->xorpt->stfuse[0])].num, 22 * 40);
     EXPECT_EQ(fuse(1619 - 5), fuse_INTACT);
     EXPECT_EQ(y.ena->enatyp, ena_PIN);
     EXPECT_EQ(y.ena->enaNum, 13);

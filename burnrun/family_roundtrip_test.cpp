@@ -102,7 +102,9 @@ std::string design(const device_case& c) {
     for (std::size_t k = 0; k < c.outputs.size(); ++k) {
         const output_case& o = c.outputs[k];
         const std::string n = "o" + std::to_string(o.pin);
-        s += "  " + n + " PIN " + std::to_string(o.pin) + ";\n";
+        // An XOR output keeps its two operands (.X1, .X2) only so declared.
+        s += "  " + n + " PIN " + std::to_string(o.pin) + (o.operand > 0 ? " ISTYPE 'xor'" : "") +
+             ";\n";
         names += (names.empty() ? "" : ", ") + n;
         eqns += "  " + n + " = ";
         if (o.operand > 0) {
@@ -150,6 +152,12 @@ TEST_P(family_roundtrip, both_simulators_pass_the_vectors) {
     std::ofstream(work_->path() / "design.mrv") << design(c);
     ASSERT_EQ(run({suite_program("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0)
         << slurp("morvc.err");
+    bool xor_output = false;
+    for (const output_case& o : c.outputs) xor_output = xor_output || o.operand > 0;
+    if (xor_output) {
+        ASSERT_EQ(run({suite_program("scramtool"), "-d", "fam.tt1", "plain.tt1"}), 0);
+        EXPECT_NE(slurp("plain.tt1").find(".X2"), std::string::npos) << slurp("plain.tt1");
+    }
     // The polarities stay as written: the counts above are '1' terms.
     ASSERT_EQ(run({suite_program("tabtrim"), "fam.tt1", "-reduce", "bypin", "fixed", "-silent",
                    "-errlog", "tabtrim.err"}),

@@ -213,7 +213,36 @@ def tjoin():
     return d, 20
 
 
-DEVICES = [tpxor, tshare, telect, tpor, tjoin]
+def tp20xv():
+    d = Device("tp20xv", "P20XV test device: XOR cells of two 2-term groups, enable pin 13",
+               """A 24-pin DIP of the P20XV family's fixed numbers: cells 14-23 of 4
+               rows each (an OE row and 3 sum rows), active low; the XOR fuse of
+               pin p is 1619 - (p - 14). Pins 14-21 feed back, 22 and 23 do not.""")
+    columns = 40
+    s = d.array(0, 40, columns, "P")
+    d.array(s, 1, 20, "S")
+    for pin in range(1, 25):
+        if pin == 12:
+            d.record("G", "GND")
+        elif pin == 24:
+            d.record("V", "VCC")
+        elif pin <= 11 or pin == 13:
+            c = 2 * (pin - 1) if pin <= 11 else 22
+            d.record("I %d %d N" % (c, c + 1), "input, columns %d/%d" % (c, c + 1))
+        else:
+            row = 4 * (pin - 14)
+            part = "T %d Y N 3 Y N T %d N" % ((row + 1) * columns, row * columns)
+            note = "OE row %d, sum rows %d-%d, XOR fuse %d" % (row, row + 1, row + 3,
+                                                                 1619 - (pin - 14))
+            if pin <= 21:
+                c = 24 + 2 * (pin - 14)
+                d.record("P %d %d N %s" % (c, c + 1, part), note)
+            else:
+                d.record("O %s" % part, note + ", no feedback")
+    return d, 24
+
+
+DEVICES = [tpxor, tshare, telect, tpor, tjoin, tp20xv]
 
 
 def main():
