@@ -202,3 +202,46 @@ TEST(devpatch, dspgal_with_another_fuse_count) {
 }
 
 }  // namespace
+
+namespace {
+
+// P29M16 and P29MA16 (by prefix): a register whose variant fuse (its type
+// fuse + 1) is intact takes the variant of its type; a type without one is
+// Logical Error 6047 with the pin, and the run fails instead of ending
+// with an internal error.
+TEST(devpatch, p29m_register_variants) {
+    const struct {
+        const char* title;
+        std::int16_t type;
+        const char* message;  // none: DFFA
+    } cases[] = {
+        {"P29M16", type_D, nullptr},
+        {"P29MA16X", type_D, nullptr},
+        {"P29M16", type_T,
+         "Logical Error 6047: Pin 23: fuse 5809 selects a variant that its register type "
+         "lacks.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        captured_messages out;
+        device_desc d = read_device("p22v10");
+        d.title = c.title;
+        device_register& r = d.pins[22].output.reg;
+        r.type_fuse = 5808;
+        r.type_code = c.type;
+        sim_model m;
+        build_model(m, d, "F0*");
+        const sim_pin& p = m.pin(23);
+        ASSERT_NE(p.reg, nullptr);
+        if (c.message == nullptr) {
+            EXPECT_EQ(out.text(), "");
+            EXPECT_EQ(p.reg->type, reg_kind::dffa);
+            EXPECT_EQ(m.run_failed, 0);
+        } else {
+            EXPECT_NE(out.text().find(c.message), std::string::npos) << out.text();
+            EXPECT_EQ(m.run_failed, 1);
+        }
+    }
+}
+
+}  // namespace
