@@ -22,8 +22,11 @@ struct output {
 
 // A PLA of five inputs a-e on pins 1-5 and the outputs, each term its own
 // minterm, so that no two outputs share one.
-std::string design(const std::vector<output>& outputs) {
-    std::string pins = "a:1 b:2 c:3 d:4 e:5";
+std::string design(const std::vector<output>& outputs, int first_input = 1) {
+    std::string pins;
+    for (int k = 0; k < 5; ++k) {
+        pins += std::string(k > 0 ? " " : "") + "abcde"[k] + ":" + std::to_string(first_input + k);
+    }
     std::string names;
     std::vector<std::string> columns;
     for (const output& o : outputs) {
@@ -57,9 +60,10 @@ class borrow : public burnmap_testing::run_fixture {
 protected:
     // Up to the fix-ups: the term classes, the polarities, the per-output
     // lists and the fix-up driver.
-    void fix(const std::string& device_name, const std::vector<output>& outputs) {
+    void fix(const std::string& device_name, const std::vector<output>& outputs,
+             int first_input = 1) {
         restart();
-        set_up(device_name, design(outputs));
+        set_up(device_name, design(outputs, first_input));
         pin_check(run);
         choose_polarities(run);
         premapping_pass(run);
@@ -196,6 +200,38 @@ TEST_F(borrow, join_adds_the_neighbours_terms) {
     fix("tjoin", {{"y", 19, 9}});
     EXPECT_EQ(pt(19).pterm0, 8);
     EXPECT_EQ(states({1440}), "-");
+}
+
+// The ring (t5ac312, inputs on pins 2-6): half 1 is pins 10, 13, 14, 15,
+// 16, 17; cell j's switches 1920 + 4j ... select its own first and second
+// cluster, its second neighbour's second and its first neighbour's first.
+// The visit starts at the cell of the most terms and follows the second
+// neighbours: the cell visited first gets a cluster two cells want.
+TEST_F(borrow, ring_distribution) {
+    // 14 (6 terms) first: 13's first cluster and its own second; 13 (3
+    // terms, visited last) then takes its own second.
+    fix("t5ac312", {{"y", 13, 3}, {"z", 14, 6}}, 2);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(pt(14).groups, 2);
+    EXPECT_EQ(number(pt(14).stfuse[0]), 8 * 20) << "13's first cluster";
+    EXPECT_EQ(states({1928, 1929, 1930, 1931}), "-I-I");
+    EXPECT_EQ(pt(13).groups, 1);
+    EXPECT_EQ(number(pt(13).stfuse[0]), 12 * 20) << "its own second cluster";
+    EXPECT_EQ(states({1924, 1925, 1926, 1927}), "-I--");
+
+    // Both need two: 14 (visited first) takes 13's first cluster, and 13,
+    // visited last, its first neighbour 10's first and its own second.
+    fix("t5ac312", {{"y", 13, 5}, {"z", 14, 8}}, 2);
+    EXPECT_EQ(pt(14).groups, 2);
+    EXPECT_EQ(pt(13).groups, 2);
+    EXPECT_EQ(number(pt(13).stfuse[0]), 0) << "10's first cluster";
+    EXPECT_EQ(states({1924, 1925, 1926, 1927}), "-I-I");
+
+    // More than four clusters hold, or no terms: passed over.
+    fix("t5ac312", {{"y", 13, 17}, {"z", 15, 0}}, 2);
+    EXPECT_EQ(pt(13).groups, 2) << "as the device gave it";
+    EXPECT_EQ(pt(15).groups, 2);
+    EXPECT_EQ(states({1924, 1925, 1926, 1927, 1932, 1933}), "------");
 }
 
 // A neighbour that is no output cell, and a switch the family's fixed step

@@ -36,29 +36,45 @@ struct output_case {
 struct device_case {
     const char* name;    // test name
     const char* device;  // the device's file name
-    const char* title;   // the device burnrun reads from the JEDEC header; none: device
+    const char* title;   // a title that is not the file's name (burnrun is told the file)
+    const char* inputs;  // the pins of a to e
     std::vector<output_case> outputs;
 };
 
 // Fewer, as many and more terms than a cell's own group holds.
 const device_case cases[] = {
     // Rows of a pair shared: 3 + 5 of 8, and all 8 with the partner unused.
-    {"share", "tshare", nullptr, {{19, 3, 0, -1}, {18, 5, 0, -1}, {17, 8, 0, -1}}},
+    {"share", "tshare", nullptr, "1, 2, 3, 4, 5", {{19, 3, 0, -1}, {18, 5, 0, -1}, {17, 8, 0, -1}}},
     // Second group of its own (19, 16), the neighbour's (17 from 18), one
     // group (15), the own second group as the XOR operand (16).
-    {"pxor", "tpxor", nullptr, {{19, 6, 0, -1}, {17, 7, 0, -1}, {16, 3, 2, -1}, {15, 4, 0, -1}}},
+    {"pxor",
+     "tpxor",
+     nullptr,
+     "1, 2, 3, 4, 5",
+     {{19, 6, 0, -1}, {17, 7, 0, -1}, {16, 3, 2, -1}, {15, 4, 0, -1}}},
     // The neighbour's group joined (19 from 18), and as the XOR operand on
     // an even pin index (17 from 16).
-    {"por", "tpor", nullptr, {{19, 7, 0, -1}, {17, 3, 4, -1}}},
+    {"por", "tpor", nullptr, "1, 2, 3, 4, 5", {{19, 7, 0, -1}, {17, 3, 4, -1}}},
     // The neighbour's terms added (19 from 18), own terms only (16).
-    {"join", "tjoin", "P750", {{19, 7, 0, -1}, {16, 3, 0, -1}, {17, 4, 0, -1}}},
+    {"join", "tjoin", "P750", "1, 2, 3, 4, 5", {{19, 7, 0, -1}, {16, 3, 0, -1}, {17, 4, 0, -1}}},
     // The neighbour's whole sum joined: two of 19's six terms are 18's.
-    {"join_sum", "tjoin", "P750", {{19, 6, 0, 0}, {18, 2, 0, 4}}},
+    {"join_sum", "tjoin", "P750", "1, 2, 3, 4, 5", {{19, 6, 0, 0}, {18, 2, 0, 4}}},
     // Cells of one group each, with and without a switch (which the
     // mapping blows). A second or third group switched in is left out:
     // burnmap's ELECT step and burnrun's model read the switch in opposite
     // senses, and burnrun gives no cell its neighbour's second group.
-    {"elect", "telect", nullptr, {{19, 4, 0, -1}, {18, 3, 0, -1}, {17, 4, 0, -1}, {16, 2, 0, -1}}},
+    {"elect",
+     "telect",
+     nullptr,
+     "1, 2, 3, 4, 5",
+     {{19, 4, 0, -1}, {18, 3, 0, -1}, {17, 4, 0, -1}, {16, 2, 0, -1}}},
+    // The ring of 4-term clusters: one cluster of its own (13, 15, 18),
+    // its neighbour's and its own (14), three (19 of 10 terms).
+    {"ring",
+     "t5ac312",
+     "E5AC312",
+     "2, 3, 4, 5, 6",
+     {{13, 3, 0, -1}, {14, 6, 0, -1}, {15, 2, 0, -1}, {19, 10, 0, -1}, {18, 4, 0, -1}}},
 };
 
 std::string term(int m) {
@@ -97,7 +113,7 @@ int first_of(const std::vector<output_case>& outputs, std::size_t k) {
 
 std::string design(const device_case& c) {
     std::string s = "MODULE fam\nTITLE 'family round trip'\n  chip DEVICE '" +
-                    std::string(c.device) + "';\n  a, b, c, d, e PIN 1, 2, 3, 4, 5;\n";
+                    std::string(c.device) + "';\n  a, b, c, d, e PIN " + c.inputs + ";\n";
     std::string names, eqns;
     for (std::size_t k = 0; k < c.outputs.size(); ++k) {
         const output_case& o = c.outputs[k];
@@ -172,7 +188,7 @@ TEST_P(family_roundtrip, both_simulators_pass_the_vectors) {
               0)
         << slurp("burnmap.err");
     ASSERT_TRUE(fs::exists("fam.jed"));
-    // The title of the P750 device is not its file's name: burnrun is told.
+    // A title that is not the device file's name: burnrun is told the file.
     std::vector<std::string> burnrun = {suite_program("burnrun"), "fam", "-silent", "-errlog",
                                         "burnrun.err"};
     if (c.title != nullptr) burnrun.insert(burnrun.end(), {"-device", c.device});

@@ -242,7 +242,42 @@ def tp20xv():
     return d, 24
 
 
-DEVICES = [tpxor, tshare, telect, tpor, tjoin, tp20xv]
+def t5ac312():
+    d = Device("t5ac312", "E5AC312",
+               """Test device, not a part: a ring of ALLOC macrocells titled E5AC312
+               (the title both programs compare). Half 1 holds pins 10, 13-17 and
+               half 2 pins 19, 18, 21, 20, 1, 22 (ring nodes 0-5); each cell has two
+               clusters of 4 rows and four switches: its own first and second
+               cluster, its second neighbour's second and its first neighbour's
+               first (a node's first neighbour is the node before it). The
+               switches (an A array) start blown.""")
+    halves = [[10, 13, 14, 15, 16, 17], [19, 18, 21, 20, 1, 22]]
+    cells = [p for h in halves for p in h]
+    inputs = [2, 3, 4, 5, 6, 7, 8, 9, 11, 23]
+    columns = 2 * len(inputs)
+    s = d.array(0, 8 * len(cells), columns, "P")
+    d.array(s, 1, 4 * len(cells), "A")  # switches start blown: a cluster no cell takes is off
+    records = {}
+    for j, pin in enumerate(cells):
+        half = halves[j // 6]
+        k = half.index(pin)
+        first = half[(k - 1) % 6]
+        second = half[(k + 1) % 6]
+        f = s + 4 * j
+        part = "T %d N A 4 %d %d %d %d 4 %d %d %d N N" % (
+            8 * j * columns, f, first, f + 3, (8 * j + 4) * columns, f + 1, second, f + 2)
+        records[pin] = ("O " + part, "node %d of half %d, rows %d-%d, switches %d-%d" %
+                        (k, j // 6 + 1, 8 * j, 8 * j + 7, f, f + 3))
+    for n, pin in enumerate(inputs):
+        records[pin] = ("I %d %d N" % (2 * n, 2 * n + 1), "input")
+    records[12] = ("G", "GND")
+    records[24] = ("V", "VCC")
+    for pin in range(1, 25):
+        d.record(*records[pin])
+    return d, 24
+
+
+DEVICES = [tpxor, tshare, telect, tpor, tjoin, tp20xv, t5ac312]
 
 
 def main():
