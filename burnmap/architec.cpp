@@ -26,6 +26,18 @@
 #include "run.h"
 #include "steps.h"
 
+// A mapping message: on the screen, in the log and in the report, which
+// then ends its line.
+void map_message(burnmap_run& run, int cls, int number, const char* format, ...) {
+    char text[512];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    msg_report_to(run.report_stream(), cls, number, "%s", text);
+    report_line_end(run);
+}
+
 namespace {
 
 constexpr const char* module_name = "architec";
@@ -36,19 +48,6 @@ constexpr int kind_vcc = 1, kind_gnd = 2, kind_literal = 3;
 // Register kinds are sets of regtyp bits: one bit, or JK with D (a
 // dynamic JK/D register) and T with D.
 constexpr int kind_jk_d = regtyp_JK | regtyp_D, kind_t_d = regtyp_T | regtyp_D;
-
-// A mapping message: on the screen, in the log and in the report, which
-// then ends its line.
-[[gnu::format(printf, 4, 5)]] void map_message(burnmap_run& run, int cls, int number,
-                                               const char* format, ...) {
-    char text[512];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    msg_report_to(run.report_stream(), cls, number, "%s", text);
-    report_line_end(run);
-}
 
 pla_signal& out_signal(burnmap_run& run, int column) {
     return (*run.p->out_signals)[static_cast<std::size_t>(column)];

@@ -63,7 +63,12 @@ protected:
     void fix(const std::string& device_name, const std::vector<output>& outputs,
              int first_input = 1) {
         restart();
-        set_up(device_name, design(outputs, first_input));
+        fix_text(burnmap_testing::device_source(device_name), outputs, first_input);
+    }
+    // The same on a device description's text.
+    void fix_text(const std::string& device_text, const std::vector<output>& outputs,
+                  int first_input = 1) {
+        set_up_text(device_text, design(outputs, first_input));
         pin_check(run);
         choose_polarities(run);
         premapping_pass(run);
@@ -243,11 +248,7 @@ TEST_F(borrow, neighbours_and_switches_outside_the_device) {
     EXPECT_EXIT(
         {
             pla_testing::messages_to_stderr();
-            set_up_text(text, design({{"y", 19, 7}}));
-            pin_check(run);
-            choose_polarities(run);
-            premapping_pass(run);
-            model_fixup(run);
+            fix_text(text, {{"y", 19, 7}});
         },
         ::testing::ExitedWithCode(2), "Internal error: line [0-9]+ in file 'patch1'");
 
@@ -256,11 +257,7 @@ TEST_F(borrow, neighbours_and_switches_outside_the_device) {
     EXPECT_EXIT(
         {
             pla_testing::messages_to_stderr();
-            set_up_text(text, design({{"y", 19, 7}}));
-            pin_check(run);
-            choose_polarities(run);
-            premapping_pass(run);
-            model_fixup(run);
+            fix_text(text, {{"y", 19, 7}});
         },
         ::testing::ExitedWithCode(1),
         "Device File Error 0046: .*the second switch of pin 19 would be fuse -3, outside its "

@@ -1,7 +1,6 @@
 // burnmap/family.cpp: the fix-ups of single device families.
 #include "family.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,19 +21,6 @@ namespace {
 
 constexpr const char* module_name = "patch1";
 #define FAMILY_CHECK(cond) SUITE_CHECK(cond, module_name)
-
-// A message of a fix-up: on the screen, in the log and in the report, which
-// then ends its line.
-[[gnu::format(printf, 4, 5)]] void report_message(burnmap_run& run, int cls, int number,
-                                                  const char* format, ...) {
-    char text[512];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    msg_report_to(run.report_stream(), cls, number, "%s", text);
-    report_line_end(run);
-}
 
 char phase_of(const burnmap_run& run, int column) {
     return run.phase[static_cast<std::size_t>(column)];
@@ -220,9 +206,9 @@ void enable_polarity_check(burnmap_run& run, output_signal& record, int pin) {
     // complement of the equation.
     const bool reads_high = (literal > 0) == (phase_of(run, oe) == '1');
     if (reads_high == (ena.enaNum > 0)) {
-        report_message(run, msg_logical, 5054,
-                       "Polarity of '%s.OE' pin %d does not match with that of the enable",
-                       output_name(run, record).c_str(), pin);
+        map_message(run, msg_logical, 5054,
+                    "Polarity of '%s.OE' pin %d does not match with that of the enable",
+                    output_name(run, record).c_str(), pin);
     }
 }
 
@@ -273,8 +259,8 @@ void e1800_fixup(burnmap_run& run, output_signal& record, int pin) {
     const int clock = record.slot[slot_clock];
     if (clock < 0) {
         if (record.regkind != 0) {
-            report_message(run, msg_logical, 5094, "%s.D requires a clock equation",
-                           output_name(run, record).c_str());
+            map_message(run, msg_logical, 5094, "%s.D requires a clock equation",
+                        output_name(run, record).c_str());
         }
         return;
     }
@@ -370,8 +356,8 @@ void f9800_clock_check(burnmap_run& run) {
         }
     }
     if (clock_use && input_use) {
-        report_message(run, msg_logical, 5124,
-                       "Cannot use clock pin 1 as both Input and Register Clock.\n");
+        map_message(run, msg_logical, 5124,
+                    "Cannot use clock pin 1 as both Input and Register Clock.\n");
     }
 }
 
@@ -435,7 +421,7 @@ void p330_feedback_check(burnmap_run& run) {
                 FAMILY_CHECK(reg.regcomfus[0] >= 0);
                 if (m.fuses[static_cast<std::size_t>(reg.regcomfus[0])].state !=
                     fuse_UNPROGRAMMED) {
-                    report_message(
+                    map_message(
                         run, msg_logical, 5092, "%s node %d can't use shared feedback",
                         output_name(run, run.lists.outputs[static_cast<std::size_t>(node_record)])
                             .c_str(),
