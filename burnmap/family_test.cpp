@@ -76,3 +76,76 @@ TEST_F(family, p20xv_xor_cell) {
 }
 
 }  // namespace
+
+namespace {
+
+// E1800 (on a PAL22V10 model given select multiplexers): the enable of pin
+// 23 comes from select multiplexer 13, the register's clock from pin 1's
+// multiplexer, whose first node is pin 1. A clock that is the dedicated
+// pin keeps the dedicated path, counting both negations (a complemented
+// literal on a column marked '-'); any other clock needs the product term.
+TEST_F(family, e1800_select_multiplexers) {
+    const struct {
+        const char* what;
+        const char* clock;  // the .C column's name and its term's clk literal
+        char literal;
+        int fuses;  // of the enable's multiplexer
+        int node1, num_fuses, enatyp, ena_num;
+    } cases[] = {
+        {"the clock pin, two fuses", "q.C", '1', 2, 5, 1, ena_PAL, 0},
+        {"its complement on a '-' column", "q.C-", '0', 2, 5, 1, ena_PAL, 0},
+        {"its complement: the product term", "q.C", '0', 2, 999, 1, ena_PAL, 0},
+        {"the clock pin, one fuse", "q.C", '1', 1, 5, 1, ena_PIN, 5},
+        {"its complement, one fuse", "q.C", '0', 1, 5, 1, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        set_up("p22v10", std::string("#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o 2\n.type f\n.ilb clk "
+                                     "a\n.ob q.REG ") +
+                             c.clock + "\n.p 2\n-1 10\n" + c.literal + "- 01\n.e\n");
+        device_model& m = run.model;
+        OUT& q = *m.sig(23)->out;
+        ASSERT_NE(q.ena, nullptr);
+        ASSERT_NE(q.reg, nullptr);
+        q.ena->enatyp = ena_PAL;
+        q.ena->enaNum = 13;
+        SIG& e = *m.sig(13);
+        e.pinty = pinty_SMUX;
+        e.mux = &m.mux_pool.emplace_back();
+        e.mux->num_fuses = c.fuses;
+        e.mux->fuse1 = fuse_find_or_add(m, 5000);
+        e.mux->fuse2 = c.fuses == 2 ? fuse_find_or_add(m, 5001) : -1;
+        e.mux->node1 = 5;
+        e.mux->node2 = c.fuses == 2 ? 6 : 0;
+        q.reg->clk = 1;
+        m.sig(1)->mux = &m.mux_pool.emplace_back();
+        m.sig(1)->mux->node1 = 1;
+        m.fam.fam_e1800 = true;
+        pin_check(run);
+        choose_polarities(run);
+        premapping_pass(run);
+        model_fixup(run);
+        EXPECT_EQ(shown(), "");
+        EXPECT_EQ(e.mux->node1, c.node1);
+        EXPECT_EQ(e.mux->num_fuses, c.num_fuses);
+        EXPECT_EQ(e.mux->node2, 0);
+        if (c.fuses == 2) {
+            EXPECT_EQ(m.fuses[static_cast<std::size_t>(e.mux->fuse1)].num, 5001);
+        }
+        EXPECT_EQ(q.ena->enatyp, c.enatyp);
+        if (c.enatyp == ena_PIN) {
+            EXPECT_EQ(q.ena->enaNum, c.ena_num);
+            EXPECT_EQ(q.ena->enainv, 0);
+        }
+    }
+}
+
+// E1800: a registered output without a clock equation.
+TEST_F(family, e1800_register_without_clock) {
+    fix("p22v10", "#$ PINS 2 a:2 q:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG\n.p 1\n1 1\n.e\n",
+        &family_switches::fam_e1800);
+    EXPECT_NE(shown().find("Logical Error 5094: q.D requires a clock equation"), std::string::npos);
+}
+
+}  // namespace
