@@ -149,3 +149,80 @@ TEST_F(family, e1800_register_without_clock) {
 }
 
 }  // namespace
+
+namespace {
+
+class sv8 : public family {
+protected:
+    // The SV8 step on `device_name`, each output's second register fuse
+    // given as fuse 5000 + pin (the model has it only for SV8 titles).
+    void run_sv8(const char* device_name, const std::string& pla, bool to_stderr = false) {
+        restart();
+        if (to_stderr) pla_testing::messages_to_stderr();
+        set_up(device_name, pla);
+        device_model& m = run.model;
+        for (const output_signal& r : run.lists.outputs) {
+            REG* reg = m.sig(r.pin)->out->reg;
+            ASSERT_NE(reg, nullptr);
+            reg->regcomfus[1] = fuse_find_or_add(m, 5000 + r.pin);
+        }
+        m.fam.fam_p16sv8 = true;
+        pin_check(run);
+        choose_polarities(run);
+        premapping_pass(run);
+        model_fixup(run);
+    }
+};
+
+const char* const sv8_design =
+    "#$ PINS 4 clk:1 a:2 q:23 y:22\n.i 2\n.o 3\n.type f\n.ilb clk a\n.ob q.REG q.C y\n.p 3\n"
+    "-1 100\n1- 010\n11 001\n.e\n";
+
+// SV8 on a 24-pin device: a D output is enabled by pin 13 (active low),
+// its second register fuse blown; the global fuse 3192 is blown and pins
+// 13 and 1 become the enable and clock pins; a combinational output's
+// second fuse is intact.
+TEST_F(sv8, d_outputs_take_the_enable_pin) {
+    run_sv8("p22v10", sv8_design);
+    EXPECT_EQ(shown(), "");
+    const OUT& q = *run.model.sig(23)->out;
+    EXPECT_EQ(q.ena->enatyp, ena_PIN);
+    EXPECT_EQ(q.ena->enaNum, 13);
+    EXPECT_EQ(q.ena->enainv, 1);
+    EXPECT_EQ(fuse(5023), fuse_BLOWN);
+    EXPECT_EQ(fuse(5022), fuse_INTACT);
+    EXPECT_EQ(fuse(3192), fuse_BLOWN);
+    EXPECT_EQ(run.model.sig(13)->pinty, pinty_ENAPIN);
+    EXPECT_EQ(run.model.sig(1)->pinty, pinty_CLOCK);
+}
+
+// Without D outputs only the second register fuses change.
+TEST_F(sv8, without_d_outputs) {
+    const std::string comb =
+        "#$ PINS 2 a:2 y:22\n.i 1\n.o 1\n.type f\n.ilb a\n.ob y\n.p 1\n1 1\n.e\n";
+    set_up("p22v10", comb);
+    const int enable_kind = run.model.sig(13)->pinty, clock_kind = run.model.sig(1)->pinty;
+    run_sv8("p22v10", comb);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(fuse(5022), fuse_INTACT);
+    EXPECT_EQ(fuse(3192), fuse_UNPROGRAMMED);
+    EXPECT_EQ(run.model.sig(13)->pinty, enable_kind);
+    EXPECT_EQ(run.model.sig(1)->pinty, clock_kind);
+}
+
+// On a 20-pin device the global fuse is 2616: a device of 2194 fuses
+// carrying an SV8 title ends with a device message naming the fuse.
+TEST_F(sv8, global_fuse_outside_the_device) {
+    EXPECT_EXIT(
+        {
+            run_sv8("p16v8r",
+                    "#$ PINS 3 clk:1 a:2 q:19\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG q.C\n"
+                    ".p 2\n-1 10\n1- 01\n.e\n",
+                    true);
+        },
+        ::testing::ExitedWithCode(1),
+        "Device File Error 0046: .*an SV8 device by its title, but the global register fuse "
+        "would be fuse 2616, outside its 2194 fuses");
+}
+
+}  // namespace
