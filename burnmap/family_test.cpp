@@ -226,3 +226,95 @@ TEST_F(sv8, global_fuse_outside_the_device) {
 }
 
 }  // namespace
+
+namespace {
+
+// P333 (a 28-pin PAL titled P333, each macrocell pin given a feedback
+// record): macrocell pins 3, 4, 5, 6, 7, 9, 10, 11, 18, 19, 20, 23-27 in a
+// ring, each able to borrow the next one's feedback path.
+class p333 : public family {
+protected:
+    // Pins 1 and 2 inputs, 14 GND, 28 VCC, the others I/O cells of one row.
+    static std::string device() {
+        std::string records;
+        int column = 0, row = 0;
+        for (int pin = 1; pin <= 28; ++pin) {
+            if (pin == 14) {
+                records += "G\n";
+            } else if (pin == 28) {
+                records += "V\n";
+            } else if (pin <= 2) {
+                records +=
+                    "I " + std::to_string(column) + " " + std::to_string(column + 1) + " N\n";
+                column += 2;
+            } else {
+                records += "P " + std::to_string(column) + " " + std::to_string(column + 1) +
+                           " N T " + std::to_string(row * 52) + " N N 1 N N\n";
+                column += 2;
+                ++row;
+            }
+        }
+        return "'P333'\n2\nPAL\n" + std::to_string(row * 52) + "\n1\n0 " +
+               std::to_string(row * 52 - 1) + " " + std::to_string(row) + " 52 P\n0\n28 0 0\n" +
+               records;
+    }
+    void check(const std::string& pla) {
+        restart();
+        set_up_text(device(), pla);
+        device_model& m = run.model;
+        for (int pin : {3, 4, 5, 6, 7, 9, 10, 11, 18, 19, 20, 23, 24, 25, 26, 27}) {
+            SIG& s = *m.sig(pin);
+            if (s.in == nullptr) s.in = &m.in_pool.emplace_back();
+            s.in->posoff = 2 * pin;
+            s.in->negoff = 2 * pin + 1;
+            if (s.fb == nullptr) s.fb = &m.fb_pool.emplace_back();
+            s.fb->fbfuse[0] = fuse_find_or_add(m, 6000 + 2 * pin);
+            (void)fuse_find_or_add(m, 6001 + 2 * pin);  // its partner
+        }
+        p333_feedback_check(run);
+    }
+    // The PLA: outputs on `pins`, read back by the inputs `feedback`.
+    static std::string design(const std::string& pins, const std::string& inputs,
+                              const std::string& outputs, int n_in, int n_out,
+                              const std::string& rows, int n_rows) {
+        return "#$ PINS " + pins + "\n.i " + std::to_string(n_in) + "\n.o " +
+               std::to_string(n_out) + "\n.type f\n.ilb " + inputs + "\n.ob " + outputs + "\n.p " +
+               std::to_string(n_rows) + "\n" + rows + ".e\n";
+    }
+    int count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+// Pin 3 wants its pin and its register fed back, pin 4 its register: the
+// conflict is raised in each of the two passes; pin 3 takes pin 4's path.
+TEST_F(p333, conflict_raised_in_both_passes) {
+    check(design("3 a:1 q3:3 q4:4", "a q3 q3.FB q4.FB", "q3 q4", 4, 2,
+                 "1--- 10\n-11- 10\n---1 01\n", 3));
+    const std::string text = shown();
+    EXPECT_EQ(count(text, "Logical Error 5123: Adjacent feedback conflict on pin 4"), 2) << text;
+    EXPECT_EQ(count(text, "Logical Error 5000: Two signals need the same feedback path"), 2);
+    const SIG& q3 = *run.model.sig(3);
+    EXPECT_EQ(q3.in->posoff, 8) << "pin 4's path";
+    EXPECT_EQ(q3.fb->fbtyp, fb_0_2_PQ);
+    EXPECT_EQ(fuse(6006), fuse_BLOWN);
+    EXPECT_EQ(fuse(6007), fuse_INTACT);
+    EXPECT_EQ(run.model.sig(4)->fb->fbtyp, fb_0_0_Q);
+    EXPECT_EQ(run.model.sig(4)->in->posoff, -1);
+}
+
+// The same between the last macrocell (27) and the first (3): raised once,
+// in the second pass.
+TEST_F(p333, conflict_across_the_ring_raised_once) {
+    check(design("3 a:1 q27:27 q3:3", "a q27 q27.FB q3.FB", "q27 q3", 4, 2,
+                 "1--- 10\n-11- 10\n---1 01\n", 3));
+    const std::string text = shown();
+    EXPECT_EQ(count(text, "Logical Error 5123: Adjacent feedback conflict on pin 3"), 1) << text;
+    EXPECT_EQ(count(text, "Logical Error 5000:"), 1);
+}
+
+}  // namespace
