@@ -12,15 +12,41 @@ namespace {
 
 class family : public burnmap_testing::run_fixture {
 protected:
-    // Up to the fix-ups with the family switch `on` set.
-    void fix(const char* device_name, const std::string& pla, bool family_switches::*on) {
-        restart();
-        set_up(device_name, pla);
+    // Pin 23's enable from select multiplexer 13 (fuses 5000 and, with two
+    // fuses, 5001; nodes 5 and 6), its register's clock from pin 1's
+    // multiplexer, whose first node is pin 1.
+    void give_select_muxes(int fuses) {
+        device_model& m = run.model;
+        OUT& q = *m.sig(23)->out;
+        ASSERT_NE(q.ena, nullptr);
+        ASSERT_NE(q.reg, nullptr);
+        q.ena->enatyp = ena_PAL;
+        q.ena->enaNum = 13;
+        SIG& e = *m.sig(13);
+        e.pinty = pinty_SMUX;
+        e.mux = &m.mux_pool.emplace_back();
+        e.mux->num_fuses = fuses;
+        e.mux->fuse1 = fuse_find_or_add(m, 5000);
+        e.mux->fuse2 = fuses == 2 ? fuse_find_or_add(m, 5001) : -1;
+        e.mux->node1 = 5;
+        e.mux->node2 = fuses == 2 ? 6 : 0;
+        q.reg->clk = 1;
+        m.sig(1)->mux = &m.mux_pool.emplace_back();
+        m.sig(1)->mux->node1 = 1;
+    }
+    // The fix-ups on the run set up, with the family switch `on` set.
+    void fix_with(bool family_switches::*on) {
         run.model.fam.*on = true;
         pin_check(run);
         choose_polarities(run);
         premapping_pass(run);
         model_fixup(run);
+    }
+    // Up to the fix-ups with the family switch `on` set.
+    void fix(const char* device_name, const std::string& pla, bool family_switches::*on) {
+        restart();
+        set_up(device_name, pla);
+        fix_with(on);
     }
 };
 
@@ -104,28 +130,11 @@ TEST_F(family, e1800_select_multiplexers) {
         set_up("p22v10", std::string("#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o 2\n.type f\n.ilb clk "
                                      "a\n.ob q.REG ") +
                              c.clock + "\n.p 2\n-1 10\n" + c.literal + "- 01\n.e\n");
+        give_select_muxes(c.fuses);
         device_model& m = run.model;
-        OUT& q = *m.sig(23)->out;
-        ASSERT_NE(q.ena, nullptr);
-        ASSERT_NE(q.reg, nullptr);
-        q.ena->enatyp = ena_PAL;
-        q.ena->enaNum = 13;
-        SIG& e = *m.sig(13);
-        e.pinty = pinty_SMUX;
-        e.mux = &m.mux_pool.emplace_back();
-        e.mux->num_fuses = c.fuses;
-        e.mux->fuse1 = fuse_find_or_add(m, 5000);
-        e.mux->fuse2 = c.fuses == 2 ? fuse_find_or_add(m, 5001) : -1;
-        e.mux->node1 = 5;
-        e.mux->node2 = c.fuses == 2 ? 6 : 0;
-        q.reg->clk = 1;
-        m.sig(1)->mux = &m.mux_pool.emplace_back();
-        m.sig(1)->mux->node1 = 1;
-        m.fam.fam_e1800 = true;
-        pin_check(run);
-        choose_polarities(run);
-        premapping_pass(run);
-        model_fixup(run);
+        const OUT& q = *m.sig(23)->out;
+        const SIG& e = *m.sig(13);
+        fix_with(&family_switches::fam_e1800);
         EXPECT_EQ(shown(), "");
         EXPECT_EQ(e.mux->node1, c.node1);
         EXPECT_EQ(e.mux->num_fuses, c.num_fuses);
@@ -139,6 +148,54 @@ TEST_F(family, e1800_select_multiplexers) {
             EXPECT_EQ(q.ena->enainv, 0);
         }
     }
+}
+
+// E0600 and E0900: no clock, or the dedicated clock pin, keeps the
+// dedicated enable path (the multiplexer's first node, active high); any
+// other clock needs the multiplexer's product term.
+TEST_F(family, e0600_select_multiplexers) {
+    const struct {
+        const char* what;
+        const char* columns;
+        const char* rows;
+        int enatyp;
+    } cases[] = {
+        {"no clock", "q.REG", "-1 1\n", ena_PIN},
+        {"the clock pin", "q.REG q.C", "-1 10\n1- 01\n", ena_PIN},
+        {"another pin", "q.REG q.C", "-1 10\n-1 01\n", 7},
+        {"a product", "q.REG q.C", "-1 10\n11 01\n", 7},
+    };
+    for (bool family_switches::*on : {&family_switches::fam_e0600, &family_switches::fam_e0900}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            restart();
+            const std::string columns = c.columns;
+            const int outputs = columns.find(' ') == std::string::npos ? 1 : 2;
+            const int rows = outputs;
+            set_up("p22v10", "#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o " + std::to_string(outputs) +
+                                 "\n.type f\n.ilb clk a\n.ob " + columns + "\n.p " +
+                                 std::to_string(rows) + "\n" + c.rows + ".e\n");
+            give_select_muxes(1);
+            fix_with(on);
+            EXPECT_EQ(shown(), "");
+            const ENA& ena = *run.model.sig(23)->out->ena;
+            EXPECT_EQ(ena.enatyp, c.enatyp);
+            if (c.enatyp == ena_PIN) {
+                EXPECT_EQ(ena.enaNum, 5);
+                EXPECT_EQ(ena.enainv, 0);
+            }
+        }
+    }
+    // An enable that is no select multiplexer.
+    restart();
+    set_up("p22v10", "#$ PINS 2 a:2 q:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG\n.p 1\n1 1\n.e\n");
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            fix_with(&family_switches::fam_e0600);
+        },
+        ::testing::ExitedWithCode(2),
+        "Internal Error 5055: E0600_fixup\\(\\): OE has to be a select mux");
 }
 
 // E1800: a registered output without a clock equation.
