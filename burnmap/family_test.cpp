@@ -198,6 +198,87 @@ TEST_F(family, e0600_select_multiplexers) {
         "Internal Error 5055: E0600_fixup\\(\\): OE has to be a select mux");
 }
 
+// An enable by a pin and a term (PINTerm): the OE equation may be the pin,
+// read in the enable's sense (pin 3 enables while low; named -3 while
+// high); the other sense is Logical Error 5054. The enable becomes a
+// term enable either way.
+TEST_F(family, enable_polarity_check) {
+    const struct {
+        const char* what;
+        char literal;  // of pin 3 (e) in the OE row
+        int number;    // the enable's pin number
+        bool error;
+    } cases[] = {
+        {"low enables, !e", '0', 3, false},
+        {"low enables, e", '1', 3, true},
+        {"high enables, e", '1', -3, false},
+        {"high enables, !e", '0', -3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        set_up("p22v10", std::string("#$ PINS 3 a:2 e:3 y:23\n.i 2\n.o 2\n.type f\n.ilb a e\n"
+                                     ".ob y y.OE\n.p 2\n1- 10\n-") +
+                             c.literal + " 01\n.e\n");
+        ENA& ena = *run.model.sig(23)->out->ena;
+        ena.enatyp = ena_PINTerm;
+        ena.enaNum = c.number;
+        pin_check(run);
+        choose_polarities(run);
+        premapping_pass(run);
+        model_fixup(run);
+        const std::string text = shown();
+        EXPECT_EQ(text.find("Logical Error 5054: Polarity of 'y.OE' pin 23 does not match with "
+                            "that of the enable") != std::string::npos,
+                  c.error)
+            << text;
+        EXPECT_EQ(ena.enatyp, ena_PAL);
+        EXPECT_NE(run.model.sig(3)->sigATT & 0x100, 0);
+    }
+}
+
+// A D register with a load node (type 0x28): a .CE equation makes the
+// output a load register; so does the dedicated clock, whose enable term
+// (node in2) is then always true; another clock takes the load node's
+// place and the register becomes a plain D register.
+TEST_F(family, load_node) {
+    const struct {
+        const char* what;
+        const char* columns;
+        const char* rows;
+        int regkind, clk, regtyp;
+    } cases[] = {
+        {"a .CE equation", "q.REG q.CE", "-1 10\n1- 01\n", regtyp_G, 1, regtyp_D | regtyp_G},
+        {"no clock", "q.REG", "-1 1\n", regtyp_D, 1, regtyp_D | regtyp_G},
+        {"the clock pin", "q.REG q.C", "-1 10\n1- 01\n", regtyp_G, 1, regtyp_D | regtyp_G},
+        {"another clock", "q.REG q.C", "-1 10\n-1 01\n", regtyp_D, 22, regtyp_D},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        const std::string columns = c.columns;
+        const int outputs = columns.find(' ') == std::string::npos ? 1 : 2;
+        set_up("p22v10", "#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o " + std::to_string(outputs) +
+                             "\n.type f\n.ilb clk a\n.ob " + columns + "\n.p " +
+                             std::to_string(outputs) + "\n" + c.rows + ".e\n");
+        REG& reg = *run.model.sig(23)->out->reg;
+        reg.regtyp = regtyp_D | regtyp_G;
+        reg.clk = 1;
+        reg.in2 = 22;
+        pin_check(run);
+        choose_polarities(run);
+        premapping_pass(run);
+        model_fixup(run);
+        EXPECT_EQ(shown(), "");
+        int slot = -1;
+        const int r = record_of_column(run, run.lists.outputs[0].slot[slot_main], slot);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(run.lists.outputs[static_cast<std::size_t>(r)].regkind, c.regkind);
+        EXPECT_EQ(reg.clk, c.clk);
+        EXPECT_EQ(reg.regtyp, c.regtyp);
+    }
+}
+
 // E1800: a registered output without a clock equation.
 TEST_F(family, e1800_register_without_clock) {
     fix("p22v10", "#$ PINS 2 a:2 q:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG\n.p 1\n1 1\n.e\n",
