@@ -279,6 +279,40 @@ TEST_F(family, load_node) {
     }
 }
 
+// E0310: an EP cell's polarity moves onto its register fuses: the first
+// (5000 here), two on for a registered output, one more for an active-high
+// output ('+' or no mark).
+TEST_F(family, e0310_polarity_fuses) {
+    const struct {
+        const char* what;
+        const char* pin;
+        const char* column;
+        const char* rows;
+        int fuse, poltyp, pattern;
+    } cases[] = {
+        {"combinational, +", "y+:23", "y", "1 1\n", 5001, pol_NORM, 1},
+        {"combinational, no mark", "y:23", "y", "1 1\n", 5001, pol_NORM, 1},
+        {"combinational, -", "y-:23", "y", "1 1\n", 5000, pol_INV, 1},
+        {"registered, +", "y+:23", "y.REG", "1 1\n", 5003, pol_NORM, 2},
+        {"registered, -", "y-:23", "y.REG", "1 1\n", 5002, pol_INV, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        set_up("p22v10", std::string("#$ PINS 2 a:2 ") + c.pin +
+                             "\n.i 1\n.o 1\n.type f\n.ilb a\n.ob " + c.column + "\n.p 1\n" +
+                             c.rows + ".e\n");
+        OUT& y = *run.model.sig(23)->out;
+        y.inv->poltyp = pol_EP;
+        y.reg->regcomfus[0] = fuse_find_or_add(run.model, 5000);
+        fix_with(&family_switches::fam_e0310);
+        EXPECT_EQ(run.model.fuses[static_cast<std::size_t>(y.reg->regcomfus[0])].num, c.fuse);
+        EXPECT_EQ(y.inv->poltyp, c.poltyp);
+        EXPECT_EQ(y.inv->inv_aft_fuse, -1);
+        EXPECT_EQ(y.reg->regcomPAT[0], c.pattern);
+    }
+}
+
 // E1800: a registered output without a clock equation.
 TEST_F(family, e1800_register_without_clock) {
     fix("p22v10", "#$ PINS 2 a:2 q:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG\n.p 1\n1 1\n.e\n",
