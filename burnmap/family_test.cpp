@@ -313,6 +313,42 @@ TEST_F(family, e0310_polarity_fuses) {
     }
 }
 
+// P3081: on the P3081R a combinational output's inverter fuse moves 8
+// fuses on (here 5000 to 5008; a registered output's stays); an I/O pin
+// read only as an input (22) gets the fuse 16 after its enable fuse
+// (5100) blown. A moved fuse beyond the device is a device message.
+TEST_F(family, p3081_fuses) {
+    const std::string design =
+        "#$ PINS 5 clk:1 a:2 y:23 q:21 z:22\n.i 3\n.o 3\n.type f\n.ilb clk a z\n"
+        ".ob y q.REG q.C\n.p 3\n-1- 100\n--1 010\n1-- 001\n.e\n";
+    auto prepare = [&](std::int32_t inverter) {
+        restart();
+        set_up("p22v10", design);
+        device_model& m = run.model;
+        m.type_name = "P3081R";
+        m.sig(23)->out->inv->inv_bfr_fuse = fuse_find_or_add(m, inverter);
+        m.sig(21)->out->inv->inv_bfr_fuse = fuse_find_or_add(m, 5050);
+        m.sig(22)->out->ena->enafuse = fuse_find_or_add(m, 5100);
+    };
+    prepare(5000);
+    fix_with(&family_switches::fam_p3081);
+    EXPECT_EQ(shown(), "");
+    const device_model& m = run.model;
+    EXPECT_EQ(m.fuses[static_cast<std::size_t>(m.sig(23)->out->inv->inv_bfr_fuse)].num, 5008);
+    EXPECT_EQ(m.fuses[static_cast<std::size_t>(m.sig(21)->out->inv->inv_bfr_fuse)].num, 5050);
+    EXPECT_EQ(fuse(5116), fuse_BLOWN);
+
+    EXPECT_EXIT(
+        {
+            prepare(5825);
+            pla_testing::messages_to_stderr();
+            fix_with(&family_switches::fam_p3081);
+        },
+        ::testing::ExitedWithCode(1),
+        "Device File Error 0046: .*a P3081R device by its title, but the inverter fuse of pin 23 "
+        "would be fuse 5833, outside its 5828 fuses");
+}
+
 // E1800: a registered output without a clock equation.
 TEST_F(family, e1800_register_without_clock) {
     fix("p22v10", "#$ PINS 2 a:2 q:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob q.REG\n.p 1\n1 1\n.e\n",
