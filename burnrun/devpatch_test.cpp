@@ -102,22 +102,32 @@ TEST(devpatch, titles_choose_exactly_or_by_prefix) {
         const char* title;
         const char* message;  // none: the model builds
     } cases[] = {
-        {"P448", "a P448 device by its title, but a wired-output fuse would be fuse 5098"},
-        {"P448Z", "a P448 device by its title, but a wired-output fuse would be fuse 5098"},
+        {"P448",
+         "a P448 device by its title, but a wired-output fuse would be fuse 5098, outside its 2048 "
+         "fuses"},
+        {"P448Z",
+         "a P448 device by its title, but a wired-output fuse would be fuse 5098, outside its 2048 "
+         "fuses"},
         {"P448X", nullptr},
-        {"F9804", "an F9804 device by its title, but a power-up fuse would be fuse 4752"},
-        {"F9804QX", "an F9804 device by its title, but a power-up fuse would be fuse 4752"},
+        {"F9804",
+         "an F9804 device by its title, but a power-up fuse would be fuse 4752, outside its 2048 "
+         "fuses"},
+        {"F9804QX",
+         "an F9804 device by its title, but a power-up fuse would be fuse 4752, outside its 2048 "
+         "fuses"},
         {"F980", nullptr},
         {"P18N8X", nullptr},
+        {"F20S28",
+         "an F20S28 device by its title, but the counter clock would be signal 31, "
+         "outside its 20 pins and nodes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         device_desc d = read_device("p16l8");
         d.title = c.title;
         if (c.message != nullptr) {
-            EXPECT_EXIT(
-                build_quietly(d, "F0*"), testing::ExitedWithCode(1),
-                std::string("Device File Error 0046: .*") + c.message + ", outside its 2048 fuses");
+            EXPECT_EXIT(build_quietly(d, "F0*"), testing::ExitedWithCode(1),
+                        std::string("Device File Error 0046: .*") + c.message);
         } else {
             captured_messages out;
             sim_model m;
@@ -242,6 +252,46 @@ TEST(devpatch, p29m_register_variants) {
             EXPECT_EQ(m.run_failed, 1);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// P18N8: input k's polarity fuse 288 + k at 0 exchanges the true and
+// complement columns of signal 19 - k.
+TEST(devpatch, p18n8_input_polarity) {
+    captured_messages out;
+    device_desc d = read_device("p16l8");
+    sim_model before;
+    build_model(before, d, "F0*");
+    d.title = "P18N8";
+    sim_model m;
+    build_model(m, d, "F0* L0288 1* L0290 1*");
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(m.inputs[18].norm, before.inputs[18].inv) << "signal 19, fuse 288";
+    EXPECT_EQ(m.inputs[18].inv, before.inputs[18].norm);
+    EXPECT_EQ(m.inputs[16].norm, before.inputs[16].inv) << "signal 17, fuse 290";
+    EXPECT_EQ(m.inputs[17].norm, before.inputs[17].norm) << "signal 18, fuse 289 at 1";
+}
+
+// P22VP10: a combinational signal reads its pin, not its register.
+TEST(devpatch, p22vp10_combinational_feedback) {
+    captured_messages out;
+    device_desc d = read_device("p22v10");
+    d.title = "P22VP10";
+    sim_model m;
+    build_model(m, d, "F0* L5808 11111111111111111111*");
+    EXPECT_EQ(out.text(), "");
+    int combinational = 0;
+    for (int n = 14; n <= 23; ++n) {
+        const sim_pin& p = m.pin(n);
+        if (p.kind == 0 || p.bypass == 0) continue;
+        ++combinational;
+        EXPECT_EQ(p.fbp, n) << n;
+        EXPECT_EQ(p.fbqn, -1) << n;
+    }
+    EXPECT_GT(combinational, 0);
 }
 
 }  // namespace
