@@ -34,6 +34,15 @@ protected:
         m.sig(1)->mux = &m.mux_pool.emplace_back();
         m.sig(1)->mux->node1 = 1;
     }
+    // A fresh run on a PAL22V10 of the register q on pin 23 (clk pin 1, a
+    // pin 2): `columns` names one or two output columns, one row each.
+    void set_up_register(const std::string& columns, const std::string& rows) {
+        restart();
+        const int outputs = columns.find(' ') == std::string::npos ? 1 : 2;
+        set_up("p22v10", "#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o " + std::to_string(outputs) +
+                             "\n.type f\n.ilb clk a\n.ob " + columns + "\n.p " +
+                             std::to_string(outputs) + "\n" + rows + ".e\n");
+    }
     // The fix-ups on the run set up, with the family switch `on` set.
     void fix_with(bool family_switches::*on) {
         run.model.fam.*on = true;
@@ -168,13 +177,7 @@ TEST_F(family, e0600_select_multiplexers) {
     for (bool family_switches::*on : {&family_switches::fam_e0600, &family_switches::fam_e0900}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
-            restart();
-            const std::string columns = c.columns;
-            const int outputs = columns.find(' ') == std::string::npos ? 1 : 2;
-            const int rows = outputs;
-            set_up("p22v10", "#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o " + std::to_string(outputs) +
-                                 "\n.type f\n.ilb clk a\n.ob " + columns + "\n.p " +
-                                 std::to_string(rows) + "\n" + c.rows + ".e\n");
+            set_up_register(c.columns, c.rows);
             give_select_muxes(1);
             fix_with(on);
             EXPECT_EQ(shown(), "");
@@ -255,12 +258,7 @@ TEST_F(family, load_node) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        restart();
-        const std::string columns = c.columns;
-        const int outputs = columns.find(' ') == std::string::npos ? 1 : 2;
-        set_up("p22v10", "#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o " + std::to_string(outputs) +
-                             "\n.type f\n.ilb clk a\n.ob " + columns + "\n.p " +
-                             std::to_string(outputs) + "\n" + c.rows + ".e\n");
+        set_up_register(c.columns, c.rows);
         REG& reg = *run.model.sig(23)->out->reg;
         reg.regtyp = regtyp_D | regtyp_G;
         reg.clk = 1;
