@@ -11,11 +11,13 @@
 // removes a column or rows.
 #include "mincov.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 
 #include "contain.h"
 #include "options.h"
+#include "rsort.h"
 #include "runstat.h"
 
 namespace {
@@ -44,6 +46,324 @@ set_family* rows_by_meeting(const set_family* A, const_set columns, bool meeting
     for (set p : sf_sets(A))
         if (sets_disjoint(p, columns) != meeting) sf_add(R, p);
     return R;
+}
+
+// ---- The greedy search on a sparse table ---------------------------------
+//
+// The greedy mode runs the same steps as on set families (dominance,
+// essential columns, the independent set, the weighted column), on rows
+// held as sorted column lists, with the rows meeting each column listed
+// beside them. Every step gives the table, the order of its rows and
+// columns and the choices that the steps on families give: the orders are
+// total except between equal sets, and where equal columns meet the same
+// record sort decides which one stays.
+
+using column_list = std::vector<std::int32_t>;
+
+struct sparse_table {
+    std::int32_t columns = 0;
+    std::vector<column_list> rows;
+};
+
+sparse_table sparse_of(const set_family* A) {
+    sparse_table T;
+    T.columns = A->sf_size;
+    T.rows.resize(static_cast<std::size_t>(A->count));
+    for (std::int32_t i = 0; i < A->count; ++i)
+        set_for_each(sf_set(A, i),
+                     [&](std::int32_t c) { T.rows[static_cast<std::size_t>(i)].push_back(c); });
+    return T;
+}
+
+// The order of two sets given as ascending lists when read as numbers
+// (element i worth 2^i): -1 when a is larger, 1 when smaller, 0 when equal.
+int value_descending(const column_list& a, const column_list& b) {
+    auto ia = a.rbegin();
+    auto ib = b.rbegin();
+    for (; ia != a.rend() && ib != b.rend(); ++ia, ++ib)
+        if (*ia != *ib) return *ia > *ib ? -1 : 1;
+    if (ia != a.rend()) return -1;
+    if (ib != b.rend()) return 1;
+    return 0;
+}
+
+// True when the sorted list a is a subset of the sorted list b.
+bool list_within(const column_list& a, const column_list& b) {
+    return std::includes(b.begin(), b.end(), a.begin(), a.end());
+}
+
+// The rows meeting each column, in row order.
+std::vector<column_list> rows_of_columns(const sparse_table& T) {
+    std::vector<column_list> by_column(static_cast<std::size_t>(T.columns));
+    for (std::size_t i = 0; i < T.rows.size(); ++i)
+        for (std::int32_t c : T.rows[i])
+            by_column[static_cast<std::size_t>(c)].push_back(static_cast<std::int32_t>(i));
+    return by_column;
+}
+
+// sf_remove_containing: the distinct rows that contain no other row, the
+// smaller first, equal sizes by increasing value.
+void remove_containing_rows(sparse_table& T) {
+    std::vector<column_list>& rows = T.rows;
+    std::sort(rows.begin(), rows.end(), [](const column_list& a, const column_list& b) {
+        if (a.size() != b.size()) return a.size() < b.size();
+        return value_descending(a, b) > 0;
+    });
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Each kept row waits under its column that the fewest rows hold; a
+    // row inside row r waits under a column of r.
+    std::vector<std::int32_t> frequency(static_cast<std::size_t>(T.columns), 0);
+    for (const column_list& r : rows)
+        for (std::int32_t c : r) ++frequency[static_cast<std::size_t>(c)];
+    std::vector<column_list> waiting(static_cast<std::size_t>(T.columns));
+    std::vector<column_list> kept;
+    kept.reserve(rows.size());
+    for (column_list& r : rows) {
+        bool contains = false;
+        for (std::int32_t c : r) {
+            for (std::int32_t k : waiting[static_cast<std::size_t>(c)]) {
+                const column_list& s = kept[static_cast<std::size_t>(k)];
+                if (s.size() < r.size() && list_within(s, r)) {
+                    contains = true;
+                    break;
+                }
+            }
+            if (contains) break;
+        }
+        if (contains) continue;
+        if (!r.empty()) {
+            std::int32_t rarest = r.front();
+            for (std::int32_t c : r)
+                if (frequency[static_cast<std::size_t>(c)] <
+                    frequency[static_cast<std::size_t>(rarest)])
+                    rarest = c;
+            waiting[static_cast<std::size_t>(rarest)].push_back(
+                static_cast<std::int32_t>(kept.size()));
+        }
+        kept.push_back(std::move(r));
+    }
+    rows.swap(kept);
+}
+
+// The columns step of mc_remove_dominance: columns (as sets of rows)
+// contained in a larger column go, equal columns leave the one the sort
+// puts last; the others are renumbered in the order of the sort (larger
+// first, equal sizes by decreasing value) and the map follows.
+void remove_contained_columns(sparse_table& T, column_map& map) {
+    const std::vector<column_list> by_column = rows_of_columns(T);
+    std::vector<std::int32_t> order(static_cast<std::size_t>(T.columns));
+    std::iota(order.begin(), order.end(), 0);
+    auto compare = [&](const std::int32_t* a, const std::int32_t* b) {
+        const column_list& x = by_column[static_cast<std::size_t>(*a)];
+        const column_list& y = by_column[static_cast<std::size_t>(*b)];
+        if (x.size() != y.size()) return x.size() > y.size() ? -1 : 1;
+        return value_descending(x, y);
+    };
+    record_sort_typed(order.data(), order.size(), compare);
+    std::vector<std::int32_t> kept;
+    kept.reserve(order.size());
+    for (std::int32_t c : order) {
+        if (!kept.empty() && compare(&kept.back(), &c) == 0) {
+            kept.back() = c;  // the later one of the run stays
+            continue;
+        }
+        kept.push_back(c);
+    }
+    // A column inside a larger one holds every row of it; the larger one is
+    // a column of each of those rows, so the shortest row names the
+    // candidates.
+    std::vector<std::int32_t> survivors;
+    survivors.reserve(kept.size());
+    for (std::int32_t x : kept) {
+        const column_list& rx = by_column[static_cast<std::size_t>(x)];
+        bool inside = false;
+        if (rx.empty()) {
+            for (std::int32_t y : kept)
+                if (!by_column[static_cast<std::size_t>(y)].empty()) inside = true;
+        } else {
+            const column_list* shortest = &T.rows[static_cast<std::size_t>(rx.front())];
+            for (std::int32_t r : rx)
+                if (T.rows[static_cast<std::size_t>(r)].size() < shortest->size())
+                    shortest = &T.rows[static_cast<std::size_t>(r)];
+            for (std::int32_t y : *shortest) {
+                const column_list& ry = by_column[static_cast<std::size_t>(y)];
+                if (y != x && ry.size() > rx.size() && list_within(rx, ry)) {
+                    inside = true;
+                    break;
+                }
+            }
+        }
+        if (!inside) survivors.push_back(x);
+    }
+    column_map moved(survivors.size());
+    for (std::size_t t = 0; t < survivors.size(); ++t)
+        moved[t] = map[static_cast<std::size_t>(survivors[t])];
+    map.swap(moved);
+    for (column_list& r : T.rows) r.clear();
+    for (std::size_t t = 0; t < survivors.size(); ++t)
+        for (std::int32_t r : by_column[static_cast<std::size_t>(survivors[t])])
+            T.rows[static_cast<std::size_t>(r)].push_back(static_cast<std::int32_t>(t));
+    T.columns = static_cast<std::int32_t>(survivors.size());
+}
+
+// mc_remove_dominance on a sparse table.
+void remove_dominance(sparse_table& T, set select, column_map& map) {
+    for (;;) {
+        if (debug_on(debug_mincov1))
+            std::printf("MC_REMOVE_DOMINANCE: size is %d by %d\n", static_cast<int>(T.rows.size()),
+                        T.columns);
+        if (T.rows.empty()) return;
+        remove_containing_rows(T);
+        remove_contained_columns(T, map);
+        std::vector<char> essential(static_cast<std::size_t>(T.columns), 0);
+        std::int32_t essentials = 0;
+        for (const column_list& r : T.rows) {
+            if (r.size() != 1) continue;
+            char& e = essential[static_cast<std::size_t>(r.front())];
+            if (!e) ++essentials;
+            e = 1;
+        }
+        if (debug_on(debug_mincov1))
+            std::printf("MC_REMOVE_DOMINANCE: size is %d by %d with %d essentials\n",
+                        static_cast<int>(T.rows.size()), T.columns, essentials);
+        if (essentials == 0) return;
+        std::vector<column_list> rest;
+        for (column_list& r : T.rows) {
+            bool meets = false;
+            for (std::int32_t c : r) meets = meets || essential[static_cast<std::size_t>(c)];
+            if (!meets) rest.push_back(std::move(r));
+        }
+        T.rows.swap(rest);
+        for (std::int32_t c = 0; c < T.columns; ++c)
+            if (essential[static_cast<std::size_t>(c)])
+                set_insert(select, map[static_cast<std::size_t>(c)]);
+    }
+}
+
+// mc_independent_set on a sparse table, as row numbers. Row i's neighbours
+// are the rows sharing a column with it (itself among them); the rows
+// compatible with i are the others. The greedy choice takes the active rows
+// with the fewest active neighbours (the most compatible ones), then among
+// them the one with the fewest neighbours among these candidates, the
+// first on ties; it and its neighbours leave the active rows.
+std::vector<std::int32_t> independent_rows(const sparse_table& T, bool trace) {
+    const auto m = static_cast<std::int32_t>(T.rows.size());
+    const std::vector<column_list> by_column = rows_of_columns(T);
+    std::vector<std::int32_t> stamp(static_cast<std::size_t>(m), -1);
+    std::int32_t clock = 0;
+    // Calls f(j) for every neighbour j of row i, once each.
+    auto for_neighbours = [&](std::int32_t i, auto&& f) {
+        const std::int32_t now = clock++;
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)]) {
+            for (std::int32_t j : by_column[static_cast<std::size_t>(c)]) {
+                std::int32_t& st = stamp[static_cast<std::size_t>(j)];
+                if (st == now) continue;
+                st = now;
+                f(j);
+            }
+        }
+    };
+    std::vector<char> active(static_cast<std::size_t>(m), 1);
+    std::vector<std::int32_t> degree(static_cast<std::size_t>(m), 0);
+    for (std::int32_t i = 0; i < m; ++i)
+        for_neighbours(i, [&](std::int32_t) { ++degree[static_cast<std::size_t>(i)]; });
+    std::int32_t active_count = m;
+    std::vector<std::int32_t> result;
+    std::vector<std::int32_t> candidates;
+    std::vector<char> is_candidate(static_cast<std::size_t>(m), 0);
+    while (active_count > 0) {
+        std::int32_t fewest = 0x7fffffff;
+        candidates.clear();
+        for (std::int32_t i = 0; i < m; ++i) {
+            if (!active[static_cast<std::size_t>(i)]) continue;
+            const std::int32_t d = degree[static_cast<std::size_t>(i)];
+            if (d < fewest) {
+                fewest = d;
+                candidates.clear();
+            }
+            if (d == fewest) candidates.push_back(i);
+        }
+        for (std::int32_t i : candidates) is_candidate[static_cast<std::size_t>(i)] = 1;
+        std::int32_t chosen = -1;
+        std::int32_t chosen_meets = 0x7fffffff;
+        for (std::int32_t i : candidates) {
+            std::int32_t meets = 0;
+            for_neighbours(
+                i, [&](std::int32_t j) { meets += is_candidate[static_cast<std::size_t>(j)]; });
+            if (meets < chosen_meets) {
+                chosen = i;
+                chosen_meets = meets;
+            }
+        }
+        for (std::int32_t i : candidates) is_candidate[static_cast<std::size_t>(i)] = 0;
+        result.push_back(chosen);
+        std::vector<std::int32_t> leaving;
+        for_neighbours(chosen, [&](std::int32_t j) {
+            if (active[static_cast<std::size_t>(j)]) leaving.push_back(j);
+        });
+        for (std::int32_t x : leaving) {
+            active[static_cast<std::size_t>(x)] = 0;
+            --active_count;
+        }
+        for (std::int32_t x : leaving)
+            for_neighbours(x, [&](std::int32_t j) { --degree[static_cast<std::size_t>(j)]; });
+    }
+    std::sort(result.begin(), result.end());
+    if (trace)
+        std::printf("MC_INDEPENDENT_SET: %d sets of size %d; %d are independent\n", m, T.columns,
+                    static_cast<int>(result.size()));
+    return result;
+}
+
+// select_branch_column on a sparse table: the column of the rows listed
+// with the largest weight, each row giving its columns 1024 / (columns -
+// 1); the lowest on ties.
+std::int32_t branch_column(const sparse_table& T, const std::vector<std::int32_t>& listed) {
+    std::vector<char> inside(static_cast<std::size_t>(T.columns), 0);
+    for (std::int32_t i : listed)
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)])
+            inside[static_cast<std::size_t>(c)] = 1;
+    std::vector<std::int32_t> weight(static_cast<std::size_t>(T.columns), 0);
+    for (const column_list& r : T.rows) {
+        const std::int32_t w = 1024 / (static_cast<std::int32_t>(r.size()) - 1);
+        for (std::int32_t c : r)
+            if (inside[static_cast<std::size_t>(c)]) weight[static_cast<std::size_t>(c)] += w;
+    }
+    std::int32_t best = -1;
+    std::int32_t best_weight = 0;
+    for (std::int32_t c = 0; c < T.columns; ++c) {
+        if (weight[static_cast<std::size_t>(c)] > best_weight) {
+            best = c;
+            best_weight = weight[static_cast<std::size_t>(c)];
+        }
+    }
+    if (best == -1) minimiser_fatal("abs_select_restricted: should not have best_var == -1");
+    return best;
+}
+
+// The greedy mode of minimum_cover.
+void greedy_cover(const set_family* table, set solution, std::int32_t& bound) {
+    sparse_table A = sparse_of(table);
+    column_map map = identity_map(table->sf_size);
+    for (bool first = true; !A.rows.empty(); first = false) {
+        if (debug_on(debug_mincov))
+            std::printf("# MINCOV: %dx%d %d", static_cast<int>(A.rows.size()), A.columns,
+                        set_cardinality(solution));
+        remove_dominance(A, solution, map);
+        if (first) bound = set_cardinality(solution);
+        if (debug_on(debug_mincov))
+            std::printf(" %dx%d %d\n", static_cast<int>(A.rows.size()), A.columns,
+                        set_cardinality(solution));
+        if (A.rows.empty()) break;
+        const std::vector<std::int32_t> independent = independent_rows(A, debug_on(debug_mincov1));
+        if (first) bound += static_cast<std::int32_t>(independent.size());
+        const std::int32_t k = branch_column(A, independent);
+        set_insert(solution, map[static_cast<std::size_t>(k)]);
+        std::vector<column_list> rest;
+        for (column_list& r : A.rows)
+            if (!std::binary_search(r.begin(), r.end(), k)) rest.push_back(std::move(r));
+        A.rows.swap(rest);
+    }
 }
 
 void trace_new_best(const_set best, int level) {
@@ -288,26 +608,8 @@ set minimum_cover(const set_family* table, std::int32_t& bound) {
         solution = best;
         bound = set_cardinality(best);
     } else {
-        for (bool first = true; A->count > 0; first = false) {
-            if (debug_on(debug_mincov))
-                std::printf("# MINCOV: %dx%d %d", A->count, A->sf_size, set_cardinality(solution));
-            A = mc_remove_dominance(A, solution, map);
-            if (first) bound = set_cardinality(solution);
-            if (debug_on(debug_mincov))
-                std::printf(" %dx%d %d\n", A->count, A->sf_size, set_cardinality(solution));
-            if (A->count == 0) break;
-            set independent = mc_independent_set(A, debug_on(debug_mincov1));
-            if (first) bound += set_cardinality(independent);
-            const std::int32_t k = select_branch_column(A, independent);
-            set_free(independent);
-            set_insert(solution, map[static_cast<std::size_t>(k)]);
-            set_family* rest = sf_create(A->count, A->sf_size);
-            for (set p : sf_sets(A))
-                if (!set_contains(p, k)) sf_add(rest, p);
-            sf_release(A);
-            A = rest;
-        }
         sf_release(A);
+        greedy_cover(table, solution, bound);
     }
     if (debug_on(debug_mincov))
         std::printf("# MINCOV: sophisticated strategy yields %d with bound of %d\n",
