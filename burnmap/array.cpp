@@ -394,17 +394,25 @@ void program_prom(burnmap_run& run, int a) {
     for (int c = 0; c < p.outputs; ++c) {
         const PT* pt = run.map.term_target[static_cast<std::size_t>(c)];
         const pla_signal& cs = out_signal(run, c);
+        // A word bit is the pin's level: the column's terms in its phase,
+        // inverted for a '-' column programmed as written, or for a plain
+        // column programmed complemented (a '-' column programmed
+        // complemented gives the level as it stands).
+        const bool invert = (cs.polarity == pla_pol_minus) != (phase_of(run, c) == '0');
         if (pt == nullptr) {
-            // A constant GND output clears its data bit; others keep theirs.
-            if (equation_kind(p, c, phase_of(run, c)) != 2) continue;
+            // A constant output gives its data bit the constant's level;
+            // others keep theirs.
+            const int kind = equation_kind(p, c, phase_of(run, c));
+            if (kind != 1 && kind != 2) continue;
             const SIG* s = m.sig(cs.pin);
             if (s == nullptr || s->out == nullptr || s->out->pt == nullptr ||
                 s->out->pt->stfuse[0] < 0)
                 continue;
             const int bit = fuse_number(run, s->out->pt->stfuse[0]);
+            const bool high = (kind == 1) != invert;
             if (bit >= 0 && bit < width)
                 std::fill(table.bits[static_cast<std::size_t>(bit)].begin(),
-                          table.bits[static_cast<std::size_t>(bit)].end(), 0u);
+                          table.bits[static_cast<std::size_t>(bit)].end(), high ? ~0u : 0u);
             continue;
         }
         const int bit = fuse_number(run, pt->stfuse[0]);
@@ -415,7 +423,7 @@ void program_prom(burnmap_run& run, int a) {
             const address_set& set = term_true[static_cast<std::size_t>(t)];
             for (std::size_t w = 0; w < vector_words; ++w) value[w] |= set[w];
         }
-        if (cs.polarity == pla_pol_minus) {
+        if (invert) {
             for (std::uint32_t& w : value) w = ~w;
         }
         // Only the PROM's own addresses take the output; the rest of the
@@ -468,9 +476,9 @@ void fuse_list_apply(burnmap_run& run) {
     for (int n = 1; n <= m.signal_count; ++n) {
         const SIG& s = *m.sig(n);
         if (s.out == nullptr) continue;
-        if (const PT* pt = s.out->pt; pt != nullptr && pt->trmtyp != trm_PIN) {
+        if (const PT* pt = s.out->pt; pt != nullptr && pt->trmtyp != term_PIN) {
             expand_row(run, pt->stfuse[0], pt->ARRidx);
-            if (pt->trmtyp == trm_XOR && pt->xorpt != nullptr) {
+            if (pt->trmtyp == term_XOR && pt->xorpt != nullptr) {
                 const PT& x = *pt->xorpt;
                 const std::int32_t first = x.stfuse[0] >= 0 ? fuse_number(run, x.stfuse[0]) : 0;
                 expand_row(run, x.stfuse[0], pt->ARRidx);

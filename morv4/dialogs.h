@@ -9,6 +9,8 @@
 // Simulate Options form hangs on four menus.
 #pragma once
 
+#include <string>
+
 #include "formread.h"
 
 struct kit_form;

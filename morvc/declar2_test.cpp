@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "devfile.h"
 #include "error.h"
 #include "sections.h"
 #include "symbol.h"
@@ -250,8 +251,8 @@ TEST_F(declar_test, device_and_pin_table) {
     EXPECT_EQ(t.second_count, 2);
     EXPECT_EQ(t.third_count, 1);
     ASSERT_EQ(t.entries.size(), 14u);
-    EXPECT_EQ(t.entry(4)->kind_code, pin_kind_gnd);
-    EXPECT_EQ(t.entry(5)->kind_code, pin_kind_vcc);
+    EXPECT_EQ(t.entry(4)->kind_code, pin_G);
+    EXPECT_EQ(t.entry(5)->kind_code, pin_V);
     // Pin 7: clocked by pin 1, its enable linked to pin 8 inverted.
     EXPECT_EQ(t.entry(7)->paired_pin, 1);
     EXPECT_EQ(t.entry(7)->linked_number, -8);
@@ -377,8 +378,10 @@ TEST_F(declar_test, redeclared_signals_keep_a_record) {
 // ---- The section loop ----------------------------------------------------------
 
 TEST_F(declar_test, section_loop) {
+    // A statement that cannot begin a name list is passed over to its ';',
+    // with 1020 (issue 40: it used to vanish in silence).
     compile("DECLARATIONS ;; a PIN;;\n b NODE; 5 x; c PIN; END");
-    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(messages(), "1020");
     EXPECT_TRUE(is_keyword(run, keyword_id::end));
     EXPECT_EQ(signal_list(), "a:0 b:0 c:0");
 

@@ -38,10 +38,11 @@ const char* const source =
     ".ilb clk q.Q.X1 !e:5\n"
     ".ob q.D- r.OE+:15\n"
     "#.phase 10\n"
-    ".p 9\n"
+    ".p 3\n"
     "010 1~\n"
     "1-- 01\n"
-    "-11 -0\n";
+    "-11 -0\n"
+    ".e\n";
 
 TEST_F(pla_write_test, writes_the_whole_file) {
     pla_handle p = read_plain(source);
@@ -67,6 +68,7 @@ TEST_F(pla_write_test, writes_the_whole_file) {
               ".ilb clk q.Q.X1 e:5\n"
               ".ob q.D- r.OE+:15\n"
               ".phase 11\n"
+              "#.phase 10\n"
               ".p 3\n"
               "010 10\n"
               "1-- 01\n"
@@ -84,7 +86,7 @@ TEST_F(pla_write_test, header_comes_from_the_clock) {
 }
 
 TEST_F(pla_write_test, output_zeros_by_type) {
-    pla_handle p = read_plain(".i 1\n.o 2\n.type fr\n.ilb a\n.ob x y\n1 1~\n0 0-\n");
+    pla_handle p = read_plain(".i 1\n.o 2\n.type fr\n.ilb a\n.ob x y\n1 1~\n0 0-\n.e\n");
     std::string fr = written(*p);
     EXPECT_NE(fr.find("\n1 1~\n0 0-\n"), std::string::npos) << fr;
     p->type = pla_type_fd;
@@ -114,7 +116,7 @@ TEST_F(pla_write_test, read_write_read_gives_the_same_pla) {
     EXPECT_EQ(b->module, a->module);
     EXPECT_EQ(b->state, a->state);
     EXPECT_EQ(b->auxpla, a->auxpla);
-    EXPECT_FALSE(b->hash_phase);
+    EXPECT_EQ(b->hash_phase, a->hash_phase) << "the phase the covers stand in is kept";
     for (int t = 0; t < a->terms; ++t) {
         EXPECT_EQ(b->in_plane[t], a->in_plane[t]);
         EXPECT_EQ(b->out_plane[t], a->out_plane[t]);

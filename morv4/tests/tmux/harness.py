@@ -5,7 +5,8 @@ A Shell is one run in a fresh folder:
   root/dev    the folder MORV4DEV names (fixture data files)
   root/bin    stubs under the names of the suite's tools and the outside
               programs (stub.py), first on PATH, so the shell starts no
-              real tool
+              real tool (with built_tools, the built programs come next on
+              PATH, for the tools that have no stub)
   root/stub   what the stubs do (per program: exit code, files, output)
               and calls.log, where each stub records its call
 Its own tmux server (socket in root) holds one pane of the given size that
@@ -38,7 +39,7 @@ def tmux_missing():
 def install_stubs(stub_bin, stub_dir, names, results):
     """Puts stub.py into `stub_bin` under each of `names`, and what each
     stub is to do (results: name -> {"exit", "stdout", "files",
-    "read_stdin"}) into `stub_dir`."""
+    "read_stdin", "wait", "kill"}) into `stub_dir`."""
     with open(os.path.join(HERE, "stub.py"), encoding="utf-8") as f:
         body = f.read().split("\n", 1)[1]
     for name in names:
@@ -57,6 +58,11 @@ def install_stubs(stub_bin, stub_dir, names, results):
                 f.write(result["stdout"])
         if result.get("read_stdin"):
             open(os.path.join(own, "read_stdin"), "w").close()
+        if result.get("wait"):
+            open(os.path.join(own, "wait"), "w").close()
+        if "kill" in result:
+            with open(os.path.join(own, "kill"), "w") as f:
+                f.write(str(result["kill"]))
         for fname, text in result.get("files", {}).items():
             with open(os.path.join(own, "files", fname), "w", encoding="latin-1") as f:
                 f.write(text)
@@ -77,7 +83,8 @@ class Timeout(AssertionError):
 
 class Shell:
     def __init__(self, bin_dir, args=(), files=None, dev_files=None,
-                 stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80):
+                 stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80,
+                 built_tools=False, more_env=None, dirs=()):
         self.bin_dir = bin_dir
         self.root = tempfile.mkdtemp(prefix="morv4-tmux-")
         self.work = self._dir("work")
@@ -85,6 +92,8 @@ class Shell:
         self.stub_bin = self._dir("bin")
         self.stub_dir = self._dir("stub")
         self.socket = os.path.join(self.root, "tmux.sock")
+        for name in dirs:
+            os.makedirs(os.path.join(self.work, name))
         for name, text in (files or {}).items():
             self.write(name, text)
         for name, text in (dev_files or {}).items():
@@ -93,13 +102,18 @@ class Shell:
         install_stubs(self.stub_bin, self.stub_dir, stubs, stub_results or {})
         self.status_file = os.path.join(self.root, "status")
         self.pid_file = os.path.join(self.root, "pid")
+        # built_tools: the suite's own programs after the stubs on PATH.
+        path = [self.stub_bin] + ([bin_dir] if built_tools else []) + ["/usr/bin", "/bin"]
         env = {
-            "PATH": self.stub_bin + os.pathsep + "/usr/bin:/bin",
+            "PATH": os.pathsep.join(path),
             "HOME": self.root,
             "LC_ALL": "C.UTF-8",
             "MORV4DEV": self.dev,
             "STUB_DIR": self.stub_dir,
         }
+        # More variables; "{root}" in a value is the run's folder.
+        for name, value in (more_env or {}).items():
+            env[name] = value.replace("{root}", self.root)
         command = [sys.executable, os.path.join(HERE, "pane.py"), self.status_file,
                    self.pid_file, os.path.join(bin_dir, "morv4"), *args]
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
@@ -198,6 +212,43 @@ class Shell:
 
     def __exit__(self, *exc):
         self.close()
+
+
+# ---- What the tests of the shell's screens share ---------------------------
+
+PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
+
+
+def status(lines):
+    """The status line of a 25-row screen."""
+    return lines[24]
+
+
+def shows(*texts):
+    """A screen test: every text is on some line (a screen being drawn may
+    show some of them first)."""
+    return lambda lines: all(any(t in l for l in lines) for t in texts)
+
+
+def gone(text):
+    """A screen test: the text is on no line."""
+    return lambda lines: not any(text in l for l in lines)
+
+
+def choose(sh, menu, item, shown):
+    """Opens a pull-down by its Alt-letter, waits until it shows `shown`,
+    and chooses an item by its letter."""
+    sh.keys(menu)
+    sh.wait_for(shown)
+    sh.keys(item)
+
+
+def file_exit(sh):
+    """Leaves the shell with File Exit; its exit code."""
+    sh.keys("M-f")
+    sh.wait_for(" Open...")
+    sh.keys("x")
+    return sh.wait_exit()
 
 
 def main(test_module):
