@@ -12,8 +12,10 @@
 #include "mincov.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 #include "contain.h"
 #include "options.h"
@@ -63,12 +65,33 @@ using column_list = std::vector<std::int32_t>;
 struct sparse_table {
     std::int32_t columns = 0;
     std::vector<column_list> rows;
+    // Per row: whether it changed since the last pass of
+    // remove_containing_rows. Rows that did not contain none of each other:
+    // they only lost rows beside them or had their columns renumbered.
+    std::vector<char> changed;
 };
+
+// Keeps the rows for which keep(row) holds, in their order.
+template <class Keep>
+void keep_rows(sparse_table& T, Keep keep) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < T.rows.size(); ++i) {
+        if (!keep(T.rows[i])) continue;
+        if (n != i) {
+            T.rows[n] = std::move(T.rows[i]);
+            T.changed[n] = T.changed[i];
+        }
+        ++n;
+    }
+    T.rows.resize(n);
+    T.changed.resize(n);
+}
 
 sparse_table sparse_of(const set_family* A) {
     sparse_table T;
     T.columns = A->sf_size;
     T.rows.resize(static_cast<std::size_t>(A->count));
+    T.changed.assign(static_cast<std::size_t>(A->count), 1);
     for (std::int32_t i = 0; i < A->count; ++i)
         set_for_each(sf_set(A, i),
                      [&](std::int32_t c) { T.rows[static_cast<std::size_t>(i)].push_back(c); });
@@ -101,48 +124,145 @@ std::vector<column_list> rows_of_columns(const sparse_table& T) {
     return by_column;
 }
 
+// The kept rows of remove_containing_rows, found again by their columns: a
+// row with one column under that column, a larger one under its two rarest
+// columns. A row inside row r is then listed under a column or a pair of
+// columns of r, whichever of the two ways reads fewer lists.
+class subset_index {
+public:
+    subset_index(std::int32_t columns, const std::vector<std::int32_t>& frequency)
+        : columns_(columns),
+          frequency_(frequency),
+          singles_(static_cast<std::size_t>(columns)),
+          by_rarest_(static_cast<std::size_t>(columns)) {}
+
+    void add(const column_list& r, std::int32_t k) {
+        if (r.empty()) return;
+        std::int32_t a = r.front();
+        std::int32_t b = -1;
+        for (std::int32_t c : r) {
+            if (c == a) continue;
+            if (rarer(c, a)) {
+                b = a;
+                a = c;
+            } else if (b < 0 || rarer(c, b)) {
+                b = c;
+            }
+        }
+        by_rarest_[static_cast<std::size_t>(a)].push_back(k);
+        if (b < 0) {
+            singles_[static_cast<std::size_t>(a)].push_back(k);
+        } else {
+            pairs_[key(a, b)].push_back(k);
+        }
+    }
+
+    // Calls test(k) for the rows listed that may lie inside r, until it
+    // returns true; returns whether it did.
+    template <class Test>
+    bool any_inside(const column_list& r, Test test) const {
+        std::size_t by_column = 0;
+        for (std::int32_t c : r) by_column += by_rarest_[static_cast<std::size_t>(c)].size();
+        const std::size_t by_pair = r.size() * (r.size() - 1) / 2 + r.size();
+        auto scan = [&](const column_list& list) {
+            for (std::int32_t k : list)
+                if (test(k)) return true;
+            return false;
+        };
+        if (by_column <= by_pair || pairs_.empty()) {
+            for (std::int32_t c : r)
+                if (scan(by_rarest_[static_cast<std::size_t>(c)])) return true;
+            return false;
+        }
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            if (scan(singles_[static_cast<std::size_t>(r[i])])) return true;
+            for (std::size_t j = i + 1; j < r.size(); ++j) {
+                const auto it = pairs_.find(key(r[i], r[j]));
+                if (it != pairs_.end() && scan(it->second)) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool rarer(std::int32_t x, std::int32_t y) const {
+        const std::int32_t fx = frequency_[static_cast<std::size_t>(x)];
+        const std::int32_t fy = frequency_[static_cast<std::size_t>(y)];
+        return fx < fy || (fx == fy && x < y);
+    }
+    std::uint64_t key(std::int32_t x, std::int32_t y) const {
+        if (x > y) std::swap(x, y);
+        return static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(columns_) +
+               static_cast<std::uint64_t>(y);
+    }
+
+    std::int32_t columns_;
+    const std::vector<std::int32_t>& frequency_;
+    std::vector<column_list> singles_;
+    std::vector<column_list> by_rarest_;
+    std::unordered_map<std::uint64_t, column_list> pairs_;
+};
+
 // sf_remove_containing: the distinct rows that contain no other row, the
-// smaller first, equal sizes by increasing value.
+// smaller first, equal sizes by increasing value. Two rows that have not
+// changed contain none of each other, so an unchanged row is tested only
+// against the changed ones.
 void remove_containing_rows(sparse_table& T) {
-    std::vector<column_list>& rows = T.rows;
-    std::sort(rows.begin(), rows.end(), [](const column_list& a, const column_list& b) {
+    std::vector<std::int32_t> order(T.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+        const column_list& a = T.rows[static_cast<std::size_t>(x)];
+        const column_list& b = T.rows[static_cast<std::size_t>(y)];
         if (a.size() != b.size()) return a.size() < b.size();
         return value_descending(a, b) > 0;
     });
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // Each kept row waits under its column that the fewest rows hold; a
-    // row inside row r waits under a column of r.
+    std::vector<column_list> rows;
+    std::vector<char> changed;
+    rows.reserve(order.size());
+    changed.reserve(order.size());
+    for (std::int32_t i : order) {
+        column_list& r = T.rows[static_cast<std::size_t>(i)];
+        const char c = T.changed[static_cast<std::size_t>(i)];
+        if (!rows.empty() && rows.back() == r) {
+            changed.back() = static_cast<char>(changed.back() | c);
+            continue;
+        }
+        rows.push_back(std::move(r));
+        changed.push_back(c);
+    }
+    // The subset tests run on bit masks of the kept rows.
+    const std::size_t words = (static_cast<std::size_t>(T.columns) + 63) / 64;
     std::vector<std::int32_t> frequency(static_cast<std::size_t>(T.columns), 0);
     for (const column_list& r : rows)
         for (std::int32_t c : r) ++frequency[static_cast<std::size_t>(c)];
-    std::vector<column_list> waiting(static_cast<std::size_t>(T.columns));
-    std::vector<column_list> kept;
-    kept.reserve(rows.size());
-    for (column_list& r : rows) {
-        bool contains = false;
-        for (std::int32_t c : r) {
-            for (std::int32_t k : waiting[static_cast<std::size_t>(c)]) {
-                const column_list& s = kept[static_cast<std::size_t>(k)];
-                if (s.size() < r.size() && list_within(s, r)) {
-                    contains = true;
-                    break;
-                }
-            }
-            if (contains) break;
-        }
+    subset_index all(T.columns, frequency);
+    subset_index all_changed(T.columns, frequency);
+    std::vector<std::uint64_t> masks;
+    std::vector<std::uint64_t> mask(words);
+    std::vector<std::size_t> sizes;
+    T.rows.clear();
+    T.changed.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        column_list& r = rows[i];
+        std::fill(mask.begin(), mask.end(), 0);
+        for (std::int32_t c : r)
+            mask[static_cast<std::size_t>(c) / 64] |= std::uint64_t{1} << (c % 64);
+        const bool contains = (changed[i] ? all : all_changed).any_inside(r, [&](std::int32_t k) {
+            if (sizes[static_cast<std::size_t>(k)] >= r.size()) return false;
+            const std::uint64_t* s = masks.data() + static_cast<std::size_t>(k) * words;
+            for (std::size_t w = 0; w < words; ++w)
+                if ((s[w] & ~mask[w]) != 0) return false;
+            return true;
+        });
         if (contains) continue;
-        if (!r.empty()) {
-            std::int32_t rarest = r.front();
-            for (std::int32_t c : r)
-                if (frequency[static_cast<std::size_t>(c)] <
-                    frequency[static_cast<std::size_t>(rarest)])
-                    rarest = c;
-            waiting[static_cast<std::size_t>(rarest)].push_back(
-                static_cast<std::int32_t>(kept.size()));
-        }
-        kept.push_back(std::move(r));
+        const auto k = static_cast<std::int32_t>(T.rows.size());
+        all.add(r, k);
+        if (changed[i]) all_changed.add(r, k);
+        masks.insert(masks.end(), mask.begin(), mask.end());
+        sizes.push_back(r.size());
+        T.rows.push_back(std::move(r));
+        T.changed.push_back(0);
     }
-    rows.swap(kept);
 }
 
 // The columns step of mc_remove_dominance: columns (as sets of rows)
@@ -199,10 +319,16 @@ void remove_contained_columns(sparse_table& T, column_map& map) {
     for (std::size_t t = 0; t < survivors.size(); ++t)
         moved[t] = map[static_cast<std::size_t>(survivors[t])];
     map.swap(moved);
-    for (column_list& r : T.rows) r.clear();
+    std::vector<std::size_t> before(T.rows.size());
+    for (std::size_t r = 0; r < T.rows.size(); ++r) {
+        before[r] = T.rows[r].size();
+        T.rows[r].clear();
+    }
     for (std::size_t t = 0; t < survivors.size(); ++t)
         for (std::int32_t r : by_column[static_cast<std::size_t>(survivors[t])])
             T.rows[static_cast<std::size_t>(r)].push_back(static_cast<std::int32_t>(t));
+    for (std::size_t r = 0; r < T.rows.size(); ++r)
+        if (T.rows[r].size() < before[r]) T.changed[r] = 1;
     T.columns = static_cast<std::int32_t>(survivors.size());
 }
 
@@ -227,13 +353,11 @@ void remove_dominance(sparse_table& T, set select, column_map& map) {
             std::printf("MC_REMOVE_DOMINANCE: size is %d by %d with %d essentials\n",
                         static_cast<int>(T.rows.size()), T.columns, essentials);
         if (essentials == 0) return;
-        std::vector<column_list> rest;
-        for (column_list& r : T.rows) {
-            bool meets = false;
-            for (std::int32_t c : r) meets = meets || essential[static_cast<std::size_t>(c)];
-            if (!meets) rest.push_back(std::move(r));
-        }
-        T.rows.swap(rest);
+        keep_rows(T, [&](const column_list& r) {
+            for (std::int32_t c : r)
+                if (essential[static_cast<std::size_t>(c)]) return false;
+            return true;
+        });
         for (std::int32_t c = 0; c < T.columns; ++c)
             if (essential[static_cast<std::size_t>(c)])
                 set_insert(select, map[static_cast<std::size_t>(c)]);
@@ -263,14 +387,54 @@ std::vector<std::int32_t> independent_rows(const sparse_table& T, bool trace) {
             }
         }
     };
+    // Each row's neighbours counted within a set of rows, by whichever way
+    // reads less: the rows of its columns one by one, or the union of bit
+    // masks of the rows meeting each of its columns.
+    const std::size_t words = (static_cast<std::size_t>(m) + 63) / 64;
+    std::vector<std::uint64_t> meeting(static_cast<std::size_t>(T.columns) * words, 0);
+    for (std::int32_t c = 0; c < T.columns; ++c)
+        for (std::int32_t j : by_column[static_cast<std::size_t>(c)])
+            meeting[static_cast<std::size_t>(c) * words + static_cast<std::size_t>(j) / 64] |=
+                std::uint64_t{1} << (j % 64);
+    std::vector<std::size_t> listed(static_cast<std::size_t>(m), 0);
+    for (std::int32_t i = 0; i < m; ++i)
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)])
+            listed[static_cast<std::size_t>(i)] += by_column[static_cast<std::size_t>(c)].size();
+    auto masked_cost = [&](std::int32_t i) {
+        return T.rows[static_cast<std::size_t>(i)].size() * words;
+    };
+    std::vector<std::uint64_t> neighbours(words);
+    auto count_within = [&](std::int32_t i, const std::vector<char>& in,
+                            const std::vector<std::uint64_t>& in_bits) {
+        std::int32_t count = 0;
+        if (listed[static_cast<std::size_t>(i)] <= masked_cost(i)) {
+            for_neighbours(i, [&](std::int32_t j) { count += in[static_cast<std::size_t>(j)]; });
+            return count;
+        }
+        std::fill(neighbours.begin(), neighbours.end(), 0);
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)]) {
+            const std::uint64_t* col = meeting.data() + static_cast<std::size_t>(c) * words;
+            for (std::size_t w = 0; w < words; ++w) neighbours[w] |= col[w];
+        }
+        for (std::size_t w = 0; w < words; ++w) count += std::popcount(neighbours[w] & in_bits[w]);
+        return count;
+    };
+    auto set_bit = [](std::vector<std::uint64_t>& bits, std::int32_t j, bool on) {
+        const std::uint64_t b = std::uint64_t{1} << (j % 64);
+        std::uint64_t& w = bits[static_cast<std::size_t>(j) / 64];
+        w = on ? (w | b) : (w & ~b);
+    };
     std::vector<char> active(static_cast<std::size_t>(m), 1);
+    std::vector<std::uint64_t> active_bits(words, 0);
+    for (std::int32_t i = 0; i < m; ++i) set_bit(active_bits, i, true);
     std::vector<std::int32_t> degree(static_cast<std::size_t>(m), 0);
     for (std::int32_t i = 0; i < m; ++i)
-        for_neighbours(i, [&](std::int32_t) { ++degree[static_cast<std::size_t>(i)]; });
+        degree[static_cast<std::size_t>(i)] = count_within(i, active, active_bits);
     std::int32_t active_count = m;
     std::vector<std::int32_t> result;
     std::vector<std::int32_t> candidates;
     std::vector<char> is_candidate(static_cast<std::size_t>(m), 0);
+    std::vector<std::uint64_t> candidate_bits(words, 0);
     while (active_count > 0) {
         std::int32_t fewest = 0x7fffffff;
         candidates.clear();
@@ -283,30 +447,49 @@ std::vector<std::int32_t> independent_rows(const sparse_table& T, bool trace) {
             }
             if (d == fewest) candidates.push_back(i);
         }
-        for (std::int32_t i : candidates) is_candidate[static_cast<std::size_t>(i)] = 1;
+        for (std::int32_t i : candidates) {
+            is_candidate[static_cast<std::size_t>(i)] = 1;
+            set_bit(candidate_bits, i, true);
+        }
         std::int32_t chosen = -1;
         std::int32_t chosen_meets = 0x7fffffff;
         for (std::int32_t i : candidates) {
-            std::int32_t meets = 0;
-            for_neighbours(
-                i, [&](std::int32_t j) { meets += is_candidate[static_cast<std::size_t>(j)]; });
+            const std::int32_t meets = count_within(i, is_candidate, candidate_bits);
             if (meets < chosen_meets) {
                 chosen = i;
                 chosen_meets = meets;
             }
         }
-        for (std::int32_t i : candidates) is_candidate[static_cast<std::size_t>(i)] = 0;
+        for (std::int32_t i : candidates) {
+            is_candidate[static_cast<std::size_t>(i)] = 0;
+            set_bit(candidate_bits, i, false);
+        }
         result.push_back(chosen);
         std::vector<std::int32_t> leaving;
         for_neighbours(chosen, [&](std::int32_t j) {
             if (active[static_cast<std::size_t>(j)]) leaving.push_back(j);
         });
+        std::size_t by_leaving = 0;
         for (std::int32_t x : leaving) {
             active[static_cast<std::size_t>(x)] = 0;
+            set_bit(active_bits, x, false);
             --active_count;
+            by_leaving += listed[static_cast<std::size_t>(x)];
         }
-        for (std::int32_t x : leaving)
-            for_neighbours(x, [&](std::int32_t j) { --degree[static_cast<std::size_t>(j)]; });
+        // The degrees of the active rows: less the leaving neighbours, or
+        // counted again among the active rows.
+        std::size_t by_counting = 0;
+        for (std::int32_t i = 0; i < m; ++i)
+            if (active[static_cast<std::size_t>(i)])
+                by_counting += std::min(listed[static_cast<std::size_t>(i)], masked_cost(i));
+        if (by_leaving <= by_counting) {
+            for (std::int32_t x : leaving)
+                for_neighbours(x, [&](std::int32_t j) { --degree[static_cast<std::size_t>(j)]; });
+        } else {
+            for (std::int32_t i = 0; i < m; ++i)
+                if (active[static_cast<std::size_t>(i)])
+                    degree[static_cast<std::size_t>(i)] = count_within(i, active, active_bits);
+        }
     }
     std::sort(result.begin(), result.end());
     if (trace)
@@ -359,10 +542,8 @@ void greedy_cover(const set_family* table, set solution, std::int32_t& bound) {
         if (first) bound += static_cast<std::int32_t>(independent.size());
         const std::int32_t k = branch_column(A, independent);
         set_insert(solution, map[static_cast<std::size_t>(k)]);
-        std::vector<column_list> rest;
-        for (column_list& r : A.rows)
-            if (!std::binary_search(r.begin(), r.end(), k)) rest.push_back(std::move(r));
-        A.rows.swap(rest);
+        keep_rows(A,
+                  [&](const column_list& r) { return !std::binary_search(r.begin(), r.end(), k); });
     }
 }
 
