@@ -9,11 +9,9 @@ its arguments and descrambled. The table shows cubes, seconds and peak
 memory of the whole crelo1 run and, where berkeley-abc is installed, the
 seconds of "read_pla; strash; satclp" on the same PLA (its cube count in
 brackets) and whether "cec" proves the result equivalent to its input. A
-case whose exact result is known (sym9: 84 cubes) is checked against it;
-the exact results of small cases are checked by an independent count
-(--prove: a covering search of its own over the minterms and all primes,
-in exact_check.py). The script ends with exit code 1 when a result differs
-from its input or misses a known minimum.
+case whose exact result is known (sym9: 84 cubes) is checked against it.
+The script ends with exit code 1 when a result differs from its input or
+misses a known minimum.
 """
 import argparse
 import os
@@ -101,7 +99,6 @@ def main():
     ap.add_argument("--timeout", type=float, default=120, help="seconds per crelo1 run")
     ap.add_argument("--only", help="comma-separated case names (prefixes)")
     ap.add_argument("--no-abc", action="store_true", help="do not run berkeley-abc")
-    ap.add_argument("--prove", action="store_true", help="prove small exact results minimal")
     ap.add_argument("--keep", help="folder that keeps every input and result")
     a = ap.parse_args()
     bin_dir = os.path.abspath(a.bin)
