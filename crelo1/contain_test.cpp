@@ -33,6 +33,19 @@ std::set<std::vector<int>> maximal(const rowset& A) {
 
 std::set<std::vector<int>> as_set(const rowset& A) { return {A.begin(), A.end()}; }
 
+// A family of sets of n elements with the rows of r.
+set_family* family_of(const rowset& r, int n) {
+    set_family* F = sf_create(0, n);
+    set s = set_create(n);
+    for (const auto& row : r) {
+        set_zero(s, n);
+        for (int e : row) set_insert(s, e);
+        sf_add(F, s);
+    }
+    set_free(s);
+    return F;
+}
+
 TEST(sf_remove_contained, keeps_one_copy_and_the_larger_sets) {
     set_family* A = sf_remove_contained(family(5, {{1, 2}, {1, 2}, {1}, {3}, {0, 3, 4}}));
     EXPECT_EQ(rows(A), (rowset{{0, 3, 4}, {1, 2}}));
@@ -71,17 +84,7 @@ TEST(sf_union_contain, large_families_match_the_reference) {
             }
             return r;
         };
-        auto build = [&](const rowset& r) {
-            set_family* F = sf_create(0, n);
-            set s = set_create(n);
-            for (const auto& row : r) {
-                set_zero(s, n);
-                for (int e : row) set_insert(s, e);
-                sf_add(F, s);
-            }
-            set_free(s);
-            return F;
-        };
+        auto build = [&](const rowset& r) { return family_of(r, n); };
         rowset ra = random_family(), rb = random_family();
         // Sets of A inside sets of B and the other way round.
         for (int i = 0; i < 100; ++i) {
@@ -120,17 +123,7 @@ TEST(sf_union_contain, matches_a_reference_on_random_families) {
             return r;
         };
         rowset ra = random_family(), rb = random_family();
-        auto build = [&](const rowset& r) {
-            set_family* F = sf_create(0, n);
-            set s = set_create(n);
-            for (const auto& row : r) {
-                set_zero(s, n);
-                for (int e : row) set_insert(s, e);
-                sf_add(F, s);
-            }
-            set_free(s);
-            return F;
-        };
+        auto build = [&](const rowset& r) { return family_of(r, n); };
         set_family* A = sf_remove_contained(build(ra));
         ASSERT_EQ(as_set(rows(A)), maximal(ra));
         set_family* B = sf_remove_contained(build(rb));

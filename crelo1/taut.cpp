@@ -142,6 +142,7 @@ private:
     int try_partition(std::size_t at, std::int32_t n, std::int32_t d);
     std::int32_t find_unit_row(std::size_t at, std::int32_t n, std::int32_t& var) const;
     std::int32_t split_var_of_largest_rows(std::size_t at, std::int32_t n);
+    std::int32_t row_signature(const set_word* row, set_word* sig) const;
     std::int32_t rows_meeting(std::size_t at, std::int32_t n, std::int32_t d, const_set k,
                               std::int32_t var);
     std::int32_t cofactor_rows(std::size_t at, std::int32_t n, std::int32_t d, std::size_t k_at,
@@ -355,6 +356,35 @@ std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n,
     return -1;
 }
 
+// The variables in which a row is not full, as bits of sig (sig_words_
+// words): for a binary variable the lower bit of its two, for a
+// multiple-valued one a bit after the binary words. Returns their number.
+template <int W>
+std::int32_t taut_search<W>::row_signature(const set_word* row, set_word* sig) const {
+    constexpr set_word lower_bits = 0x5555555555555555ULL;
+    const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
+    std::int32_t count = 0;
+    for (std::int32_t w = 0; w < binary_words; ++w) {
+        const set_word m = w + 1 == cd_.input_word ? cd_.input_word_mask : lower_bits;
+        sig[w] = ~(row[w] & (row[w] >> 1)) & m;
+        count += std::popcount(sig[w]);
+    }
+    for (std::int32_t w = binary_words; w < sig_words_; ++w) sig[w] = 0;
+    for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars; ++v) {
+        const auto vi = static_cast<std::size_t>(v);
+        const_set mask = cd_.var_part_sets[vi];
+        bool full = true;
+        for (std::int32_t w = cd_.var_first_word[vi]; w <= cd_.var_last_word[vi]; ++w)
+            if ((row[w - 1] & mask[w]) != mask[w]) full = false;
+        if (!full) {
+            const std::int32_t bit = binary_words * set_word_bits + (v - cd_.num_binary_vars);
+            sig[bit / set_word_bits] |= set_word{1} << (bit % set_word_bits);
+            ++count;
+        }
+    }
+    return count;
+}
+
 // The splitting variable: among the variables that are not full in the
 // rows with the fewest such variables (the largest cubes, which cover the
 // most), the one with the most active parts, then the most missing parts;
@@ -364,7 +394,6 @@ std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n,
 // use before it meets the ones that decide.
 template <int W>
 std::int32_t taut_search<W>::split_var_of_largest_rows(std::size_t at, std::int32_t n) {
-    constexpr set_word lower_bits = 0x5555555555555555ULL;
     const cube_counts& cc = cube_counts_state();
     const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
     const std::int32_t sw = sig_words_;
@@ -374,25 +403,7 @@ std::int32_t taut_search<W>::split_var_of_largest_rows(std::size_t at, std::int3
     std::int32_t fewest = 0x7fffffff;
     const set_word* row = rows_at(at);
     for (std::int32_t i = 0; i < n; ++i, row += words()) {
-        std::int32_t count = 0;
-        for (std::int32_t w = 0; w < binary_words; ++w) {
-            const set_word m = w + 1 == cd_.input_word ? cd_.input_word_mask : lower_bits;
-            sig[w] = ~(row[w] & (row[w] >> 1)) & m;
-            count += std::popcount(sig[w]);
-        }
-        for (std::int32_t w = binary_words; w < sw; ++w) sig[w] = 0;
-        for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars; ++v) {
-            const auto vi = static_cast<std::size_t>(v);
-            const_set mask = cd_.var_part_sets[vi];
-            bool full = true;
-            for (std::int32_t w = cd_.var_first_word[vi]; w <= cd_.var_last_word[vi]; ++w)
-                if ((row[w - 1] & mask[w]) != mask[w]) full = false;
-            if (!full) {
-                const std::int32_t bit = binary_words * set_word_bits + (v - cd_.num_binary_vars);
-                sig[bit / set_word_bits] |= set_word{1} << (bit % set_word_bits);
-                ++count;
-            }
-        }
+        const std::int32_t count = row_signature(row, sig);
         if (count > fewest) continue;
         if (count < fewest) {
             fewest = count;
@@ -501,7 +512,6 @@ int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d
     const cube_counts& cc = cube_counts_state();
     const std::int32_t sw = sig_words_;
     const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
-    constexpr set_word lower_bits = 0x5555555555555555ULL;
     std::vector<std::int32_t>& root = roots_;
     root.resize(static_cast<std::size_t>(cd_.num_vars));
     for (std::int32_t v = 0; v < cd_.num_vars; ++v) root[static_cast<std::size_t>(v)] = v;
@@ -521,23 +531,7 @@ int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d
     const set_word* rows = rows_at(at);
     for (std::int32_t i = 0; i < n; ++i) {
         const set_word* row = rows + static_cast<std::size_t>(i) * words();
-        for (std::int32_t w = 0; w < sw; ++w) sig[w] = 0;
-        for (std::int32_t w = 1; w <= binary_words; ++w) {
-            const set_word m = w == cd_.input_word ? cd_.input_word_mask : lower_bits;
-            const set_word x = row[w - 1];
-            sig[w - 1] = ~(x & (x >> 1)) & m;
-        }
-        for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars; ++v) {
-            const auto vi = static_cast<std::size_t>(v);
-            const_set mask = cd_.var_part_sets[vi];
-            bool full = true;
-            for (std::int32_t w = cd_.var_first_word[vi]; w <= cd_.var_last_word[vi]; ++w)
-                if ((row[w - 1] & mask[w]) != mask[w]) full = false;
-            if (!full) {
-                const std::int32_t bit = binary_words * set_word_bits + (v - cd_.num_binary_vars);
-                sig[bit / set_word_bits] |= set_word{1} << (bit % set_word_bits);
-            }
-        }
+        row_signature(row, sig);
         // a: the set of the row's first variable, which takes in the
         // sets of the others.
         std::int32_t a = -1;
