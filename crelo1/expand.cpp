@@ -21,7 +21,7 @@ namespace {
 // minimal sets of free parts whose raising would hit the OFF-set, which do
 // not depend on how the OFF-set is covered.
 constexpr std::int32_t mincov_work_limit = 500;
-// Rows, before dominance, beyond which the table is not built at all.
+// Rows, before dominance, beyond which the lowering step makes no table.
 constexpr std::int64_t mincov_build_limit = 1000000;
 
 // The working sets of one EXPAND call, reused for every cube.
