@@ -2,10 +2,7 @@
 #include "contain.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "cube.h"
 #include "runstat.h"
@@ -214,98 +211,16 @@ std::int32_t lists_split_equal(pointer_list& A1, pointer_list& B1, pointer_list&
     return static_cast<std::int32_t>(E.size());
 }
 
-namespace {
-
-// Pairs of lists beyond which list_remove_contained_in looks sets up by the
-// elements they lack in place of reading B1 from the start for each set.
-constexpr std::size_t contained_in_scan_limit = std::size_t{1} << 16;
-// The most elements a set of A1 may lack to be looked up so.
-constexpr std::size_t contained_in_missing_limit = 40;
-
-// The elements below `size` that s lacks, ascending.
-void missing_elements(const_set s, std::int32_t size, std::vector<std::int32_t>& out) {
-    out.clear();
-    for (std::int32_t w = 0; w * set_word_bits < size; ++w) {
-        set_word lacking = ~s[w + 1];
-        const std::int32_t left = size - w * set_word_bits;
-        if (left < set_word_bits) lacking &= (set_word{1} << left) - 1;
-        for (; lacking != 0; lacking &= lacking - 1)
-            out.push_back(w * set_word_bits + std::countr_zero(lacking));
-    }
-}
-
-}  // namespace
-
-std::int32_t list_remove_contained_in(pointer_list& A1, const pointer_list& B1, std::int32_t size) {
-    auto inside_by_scan = [&](set p) {
-        const set_word key = set_size_word(p);
+std::int32_t list_remove_contained_in(pointer_list& A1, const pointer_list& B1) {
+    std::size_t kept = 0;
+    for (set p : A1) {
+        set_word key = set_size_word(p);
+        bool inside = false;
         for (set q : B1) {
             if (set_size_word(q) <= key) break;
-            if (set_implies(p, q)) return true;
-        }
-        return false;
-    };
-    std::size_t kept = 0;
-    if (A1.size() * B1.size() <= contained_in_scan_limit) {
-        for (set p : A1)
-            if (!inside_by_scan(p)) A1[kept++] = p;
-        A1.resize(kept);
-        return static_cast<std::int32_t>(kept);
-    }
-    // p lies inside q when q lacks only elements that p lacks. The sets of
-    // B1 that lack nothing are listed once, those that lack one element
-    // under it, the others under their first two.
-    std::vector<set> lacking_none;
-    std::vector<std::vector<set>> lacking_one(static_cast<std::size_t>(size));
-    std::unordered_map<std::uint64_t, std::vector<set>> lacking_two;
-    auto key = [&](std::int32_t x, std::int32_t y) {
-        return static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(size) +
-               static_cast<std::uint64_t>(y);
-    };
-    std::vector<std::vector<std::int32_t>> lacks(B1.size());
-    std::vector<std::int32_t> frequency(static_cast<std::size_t>(size), 0);
-    for (std::size_t k = 0; k < B1.size(); ++k) {
-        missing_elements(B1[k], size, lacks[k]);
-        for (std::int32_t e : lacks[k]) ++frequency[static_cast<std::size_t>(e)];
-    }
-    auto rarer = [&](std::int32_t x, std::int32_t y) {
-        const std::int32_t fx = frequency[static_cast<std::size_t>(x)];
-        const std::int32_t fy = frequency[static_cast<std::size_t>(y)];
-        return fx < fy || (fx == fy && x < y);
-    };
-    for (std::size_t k = 0; k < B1.size(); ++k) {
-        std::vector<std::int32_t>& m = lacks[k];
-        if (m.empty()) {
-            lacking_none.push_back(B1[k]);
-            continue;
-        }
-        if (m.size() == 1) {
-            lacking_one[static_cast<std::size_t>(m[0])].push_back(B1[k]);
-            continue;
-        }
-        std::partial_sort(m.begin(), m.begin() + 2, m.end(), rarer);
-        lacking_two[key(std::min(m[0], m[1]), std::max(m[0], m[1]))].push_back(B1[k]);
-    }
-    std::vector<std::int32_t> missing;
-    for (set p : A1) {
-        missing_elements(p, size, missing);
-        bool inside;
-        if (missing.size() > contained_in_missing_limit) {
-            inside = inside_by_scan(p);
-        } else {
-            const set_word sw = set_size_word(p);
-            auto any = [&](const std::vector<set>& list) {
-                for (set q : list)
-                    if (set_size_word(q) > sw && set_implies(p, q)) return true;
-                return false;
-            };
-            inside = any(lacking_none);
-            for (std::size_t i = 0; !inside && i < missing.size(); ++i) {
-                inside = any(lacking_one[static_cast<std::size_t>(missing[i])]);
-                for (std::size_t j = i + 1; !inside && j < missing.size(); ++j) {
-                    const auto it = lacking_two.find(key(missing[i], missing[j]));
-                    if (it != lacking_two.end()) inside = any(it->second);
-                }
+            if (set_implies(p, q)) {
+                inside = true;
+                break;
             }
         }
         if (!inside) A1[kept++] = p;
@@ -391,8 +306,8 @@ set_family* sf_union_contain(set_family* A, set_family* B) {
     pointer_list B1 = sf_pointer_list(B);
     pointer_list E;
     std::int32_t n = lists_split_equal(A1, B1, E, order_size_descending);
-    n += list_remove_contained_in(A1, B1, A->sf_size);
-    n += list_remove_contained_in(B1, A1, A->sf_size);
+    n += list_remove_contained_in(A1, B1);
+    n += list_remove_contained_in(B1, A1);
     set_family* R = lists_merge3(A1, B1, E, n, A->sf_size);
     sf_release(A);
     sf_release(B);

@@ -50,9 +50,8 @@ std::int32_t list_remove_containing(pointer_list& L);
 std::int32_t lists_split_equal(pointer_list& A1, pointer_list& B1, pointer_list& E,
                                record_compare compare);
 /// B1 in order_size_descending: a set of A1 leaves when it lies inside a set
-/// of B1 with a larger size word. Every set has `size` elements at most.
-/// Returns the new length of A1.
-std::int32_t list_remove_contained_in(pointer_list& A1, const pointer_list& B1, std::int32_t size);
+/// of B1 with a larger size word. Returns the new length of A1.
+std::int32_t list_remove_contained_in(pointer_list& A1, const pointer_list& B1);
 /// New family of n sets: a three-way merge of the lists, each in
 /// order_size_descending.
 [[nodiscard]] set_family* lists_merge3(const pointer_list& A1, const pointer_list& B1,
