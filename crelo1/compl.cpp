@@ -21,6 +21,10 @@ namespace {
 struct recursion_depth {
     int complement = 0;
     int simplify = 0;
+    // complement_within: the largest partial result allowed (-1: none), and
+    // whether one grew past it (every level then returns at once).
+    std::int64_t limit = -1;
+    bool over = false;
 };
 
 recursion_depth& depth() {
@@ -295,6 +299,7 @@ set_family* compl_merge(const cube_list& T, set_family* L, set_family* R, const_
 
 set_family* complement(cube_list T) {
     recursion_depth& d = depth();
+    if (d.over) return empty_cover();
     const bool trace = debug_on(debug_compl);
     if (trace) trace_cofactor_list(T, "COMPLEMENT", d.complement++);
     set_family* result;
@@ -310,7 +315,23 @@ set_family* complement(cube_list T) {
         set_free(cl);
         set_free(cr);
     }
+    if (d.limit >= 0 && result->count > d.limit) d.over = true;
     if (trace) trace_cube_list(result, "exit COMPLEMENT", --d.complement);
+    return result;
+}
+
+set_family* complement_within(cube_list T, std::int64_t limit) {
+    recursion_depth& d = depth();
+    const std::int64_t saved = d.limit;
+    d.limit = limit;
+    d.over = false;
+    set_family* result = complement(std::move(T));
+    if (d.over) {
+        sf_release(result);
+        result = nullptr;
+    }
+    d.limit = saved;
+    d.over = false;
     return result;
 }
 

@@ -18,6 +18,9 @@ class cube_list;
 
 /// A new cover of the complement of T.
 [[nodiscard]] set_family* complement(cube_list T);
+/// The complement of T when no partial result of the recursion has more
+/// than `limit` cubes (the search stops at the first that has), else none.
+[[nodiscard]] set_family* complement_within(cube_list T, std::int64_t limit);
 /// A new cover of the function of T, never with more cubes than T.
 [[nodiscard]] set_family* simplify(cube_list T);
 /// A new cover of the complement of one cube: one cube per variable in

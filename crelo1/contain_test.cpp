@@ -33,6 +33,19 @@ std::set<std::vector<int>> maximal(const rowset& A) {
 
 std::set<std::vector<int>> as_set(const rowset& A) { return {A.begin(), A.end()}; }
 
+// A family of sets of n elements with the rows of r.
+set_family* family_of(const rowset& r, int n) {
+    set_family* F = sf_create(0, n);
+    set s = set_create(n);
+    for (const auto& row : r) {
+        set_zero(s, n);
+        for (int e : row) set_insert(s, e);
+        sf_add(F, s);
+    }
+    set_free(s);
+    return F;
+}
+
 TEST(sf_remove_contained, keeps_one_copy_and_the_larger_sets) {
     set_family* A = sf_remove_contained(family(5, {{1, 2}, {1, 2}, {1}, {3}, {0, 3, 4}}));
     EXPECT_EQ(rows(A), (rowset{{0, 3, 4}, {1, 2}}));
@@ -54,6 +67,46 @@ TEST(sf_remove_contained, keeps_the_last_of_equal_sets) {
     sf_release(A);
 }
 
+// Families large enough that the union looks sets up by the elements they
+// lack: most sets lack a few elements, some lack many, over one and over
+// three words.
+TEST(sf_union_contain, large_families_match_the_reference) {
+    std::mt19937 rng(11);
+    for (int n : {60, 150}) {
+        auto random_family = [&]() {
+            rowset r;
+            for (int i = 0; i < 400; ++i) {
+                const int odds = i % 10 == 0 ? 2 : 12;
+                std::vector<int> row;
+                for (int e = 0; e < n; ++e)
+                    if (rng() % odds != 0) row.push_back(e);
+                r.push_back(row);
+            }
+            return r;
+        };
+        auto build = [&](const rowset& r) { return family_of(r, n); };
+        rowset ra = random_family(), rb = random_family();
+        // Sets of A inside sets of B and the other way round.
+        for (int i = 0; i < 100; ++i) {
+            std::vector<int> inside = rb[static_cast<std::size_t>(i)];
+            inside.erase(inside.begin() + static_cast<long>(rng() % inside.size()));
+            ra.push_back(inside);
+            std::vector<int> below = ra[static_cast<std::size_t>(i)];
+            below.erase(below.begin() + static_cast<long>(rng() % below.size()));
+            rb.push_back(below);
+        }
+        set_family* A = sf_remove_contained(build(ra));
+        set_family* B = sf_remove_contained(build(rb));
+        rowset both = ra;
+        both.insert(both.end(), rb.begin(), rb.end());
+        set_family* U = sf_union_contain(A, B);
+        const rowset got = rows(U);
+        EXPECT_EQ(as_set(got), maximal(both)) << n;
+        EXPECT_EQ(got.size(), maximal(both).size()) << n;
+        sf_release(U);
+    }
+}
+
 TEST(sf_union_contain, matches_a_reference_on_random_families) {
     std::mt19937 rng(5);
     for (int round = 0; round < 300; ++round) {
@@ -70,17 +123,7 @@ TEST(sf_union_contain, matches_a_reference_on_random_families) {
             return r;
         };
         rowset ra = random_family(), rb = random_family();
-        auto build = [&](const rowset& r) {
-            set_family* F = sf_create(0, n);
-            set s = set_create(n);
-            for (const auto& row : r) {
-                set_zero(s, n);
-                for (int e : row) set_insert(s, e);
-                sf_add(F, s);
-            }
-            set_free(s);
-            return F;
-        };
+        auto build = [&](const rowset& r) { return family_of(r, n); };
         set_family* A = sf_remove_contained(build(ra));
         ASSERT_EQ(as_set(rows(A)), maximal(ra));
         set_family* B = sf_remove_contained(build(rb));

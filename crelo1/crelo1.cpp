@@ -337,6 +337,31 @@ pla_sink output_sink(const run_state& run) {
     return {run.out.stream(), run.output_type != output_blif};
 }
 
+// Whether the run may leave the OFF-set as the complement of the ON-set and
+// DC-set without a cover of it: the heuristic minimisation and the
+// per-output ON-set minimisation read it only through EXPAND, which makes
+// what it needs of it cube by cube (expand.h), with the same result. A run
+// that writes, shows or traces the OFF-set, swaps the sets or minimises
+// exactly has the cover.
+bool offset_may_stay_implicit(const run_state& run) {
+    const minimiser_options& o = crelo1_options();
+    if (o.summary || o.trace || o.pos || (run.output_type & output_r) != 0) return false;
+    switch (run.row->key) {
+    case key_heuristic: return true;
+    case key_pla:
+    case key_sof: return run.strategy != 1;
+    default: return false;
+    }
+}
+
+// The OFF-set of a run that may leave it implicit: the complement of the
+// ON-set and DC-set when that is small enough to be worth keeping (EXPAND
+// then tests against its cubes), else none.
+set_family* offset_if_small(const minimiser_pla& pla) {
+    const std::int64_t cubes = pla.F->count + (pla.D != nullptr ? pla.D->count : 0);
+    return complement_within(list_of_covers2(pla.F, pla.D), 1000 + 8 * cubes);
+}
+
 minimiser_pla_ptr read_input_pla(run_state& run, int index, int argc, char** argv) {
     std::FILE* input = stdin;
     std::string shown = "(stdin)";
@@ -366,11 +391,19 @@ minimiser_pla_ptr read_input_pla(run_state& run, int index, int argc, char** arg
         needs_dc = (run.output_type & output_d) != 0;
         needs_off = (run.output_type & output_r) != 0;
     }
+    const bool implicit = needs_off && offset_may_stay_implicit(run);
     msg_report(msg_plain, 0, "Reading PLA %s...\n", shown.c_str());
     minimiser_pla_ptr pla;
-    if (read_minimiser_pla(input, out, needs_dc, needs_off, run.input_type, pla) < 0)
+    if (read_minimiser_pla(input, out, needs_dc, needs_off && !implicit, run.input_type, pla) < 0)
         msg_report(msg_fatal, 3000, "%s: Unable to find PLA on file %s\n", run.program.c_str(),
                    shown.c_str());
+    const int type = pla->type_bits;
+    const bool has_phase =
+        pla->phase != nullptr && !set_equal(pla->phase, cube_desc_state().full_cube);
+    if (implicit && !has_phase && (type == output_f || type == (output_f | output_d))) {
+        sf_release(pla->R);
+        pla->R = offset_if_small(*pla);
+    }
     pla->source_name = shown;
     crelo1_options().file_name = shown;
     if (run.last_input != nullptr && run.last_input != stdin) std::fclose(run.last_input);
@@ -394,6 +427,7 @@ void minimise_and_verify(run_state& run, bool exact) {
         crelo1_options().write_result = 0;
         sf_release(pla.F);
         pla.F = saved;
+        if (pla.R == nullptr) pla.R = complement(list_of_covers2(pla.F, pla.D));
         check_pla_sets(pla);
     } else {
         sf_release(saved);

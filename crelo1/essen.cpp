@@ -11,6 +11,13 @@
 
 namespace {
 
+// Rows the covering test of one cube may visit. Most tests need a few
+// hundred; a cover of many inputs whose cubes overlap everywhere can ask
+// for a search without end (whether a point of the cube escapes thousands
+// of other cubes), and then the cube is simply not set aside. The bound is
+// over three times the most that any test of the benchmark PLAs needed.
+constexpr std::int64_t essential_test_budget = std::int64_t{1} << 20;
+
 // The cubes of the consensus of p and q for two intersecting cubes: for
 // every multiple-valued variable in which p reaches outside q, q in that
 // variable and p AND q in the others; p AND q alone when only binary
@@ -62,7 +69,9 @@ bool essential_test(const set_family* F, const set_family* D, const_set q) {
     bool covered;
     {
         cube_list L = list_of_covers2(K, const_cast<set_family*>(D));
-        covered = cube_covered_by(L, q);
+        // A search that runs out of its budget counts as covered: q then
+        // stays in the cover like any other prime.
+        covered = cube_covered_within(L, q, essential_test_budget) != 0;
     }
     sf_release(K);
     return !covered;

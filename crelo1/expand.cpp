@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "compl.h"
 #include "contain.h"
 #include "cube.h"
+#include "cubelist.h"
+#include "taut.h"
 #include "mincov.h"
 #include "options.h"
 #include "plawrite.h"
@@ -13,9 +16,13 @@
 
 namespace {
 
-// Work beyond which the lowering step gives up the minimum cover and
-// raises one part instead.
-constexpr std::int64_t mincov_work_limit = 500;
+// Rows of the lowering step's covering table beyond which it gives up the
+// minimum cover and raises one part instead. The rows counted are the
+// minimal sets of free parts whose raising would hit the OFF-set, which do
+// not depend on how the OFF-set is covered.
+constexpr std::int32_t mincov_work_limit = 500;
+// Rows, before dominance, beyond which the lowering step makes no table.
+constexpr std::int64_t mincov_build_limit = 1000000;
 
 // The working sets of one EXPAND call, reused for every cube.
 struct expand_sets {
@@ -124,14 +131,20 @@ void expand_mincov(set_family* BB, set raise, set freeset) {
             if (m > 1) product *= m;
         }
         work += product;
-        if (work > mincov_work_limit) {
-            sf_release(B);
-            raise_part(raise, freeset, most_frequent(nullptr, freeset));
-            essen_parts(BB, nullptr, raise, freeset);
-            return;
-        }
+        if (work > mincov_build_limit) break;
     }
-    B = unravel(B, cd.num_binary_vars);
+    if (work <= mincov_build_limit) {
+        // One part of each multiple-valued variable per row; the rows that
+        // contain another row add nothing.
+        if (work > B->count) B = unravel(B, cd.num_binary_vars);
+        if (work > mincov_work_limit) B = sf_remove_containing(B);
+    }
+    if (work > mincov_build_limit || B->count > mincov_work_limit) {
+        sf_release(B);
+        raise_part(raise, freeset, most_frequent(nullptr, freeset));
+        essen_parts(BB, nullptr, raise, freeset);
+        return;
+    }
     std::int32_t bound = 0;
     set keep_lowered = minimum_cover(B, bound);
     sf_release(B);
@@ -197,13 +210,18 @@ void select_feasible(set_family* BB, set_family* CC, set raise, set freeset,
     for (set s : lowers) set_free(s);
 }
 
-// Expands the cube c of CC into RAISE (the caller copies it back).
-void expand1(set_family* BB, set_family* CC, expand_sets& w, set c, std::int32_t& num_covered) {
+// Expands the cube c of CC into RAISE (the caller copies it back). BB is
+// the OFF-set cover, or none: then FD stands for the ON-set and DC-set and
+// the OFF-set cubes in c's reach are made for c.
+void expand1(set_family* BB, const cube_list* FD, set_family* CC, expand_sets& w, set c,
+             std::int32_t& num_covered) {
     const cube_desc& cd = cube_desc_state();
     if (debug_on(debug_expand1)) std::printf("\nEXPAND1:    \t%s\n", cube_text1(c).c_str());
     set_flag_on(c, PRIME);
-    for (set p : sf_sets(BB)) set_flag_on(p, ACTIVE);
-    BB->active_count = BB->count;
+    if (BB != nullptr) {
+        for (set p : sf_sets(BB)) set_flag_on(p, ACTIVE);
+        BB->active_count = BB->count;
+    }
     CC->active_count = 0;
     for (set p : sf_sets(CC)) {
         if (set_has_flag(p, COVERED) || set_has_flag(p, PRIME)) {
@@ -217,11 +235,16 @@ void expand1(set_family* BB, set_family* CC, expand_sets& w, set c, std::int32_t
     set_zero(w.raise, cd.size);
     set_unite(w.raise, w.raise, c);
     set_minus(w.freeset, cd.full_cube, c);
+    set_family* local = nullptr;
     if (!set_is_empty(w.init_lower)) {
         set_minus(w.freeset, w.freeset, w.init_lower);
-        restrict_active(BB, CC, w.raise, w.freeset);
+        if (BB != nullptr) restrict_active(BB, CC, w.raise, w.freeset);
     }
-    essen_parts(BB, CC, w.raise, w.freeset);
+    if (BB != nullptr) {
+        essen_parts(BB, CC, w.raise, w.freeset);
+    } else {
+        BB = local = local_offset(*FD, w.raise, w.freeset, CC);
+    }
     set_unite(w.super_cube, w.raise, w.freeset);
     if (CC->active_count > 0) select_feasible(BB, CC, w.raise, w.freeset, num_covered);
     while (CC->active_count > 0) {
@@ -232,6 +255,103 @@ void expand1(set_family* BB, set_family* CC, expand_sets& w, set c, std::int32_t
     }
     while (BB->active_count > 0) expand_mincov(BB, w.raise, w.freeset);
     set_unite(w.raise, w.raise, w.freeset);
+    sf_release(local);
+}
+
+// The cube c with the parts of variable v replaced by `parts`.
+void neighbour_cube(set r, const_set c, std::int32_t v, const_set parts) {
+    set_blend(r, parts, c, cube_desc_state().var_part_sets[static_cast<std::size_t>(v)]);
+}
+
+// Clears the trace classes of the complement and the tautology search while
+// it lives: the covering tests and complements made for one expansion are
+// part of EXPAND.
+class quiet_traces {
+public:
+    quiet_traces() : saved_(crelo1_options().debug) {
+        crelo1_options().debug &= ~(debug_compl | debug_taut);
+    }
+    ~quiet_traces() { crelo1_options().debug = saved_; }
+    quiet_traces(const quiet_traces&) = delete;
+    quiet_traces& operator=(const quiet_traces&) = delete;
+
+private:
+    std::uint32_t saved_;
+};
+
+// A copy of a cube list (its own cofactor cube, the same cubes).
+cube_list copy_of(const cube_list& T) {
+    cube_list C(T.count());
+    set_assign(C.cof(), T.cof());
+    for (const cube_ref& r : T.refs()) C.append(r);
+    return C;
+}
+
+// The OFF-set within `region` as the variables `vars` see it (the variables
+// in which an expansion still has free parts; in every other one the cube
+// already spans the region). T holds the cubes of the ON-set and DC-set
+// that meet the region, as cofactor(FD, region) leaves them. The region is
+// split on those variables alone until T covers a part of it or every one
+// of them is down to one part; what is left uncovered there is one cube of
+// the result, the region itself. The decisions of EXPAND only ask whether
+// raising parts of these variables meets the OFF-set, so these cubes serve
+// as its blocking set. Halves whose results are their whole halves join.
+void blocking_regions(cube_list T, const_set region, const std::vector<std::int32_t>& vars,
+                      set_family* out) {
+    const cube_desc& cd = cube_desc_state();
+    if (tautology(copy_of(T))) return;
+    // Split the variable of `vars` with two or more parts in the region that
+    // the most cubes of T do not span.
+    std::int32_t best = -1;
+    std::int32_t best_count = -1;
+    for (std::int32_t v : vars) {
+        const_set mask = cd.var_part_sets[static_cast<std::size_t>(v)];
+        if (set_common_count(region, mask) < 2) continue;
+        std::int32_t count = 0;
+        for (const cube_ref& r : T.refs()) {
+            const_set p = cube_at(r);
+            for (std::int32_t w = cd.var_first_word[static_cast<std::size_t>(v)];
+                 w <= cd.var_last_word[static_cast<std::size_t>(v)]; ++w) {
+                if ((region[w] & mask[w] & ~(p[w] | T.cof()[w])) != 0) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        if (count > best_count) {
+            best = v;
+            best_count = count;
+        }
+    }
+    if (best < 0) {
+        sf_add(out, region);
+        return;
+    }
+    const_set mask = cd.var_part_sets[static_cast<std::size_t>(best)];
+    scoped_cube left;
+    scoped_cube right;
+    set_assign(left, region);
+    set_assign(right, region);
+    std::int32_t half = set_common_count(region, mask) / 2;
+    for (std::int32_t i = cd.var_first[static_cast<std::size_t>(best)];
+         i <= cd.var_last[static_cast<std::size_t>(best)]; ++i) {
+        if (!set_contains(region, i)) continue;
+        if (half > 0) {
+            set_remove(right, i);
+            --half;
+        } else {
+            set_remove(left, i);
+        }
+    }
+    const std::int32_t first = out->count;
+    blocking_regions(cofactor(T, left), left, vars, out);
+    const std::int32_t middle = out->count;
+    blocking_regions(cofactor(T, right), right, vars, out);
+    if (out->count == middle + 1 && middle == first + 1 && set_equal(sf_set(out, first), left) &&
+        set_equal(sf_set(out, middle), right)) {
+        set_assign(sf_set(out, first), region);
+        out->count = middle;
+    }
 }
 
 }  // namespace
@@ -280,7 +400,55 @@ bool feasible_test(const set_family* BB, const_set q, const_set raise, set lower
     return true;
 }
 
-set_family* expand(set_family* F, set_family* R, bool nonsparse) {
+set_family* local_offset(const cube_list& FD, set raise, set freeset, set_family* CC) {
+    const cube_desc& cd = cube_desc_state();
+    quiet_traces quiet;
+    // The cubes that can meet a neighbour of the cube: distance 0 or 1.
+    cube_list near(FD.count());
+    set_assign(near.cof(), FD.cof());
+    for (const cube_ref& r : FD.refs())
+        if (cube_distance01(cube_at(r), raise) <= 1) near.append(r);
+    scoped_cube lower;
+    scoped_cube probe;
+    scoped_cube parts;
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        const_set mask = cd.var_part_sets[static_cast<std::size_t>(v)];
+        set_intersect(parts, freeset, mask);
+        if (set_is_empty(parts)) continue;
+        if (v < cd.num_binary_vars) {
+            // The one free part of a binary variable: the neighbour across it.
+            neighbour_cube(probe, raise, v, parts);
+            if (!cube_covered_by(near, probe)) set_unite(lower, lower, parts);
+            continue;
+        }
+        scoped_cube one;
+        set_for_each(static_cast<set>(parts), [&](std::int32_t i) {
+            set_zero(one, cd.size);
+            set_insert(one, i);
+            neighbour_cube(probe, raise, v, one);
+            if (!cube_covered_by(near, probe)) set_insert(lower, i);
+        });
+    }
+    set_minus(freeset, freeset, lower);
+    scoped_cube reach;
+    set_unite(reach, raise, freeset);
+    for (set p : sf_sets(CC))
+        if (set_has_flag(p, ACTIVE) && !set_implies(p, reach)) deactivate(CC, p);
+    set_family* BB = sf_create(10, cd.size);
+    if (!set_is_empty(freeset)) {
+        std::vector<std::int32_t> vars;
+        for (std::int32_t v = 0; v < cd.num_vars; ++v)
+            if (!sets_disjoint(freeset, cd.var_part_sets[static_cast<std::size_t>(v)]))
+                vars.push_back(v);
+        blocking_regions(cofactor(FD, reach), reach, vars, BB);
+    }
+    for (set p : sf_sets(BB)) set_flag_on(p, ACTIVE);
+    BB->active_count = BB->count;
+    if (debug_on(debug_expand1)) trace_sets("ESSEN_PARTS:", raise, freeset);
+    return BB;
+}
+
+set_family* expand(set_family* F, const offset_source& off, bool nonsparse) {
     const cube_desc& cd = cube_desc_state();
     F = crelo1_options().reorder_randomly ? shuffle_cover(F)
                                           : sort_by_part_weight(F, order_size_ascending);
@@ -295,10 +463,20 @@ set_family* expand(set_family* F, set_family* R, bool nonsparse) {
         set_flag_off(p, COVERED);
         set_flag_off(p, NONESSENTIAL);
     }
+    // Without an OFF-set cover the function is F u D u extra; F's cubes only
+    // grow within it while they are expanded.
+    cube_list FD;
+    if (off.R == nullptr) {
+        FD = cube_list(F->count + (off.D != nullptr ? off.D->count : 0) +
+                       (off.extra != nullptr ? off.extra->count : 0));
+        FD.append_all(F);
+        if (off.D != nullptr) FD.append_all(off.D);
+        if (off.extra != nullptr) FD.append_all(off.extra);
+    }
     for (set p : sf_sets(F)) {
         if (set_has_flag(p, PRIME) || set_has_flag(p, COVERED)) continue;
         std::int32_t num_covered = 0;
-        expand1(R, F, w, p, num_covered);
+        expand1(off.R, &FD, F, w, p, num_covered);
         if (debug_on(debug_expand))
             std::printf("EXPAND: %s (covered %d)\n", cube_text1(w.raise).c_str(), num_covered);
         for (std::int32_t i = set_word_count(p); i > 0; --i) p[i] = static_cast<set>(w.raise)[i];

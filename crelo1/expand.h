@@ -13,16 +13,48 @@
 // The working sets of one expansion: RAISE, the parts raised so far (at
 // first the cube), and FREESET, the parts not yet decided. Routines here
 // keep each family's active_count equal to its number of ACTIVE sets.
+//
+// The OFF-set need not be a cover at hand. EXPAND reads it only through
+// the cubes that meet the reach of the cube being expanded (RAISE u
+// FREESET once the parts that would hit it one variable away are lowered),
+// and every decision it takes depends on the points of the OFF-set there,
+// not on the cubes that cover them: which parts one raised part would hit,
+// which parts no OFF-set point needs lowered, whether a cube can be
+// covered, and the minimal sets of parts whose raising would hit it. So the
+// OFF-set may be given as the complement of the ON-set and DC-set: for
+// each cube the parts it cannot raise alone are found by covering tests,
+// and the OFF-set within its reach is the complement there. The result is
+// the same cover either way.
 #pragma once
 
 #include "set.h"
 
-/// Makes every cube of the ON-set F prime against the OFF-set R and drops
+/// The OFF-set as EXPAND reads it: the cover R, or, when R is none, the
+/// complement of the cubes of F (the cover being expanded), D and extra
+/// (none or a cover), which together must cover the ON-set and DC-set and
+/// nothing else.
+struct offset_source {
+    set_family* R = nullptr;
+    set_family* D = nullptr;
+    set_family* extra = nullptr;
+};
+
+/// Makes every cube of the ON-set F prime against the OFF-set and drops
 /// the cubes covered on the way; returns the cover (F is reused). Cubes
 /// already flagged PRIME are kept as they are. With nonsparse the parts of
 /// the sparse variables (every multiple-valued variable, the outputs among
-/// them) are never raised. R's ACTIVE flags are changed.
-[[nodiscard]] set_family* expand(set_family* F, set_family* R, bool nonsparse);
+/// them) are never raised. An OFF-set cover's ACTIVE flags are changed.
+[[nodiscard]] set_family* expand(set_family* F, const offset_source& off, bool nonsparse);
+
+/// The OFF-set cubes that block the expansion of the cube in RAISE when the
+/// OFF-set is the complement of the cubes of FD: lowers every part of
+/// FREESET whose raising alone would reach the OFF-set (a covering test
+/// each), makes the active cubes of CC that then lie outside RAISE u
+/// FREESET inactive, and returns the OFF-set within RAISE u FREESET as a
+/// new cover, every cube ACTIVE. This is the state ESSEN_PARTS leaves with
+/// the whole OFF-set as BB.
+[[nodiscard]] set_family* local_offset(const class cube_list& FD, set raise, set freeset,
+                                       set_family* CC);
 
 /// Lowers the parts that would bring RAISE to distance 0 of an active cube
 /// of BB one variable away; those BB cubes become inactive, and active

@@ -43,7 +43,7 @@ TEST_F(expand_test, empty_offset_gives_the_universal_cube) {
     setup_cube(3, {2});
     set_family* F = cover({"101 10", "0-- 01", "11- 11"});
     set_family* R = sf_create(0, cube_desc_state().size);
-    F = expand(F, R, false);
+    F = expand(F, {R}, false);
     EXPECT_EQ(texts(F), (std::vector<std::string>{"--- 11"}));
     EXPECT_TRUE(set_has_flag(sf_set(F, 0), PRIME));
     sf_release(F);
@@ -54,7 +54,7 @@ TEST_F(expand_test, prime_cover_is_kept) {
     setup_cube(2, {1});
     set_family* F = cover({"1- 1", "-1 1"});
     set_family* R = cover({"00 1"});
-    F = expand(F, R, false);
+    F = expand(F, {R}, false);
     EXPECT_EQ(texts(F), (std::vector<std::string>{"-1 1", "1- 1"}));
     sf_release(F);
     sf_release(R);
@@ -65,7 +65,7 @@ TEST_F(expand_test, expands_towards_cubes_it_can_cover) {
     // Minterms of x0 + x1 x2: 100 grows to 1-- and covers the other x0 ones.
     set_family* F = cover({"100 1", "101 1", "110 1", "111 1", "011 1"});
     set_family* R = cover({"000 1", "001 1", "010 1"});
-    F = expand(F, R, false);
+    F = expand(F, {R}, false);
     std::vector<std::string> got = texts(F);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"-11 1", "1-- 1"}));
@@ -79,10 +79,10 @@ TEST_F(expand_test, nonsparse_never_raises_outputs) {
     set_family* R = cover({"00 11"});
     // Both inputs could be raised; the minimum cover keeps the lower part
     // (x0 = 0) lowered.
-    set_family* G = expand(sf_clone(F), R, true);
+    set_family* G = expand(sf_clone(F), {R}, true);
     EXPECT_EQ(texts(G), (std::vector<std::string>{"-1 10"}));
     sf_release(G);
-    G = expand(F, R, false);
+    G = expand(F, {R}, false);
     EXPECT_EQ(texts(G), (std::vector<std::string>{"-1 11"}));
     sf_release(G);
     sf_release(R);
@@ -94,7 +94,7 @@ TEST_F(expand_test, intersecting_onset_and_offset_is_fatal) {
         {
             set_family* F = cover({"1- 1"});
             set_family* R = cover({"11 1"});
-            F = expand(F, R, false);
+            F = expand(F, {R}, false);
         },
         ::testing::ExitedWithCode(1), "\\? crelo1: ON-set and OFF-set are not orthogonal\n");
 }
@@ -111,7 +111,7 @@ TEST_F(expand_test, random_functions_give_primes) {
         set_family* R = logic::minterm_cover(f, logic::off);
         const std::int32_t before = F->count;
         if (round % 5 == 0) crelo1_options().reorder_randomly = 1;
-        F = expand(F, R, false);
+        F = expand(F, {R}, false);
         crelo1_options().reorder_randomly = 0;
         EXPECT_TRUE(logic::realises(F, f)) << "round " << round;
         EXPECT_LE(F->count, before);
@@ -133,7 +133,7 @@ TEST_F(expand_test, large_offsets_take_the_greedy_lowering) {
     logic::setup(f);
     set_family* F = logic::minterm_cover(f, logic::on);
     set_family* R = logic::minterm_cover(f, logic::off);
-    F = expand(F, R, false);
+    F = expand(F, {R}, false);
     EXPECT_TRUE(logic::realises(F, f));
     for (set p : sf_sets(F)) EXPECT_TRUE(logic::implicant(p, f));
     sf_release(F);
@@ -150,7 +150,7 @@ TEST_F(expand_test, essential_primes_match_the_points) {
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* D = logic::minterm_cover(f, logic::dc);
         set_family* R = logic::minterm_cover(f, logic::off);
-        F = expand(F, R, false);
+        F = expand(F, {R}, false);
         F = irredundant(F, D);
         // All primes of f: a prime of F is essential when it holds an on
         // value that no other prime holds.

@@ -38,14 +38,17 @@ set_family* reduce_gasp(set_family* F, set_family* D) {
 }
 
 // Grows the reduced cube G[i] towards the other reduced cubes it can cover
-// and adds the grown cubes to N.
-void expand1_gasp(set_family* G, set_family* D, set_family* R, const set_family* F, std::int32_t i,
-                  set_family* N) {
+// and adds the grown cubes to N. Without an OFF-set cover R, FD (F and D)
+// stands for the function.
+void expand1_gasp(set_family* G, set_family* D, set_family* R, const cube_list& FD,
+                  const set_family* F, std::int32_t i, set_family* N) {
     const cube_desc& cd = cube_desc_state();
     set gi = sf_set(G, i);
     if (debug_on(debug_expand1)) std::printf("\nEXPAND1_GASP:    \t%s\n", cube_text1(gi).c_str());
-    for (set p : sf_sets(R)) set_flag_on(p, ACTIVE);
-    R->active_count = R->count;
+    if (R != nullptr) {
+        for (set p : sf_sets(R)) set_flag_on(p, ACTIVE);
+        R->active_count = R->count;
+    }
     G->active_count = 0;
     for (std::int32_t j = 0; j < G->count; ++j) {
         set p = sf_set(G, j);
@@ -60,7 +63,12 @@ void expand1_gasp(set_family* G, set_family* D, set_family* R, const set_family*
     set freeset = set_minus(new_cube(), cd.full_cube, gi);
     set lower = new_cube();
     set grown = new_cube();
-    essen_parts(R, G, raise, freeset);
+    set_family* local = nullptr;
+    if (R != nullptr) {
+        essen_parts(R, G, raise, freeset);
+    } else {
+        R = local = local_offset(FD, raise, freeset, G);
+    }
     essen_raising(R, raise, freeset);
     for (std::int32_t j = 0; j < G->count; ++j) {
         set p = sf_set(G, j);
@@ -87,13 +95,16 @@ void expand1_gasp(set_family* G, set_family* D, set_family* R, const set_family*
     set_free(freeset);
     set_free(lower);
     set_free(grown);
+    sf_release(local);
 }
 
-set_family* expand_gasp(set_family* G, set_family* D, set_family* R, const set_family* F) {
+set_family* expand_gasp(set_family* G, set_family* D, set_family* R, set_family* F) {
     set_family* N = sf_create(10, cube_desc_state().size);
-    for (std::int32_t i = 0; i < G->count; ++i) expand1_gasp(G, D, R, F, i, N);
+    cube_list FD;
+    if (R == nullptr) FD = list_of_covers2(F, D);
+    for (std::int32_t i = 0; i < G->count; ++i) expand1_gasp(G, D, R, FD, F, i, N);
     N = sf_unique(N);
-    return expand(N, R, false);
+    return expand(N, {R, D, F}, false);
 }
 
 set_family* irred_gasp(set_family* F, set_family* D, set_family* N) {

@@ -11,11 +11,15 @@
 // removes a column or rows.
 #include "mincov.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 #include "contain.h"
 #include "options.h"
+#include "rsort.h"
 #include "runstat.h"
 
 namespace {
@@ -44,6 +48,503 @@ set_family* rows_by_meeting(const set_family* A, const_set columns, bool meeting
     for (set p : sf_sets(A))
         if (sets_disjoint(p, columns) != meeting) sf_add(R, p);
     return R;
+}
+
+// ---- The greedy search on a sparse table ---------------------------------
+//
+// The greedy mode runs the same steps as on set families (dominance,
+// essential columns, the independent set, the weighted column), on rows
+// held as sorted column lists, with the rows meeting each column listed
+// beside them. Every step gives the table, the order of its rows and
+// columns and the choices that the steps on families give: the orders are
+// total except between equal sets, and where equal columns meet the same
+// record sort decides which one stays.
+
+using column_list = std::vector<std::int32_t>;
+
+struct sparse_table {
+    std::int32_t columns = 0;
+    std::vector<column_list> rows;
+    // Per row: whether it changed since the last pass of
+    // remove_containing_rows. Rows that did not contain none of each other:
+    // they only lost rows beside them or had their columns renumbered.
+    std::vector<char> changed;
+};
+
+// Keeps the rows for which keep(row) holds, in their order.
+template <class Keep>
+void keep_rows(sparse_table& T, Keep keep) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < T.rows.size(); ++i) {
+        if (!keep(T.rows[i])) continue;
+        if (n != i) {
+            T.rows[n] = std::move(T.rows[i]);
+            T.changed[n] = T.changed[i];
+        }
+        ++n;
+    }
+    T.rows.resize(n);
+    T.changed.resize(n);
+}
+
+sparse_table sparse_of(const set_family* A) {
+    sparse_table T;
+    T.columns = A->sf_size;
+    T.rows.resize(static_cast<std::size_t>(A->count));
+    T.changed.assign(static_cast<std::size_t>(A->count), 1);
+    for (std::int32_t i = 0; i < A->count; ++i)
+        set_for_each(sf_set(A, i),
+                     [&](std::int32_t c) { T.rows[static_cast<std::size_t>(i)].push_back(c); });
+    return T;
+}
+
+// The order of two sets given as ascending lists when read as numbers
+// (element i worth 2^i): -1 when a is larger, 1 when smaller, 0 when equal.
+int value_descending(const column_list& a, const column_list& b) {
+    auto ia = a.rbegin();
+    auto ib = b.rbegin();
+    for (; ia != a.rend() && ib != b.rend(); ++ia, ++ib)
+        if (*ia != *ib) return *ia > *ib ? -1 : 1;
+    if (ia != a.rend()) return -1;
+    if (ib != b.rend()) return 1;
+    return 0;
+}
+
+// True when the sorted list a is a subset of the sorted list b.
+bool list_within(const column_list& a, const column_list& b) {
+    return std::includes(b.begin(), b.end(), a.begin(), a.end());
+}
+
+// The rows meeting each column, in row order.
+std::vector<column_list> rows_of_columns(const sparse_table& T) {
+    std::vector<column_list> by_column(static_cast<std::size_t>(T.columns));
+    for (std::size_t i = 0; i < T.rows.size(); ++i)
+        for (std::int32_t c : T.rows[i])
+            by_column[static_cast<std::size_t>(c)].push_back(static_cast<std::int32_t>(i));
+    return by_column;
+}
+
+// The kept rows of remove_containing_rows, found again by their columns: a
+// row with one column under that column, a larger one under its two rarest
+// columns. A row inside row r is then listed under a column or a pair of
+// columns of r, whichever of the two ways reads fewer lists.
+class subset_index {
+public:
+    subset_index(std::int32_t columns, const std::vector<std::int32_t>& frequency)
+        : columns_(columns),
+          frequency_(frequency),
+          singles_(static_cast<std::size_t>(columns)),
+          by_rarest_(static_cast<std::size_t>(columns)) {}
+
+    void add(const column_list& r, std::int32_t k) {
+        if (r.empty()) return;
+        std::int32_t a = r.front();
+        std::int32_t b = -1;
+        for (std::int32_t c : r) {
+            if (c == a) continue;
+            if (rarer(c, a)) {
+                b = a;
+                a = c;
+            } else if (b < 0 || rarer(c, b)) {
+                b = c;
+            }
+        }
+        by_rarest_[static_cast<std::size_t>(a)].push_back(k);
+        if (b < 0) {
+            singles_[static_cast<std::size_t>(a)].push_back(k);
+        } else {
+            pairs_[key(a, b)].push_back(k);
+        }
+    }
+
+    // Calls test(k) for the rows listed that may lie inside r, until it
+    // returns true; returns whether it did.
+    template <class Test>
+    bool any_inside(const column_list& r, Test test) const {
+        std::size_t by_column = 0;
+        for (std::int32_t c : r) by_column += by_rarest_[static_cast<std::size_t>(c)].size();
+        const std::size_t by_pair = r.size() * (r.size() - 1) / 2 + r.size();
+        auto scan = [&](const column_list& list) {
+            for (std::int32_t k : list)
+                if (test(k)) return true;
+            return false;
+        };
+        if (by_column <= by_pair || pairs_.empty()) {
+            for (std::int32_t c : r)
+                if (scan(by_rarest_[static_cast<std::size_t>(c)])) return true;
+            return false;
+        }
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            if (scan(singles_[static_cast<std::size_t>(r[i])])) return true;
+            for (std::size_t j = i + 1; j < r.size(); ++j) {
+                const auto it = pairs_.find(key(r[i], r[j]));
+                if (it != pairs_.end() && scan(it->second)) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool rarer(std::int32_t x, std::int32_t y) const {
+        const std::int32_t fx = frequency_[static_cast<std::size_t>(x)];
+        const std::int32_t fy = frequency_[static_cast<std::size_t>(y)];
+        return fx < fy || (fx == fy && x < y);
+    }
+    std::uint64_t key(std::int32_t x, std::int32_t y) const {
+        if (x > y) std::swap(x, y);
+        return static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(columns_) +
+               static_cast<std::uint64_t>(y);
+    }
+
+    std::int32_t columns_;
+    const std::vector<std::int32_t>& frequency_;
+    std::vector<column_list> singles_;
+    std::vector<column_list> by_rarest_;
+    std::unordered_map<std::uint64_t, column_list> pairs_;
+};
+
+// sf_remove_containing: the distinct rows that contain no other row, the
+// smaller first, equal sizes by increasing value. Two rows that have not
+// changed contain none of each other, so an unchanged row is tested only
+// against the changed ones.
+void remove_containing_rows(sparse_table& T) {
+    std::vector<std::int32_t> order(T.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+        const column_list& a = T.rows[static_cast<std::size_t>(x)];
+        const column_list& b = T.rows[static_cast<std::size_t>(y)];
+        if (a.size() != b.size()) return a.size() < b.size();
+        return value_descending(a, b) > 0;
+    });
+    std::vector<column_list> rows;
+    std::vector<char> changed;
+    rows.reserve(order.size());
+    changed.reserve(order.size());
+    for (std::int32_t i : order) {
+        column_list& r = T.rows[static_cast<std::size_t>(i)];
+        const char c = T.changed[static_cast<std::size_t>(i)];
+        if (!rows.empty() && rows.back() == r) {
+            changed.back() = static_cast<char>(changed.back() | c);
+            continue;
+        }
+        rows.push_back(std::move(r));
+        changed.push_back(c);
+    }
+    // The subset tests run on bit masks of the kept rows.
+    const std::size_t words = (static_cast<std::size_t>(T.columns) + 63) / 64;
+    std::vector<std::int32_t> frequency(static_cast<std::size_t>(T.columns), 0);
+    for (const column_list& r : rows)
+        for (std::int32_t c : r) ++frequency[static_cast<std::size_t>(c)];
+    subset_index all(T.columns, frequency);
+    subset_index all_changed(T.columns, frequency);
+    std::vector<std::uint64_t> masks;
+    std::vector<std::uint64_t> mask(words);
+    std::vector<std::size_t> sizes;
+    T.rows.clear();
+    T.changed.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        column_list& r = rows[i];
+        std::fill(mask.begin(), mask.end(), 0);
+        for (std::int32_t c : r)
+            mask[static_cast<std::size_t>(c) / 64] |= std::uint64_t{1} << (c % 64);
+        const bool contains = (changed[i] ? all : all_changed).any_inside(r, [&](std::int32_t k) {
+            if (sizes[static_cast<std::size_t>(k)] >= r.size()) return false;
+            const std::uint64_t* s = masks.data() + static_cast<std::size_t>(k) * words;
+            for (std::size_t w = 0; w < words; ++w)
+                if ((s[w] & ~mask[w]) != 0) return false;
+            return true;
+        });
+        if (contains) continue;
+        const auto k = static_cast<std::int32_t>(T.rows.size());
+        all.add(r, k);
+        if (changed[i]) all_changed.add(r, k);
+        masks.insert(masks.end(), mask.begin(), mask.end());
+        sizes.push_back(r.size());
+        T.rows.push_back(std::move(r));
+        T.changed.push_back(0);
+    }
+}
+
+// The columns step of mc_remove_dominance: columns (as sets of rows)
+// contained in a larger column go, equal columns leave the one the sort
+// puts last; the others are renumbered in the order of the sort (larger
+// first, equal sizes by decreasing value) and the map follows.
+void remove_contained_columns(sparse_table& T, column_map& map) {
+    const std::vector<column_list> by_column = rows_of_columns(T);
+    std::vector<std::int32_t> order(static_cast<std::size_t>(T.columns));
+    std::iota(order.begin(), order.end(), 0);
+    auto compare = [&](const std::int32_t* a, const std::int32_t* b) {
+        const column_list& x = by_column[static_cast<std::size_t>(*a)];
+        const column_list& y = by_column[static_cast<std::size_t>(*b)];
+        if (x.size() != y.size()) return x.size() > y.size() ? -1 : 1;
+        return value_descending(x, y);
+    };
+    record_sort_typed(order.data(), order.size(), compare);
+    std::vector<std::int32_t> kept;
+    kept.reserve(order.size());
+    for (std::int32_t c : order) {
+        if (!kept.empty() && compare(&kept.back(), &c) == 0) {
+            kept.back() = c;  // the later one of the run stays
+            continue;
+        }
+        kept.push_back(c);
+    }
+    // A column inside a larger one holds every row of it; the larger one is
+    // a column of each of those rows, so the shortest row names the
+    // candidates.
+    std::vector<std::int32_t> survivors;
+    survivors.reserve(kept.size());
+    for (std::int32_t x : kept) {
+        const column_list& rx = by_column[static_cast<std::size_t>(x)];
+        bool inside = false;
+        if (rx.empty()) {
+            for (std::int32_t y : kept)
+                if (!by_column[static_cast<std::size_t>(y)].empty()) inside = true;
+        } else {
+            const column_list* shortest = &T.rows[static_cast<std::size_t>(rx.front())];
+            for (std::int32_t r : rx)
+                if (T.rows[static_cast<std::size_t>(r)].size() < shortest->size())
+                    shortest = &T.rows[static_cast<std::size_t>(r)];
+            for (std::int32_t y : *shortest) {
+                const column_list& ry = by_column[static_cast<std::size_t>(y)];
+                if (y != x && ry.size() > rx.size() && list_within(rx, ry)) {
+                    inside = true;
+                    break;
+                }
+            }
+        }
+        if (!inside) survivors.push_back(x);
+    }
+    column_map moved(survivors.size());
+    for (std::size_t t = 0; t < survivors.size(); ++t)
+        moved[t] = map[static_cast<std::size_t>(survivors[t])];
+    map.swap(moved);
+    std::vector<std::size_t> before(T.rows.size());
+    for (std::size_t r = 0; r < T.rows.size(); ++r) {
+        before[r] = T.rows[r].size();
+        T.rows[r].clear();
+    }
+    for (std::size_t t = 0; t < survivors.size(); ++t)
+        for (std::int32_t r : by_column[static_cast<std::size_t>(survivors[t])])
+            T.rows[static_cast<std::size_t>(r)].push_back(static_cast<std::int32_t>(t));
+    for (std::size_t r = 0; r < T.rows.size(); ++r)
+        if (T.rows[r].size() < before[r]) T.changed[r] = 1;
+    T.columns = static_cast<std::int32_t>(survivors.size());
+}
+
+// mc_remove_dominance on a sparse table.
+void remove_dominance(sparse_table& T, set select, column_map& map) {
+    for (;;) {
+        if (debug_on(debug_mincov1))
+            std::printf("MC_REMOVE_DOMINANCE: size is %d by %d\n", static_cast<int>(T.rows.size()),
+                        T.columns);
+        if (T.rows.empty()) return;
+        remove_containing_rows(T);
+        remove_contained_columns(T, map);
+        std::vector<char> essential(static_cast<std::size_t>(T.columns), 0);
+        std::int32_t essentials = 0;
+        for (const column_list& r : T.rows) {
+            if (r.size() != 1) continue;
+            char& e = essential[static_cast<std::size_t>(r.front())];
+            if (!e) ++essentials;
+            e = 1;
+        }
+        if (debug_on(debug_mincov1))
+            std::printf("MC_REMOVE_DOMINANCE: size is %d by %d with %d essentials\n",
+                        static_cast<int>(T.rows.size()), T.columns, essentials);
+        if (essentials == 0) return;
+        keep_rows(T, [&](const column_list& r) {
+            for (std::int32_t c : r)
+                if (essential[static_cast<std::size_t>(c)]) return false;
+            return true;
+        });
+        for (std::int32_t c = 0; c < T.columns; ++c)
+            if (essential[static_cast<std::size_t>(c)])
+                set_insert(select, map[static_cast<std::size_t>(c)]);
+    }
+}
+
+// mc_independent_set on a sparse table, as row numbers. Row i's neighbours
+// are the rows sharing a column with it (itself among them); the rows
+// compatible with i are the others. The greedy choice takes the active rows
+// with the fewest active neighbours (the most compatible ones), then among
+// them the one with the fewest neighbours among these candidates, the
+// first on ties; it and its neighbours leave the active rows.
+std::vector<std::int32_t> independent_rows(const sparse_table& T, bool trace) {
+    const auto m = static_cast<std::int32_t>(T.rows.size());
+    const std::vector<column_list> by_column = rows_of_columns(T);
+    std::vector<std::int32_t> stamp(static_cast<std::size_t>(m), -1);
+    std::int32_t clock = 0;
+    // Calls f(j) for every neighbour j of row i, once each.
+    auto for_neighbours = [&](std::int32_t i, auto&& f) {
+        const std::int32_t now = clock++;
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)]) {
+            for (std::int32_t j : by_column[static_cast<std::size_t>(c)]) {
+                std::int32_t& st = stamp[static_cast<std::size_t>(j)];
+                if (st == now) continue;
+                st = now;
+                f(j);
+            }
+        }
+    };
+    // Each row's neighbours counted within a set of rows, by whichever way
+    // reads less: the rows of its columns one by one, or the union of bit
+    // masks of the rows meeting each of its columns.
+    const std::size_t words = (static_cast<std::size_t>(m) + 63) / 64;
+    std::vector<std::uint64_t> meeting(static_cast<std::size_t>(T.columns) * words, 0);
+    for (std::int32_t c = 0; c < T.columns; ++c)
+        for (std::int32_t j : by_column[static_cast<std::size_t>(c)])
+            meeting[static_cast<std::size_t>(c) * words + static_cast<std::size_t>(j) / 64] |=
+                std::uint64_t{1} << (j % 64);
+    std::vector<std::size_t> listed(static_cast<std::size_t>(m), 0);
+    for (std::int32_t i = 0; i < m; ++i)
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)])
+            listed[static_cast<std::size_t>(i)] += by_column[static_cast<std::size_t>(c)].size();
+    auto masked_cost = [&](std::int32_t i) {
+        return T.rows[static_cast<std::size_t>(i)].size() * words;
+    };
+    std::vector<std::uint64_t> neighbours(words);
+    auto count_within = [&](std::int32_t i, const std::vector<char>& in,
+                            const std::vector<std::uint64_t>& in_bits) {
+        std::int32_t count = 0;
+        if (listed[static_cast<std::size_t>(i)] <= masked_cost(i)) {
+            for_neighbours(i, [&](std::int32_t j) { count += in[static_cast<std::size_t>(j)]; });
+            return count;
+        }
+        std::fill(neighbours.begin(), neighbours.end(), 0);
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)]) {
+            const std::uint64_t* col = meeting.data() + static_cast<std::size_t>(c) * words;
+            for (std::size_t w = 0; w < words; ++w) neighbours[w] |= col[w];
+        }
+        for (std::size_t w = 0; w < words; ++w) count += std::popcount(neighbours[w] & in_bits[w]);
+        return count;
+    };
+    auto set_bit = [](std::vector<std::uint64_t>& bits, std::int32_t j, bool on) {
+        const std::uint64_t b = std::uint64_t{1} << (j % 64);
+        std::uint64_t& w = bits[static_cast<std::size_t>(j) / 64];
+        w = on ? (w | b) : (w & ~b);
+    };
+    std::vector<char> active(static_cast<std::size_t>(m), 1);
+    std::vector<std::uint64_t> active_bits(words, 0);
+    for (std::int32_t i = 0; i < m; ++i) set_bit(active_bits, i, true);
+    std::vector<std::int32_t> degree(static_cast<std::size_t>(m), 0);
+    for (std::int32_t i = 0; i < m; ++i)
+        degree[static_cast<std::size_t>(i)] = count_within(i, active, active_bits);
+    std::int32_t active_count = m;
+    std::vector<std::int32_t> result;
+    std::vector<std::int32_t> candidates;
+    std::vector<char> is_candidate(static_cast<std::size_t>(m), 0);
+    std::vector<std::uint64_t> candidate_bits(words, 0);
+    while (active_count > 0) {
+        std::int32_t fewest = 0x7fffffff;
+        candidates.clear();
+        for (std::int32_t i = 0; i < m; ++i) {
+            if (!active[static_cast<std::size_t>(i)]) continue;
+            const std::int32_t d = degree[static_cast<std::size_t>(i)];
+            if (d < fewest) {
+                fewest = d;
+                candidates.clear();
+            }
+            if (d == fewest) candidates.push_back(i);
+        }
+        for (std::int32_t i : candidates) {
+            is_candidate[static_cast<std::size_t>(i)] = 1;
+            set_bit(candidate_bits, i, true);
+        }
+        std::int32_t chosen = -1;
+        std::int32_t chosen_meets = 0x7fffffff;
+        for (std::int32_t i : candidates) {
+            const std::int32_t meets = count_within(i, is_candidate, candidate_bits);
+            if (meets < chosen_meets) {
+                chosen = i;
+                chosen_meets = meets;
+            }
+        }
+        for (std::int32_t i : candidates) {
+            is_candidate[static_cast<std::size_t>(i)] = 0;
+            set_bit(candidate_bits, i, false);
+        }
+        result.push_back(chosen);
+        std::vector<std::int32_t> leaving;
+        for_neighbours(chosen, [&](std::int32_t j) {
+            if (active[static_cast<std::size_t>(j)]) leaving.push_back(j);
+        });
+        std::size_t by_leaving = 0;
+        for (std::int32_t x : leaving) {
+            active[static_cast<std::size_t>(x)] = 0;
+            set_bit(active_bits, x, false);
+            --active_count;
+            by_leaving += listed[static_cast<std::size_t>(x)];
+        }
+        // The degrees of the active rows: less the leaving neighbours, or
+        // counted again among the active rows.
+        std::size_t by_counting = 0;
+        for (std::int32_t i = 0; i < m; ++i)
+            if (active[static_cast<std::size_t>(i)])
+                by_counting += std::min(listed[static_cast<std::size_t>(i)], masked_cost(i));
+        if (by_leaving <= by_counting) {
+            for (std::int32_t x : leaving)
+                for_neighbours(x, [&](std::int32_t j) { --degree[static_cast<std::size_t>(j)]; });
+        } else {
+            for (std::int32_t i = 0; i < m; ++i)
+                if (active[static_cast<std::size_t>(i)])
+                    degree[static_cast<std::size_t>(i)] = count_within(i, active, active_bits);
+        }
+    }
+    std::sort(result.begin(), result.end());
+    if (trace)
+        std::printf("MC_INDEPENDENT_SET: %d sets of size %d; %d are independent\n", m, T.columns,
+                    static_cast<int>(result.size()));
+    return result;
+}
+
+// select_branch_column on a sparse table: the column of the rows listed
+// with the largest weight, each row giving its columns 1024 / (columns -
+// 1); the lowest on ties.
+std::int32_t branch_column(const sparse_table& T, const std::vector<std::int32_t>& listed) {
+    std::vector<char> inside(static_cast<std::size_t>(T.columns), 0);
+    for (std::int32_t i : listed)
+        for (std::int32_t c : T.rows[static_cast<std::size_t>(i)])
+            inside[static_cast<std::size_t>(c)] = 1;
+    std::vector<std::int32_t> weight(static_cast<std::size_t>(T.columns), 0);
+    for (const column_list& r : T.rows) {
+        const std::int32_t w = 1024 / (static_cast<std::int32_t>(r.size()) - 1);
+        for (std::int32_t c : r)
+            if (inside[static_cast<std::size_t>(c)]) weight[static_cast<std::size_t>(c)] += w;
+    }
+    std::int32_t best = -1;
+    std::int32_t best_weight = 0;
+    for (std::int32_t c = 0; c < T.columns; ++c) {
+        if (weight[static_cast<std::size_t>(c)] > best_weight) {
+            best = c;
+            best_weight = weight[static_cast<std::size_t>(c)];
+        }
+    }
+    if (best == -1) minimiser_fatal("abs_select_restricted: should not have best_var == -1");
+    return best;
+}
+
+// The greedy mode of minimum_cover.
+void greedy_cover(const set_family* table, set solution, std::int32_t& bound) {
+    sparse_table A = sparse_of(table);
+    column_map map = identity_map(table->sf_size);
+    for (bool first = true; !A.rows.empty(); first = false) {
+        if (debug_on(debug_mincov))
+            std::printf("# MINCOV: %dx%d %d", static_cast<int>(A.rows.size()), A.columns,
+                        set_cardinality(solution));
+        remove_dominance(A, solution, map);
+        if (first) bound = set_cardinality(solution);
+        if (debug_on(debug_mincov))
+            std::printf(" %dx%d %d\n", static_cast<int>(A.rows.size()), A.columns,
+                        set_cardinality(solution));
+        if (A.rows.empty()) break;
+        const std::vector<std::int32_t> independent = independent_rows(A, debug_on(debug_mincov1));
+        if (first) bound += static_cast<std::int32_t>(independent.size());
+        const std::int32_t k = branch_column(A, independent);
+        set_insert(solution, map[static_cast<std::size_t>(k)]);
+        keep_rows(A,
+                  [&](const column_list& r) { return !std::binary_search(r.begin(), r.end(), k); });
+    }
 }
 
 void trace_new_best(const_set best, int level) {
@@ -288,26 +789,8 @@ set minimum_cover(const set_family* table, std::int32_t& bound) {
         solution = best;
         bound = set_cardinality(best);
     } else {
-        for (bool first = true; A->count > 0; first = false) {
-            if (debug_on(debug_mincov))
-                std::printf("# MINCOV: %dx%d %d", A->count, A->sf_size, set_cardinality(solution));
-            A = mc_remove_dominance(A, solution, map);
-            if (first) bound = set_cardinality(solution);
-            if (debug_on(debug_mincov))
-                std::printf(" %dx%d %d\n", A->count, A->sf_size, set_cardinality(solution));
-            if (A->count == 0) break;
-            set independent = mc_independent_set(A, debug_on(debug_mincov1));
-            if (first) bound += set_cardinality(independent);
-            const std::int32_t k = select_branch_column(A, independent);
-            set_free(independent);
-            set_insert(solution, map[static_cast<std::size_t>(k)]);
-            set_family* rest = sf_create(A->count, A->sf_size);
-            for (set p : sf_sets(A))
-                if (!set_contains(p, k)) sf_add(rest, p);
-            sf_release(A);
-            A = rest;
-        }
         sf_release(A);
+        greedy_cover(table, solution, bound);
     }
     if (debug_on(debug_mincov))
         std::printf("# MINCOV: sophisticated strategy yields %d with bound of %d\n",

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "compl.h"
 #include "contain.h"
+#include "cubelist.h"
 #include "cube.h"
 #include "essen.h"
 #include "expand.h"
@@ -44,7 +46,7 @@ set_family* minimize_pass(set_family* F, set_family* D, set_family* R) {
     }
 
     std::int64_t t = clock_ms();
-    F = expand(F, R, false);
+    F = expand(F, {R, Dw, nullptr}, false);
     account_step(t, stat_expand, F, cost);
     t = clock_ms();
     F = irredundant(F, Dw);
@@ -67,7 +69,7 @@ set_family* minimize_pass(set_family* F, set_family* D, set_family* R) {
                 F = reduce(F, Dw);
                 account_step(t, stat_reduce, F, cost);
                 t = clock_ms();
-                F = expand(F, R, false);
+                F = expand(F, {R, Dw, nullptr}, false);
                 account_step(t, stat_expand, F, cost);
                 t = clock_ms();
                 F = irredundant(F, Dw);
@@ -112,7 +114,7 @@ set_family* exact_minimize(set_family* F, set_family* D, set_family* R) {
     const int saved_exact = o.exact_mode;
     const std::uint32_t saved_debug = o.debug;
 
-    set_family* T = sf_clone(R);
+    set_family* T = R != nullptr ? sf_clone(R) : complement(list_of_covers2(F, D));
     sf_release(F);
     if (o.pi) {
         o.debug |= debug_irred | debug_mincov | debug_sharp;

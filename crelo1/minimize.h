@@ -2,7 +2,9 @@
 // minimisation.
 //
 // Both take the ON-set F, the don't-care set D and the OFF-set R of the
-// current cube description and return a new cover of the ON-set.
+// current cube description and return a new cover of the ON-set. R may be
+// none: the OFF-set is then the complement of F and D, which EXPAND makes
+// for each cube within its reach (expand.h); the result is the same.
 //
 // heuristic_minimize: EXPAND, IRREDUNDANT and ESSENTIAL once, then REDUCE,
 // EXPAND, IRREDUNDANT while the number of cubes falls, then LAST_GASP, all
@@ -21,5 +23,6 @@
 
 /// Takes over F; D and R stay unchanged.
 [[nodiscard]] set_family* heuristic_minimize(set_family* F, set_family* D, set_family* R);
-/// Releases F (the result depends only on D and R); D and R stay unchanged.
+/// Releases F (the result depends only on D and R, or on F and D when R is
+/// none); D and R stay unchanged.
 [[nodiscard]] set_family* exact_minimize(set_family* F, set_family* D, set_family* R);

@@ -17,6 +17,19 @@ int& sccc_level() {
     return level;
 }
 
+// Rows one reduction may visit in sccc_into. A reduction needs at most a
+// few thousand on the benchmark PLAs; a cube of a cover of many inputs
+// whose cubes overlap everywhere can need a search without end for the few
+// points only it covers, and such a cube is then left as it is. The bound
+// is 10 times the most any reduction of the benchmark PLAs needed.
+constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 17;
+
+// The rows the current reduction may still visit; below 0 it has given up.
+std::int64_t& sccc_budget() {
+    static std::int64_t budget = 0;
+    return budget;
+}
+
 set full_copy() { return set_assign(new_cube(), cube_desc_state().full_cube); }
 
 // (left AND cl) OR (right AND cr) into left; right, cl and cr are freed.
@@ -107,6 +120,10 @@ bool sccc_trivial(cube_list& T, set& result) {
 void sccc_into(cube_list T, const_set mask, set known) {
     const cube_desc& cd = cube_desc_state();
     if (set_implies(mask, known)) return;
+    std::int64_t& budget = sccc_budget();
+    if (budget < 0) return;
+    budget -= T.count();
+    if (budget < 0) return;
     auto add = [&](const_set r) {
         for (std::int32_t w = set_word_count(known); w > 0; --w) known[w] |= r[w] & mask[w];
     };
@@ -201,7 +218,9 @@ set reduce_cube(const cube_list& T, const_set p) {
         return set_intersect(r, r, p);
     }
     set r = new_cube();
+    sccc_budget() = reduce_cube_budget;
     sccc_into(cofactor(T, p), p, r);
+    if (sccc_budget() < 0) set_assign(r, p);  // given up: the cube stays as it is
     return r;
 }
 

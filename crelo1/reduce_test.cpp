@@ -85,7 +85,7 @@ TEST_F(reduce_test, reduce_keeps_the_function) {
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* D = logic::minterm_cover(f, logic::dc);
         set_family* R = logic::minterm_cover(f, logic::off);
-        F = expand(F, R, false);
+        F = expand(F, {R}, false);
         F = irredundant(F, D);
         const std::vector<std::string> before = texts(F);
         F = reduce(F, D);
@@ -167,7 +167,7 @@ TEST_F(reduce_test, last_gasp_finds_the_cover_that_expand_misses) {
         set_family* F = logic::minterm_cover(f, logic::on);
         set_family* D = logic::minterm_cover(f, logic::dc);
         set_family* R = logic::minterm_cover(f, logic::off);
-        F = irredundant(expand(F, R, false), D);
+        F = irredundant(expand(F, {R}, false), D);
         cover_cost cost;
         F = last_gasp(F, D, R, cost);
         EXPECT_TRUE(logic::realises(F, f)) << "round " << round;

@@ -147,7 +147,7 @@ void per_output_minimize(minimiser_pla& pla, per_output_step step, bool simplify
         if (!output_selected(pla, i, for_sofr)) continue;
         minimiser_pla_ptr pla1 = new_minimiser_pla();
         pla1->F = output_cofactor(pla.F, i);
-        pla1->R = output_cofactor(pla.R, i);
+        pla1->R = pla.R != nullptr ? output_cofactor(pla.R, i) : nullptr;
         pla1->D = output_cofactor(pla.D, i);
         if (!step(pla, *pla1, simplify, k, i)) break;
         output_uncofactor(pla1->F, i);

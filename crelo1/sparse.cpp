@@ -75,7 +75,7 @@ set_family* make_sparse(set_family* F, set_family* D, set_family* R) {
         if (cost.total == best.total) break;
         cost_copy(cost, best);
         t = clock_ms();
-        F = expand(F, R, true);
+        F = expand(F, {R, D, nullptr}, true);
         account_step(t, stat_raise_in, F, cost);
         if (cost.total == best.total) break;
         cost_copy(cost, best);

@@ -101,6 +101,15 @@ class taut_search {
 public:
     explicit taut_search(const cube_list& T);
     bool run() { return level(0, first_count_, 0, first_full_row_, first_ceiling_full_); }
+    /// run() within a budget of rows visited (-1: none): 1 or 0, or -1
+    /// when the budget ran out first.
+    int run_within(std::int64_t budget) {
+        budget_ = budget;
+        limited_ = budget >= 0;
+        const bool r = run();
+        if (budget_ < 0 && budget >= 0) return -1;
+        return r ? 1 : 0;
+    }
 
 private:
     std::int32_t words() const { return W > 0 ? W : words_; }
@@ -132,6 +141,10 @@ private:
                                    bool& ceiling_full);
     int try_partition(std::size_t at, std::int32_t n, std::int32_t d);
     std::int32_t find_unit_row(std::size_t at, std::int32_t n, std::int32_t& var) const;
+    std::int32_t split_var_of_largest_rows(std::size_t at, std::int32_t n);
+    std::int32_t row_signature(const set_word* row, set_word* sig) const;
+    std::int32_t rows_meeting(std::size_t at, std::int32_t n, std::int32_t d, const_set k,
+                              std::int32_t var);
     std::int32_t cofactor_rows(std::size_t at, std::int32_t n, std::int32_t d, std::size_t k_at,
                                std::int32_t var, std::size_t child, bool& full_row,
                                bool& ceiling_full);
@@ -154,6 +167,9 @@ private:
     std::vector<std::int32_t>& roots_;     // try_partition: union-find of the variables
     std::vector<std::int32_t>& row_vars_;  // try_partition: a variable of each row
     std::vector<char>& taken_;
+    // run_within: rows that may still be visited; below 0 the search stops.
+    std::int64_t budget_ = -1;
+    bool limited_ = false;
 };
 
 template <int W>
@@ -224,6 +240,10 @@ void taut_search<W>::sub_missing(const set_word* row, std::int32_t* zero) const 
 template <int W>
 bool taut_search<W>::level(std::size_t at, std::int32_t n, std::int32_t d, bool full_row,
                            bool ceiling_full) {
+    if (limited_) {
+        budget_ -= n;
+        if (budget_ < 0) return false;
+    }
     taut_module& m = module();
     const bool tracing = debug_on(debug_taut);
     if (tracing) trace_cofactor_rows("TAUTOLOGY", m.tautology_depth++, cof_at(at), rows_at(at), n);
@@ -251,10 +271,17 @@ bool taut_search<W>::level(std::size_t at, std::int32_t n, std::int32_t d, bool 
         set cl = set_zero(store_.data() + top, cd_.size);
         set cr = set_zero(store_.data() + top + set_words_, cd_.size);
         const std::int32_t best = binate_split_select(cof_at(at), cl, cr, debug_taut);
-        std::int32_t k = cofactor_rows(at, n, d, top, best, child, full_row, ceiling_full);
+        // The half with fewer rows first: where fewer cubes are left, a
+        // point they miss is found sooner. Both halves are searched when
+        // the first is covered, so the answer is the same.
+        std::size_t first = top;
+        std::size_t second = top + set_words_;
+        if (rows_meeting(at, n, d, cr, best) < rows_meeting(at, n, d, cl, best))
+            std::swap(first, second);
+        std::int32_t k = cofactor_rows(at, n, d, first, best, child, full_row, ceiling_full);
         r = level(child, k, d + 1, full_row, ceiling_full) ? taut_yes : taut_no;
         if (r == taut_yes) {
-            k = cofactor_rows(at, n, d, top + set_words_, best, child, full_row, ceiling_full);
+            k = cofactor_rows(at, n, d, second, best, child, full_row, ceiling_full);
             r = level(child, k, d + 1, full_row, ceiling_full) ? taut_yes : taut_no;
         }
     }
@@ -282,8 +309,11 @@ int taut_search<W>::easy_cases(std::size_t at, std::int32_t& n, std::int32_t d, 
         }
         unit_row_ = find_unit_row(at, n, unit_var_);
         if (unit_row_ >= 0) return taut_unit;
-        if (cc.var_zero_count[static_cast<std::size_t>(cc.split_var)] < n / 2)
-            return try_partition(at, n, d);
+        if (cc.var_zero_count[static_cast<std::size_t>(cc.split_var)] < n / 2) {
+            const int r = try_partition(at, n, d);
+            if (r != taut_split) return r;
+        }
+        cc.split_var = split_var_of_largest_rows(at, n);
         return taut_split;
     }
 }
@@ -324,6 +354,109 @@ std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n,
         }
     }
     return -1;
+}
+
+// The variables in which a row is not full, as bits of sig (sig_words_
+// words): for a binary variable the lower bit of its two, for a
+// multiple-valued one a bit after the binary words. Returns their number.
+template <int W>
+std::int32_t taut_search<W>::row_signature(const set_word* row, set_word* sig) const {
+    constexpr set_word lower_bits = 0x5555555555555555ULL;
+    const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
+    std::int32_t count = 0;
+    for (std::int32_t w = 0; w < binary_words; ++w) {
+        const set_word m = w + 1 == cd_.input_word ? cd_.input_word_mask : lower_bits;
+        sig[w] = ~(row[w] & (row[w] >> 1)) & m;
+        count += std::popcount(sig[w]);
+    }
+    for (std::int32_t w = binary_words; w < sig_words_; ++w) sig[w] = 0;
+    for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars; ++v) {
+        const auto vi = static_cast<std::size_t>(v);
+        const_set mask = cd_.var_part_sets[vi];
+        bool full = true;
+        for (std::int32_t w = cd_.var_first_word[vi]; w <= cd_.var_last_word[vi]; ++w)
+            if ((row[w - 1] & mask[w]) != mask[w]) full = false;
+        if (!full) {
+            const std::int32_t bit = binary_words * set_word_bits + (v - cd_.num_binary_vars);
+            sig[bit / set_word_bits] |= set_word{1} << (bit % set_word_bits);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The splitting variable: among the variables that are not full in the
+// rows with the fewest such variables (the largest cubes, which cover the
+// most), the one with the most active parts, then the most missing parts;
+// the first on a tie. Splitting there soon turns those rows into unit rows.
+// The answer does not depend on the choice; a split on the most binate
+// variable of all rows can go deep through variables that only small cubes
+// use before it meets the ones that decide.
+template <int W>
+std::int32_t taut_search<W>::split_var_of_largest_rows(std::size_t at, std::int32_t n) {
+    const cube_counts& cc = cube_counts_state();
+    const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
+    const std::int32_t sw = sig_words_;
+    sigs_.assign(static_cast<std::size_t>(2 * sw), 0);
+    set_word* sig = sigs_.data();
+    set_word* chosen = sigs_.data() + sw;
+    std::int32_t fewest = 0x7fffffff;
+    const set_word* row = rows_at(at);
+    for (std::int32_t i = 0; i < n; ++i, row += words()) {
+        const std::int32_t count = row_signature(row, sig);
+        if (count > fewest) continue;
+        if (count < fewest) {
+            fewest = count;
+            for (std::int32_t w = 0; w < sw; ++w) chosen[w] = 0;
+        }
+        for (std::int32_t w = 0; w < sw; ++w) chosen[w] |= sig[w];
+    }
+    std::int32_t best = cc.split_var;
+    std::int32_t best_active = -1;
+    std::int32_t best_zero = -1;
+    for (std::int32_t w = 0; w < sw; ++w) {
+        for (set_word bits = chosen[w]; bits != 0; bits &= bits - 1) {
+            const std::int32_t bit = w * set_word_bits + std::countr_zero(bits);
+            const std::int32_t v = bit < binary_words * set_word_bits
+                                       ? bit / 2
+                                       : cd_.num_binary_vars + bit - binary_words * set_word_bits;
+            const auto vi = static_cast<std::size_t>(v);
+            const std::int32_t active = cc.var_parts_active[vi];
+            const std::int32_t zero = cc.var_zero_count[vi];
+            if (active < 2) continue;
+            if (active > best_active || (active == best_active && zero > best_zero)) {
+                best = v;
+                best_active = active;
+                best_zero = zero;
+            }
+        }
+    }
+    return best;
+}
+
+// The number of rows of a level that hold a part of k in variable var.
+template <int W>
+std::int32_t taut_search<W>::rows_meeting(std::size_t at, std::int32_t n, std::int32_t d,
+                                          const_set k, std::int32_t var) {
+    const auto vi = static_cast<std::size_t>(var);
+    const_set mask = cd_.var_part_sets[vi];
+    if (var < cd_.num_binary_vars) {
+        const std::int32_t* zero = zero_at(d);
+        const std::int32_t p = cd_.var_first[vi];
+        if (set_contains(k, p) && set_contains(k, p + 1)) return n;
+        return n - zero[set_contains(k, p) ? p : p + 1];
+    }
+    std::int32_t count = 0;
+    const set_word* row = rows_at(at);
+    for (std::int32_t i = 0; i < n; ++i, row += words()) {
+        for (std::int32_t w = cd_.var_first_word[vi]; w <= cd_.var_last_word[vi]; ++w) {
+            if ((row[w - 1] & mask[w] & k[w]) != 0) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
 }
 
 // unate_reduction on the rows of a level; returns the rows kept and updates
@@ -379,7 +512,6 @@ int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d
     const cube_counts& cc = cube_counts_state();
     const std::int32_t sw = sig_words_;
     const std::int32_t binary_words = cd_.input_word > 0 ? cd_.input_word : 0;
-    constexpr set_word lower_bits = 0x5555555555555555ULL;
     std::vector<std::int32_t>& root = roots_;
     root.resize(static_cast<std::size_t>(cd_.num_vars));
     for (std::int32_t v = 0; v < cd_.num_vars; ++v) root[static_cast<std::size_t>(v)] = v;
@@ -399,23 +531,7 @@ int taut_search<W>::try_partition(std::size_t at, std::int32_t n, std::int32_t d
     const set_word* rows = rows_at(at);
     for (std::int32_t i = 0; i < n; ++i) {
         const set_word* row = rows + static_cast<std::size_t>(i) * words();
-        for (std::int32_t w = 0; w < sw; ++w) sig[w] = 0;
-        for (std::int32_t w = 1; w <= binary_words; ++w) {
-            const set_word m = w == cd_.input_word ? cd_.input_word_mask : lower_bits;
-            const set_word x = row[w - 1];
-            sig[w - 1] = ~(x & (x >> 1)) & m;
-        }
-        for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars; ++v) {
-            const auto vi = static_cast<std::size_t>(v);
-            const_set mask = cd_.var_part_sets[vi];
-            bool full = true;
-            for (std::int32_t w = cd_.var_first_word[vi]; w <= cd_.var_last_word[vi]; ++w)
-                if ((row[w - 1] & mask[w]) != mask[w]) full = false;
-            if (!full) {
-                const std::int32_t bit = binary_words * set_word_bits + (v - cd_.num_binary_vars);
-                sig[bit / set_word_bits] |= set_word{1} << (bit % set_word_bits);
-            }
-        }
+        row_signature(row, sig);
         // a: the set of the row's first variable, which takes in the
         // sets of the others.
         std::int32_t a = -1;
@@ -569,13 +685,13 @@ std::int32_t taut_search<W>::cofactor_rows(std::size_t at, std::int32_t n, std::
     return kept;
 }
 
-bool run_search(const cube_list& T) {
+int run_search(const cube_list& T, std::int64_t budget) {
     switch (set_word_count(cube_desc_state().full_cube)) {
-    case 1: return taut_search<1>(T).run();
-    case 2: return taut_search<2>(T).run();
-    case 3: return taut_search<3>(T).run();
-    case 4: return taut_search<4>(T).run();
-    default: return taut_search<0>(T).run();
+    case 1: return taut_search<1>(T).run_within(budget);
+    case 2: return taut_search<2>(T).run_within(budget);
+    case 3: return taut_search<3>(T).run_within(budget);
+    case 4: return taut_search<4>(T).run_within(budget);
+    default: return taut_search<0>(T).run_within(budget);
     }
 }
 
@@ -621,9 +737,13 @@ bool find_tautology_easy_cases(cube_list& T, set_family*& result) {
 
 covering_candidates& covering_candidates_state() { return module().candidates; }
 
-bool tautology(cube_list T) { return run_search(T); }
+bool tautology(cube_list T) { return run_search(T, -1) == 1; }
 
 bool cube_covered_by(const cube_list& T, const_set k) { return tautology(cofactor(T, k)); }
+
+int cube_covered_within(const cube_list& T, const_set k, std::int64_t budget) {
+    return run_search(cofactor(T, k), budget);
+}
 
 set_family* find_tautology(cube_list T) {
     taut_module& m = module();

@@ -11,7 +11,10 @@ otherwise).
   families: parity n | threshold n k | adder n | multiplier n | counter n |
             fsm states inputs branch mealy seed |
             blocks inputs outputs cubes group literals seed |
-            windows inputs outputs cubes support literals seed
+            windows inputs outputs cubes support literals seed |
+            rand inputs outputs cubes literals seed |
+            split inputs outputs cubes literals seed |
+            sym n low high
 """
 import itertools
 import math
@@ -170,6 +173,56 @@ def random_windows(inputs, outputs, cubes, support, literals, seed):
     return Case("windows%d_%d_%d" % (inputs, outputs, cubes), inputs, outputs, rows)
 
 
+def random_output(rng, outputs):
+    """One output chosen at random."""
+    o = rng.randrange(outputs)
+    return "".join("1" if k == o else "0" for k in range(outputs))
+
+
+def random_input(rng, inputs, literals):
+    """Input text with `literals` literals (0 or 1) on random inputs."""
+    row = ["-"] * inputs
+    for v in rng.sample(range(inputs), min(inputs, literals)):
+        row[v] = rng.choice("01")
+    return row
+
+
+def random_cubes(inputs, outputs, cubes, literals, seed):
+    """Random cubes, each driving one output chosen at random."""
+    rng = random.Random(seed)
+    rows = [("".join(random_input(rng, inputs, literals)), random_output(rng, outputs))
+            for _ in range(cubes)]
+    return Case("rand%d_%d_%d" % (inputs, outputs, cubes), inputs, outputs, rows)
+
+
+def split_cubes(inputs, outputs, cubes, literals, seed):
+    """Random cubes as random_cubes makes them, each cut into four pieces on
+    two of its don't-care inputs: cubes / 4 cubes cover the function, and
+    the pieces come in random order."""
+    rng = random.Random(seed)
+    rows = []
+    while len(rows) < cubes:
+        cube = random_input(rng, inputs, literals)
+        free = [i for i, c in enumerate(cube) if c == "-"]
+        if len(free) < 2:
+            continue
+        a, b = rng.sample(free, 2)
+        outs = random_output(rng, outputs)
+        for va, vb in (("0", "0"), ("0", "1"), ("1", "0"), ("1", "1")):
+            cube[a], cube[b] = va, vb
+            rows.append(("".join(cube), outs))
+    rows = rows[:cubes]
+    rng.shuffle(rows)
+    return Case("split%d_%d_%d" % (inputs, outputs, cubes), inputs, outputs, rows)
+
+
+def symmetric(n, low, high):
+    """One output, on when between low and high of the n inputs are on
+    (sym(9, 3, 6) is the published 9sym, whose minimum is 84 cubes)."""
+    rows = truth_table_rows(n, 1, lambda x: 1 if low <= bin(x).count("1") <= high else 0)
+    return Case("sym%d_%d_%d" % (n, low, high), n, 1, rows)
+
+
 FAMILIES = {
     "parity": (parity, 1),
     "threshold": (threshold, 2),
@@ -179,6 +232,9 @@ FAMILIES = {
     "fsm": (fsm, 5),
     "blocks": (random_blocks, 6),
     "windows": (random_windows, 6),
+    "rand": (random_cubes, 5),
+    "split": (split_cubes, 5),
+    "sym": (symmetric, 3),
 }
 
 
