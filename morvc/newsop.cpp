@@ -1,6 +1,15 @@
 // morvc/newsop.cpp: cubes and covers of the sum-of-products conversion.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <queue>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "mem.h"
 #include "parse.h"
@@ -89,165 +98,404 @@ inline bool may_be_related(const cube& x, const cube& y) {
     return x_only == 0 || y_only == 0;
 }
 
-bool are_related(const cube& a, const cube& b) {
-    if (!may_be_related(a, b)) return false;
-    return compare_cubes(a, b).how != relation::unrelated;
-}
+/// The place of a cube in a cover: cubes stand in ascending order of
+/// their ids; a cover can grow at both ends.
+using cube_id = std::int64_t;
 
-// A cover with what is known of it: the positions of its "marked" cubes,
-// those that may be related to another of its cubes. Every pair of
-// unmarked cubes is unrelated (compares unrelated), so inserting them one
-// by one would change none of them.
-struct built_cover {
-    cover cubes;
-    std::vector<std::size_t> marked;  ///< ascending
+// Where the cubes of a cover that may be related to a cube q are found.
+// Two related cubes have at most one opposite position, so on the first
+// positions (the key) one of them meets q or q with one literal turned
+// round. Each cube is filed under every point of the key it covers; a cube
+// with many '-' in the key is kept on a list of its own, which every
+// lookup reads whole.
+class cube_index {
+public:
+    static constexpr int key_width = 16;
+    static constexpr int filed_dashes = 5;  ///< at most 32 points per cube
+
+    explicit cube_index(int width)
+        : bits_(std::min(width, key_width)),
+          mask_((std::uint64_t{1} << bits_) - 1),
+          heads_(std::size_t{1} << bits_, none) {}
+
+    void add(cube_id id, const cube& c) {
+        const key k = key_of(c);
+        if (std::popcount(k.dashes) > filed_dashes) {
+            wide_.push_back(id);
+            return;
+        }
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) {
+            std::int32_t entry;
+            if (free_ != none) {
+                entry = free_;
+                free_ = pool_[static_cast<std::size_t>(entry)].next;
+            } else {
+                entry = static_cast<std::int32_t>(pool_.size());
+                pool_.emplace_back();
+            }
+            pool_[static_cast<std::size_t>(entry)] = {id, heads_[point]};
+            heads_[point] = entry;
+        });
+    }
+
+    void remove(cube_id id, const cube& c) {
+        const key k = key_of(c);
+        if (std::popcount(k.dashes) > filed_dashes) {
+            auto at = std::find(wide_.begin(), wide_.end(), id);
+            SUITE_CHECK(at != wide_.end(), "newsop");
+            *at = wide_.back();
+            wide_.pop_back();
+            return;
+        }
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) {
+            std::int32_t* link = &heads_[point];
+            while (*link != none && pool_[static_cast<std::size_t>(*link)].id != id) {
+                link = &pool_[static_cast<std::size_t>(*link)].next;
+            }
+            SUITE_CHECK(*link != none, "newsop");
+            const std::int32_t entry = *link;
+            *link = pool_[static_cast<std::size_t>(entry)].next;
+            pool_[static_cast<std::size_t>(entry)].next = free_;
+            free_ = entry;
+        });
+    }
+
+    /// The entries a lookup of q reads.
+    [[nodiscard]] std::size_t cost(const cube& q) const {
+        const key k = key_of(q);
+        const auto literals = static_cast<std::size_t>(std::popcount(k.ones | k.zeros));
+        return ((1 + literals) << std::popcount(k.dashes)) + wide_.size();
+    }
+
+    /// Hands `found` every cube that may be related to q (some more than
+    /// once, and some that are not).
+    template <class F>
+    void lookup(const cube& q, F found) const {
+        const key k = key_of(q);
+        auto read = [&](std::uint64_t point) {
+            for (std::int32_t e = heads_[point]; e != none;) {
+                const entry& at = pool_[static_cast<std::size_t>(e)];
+                found(at.id);
+                e = at.next;
+            }
+        };
+        each_point(k.ones, k.dashes, read);
+        for (std::uint64_t literals = k.ones | k.zeros; literals != 0; literals &= literals - 1) {
+            each_point(k.ones ^ (literals & -literals), k.dashes, read);
+        }
+        for (cube_id id : wide_) found(id);
+    }
+
+private:
+    static constexpr std::int32_t none = -1;
+    struct key {
+        std::uint64_t ones, zeros, dashes;
+    };
+    struct entry {
+        cube_id id = 0;
+        std::int32_t next = none;
+    };
+
+    [[nodiscard]] key key_of(const cube& c) const {
+        const std::uint64_t ones = c.ones(0) & mask_;
+        const std::uint64_t zeros = c.zeros(0) & mask_;
+        return {ones, zeros, mask_ & ~(ones | zeros)};
+    }
+    // Every point ones | s for the subsets s of dashes.
+    template <class F>
+    static void each_point(std::uint64_t ones, std::uint64_t dashes, F f) {
+        std::uint64_t s = 0;
+        do {
+            f(ones | s);
+            s = (s - dashes) & dashes;
+        } while (s != 0);
+    }
+
+    int bits_;
+    std::uint64_t mask_;
+    std::vector<std::int32_t> heads_;  ///< per point, the first entry
+    std::vector<entry> pool_;
+    std::int32_t free_ = none;
+    std::vector<cube_id> wide_;
 };
 
-// A cover of which nothing is known: every cube is marked.
-built_cover unknown_cover(cover cubes) {
-    built_cover out{std::move(cubes), {}};
-    out.marked.resize(out.cubes.size());
-    for (std::size_t i = 0; i < out.marked.size(); ++i) out.marked[i] = i;
-    return out;
-}
-
-// A cover under construction in reduced mode. Cubes are kept in insertion
-// order; an erased cube is only flagged, so erasing costs nothing, and the
-// live cubes are moved together once most are erased. As in built_cover, every pair of unmarked
-// live cubes is unrelated: a cube is marked when it changes in place, when it changed while it was
-// inserted, when it was marked in the cover it came from, and, when another cover is added, every
-// cube that was there before.
+// A cover under construction, with what is known of it: its "marked"
+// cubes, those that may be related to another of its cubes. Every pair of
+// unmarked live cubes is unrelated (compares unrelated). An erased cube is
+// only flagged until the cover is finished.
 //
-// add inserts a cover's cubes with the very comparisons and results of
-// inserting them one by one. An unchanged, unmarked cube of that cover is
-// unrelated to every unmarked cube here, so its scan visits only the
-// marked cubes until the cube itself changes; from there on it visits
-// every live cube, as the plain scan does. A sum built a term at a time,
-// where each union inserts the whole cover built so far behind the new
-// term, then costs about the size of the cover per union rather than its
-// square, while the covers come out cube for cube as the plain scans make
-// them.
+// Inserting a cube compares it, in order, with every live cube it may be
+// related to (an index finds them once the cover is large); the others
+// would compare unrelated and change nothing. Adding a cover inserts its
+// cubes one by one with the very comparisons and results of the plain
+// scans. When the cover added is the larger one (a sum built a term at a
+// time, where each union inserts the new term and then the whole cover
+// built so far), the cubes here move in front of it instead, and only the
+// cubes that meet one of them or a marked cube are inserted: an unmarked
+// cube that nothing touches would be compared only with cubes it is
+// unrelated to, and stays as it is in its place. A union then costs about
+// the cubes it changes rather than the size of the cover.
 class cover_builder {
 public:
-    /// Marked cubes that finish always checks (see there).
-    static constexpr std::size_t refine_limit = 16;
+    /// From this size on, the related cubes are looked up in an index.
+    static constexpr std::size_t indexed_size = 48;
 
-    cover_builder(morvc_run& run, int width) : run_(run), width_(width) {}
+    explicit cover_builder(int width) : width_(width) {}
 
-    // Inserts the cubes of `part` in order, one work step each.
-    void add(built_cover part) {
-        marked_.clear();
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] != 0) marked_.push_back(i);
-        }
-        cubes_.reserve(cubes_.size() + part.cubes.size());
-        alive_.reserve(alive_.size() + part.cubes.size());
-        std::size_t next_marked = 0;
-        for (std::size_t j = 0; j < part.cubes.size(); ++j) {
-            work_step(run_);
-            cube& x = part.cubes[j];
-            const bool x_marked = next_marked < part.marked.size() && part.marked[next_marked] == j;
-            if (x_marked) {
-                ++next_marked;
-                insert(std::move(x), true);
-            } else {
-                insert_unmarked(std::move(x));
-            }
-        }
-    }
-
-    // Takes the cubes as they are, as cubes of unknown relations.
-    void load(cover part) {
+    /// Takes the cubes as they are, as cubes of unknown relations.
+    static cover_builder unknown(cover part, int width) {
+        cover_builder out(width);
         for (cube& x : part) {
-            check_cube(x, width_);
-            append(std::move(x), true);
+            check_cube(x, width);
+            out.append(std::move(x), true);
+        }
+        return out;
+    }
+    /// One cube, or none.
+    static cover_builder of(std::optional<cube> c, int width) {
+        cover_builder out(width);
+        if (c) out.append(std::move(*c), false);
+        return out;
+    }
+
+    [[nodiscard]] std::size_t size() const { return live_; }
+    [[nodiscard]] int width() const { return width_; }
+
+    /// Calls f with every live cube, in order.
+    template <class F>
+    void each(F f) const {
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) f(at(id).c);
         }
     }
 
-    // The plain scan of every live cube, from the first; the cube is
-    // appended marked when `marked` or when it changed.
-    void insert(cube x, bool marked = false) {
-        check_cube(x, width_);
-        drop_erased();
-        bool changed = false;
-        if (scan(x, 0, cubes_.size(), changed)) append(std::move(x), marked || changed);
-    }
-
-    // The live cubes, in order.
-    cover live_cubes() {
+    /// The live cubes, in order.
+    cover take() {
         cover out;
-        out.reserve(cubes_.size());
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] != 0) out.push_back(std::move(cubes_[i]));
+        out.reserve(live_);
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) out.push_back(std::move(at(id).c));
         }
         return out;
     }
 
-    // The cover built, its erased cubes dropped. When few cubes are marked,
-    // a marked cube that is unrelated to every other cube is no longer
-    // marked: that check costs the cover's size per marked cube, and pays
-    // when the cover is added to another (a sum built a term at a time).
-    // Many marked cubes stay marked: such a cover would be scanned nearly
-    // whole anyway.
-    built_cover finish() {
-        std::vector<char> related(cubes_.size(), 0);
-        const bool refine = marked_.size() <= refine_limit + cubes_.size() / 16;
-        for (std::size_t i : marked_) {
-            if (alive_[i] == 0 || related[i] != 0) continue;
-            related[i] = 1;
-            if (!refine) continue;
-            related[i] = 0;
-            for (std::size_t j = 0; j < cubes_.size(); ++j) {
-                if (j != i && alive_[j] != 0 && are_related(cubes_[i], cubes_[j])) {
-                    related[i] = related[j] = 1;
+    /// Appends a cube without comparing it (plain mode).
+    void append_plain(cube x) { append(std::move(x), false); }
+
+    /// The cubes of `part` after these (plain mode).
+    void concatenate(cover_builder part) {
+        if (part.live_ > live_) {
+            move_in_front_of(std::move(part));
+            return;
+        }
+        for (cube_id id = part.first_id(); id < part.end_id(); ++id) {
+            slot& s = part.at(id);
+            if (s.alive) append(std::move(s.c), false);
+        }
+    }
+
+    /// Inserts x after comparing it with the live cubes, from the first;
+    /// it is appended (marked when `marked` or when it changed) unless it
+    /// is dropped.
+    void insert(cube x, bool marked = false) {
+        check_cube(x, width_);
+        bool changed = false;
+        if (scan(x, first_id(), end_id(), changed)) append(std::move(x), marked || changed);
+    }
+
+    /// Inserts the cubes of `part` in order.
+    void add(cover_builder part) {
+        if (part.live_ == 0) return;
+        if (part.live_ <= live_) {
+            for (cube_id id = part.first_id(); id < part.end_id(); ++id) {
+                slot& s = part.at(id);
+                if (s.alive) insert(std::move(s.c), part.is_marked(id));
+            }
+            return;
+        }
+        // The cubes here go in front of part's, every one marked, and
+        // part's cubes are inserted where they stand.
+        const cube_id from = part.first_id();
+        const cube_id to = part.end_id();
+        const std::vector<cube_id> pending_marked = part.live_marks();
+        marked_ = move_in_front_of(std::move(part));
+        reinsert(from, to, pending_marked);
+    }
+
+    /// Ends a step of the construction: erased cubes go once they are
+    /// many, and a marked cube that is unrelated to every other cube is no
+    /// longer marked.
+    void finish() {
+        std::vector<cube_id> related;
+        std::vector<cube_id> near;
+        for (cube_id id : marked_) {
+            if (!at(id).alive) continue;
+            candidates(at(id).c, first_id(), end_id(), near);
+            for (cube_id other : near) {
+                if (other != id &&
+                    compare_cubes(at(id).c, at(other).c).how != relation::unrelated) {
+                    related.push_back(id);
                     break;
                 }
             }
         }
-        built_cover out;
-        out.cubes.reserve(cubes_.size());
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] == 0) continue;
-            if (related[i] != 0) out.marked.push_back(out.cubes.size());
-            out.cubes.push_back(std::move(cubes_[i]));
-        }
-        return out;
+        marked_ = std::move(related);
+        if (dead_ >= 64 && dead_ > live_) compact();
     }
 
 private:
-    // An unmarked cube of an added cover: while it is unchanged only the
-    // marked cubes can touch it (a cube changed in place on the way is
-    // marked already); once it changed, every live cube after that point
-    // is compared with it.
-    void insert_unmarked(cube x) {
-        check_cube(x, width_);
-        drop_erased();
-        const std::size_t end = cubes_.size();
-        bool changed = false;
-        bool keep = true;
-        for (std::size_t k = 0; keep && !changed && k < marked_.size(); ++k) {
-            const std::size_t i = marked_[k];
-            if (alive_[i] == 0) continue;
-            keep = step(x, i, changed);
-            if (keep && changed) keep = scan(x, i + 1, end, changed);
-        }
-        if (keep) append(std::move(x), changed);
+    struct slot {
+        cube c;
+        bool alive = false;
+    };
+
+    [[nodiscard]] cube_id first_id() const { return -static_cast<cube_id>(front_.size()); }
+    [[nodiscard]] cube_id end_id() const { return static_cast<cube_id>(back_.size()); }
+    slot& at(cube_id id) {
+        return id >= 0 ? back_[static_cast<std::size_t>(id)]
+                       : front_[static_cast<std::size_t>(-id - 1)];
+    }
+    [[nodiscard]] const slot& at(cube_id id) const {
+        return id >= 0 ? back_[static_cast<std::size_t>(id)]
+                       : front_[static_cast<std::size_t>(-id - 1)];
     }
 
-    // Compares x with every live cube in [from, to) and acts on each;
-    // false when x is dropped.
-    bool scan(cube& x, std::size_t from, std::size_t to, bool& changed) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (alive_[i] == 0 || !may_be_related(x, cubes_[i])) continue;
-            if (!step(x, i, changed)) return false;
+    [[nodiscard]] bool is_marked(cube_id id) const {
+        return std::binary_search(marked_.begin(), marked_.end(), id);
+    }
+    [[nodiscard]] std::vector<cube_id> live_marks() const {
+        std::vector<cube_id> out;
+        for (cube_id id : marked_) {
+            if (at(id).alive) out.push_back(id);
         }
-        return true;
+        return out;
+    }
+    // This cover's live cubes go in front of part's, and part becomes
+    // this cover; returns their ids, ascending.
+    std::vector<cube_id> move_in_front_of(cover_builder part) {
+        cover_builder mine = std::move(*this);
+        *this = std::move(part);
+        std::vector<cube_id> ids;
+        for (cube_id id = mine.end_id(); id-- > mine.first_id();) {
+            slot& s = mine.at(id);
+            if (s.alive) ids.push_back(prepend(std::move(s.c)));
+        }
+        std::reverse(ids.begin(), ids.end());
+        return ids;
     }
 
-    // One comparison of x with the live cube i and its consequence; false
+    void mark(cube_id id) {
+        auto place = std::lower_bound(marked_.begin(), marked_.end(), id);
+        if (place == marked_.end() || *place != id) marked_.insert(place, id);
+    }
+
+    void append(cube x, bool marked) {
+        const cube_id id = end_id();
+        back_.push_back({std::move(x), true});
+        became_live(id);
+        if (marked) marked_.push_back(id);
+    }
+    cube_id prepend(cube x) {
+        front_.push_back({std::move(x), true});
+        const cube_id id = first_id();
+        became_live(id);
+        return id;
+    }
+    void became_live(cube_id id) {
+        ++live_;
+        if (index_) index_->add(id, at(id).c);
+    }
+    void erase(cube_id id) {
+        slot& s = at(id);
+        if (index_) index_->remove(id, s.c);
+        s.alive = false;
+        --live_;
+        ++dead_;
+    }
+    // Cube id takes '-' at a position, in place.
+    void shorten(cube_id id, int position) {
+        slot& s = at(id);
+        if (index_) index_->remove(id, s.c);
+        s.c.set(position, '-');
+        if (index_) index_->add(id, s.c);
+    }
+
+    void build_index() {
+        index_ = std::make_unique<cube_index>(width_);
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) index_->add(id, at(id).c);
+        }
+    }
+
+    // The live cubes gathered into ids 0, 1, ...; the marks follow.
+    void compact() {
+        std::vector<slot> kept;
+        kept.reserve(live_);
+        std::vector<cube_id> marks;
+        std::size_t k = 0;
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            slot& s = at(id);
+            if (!s.alive) continue;
+            while (k < marked_.size() && marked_[k] < id) ++k;
+            if (k < marked_.size() && marked_[k] == id)
+                marks.push_back(static_cast<cube_id>(kept.size()));
+            kept.push_back(std::move(s));
+        }
+        front_.clear();
+        back_ = std::move(kept);
+        marked_ = std::move(marks);
+        dead_ = 0;
+        index_.reset();
+    }
+
+    // The ids in [from, to) of the live cubes that may be related to q, in
+    // order.
+    void candidates(const cube& q, cube_id from, cube_id to, std::vector<cube_id>& out) {
+        out.clear();
+        if (from >= to) return;
+        if (!index_ && live_ >= indexed_size) build_index();
+        if (!index_ || index_->cost(q) >= static_cast<std::size_t>(to - from)) {
+            for (cube_id id = from; id < to; ++id) {
+                const slot& s = at(id);
+                if (s.alive && may_be_related(q, s.c)) out.push_back(id);
+            }
+            return;
+        }
+        index_->lookup(q, [&](cube_id id) {
+            if (id >= from && id < to) out.push_back(id);
+        });
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        std::erase_if(out, [&](cube_id id) { return !may_be_related(q, at(id).c); });
+    }
+
+    // Compares x with every live cube in [from, to) it may be related to,
+    // in order, and acts on each; false when x is dropped.
+    bool scan(cube& x, cube_id from, cube_id to, bool& changed) {
+        std::vector<cube_id> near;
+        for (;;) {
+            candidates(x, from, to, near);
+            bool again = false;
+            for (cube_id id : near) {
+                if (!at(id).alive) continue;
+                bool now = false;
+                if (!step(x, id, now)) return false;
+                if (now) {
+                    // x changed: what follows is looked up anew.
+                    changed = true;
+                    from = id + 1;
+                    again = true;
+                    break;
+                }
+            }
+            if (!again) return true;
+        }
+    }
+
+    // One comparison of x with the live cube id and its consequence; false
     // when x is dropped. `changed` is set when x changes.
-    bool step(cube& x, std::size_t i, bool& changed) {
-        cube& y = cubes_[i];
+    bool step(cube& x, cube_id id, bool& changed) {
+        cube& y = at(id).c;
         check_cube(y, width_);
         const comparison c = compare_cubes(x, y);
         switch (c.how) {
@@ -257,12 +505,13 @@ private:
             // xy + x!y = x: the pair becomes one cube, y leaves the cover
             x.set(c.opposite, '-');
             changed = true;
-            erase(i);
+            erase(id);
             break;
-        case relation::y_inside_x: erase(i); break;
+        case relation::y_inside_x: erase(id); break;
         case relation::y_inside_x_but_one:
-            y.set(c.opposite, '-');  // x + !x y = x + y
-            mark(i);
+            shorten(id, c.opposite);  // x + !x y = x + y
+            mark(id);
+            touched_.push_back(id);
             break;
         case relation::x_inside_y_but_one:
             x.set(c.opposite, '-');
@@ -273,60 +522,113 @@ private:
         return true;
     }
 
-    void append(cube x, bool changed) {
-        cubes_.push_back(std::move(x));
-        alive_.push_back(1);
-        if (changed) marked_.push_back(cubes_.size() - 1);
-    }
+    // The cubes of [from, to) are inserted in order, as if each left the
+    // cover and came back at its end; the cubes before `from` are in the
+    // cover already, the marked ones in marked_. An unmarked cube is
+    // unrelated to every unmarked cube of the range; while it is unchanged
+    // only the marked cubes can touch it, so a cube is looked at only when
+    // it is marked or a marked cube may be related to it (each marked
+    // cube watches the cubes ahead that may be).
+    void reinsert(cube_id from, cube_id to, const std::vector<cube_id>& pending_marked) {
+        struct watch {
+            std::vector<cube_id> ahead;
+            std::size_t next = 0;
+            std::uint32_t version = 0;
+        };
+        std::unordered_map<cube_id, watch> watches;
+        using event = std::tuple<cube_id, cube_id, std::uint32_t>;  // at, watcher, version
+        std::priority_queue<event, std::vector<event>, std::greater<>> events;
+        cube_id position = from;
+        auto watch_from = [&](cube_id watcher) {
+            watch& w = watches[watcher];
+            ++w.version;
+            w.next = 0;
+            candidates(at(watcher).c, position, to, w.ahead);
+            if (!w.ahead.empty()) events.emplace(w.ahead[0], watcher, w.version);
+        };
+        for (cube_id id : marked_) watch_from(id);
+        std::size_t next_marked = 0;
+        for (;;) {
+            // The next cube to look at: a marked one, or one watched.
+            cube_id e = to;
+            if (next_marked < pending_marked.size()) e = pending_marked[next_marked];
+            while (!events.empty()) {
+                auto [ahead, watcher, version] = events.top();
+                watch& w = watches[watcher];
+                if (version != w.version || !at(watcher).alive) {
+                    events.pop();
+                    continue;
+                }
+                if (ahead < position) {
+                    events.pop();
+                    while (w.next < w.ahead.size() && w.ahead[w.next] < position) ++w.next;
+                    if (w.next < w.ahead.size()) events.emplace(w.ahead[w.next], watcher, version);
+                    continue;
+                }
+                e = std::min(e, ahead);
+                break;
+            }
+            if (e >= to) return;
+            const bool marked =
+                next_marked < pending_marked.size() && pending_marked[next_marked] == e;
+            if (marked) ++next_marked;
+            position = e + 1;
 
-    void erase(std::size_t i) {
-        alive_[i] = 0;
-        ++erased_;
-    }
-
-    // Once most cubes are erased, the scans would mostly pass over them:
-    // the live ones move together (in order) and the marks follow.
-    void drop_erased() {
-        if (erased_ < 64 || erased_ * 2 < cubes_.size()) return;
-        std::vector<std::size_t> moved_to(cubes_.size());
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            moved_to[i] = n;
-            if (alive_[i] != 0) ++n;
+            touched_.clear();
+            slot& s = at(e);
+            cube x = std::move(s.c);
+            if (index_) index_->remove(e, x);
+            s.alive = false;
+            --live_;
+            bool changed = false;
+            bool keep = true;
+            if (marked) {
+                keep = scan(x, first_id(), e, changed);
+            } else {
+                for (std::size_t k = 0; keep && !changed && k < marked_.size(); ++k) {
+                    const cube_id i = marked_[k];
+                    if (!at(i).alive) continue;
+                    keep = step(x, i, changed);
+                    if (keep && changed) keep = scan(x, i + 1, e, changed);
+                }
+            }
+            if (keep) {
+                slot& back = at(e);
+                back.c = std::move(x);
+                back.alive = true;
+                ++live_;
+                if (index_) index_->add(e, back.c);
+                if (marked || changed) {
+                    mark(e);
+                    watch_from(e);
+                }
+            } else {
+                ++dead_;
+            }
+            // Cubes changed in place watch anew.
+            for (cube_id id : touched_) {
+                if (at(id).alive) watch_from(id);
+            }
         }
-        std::size_t k = 0;
-        for (std::size_t i : marked_) {
-            if (alive_[i] != 0) marked_[k++] = moved_to[i];
-        }
-        marked_.resize(k);
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] != 0) cubes_[moved_to[i]] = std::move(cubes_[i]);
-        }
-        cubes_.resize(n);
-        alive_.assign(n, 1);
-        erased_ = 0;
     }
 
-    void mark(std::size_t i) {
-        auto at = std::lower_bound(marked_.begin(), marked_.end(), i);
-        if (at == marked_.end() || *at != i) marked_.insert(at, i);
-    }
-
-    morvc_run& run_;
     int width_;
-    std::vector<cube> cubes_;
-    std::vector<char> alive_;
-    std::vector<std::size_t> marked_;  ///< ascending
-    std::size_t erased_ = 0;           ///< cubes flagged erased
+    std::vector<slot> front_;  ///< ids -1, -2, ...
+    std::vector<slot> back_;   ///< ids 0, 1, ...
+    std::size_t live_ = 0;
+    std::size_t dead_ = 0;
+    std::vector<cube_id> marked_;   ///< ascending; may hold erased cubes
+    std::vector<cube_id> touched_;  ///< cubes changed in place by step
+    std::unique_ptr<cube_index> index_;
 };
 
-built_cover product_of(morvc_run& run, cover first, cover second, int width) {
-    cover_builder result(run, width);
-    cover plain;
+cover_builder product_of(morvc_run& run, const cover_builder& first, const cover_builder& second,
+                         int width) {
+    cover_builder result(width);
     const bool reduced = run.driver.options.reduce_mode != 0;
-    for (const cube& x : first) {
+    first.each([&](const cube& x) {
         check_cube(x, width);
-        for (const cube& y : second) {
+        second.each([&](const cube& y) {
             work_step(run);
             check_cube(y, width);
             cube z = x;
@@ -336,48 +638,43 @@ built_cover product_of(morvc_run& run, cover first, cover second, int width) {
                 z.zeros(k) |= y.zeros(k);
                 empty = empty || (z.ones(k) & z.zeros(k)) != 0;  // '1' against '0'
             }
-            if (empty) continue;
+            if (empty) return;
             if (reduced) {
                 result.insert(std::move(z));
             } else {
-                plain.push_back(std::move(z));
+                result.append_plain(std::move(z));
             }
-        }
-    }
-    if (!reduced) return {std::move(plain), {}};  // marks are read in reduced mode only
-    return result.finish();
+        });
+    });
+    if (reduced) result.finish();
+    return result;
 }
 
-built_cover union_of(morvc_run& run, built_cover first, built_cover second, int width) {
+cover_builder union_of(morvc_run& run, cover_builder first, cover_builder second) {
+    progress_steps(run, first.size() + second.size());  // a work step per cube
     if (run.driver.options.reduce_mode == 0) {
-        cover out;
-        for (built_cover* part : {&first, &second}) {
-            for (cube& x : part->cubes) {
-                work_step(run);
-                check_cube(x, width);
-                out.push_back(std::move(x));
-            }
-        }
-        return {std::move(out), {}};  // marks are read in reduced mode only
+        first.concatenate(std::move(second));
+        return first;
     }
-    cover_builder result(run, width);
+    cover_builder result(first.width());
     result.add(std::move(first));
     result.add(std::move(second));
-    return result.finish();
+    result.finish();
+    return result;
 }
 
 bool is_and_or(const value_node& node) {
     return node.left != nullptr && node.right != nullptr && (node.op == op_and || node.op == op_or);
 }
 
-built_cover leaf_cover(const value_node& tree, const variable_table& vars);
+cover_builder leaf_cover(const value_node& tree, const variable_table& vars);
 
 // The cover of a tree: of a & b the product, of a # b the union of the
 // operands' covers, the left operand's built first. The equations of one
 // output join into a chain ((t1 # t2) # t3) ... as long as the output has
 // equations, so the left operands are walked in a loop and only the right
 // ones recurse.
-built_cover cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
+cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
     const int width = static_cast<int>(vars.size());
     std::vector<const value_node*> spine;
     const value_node* bottom = &tree;
@@ -385,20 +682,20 @@ built_cover cover_of(morvc_run& run, const value_node& tree, const variable_tabl
         spine.push_back(bottom);
         bottom = bottom->left;
     }
-    built_cover result = leaf_cover(*bottom, vars);
+    cover_builder result = leaf_cover(*bottom, vars);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         const value_node& node = **it;
-        built_cover right = cover_of(run, *node.right, vars);
+        cover_builder right = cover_of(run, *node.right, vars);
         if (node.op == op_and) {
-            result = product_of(run, std::move(right.cubes), std::move(result.cubes), width);
+            result = product_of(run, right, result, width);
         } else {
-            result = union_of(run, std::move(right), std::move(result), width);
+            result = union_of(run, std::move(right), std::move(result));
         }
     }
     return result;
 }
 
-built_cover leaf_cover(const value_node& tree, const variable_table& vars) {
+cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
     const int width = static_cast<int>(vars.size());
     const bool negated = tree.op == op_not && tree.right == nullptr;
     const value_node* leaf = negated ? tree.left : &tree;
@@ -406,10 +703,10 @@ built_cover leaf_cover(const value_node& tree, const variable_table& vars) {
     switch (leaf->kind) {
     case node_kind::signal:
     case node_kind::state:
-    case node_kind::state_register: return {cover{literal_cube(vars, tree)}, {}};
+    case node_kind::state_register: return cover_builder::of(literal_cube(vars, tree), width);
     case node_kind::number:
-        if ((leaf->number.value != 0) != negated) return {cover{new_cube(width)}, {}};
-        return {cover{}, {}};
+        if ((leaf->number.value != 0) != negated) return cover_builder::of(new_cube(width), width);
+        return cover_builder::of(std::nullopt, width);
     default: assert_fail("cover leaf", "newsop", __LINE__);
     }
 }
@@ -486,16 +783,19 @@ cube literal_cube(const variable_table& vars, const value_node& leaf) {
 }
 
 cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table& vars) {
-    return cover_of(run, tree, vars).cubes;
+    return cover_of(run, tree, vars).take();
 }
 
 cover cover_product(morvc_run& run, cover first, cover second, int width) {
-    return product_of(run, std::move(first), std::move(second), width).cubes;
+    return product_of(run, cover_builder::unknown(std::move(first), width),
+                      cover_builder::unknown(std::move(second), width), width)
+        .take();
 }
 
 cover cover_union(morvc_run& run, cover first, cover second, int width) {
-    return union_of(run, unknown_cover(std::move(first)), unknown_cover(std::move(second)), width)
-        .cubes;
+    return union_of(run, cover_builder::unknown(std::move(first), width),
+                    cover_builder::unknown(std::move(second), width))
+        .take();
 }
 
 void cover_insert(morvc_run& run, cover& into, cube x, int width) {
@@ -504,8 +804,7 @@ void cover_insert(morvc_run& run, cover& into, cube x, int width) {
         into.push_back(std::move(x));
         return;
     }
-    cover_builder result(run, width);
-    result.load(std::move(into));
+    cover_builder result = cover_builder::unknown(std::move(into), width);
     result.insert(std::move(x));
-    into = result.live_cubes();
+    into = result.take();
 }

@@ -2,6 +2,7 @@
 // section dispatch.
 #include "parse.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -612,6 +613,19 @@ void progress_step(morvc_run& run) {
     if (run.driver.progress_countdown > 0) return;
     run.driver.progress_countdown = 1000;
     msg_putc('.');
+}
+
+void progress_steps(morvc_run& run, std::size_t count) {
+    int& countdown = run.driver.progress_countdown;
+    // The first dot comes after max(countdown, 1) steps, then one every 1000.
+    const std::size_t first = static_cast<std::size_t>(std::max(countdown, 1));
+    if (count < first) {
+        countdown -= static_cast<int>(count);
+        return;
+    }
+    const std::size_t rest = count - first;
+    for (std::size_t dots = 1 + rest / 1000; dots > 0; --dots) msg_putc('.');
+    countdown = 1000 - static_cast<int>(rest % 1000);
 }
 
 void module_reset(morvc_run& run) {
