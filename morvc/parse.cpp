@@ -624,7 +624,7 @@ void progress_steps(morvc_run& run, std::size_t count) {
         return;
     }
     const std::size_t rest = count - first;
-    for (std::size_t dots = 1 + rest / 1000; dots > 0; --dots) msg_putc('.');
+    msg_putc_repeat('.', 1 + rest / 1000);
     countdown = 1000 - static_cast<int>(rest % 1000);
 }
 

@@ -311,23 +311,28 @@ void msg_format_to(std::string* out, int cls, int number, const char* format, ..
     msg_emit(text, cls);
 }
 
-void msg_putc(int c) {
+void msg_putc(int c) { msg_putc_repeat(c, 1); }
+
+void msg_putc_repeat(int c, std::size_t count) {
+    if (count == 0) return;
     msg_state& s = state();
     s.last_char = c;
     std::FILE* f = s.char_stream;
-    if (s.column == 72) {
-        if (f != nullptr) std::fputc('\n', f);
-        s.column = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (s.column == 72) {
+            if (f != nullptr) std::fputc('\n', f);
+            s.column = 1;
+        }
+        if (f != nullptr) std::fputc(c, f);
+        ++s.column;
     }
     if (f != nullptr) {
-        std::fputc(c, f);
         if (s.commit_switch) {
             platform_commit(f);
         } else {
             std::fflush(f);
         }
     }
-    ++s.column;
 }
 
 std::int64_t msg_start_time() { return state().start_time; }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -106,6 +107,9 @@ void msg_vreport(int cls, int number, const char* format, std::va_list args);
 
 /// Writes one progress character, breaking the line at column 72.
 void msg_putc(int c);
+/// Writes `count` progress characters as as many msg_putc calls do, with
+/// one flush at the end.
+void msg_putc_repeat(int c, std::size_t count);
 /// The start time recorded by msg_init.
 [[nodiscard]] std::int64_t msg_start_time();
 /// Seconds since the start, at least 1 (for completion lines).
