@@ -102,12 +102,26 @@ inline bool may_be_related(const cube& x, const cube& y) {
 /// their ids; a cover can grow at both ends.
 using cube_id = std::int64_t;
 
+// One word of two cubes, as may_be_related tests all of them: false when
+// they have two opposite positions or literals of their own on both sides.
+inline bool word_may_be_related(std::uint64_t x_ones, std::uint64_t x_zeros, std::uint64_t y_ones,
+                                std::uint64_t y_zeros) {
+    const std::uint64_t opp = (x_ones & y_zeros) | (x_zeros & y_ones);
+    if ((opp & (opp - 1)) != 0) return false;
+    const std::uint64_t x_set = x_ones | x_zeros;
+    const std::uint64_t y_set = y_ones | y_zeros;
+    return (x_set & ~y_set) == 0 || (y_set & ~x_set) == 0;
+}
+
 // Where the cubes of a cover that may be related to a cube q are found.
-// Two related cubes have at most one opposite position, so on the first
-// positions (the key) one of them meets q or q with one literal turned
-// round. Each cube is filed under every point of the key it covers; a cube
-// with many '-' in the key is kept on a list of its own, which every
-// lookup reads whole.
+// Of two related cubes one lies inside the other, or inside it but for
+// one opposite position; on the first positions of the cube (the key) the
+// same holds. So a cube that holds q, or q with one literal turned round
+// (q'), holds its first point (its '-' taken as '0'); a cube that lies
+// inside q' has one of the points of q' as its own first point. Each cube
+// is filed under every point of the key it holds and under its first
+// point; a cube with many '-' in the key is kept on a list of its own,
+// which every lookup reads whole.
 class cube_index {
 public:
     static constexpr int key_width = 16;
@@ -116,7 +130,8 @@ public:
     explicit cube_index(int width)
         : bits_(std::min(width, key_width)),
           mask_((std::uint64_t{1} << bits_) - 1),
-          heads_(std::size_t{1} << bits_, none) {}
+          holding_(std::size_t{1} << bits_, none),
+          first_(std::size_t{1} << bits_, none) {}
 
     void add(cube_id id, const cube& c) {
         const key k = key_of(c);
@@ -124,18 +139,9 @@ public:
             wide_.push_back(id);
             return;
         }
-        each_point(k.ones, k.dashes, [&](std::uint64_t point) {
-            std::int32_t entry;
-            if (free_ != none) {
-                entry = free_;
-                free_ = pool_[static_cast<std::size_t>(entry)].next;
-            } else {
-                entry = static_cast<std::int32_t>(pool_.size());
-                pool_.emplace_back();
-            }
-            pool_[static_cast<std::size_t>(entry)] = {id, heads_[point]};
-            heads_[point] = entry;
-        });
+        const entry e{id, none, c.ones(0), c.zeros(0)};
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) { link(holding_[point], e); });
+        link(first_[k.ones], e);
     }
 
     void remove(cube_id id, const cube& c) {
@@ -147,41 +153,43 @@ public:
             wide_.pop_back();
             return;
         }
-        each_point(k.ones, k.dashes, [&](std::uint64_t point) {
-            std::int32_t* link = &heads_[point];
-            while (*link != none && pool_[static_cast<std::size_t>(*link)].id != id) {
-                link = &pool_[static_cast<std::size_t>(*link)].next;
-            }
-            SUITE_CHECK(*link != none, "newsop");
-            const std::int32_t entry = *link;
-            *link = pool_[static_cast<std::size_t>(entry)].next;
-            pool_[static_cast<std::size_t>(entry)].next = free_;
-            free_ = entry;
-        });
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) { unlink(holding_[point], id); });
+        unlink(first_[k.ones], id);
     }
 
-    /// The entries a lookup of q reads.
+    /// The lists a lookup of q reads.
     [[nodiscard]] std::size_t cost(const cube& q) const {
         const key k = key_of(q);
         const auto literals = static_cast<std::size_t>(std::popcount(k.ones | k.zeros));
         return ((1 + literals) << std::popcount(k.dashes)) + wide_.size();
     }
 
-    /// Hands `found` every cube that may be related to q (some more than
-    /// once, and some that are not).
+    /// Hands `found` every cube that may be related to q in its first
+    /// word, some of them more than once.
     template <class F>
     void lookup(const cube& q, F found) const {
         const key k = key_of(q);
-        auto read = [&](std::uint64_t point) {
-            for (std::int32_t e = heads_[point]; e != none;) {
+        const std::uint64_t q_ones = q.ones(0);
+        const std::uint64_t q_zeros = q.zeros(0);
+        auto read = [&](std::int32_t list) {
+            for (std::int32_t e = list; e != none;) {
                 const entry& at = pool_[static_cast<std::size_t>(e)];
-                found(at.id);
+                if (word_may_be_related(q_ones, q_zeros, at.ones, at.zeros)) found(at.id);
                 e = at.next;
             }
         };
-        each_point(k.ones, k.dashes, read);
+        auto around = [&](std::uint64_t first) {  // the first point of q or of a q'
+            read(holding_[first]);
+            if (k.dashes == 0) return;  // inside a point is the point
+            std::uint64_t s = k.dashes;
+            do {
+                read(first_[first | s]);
+                s = (s - 1) & k.dashes;
+            } while (s != 0);
+        };
+        around(k.ones);
         for (std::uint64_t literals = k.ones | k.zeros; literals != 0; literals &= literals - 1) {
-            each_point(k.ones ^ (literals & -literals), k.dashes, read);
+            around(k.ones ^ (literals & (~literals + 1)));
         }
         for (cube_id id : wide_) found(id);
     }
@@ -194,6 +202,7 @@ private:
     struct entry {
         cube_id id = 0;
         std::int32_t next = none;
+        std::uint64_t ones = 0, zeros = 0;  ///< the cube's first word
     };
 
     [[nodiscard]] key key_of(const cube& c) const {
@@ -210,10 +219,35 @@ private:
             s = (s - dashes) & dashes;
         } while (s != 0);
     }
+    void link(std::int32_t& list, entry e) {
+        std::int32_t at;
+        if (free_ != none) {
+            at = free_;
+            free_ = pool_[static_cast<std::size_t>(at)].next;
+        } else {
+            at = static_cast<std::int32_t>(pool_.size());
+            pool_.emplace_back();
+        }
+        e.next = list;
+        pool_[static_cast<std::size_t>(at)] = e;
+        list = at;
+    }
+    void unlink(std::int32_t& list, cube_id id) {
+        std::int32_t* link = &list;
+        while (*link != none && pool_[static_cast<std::size_t>(*link)].id != id) {
+            link = &pool_[static_cast<std::size_t>(*link)].next;
+        }
+        SUITE_CHECK(*link != none, "newsop");
+        const std::int32_t at = *link;
+        *link = pool_[static_cast<std::size_t>(at)].next;
+        pool_[static_cast<std::size_t>(at)].next = free_;
+        free_ = at;
+    }
 
     int bits_;
     std::uint64_t mask_;
-    std::vector<std::int32_t> heads_;  ///< per point, the first entry
+    std::vector<std::int32_t> holding_;  ///< per point, the cubes holding it
+    std::vector<std::int32_t> first_;    ///< per point, the cubes of which it is the first
     std::vector<entry> pool_;
     std::int32_t free_ = none;
     std::vector<cube_id> wide_;

@@ -194,7 +194,9 @@ void fill_pins(std::vector<pla_signal>& list, const std::vector<symbol*>& signal
 pla_handle build_pla_matrix(morvc_run& run, equation_list& list, int mode) {
     if (list.records.empty()) return nullptr;
     prepare_equation_list(run, list, mode);
-    std::vector<sop_record> records = sop_convert_list(run, list);
+    // The list is released after the matrix is built; its trees go as soon
+    // as they are converted.
+    std::vector<sop_record> records = sop_convert_list(run, list, false);
     if (records.empty()) return nullptr;
 
     std::vector<symbol*> inputs = input_list(records);

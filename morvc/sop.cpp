@@ -75,21 +75,24 @@ void sop_convert_equation(morvc_run& run, value_node*& slot, std::vector<sop_rec
     if (slot->left == nullptr && slot->kind == node_kind::undefined) return;
     SUITE_CHECK(slot->left != nullptr && slot->right != nullptr, "sop");
 
-    // The conversion works on a copy of its own: the tree may share nodes
-    // with other equations and with constants.
-    value_node* equation = tree_copy(slot);
-    value_node_release(slot);
-    slot = equation;
-
     sop_record record;
     int nots = 0;
-    const value_node* target = equation->left;
+    const value_node* target = slot->left;
     while (target->left != nullptr) {
         if (target->op == op_not) ++nots;
         target = target->left;
     }
     record.signal = target->sym;
     record.positive = nots % 2 == 0 ? 1 : 0;
+
+    // A tree to be rewritten is rewritten in a copy of its own: it may share
+    // nodes with other equations and with constants.
+    value_node* equation = slot;
+    if (has_xor_type(record.signal) || !tree_is_normal(slot->right)) {
+        equation = tree_copy(slot);
+        value_node_release(slot);
+        slot = equation;
+    }
     if (has_xor_type(record.signal)) record.xor_split = check_xor_equation(run, equation);
 
     if (record.xor_split != 0) {
@@ -114,11 +117,16 @@ void sop_convert_equation(morvc_run& run, value_node*& slot, std::vector<sop_rec
     records.push_back(std::move(record));
 }
 
-std::vector<sop_record> sop_convert_list(morvc_run& run, equation_list& list) {
+std::vector<sop_record> sop_convert_list(morvc_run& run, equation_list& list, bool keep_trees) {
     std::vector<sop_record> records;
     for (equation_record& node : list.records) {
-        sop_convert_equation(run, node.positive, records);
-        sop_convert_equation(run, node.negative, records);
+        for (value_node** slot : {&node.positive, &node.negative}) {
+            sop_convert_equation(run, *slot, records);
+            if (!keep_trees) {
+                value_node_release(*slot);
+                *slot = nullptr;
+            }
+        }
     }
     return records;
 }
