@@ -147,24 +147,6 @@ int check_xor_equation(morvc_run& run, value_node* equation) {
     return is_binary_node(right, op_xor) ? 1 : 0;
 }
 
-bool tree_is_normal(const value_node* tree) {
-    std::vector<const value_node*> pending{tree};
-    while (!pending.empty()) {
-        const value_node* node = pending.back();
-        pending.pop_back();
-        for (; node != nullptr && node->left != nullptr; node = node->left) {
-            if (node->op == op_not) {
-                if (node->right != nullptr || node->left->left != nullptr) return false;
-                break;  // ! over a leaf
-            }
-            if (node->op != op_and && node->op != op_or) return false;
-            if (node->right == nullptr) return false;
-            pending.push_back(node->right);
-        }
-    }
-    return true;
-}
-
 void normalize_tree(morvc_run& run, value_node*& tree) {
     SUITE_CHECK(tree != nullptr, "chkeqn");
     while (normalize_pass(run, tree)) {

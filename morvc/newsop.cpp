@@ -701,7 +701,56 @@ bool is_and_or(const value_node& node) {
     return node.left != nullptr && node.right != nullptr && (node.op == op_and || node.op == op_or);
 }
 
-cover_builder leaf_cover(const value_node& tree, const variable_table& vars);
+// The one cube of a leaf's cover, or none (the constant 0).
+std::optional<cube> leaf_cube(const value_node& tree, const variable_table& vars) {
+    const bool negated = tree.op == op_not && tree.right == nullptr;
+    const value_node* leaf = negated ? tree.left : &tree;
+    SUITE_CHECK(leaf != nullptr && node_is_leaf(*leaf) && (negated || tree.op == 0), "newsop");
+    switch (leaf->kind) {
+    case node_kind::signal:
+    case node_kind::state:
+    case node_kind::state_register: return literal_cube(vars, tree);
+    case node_kind::number:
+        if ((leaf->number.value != 0) != negated) return new_cube(static_cast<int>(vars.size()));
+        return std::nullopt;
+    default: assert_fail("cover leaf", "newsop", __LINE__);
+    }
+}
+
+cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
+    return cover_builder::of(leaf_cube(tree, vars), static_cast<int>(vars.size()));
+}
+
+bool is_product_of_leaves(const value_node& tree) {
+    std::vector<const value_node*> pending{&tree};
+    while (!pending.empty()) {
+        const value_node* node = pending.back();
+        pending.pop_back();
+        for (; is_and_or(*node); node = node->left) {
+            if (node->op != op_and) return false;
+            pending.push_back(node->right);
+        }
+    }
+    return true;
+}
+
+// The cover of a product of leaves as cover_of builds it, one cube or
+// none, without a cover for each operand; `steps` counts the work steps of
+// its products (one for each product of two cubes).
+std::optional<cube> product_cube(const value_node& tree, const variable_table& vars,
+                                 std::size_t& steps) {
+    if (!is_and_or(tree)) return leaf_cube(tree, vars);
+    std::optional<cube> left = product_cube(*tree.left, vars, steps);
+    std::optional<cube> right = product_cube(*tree.right, vars, steps);
+    if (!left || !right) return std::nullopt;
+    ++steps;
+    for (std::size_t k = 0; k < right->words(); ++k) {
+        right->ones(k) |= left->ones(k);
+        right->zeros(k) |= left->zeros(k);
+        if ((right->ones(k) & right->zeros(k)) != 0) return std::nullopt;  // '1' against '0'
+    }
+    return right;
+}
 
 // The cover of a tree: of a & b the product, of a # b the union of the
 // operands' covers, the left operand's built first. The equations of one
@@ -710,6 +759,12 @@ cover_builder leaf_cover(const value_node& tree, const variable_table& vars);
 // ones recurse.
 cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
     const int width = static_cast<int>(vars.size());
+    if (is_product_of_leaves(tree)) {
+        std::size_t steps = 0;
+        std::optional<cube> c = product_cube(tree, vars, steps);
+        progress_steps(run, steps);
+        return cover_builder::of(std::move(c), width);
+    }
     std::vector<const value_node*> spine;
     const value_node* bottom = &tree;
     while (is_and_or(*bottom)) {
@@ -727,22 +782,6 @@ cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_ta
         }
     }
     return result;
-}
-
-cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
-    const int width = static_cast<int>(vars.size());
-    const bool negated = tree.op == op_not && tree.right == nullptr;
-    const value_node* leaf = negated ? tree.left : &tree;
-    SUITE_CHECK(leaf != nullptr && node_is_leaf(*leaf) && (negated || tree.op == 0), "newsop");
-    switch (leaf->kind) {
-    case node_kind::signal:
-    case node_kind::state:
-    case node_kind::state_register: return cover_builder::of(literal_cube(vars, tree), width);
-    case node_kind::number:
-        if ((leaf->number.value != 0) != negated) return cover_builder::of(new_cube(width), width);
-        return cover_builder::of(std::nullopt, width);
-    default: assert_fail("cover leaf", "newsop", __LINE__);
-    }
 }
 
 }  // namespace

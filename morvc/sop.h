@@ -121,9 +121,6 @@ void sop_convert_equation(morvc_run& run, value_node*& slot, std::vector<sop_rec
 /// whether the right-hand side is then an XOR. Call only for signals of
 /// type XOR.
 int check_xor_equation(morvc_run& run, value_node* equation);
-/// True when normalize_tree finds nothing to rewrite: the tree holds only
-/// & and # over leaves and '!' over leaves.
-[[nodiscard]] bool tree_is_normal(const value_node* tree);
 /// Rewrites a tree over ! & # $ !$ so that '!' stands only directly above
 /// leaves ($ and !$ become sums of products). Whole passes are repeated
 /// until one changes nothing.
