@@ -131,7 +131,9 @@ public:
         : bits_(std::min(width, key_width)),
           mask_((std::uint64_t{1} << bits_) - 1),
           holding_(std::size_t{1} << bits_, none),
-          first_(std::size_t{1} << bits_, none) {}
+          first_(std::size_t{1} << bits_, none),
+          holding_bits_((holding_.size() + 63) / 64, 0),
+          first_bits_(holding_bits_) {}
 
     void add(cube_id id, const cube& c) {
         const key k = key_of(c);
@@ -139,9 +141,10 @@ public:
             wide_.push_back(id);
             return;
         }
-        const entry e{id, none, c.ones(0), c.zeros(0)};
-        each_point(k.ones, k.dashes, [&](std::uint64_t point) { link(holding_[point], e); });
-        link(first_[k.ones], e);
+        const entry e{id, none, static_cast<std::uint16_t>(k.ones),
+                      static_cast<std::uint16_t>(k.zeros)};
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) { link(holding_, point, e); });
+        link(first_, k.ones, e);
     }
 
     void remove(cube_id id, const cube& c) {
@@ -153,8 +156,8 @@ public:
             wide_.pop_back();
             return;
         }
-        each_point(k.ones, k.dashes, [&](std::uint64_t point) { unlink(holding_[point], id); });
-        unlink(first_[k.ones], id);
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) { unlink(holding_, point, id); });
+        unlink(first_, k.ones, id);
     }
 
     /// The lists a lookup of q reads.
@@ -164,26 +167,25 @@ public:
         return ((1 + literals) << std::popcount(k.dashes)) + wide_.size();
     }
 
-    /// Hands `found` every cube that may be related to q in its first
-    /// word, some of them more than once.
+    /// Hands `found` every cube that may be related to q on the key, some
+    /// of them more than once.
     template <class F>
     void lookup(const cube& q, F found) const {
         const key k = key_of(q);
-        const std::uint64_t q_ones = q.ones(0);
-        const std::uint64_t q_zeros = q.zeros(0);
-        auto read = [&](std::int32_t list) {
-            for (std::int32_t e = list; e != none;) {
+        auto read = [&](const std::vector<std::int32_t>& lists, std::uint64_t point) {
+            if ((bits_of(lists)[point / 64] & (std::uint64_t{1} << (point % 64))) == 0) return;
+            for (std::int32_t e = lists[point]; e != none;) {
                 const entry& at = pool_[static_cast<std::size_t>(e)];
-                if (word_may_be_related(q_ones, q_zeros, at.ones, at.zeros)) found(at.id);
+                if (word_may_be_related(k.ones, k.zeros, at.ones, at.zeros)) found(at.id);
                 e = at.next;
             }
         };
         auto around = [&](std::uint64_t first) {  // the first point of q or of a q'
-            read(holding_[first]);
+            read(holding_, first);
             if (k.dashes == 0) return;  // inside a point is the point
             std::uint64_t s = k.dashes;
             do {
-                read(first_[first | s]);
+                read(first_, first | s);
                 s = (s - 1) & k.dashes;
             } while (s != 0);
         };
@@ -202,7 +204,7 @@ private:
     struct entry {
         cube_id id = 0;
         std::int32_t next = none;
-        std::uint64_t ones = 0, zeros = 0;  ///< the cube's first word
+        std::uint16_t ones = 0, zeros = 0;  ///< the cube's key
     };
 
     [[nodiscard]] key key_of(const cube& c) const {
@@ -219,7 +221,17 @@ private:
             s = (s - dashes) & dashes;
         } while (s != 0);
     }
-    void link(std::int32_t& list, entry e) {
+    // The lists in use, a bit per point (read before the list itself).
+    [[nodiscard]] const std::vector<std::uint64_t>& bits_of(
+        const std::vector<std::int32_t>& lists) const {
+        return &lists == &holding_ ? holding_bits_ : first_bits_;
+    }
+    std::vector<std::uint64_t>& bits_of(const std::vector<std::int32_t>& lists) {
+        return &lists == &holding_ ? holding_bits_ : first_bits_;
+    }
+
+    void link(std::vector<std::int32_t>& lists, std::uint64_t point, entry e) {
+        std::int32_t& list = lists[point];
         std::int32_t at;
         if (free_ != none) {
             at = free_;
@@ -231,8 +243,10 @@ private:
         e.next = list;
         pool_[static_cast<std::size_t>(at)] = e;
         list = at;
+        bits_of(lists)[point / 64] |= std::uint64_t{1} << (point % 64);
     }
-    void unlink(std::int32_t& list, cube_id id) {
+    void unlink(std::vector<std::int32_t>& lists, std::uint64_t point, cube_id id) {
+        std::int32_t& list = lists[point];
         std::int32_t* link = &list;
         while (*link != none && pool_[static_cast<std::size_t>(*link)].id != id) {
             link = &pool_[static_cast<std::size_t>(*link)].next;
@@ -242,12 +256,14 @@ private:
         *link = pool_[static_cast<std::size_t>(at)].next;
         pool_[static_cast<std::size_t>(at)].next = free_;
         free_ = at;
+        if (list == none) bits_of(lists)[point / 64] &= ~(std::uint64_t{1} << (point % 64));
     }
 
     int bits_;
     std::uint64_t mask_;
     std::vector<std::int32_t> holding_;  ///< per point, the cubes holding it
     std::vector<std::int32_t> first_;    ///< per point, the cubes of which it is the first
+    std::vector<std::uint64_t> holding_bits_, first_bits_;
     std::vector<entry> pool_;
     std::int32_t free_ = none;
     std::vector<cube_id> wide_;
