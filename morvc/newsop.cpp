@@ -380,9 +380,19 @@ public:
         std::vector<cube_id> near;
         for (cube_id id : marked_) {
             if (!at(id).alive) continue;
-            candidates(at(id).c, first_id(), end_id(), near);
-            for (cube_id other : near) {
-                if (other != id &&
+            // Right after an insertion in place each marked cube has the
+            // cubes that may be related to it from its last change on; a
+            // cube changed later has them from a later point, this one
+            // among them.
+            const std::vector<cube_id>* list = &near;
+            auto known = lists_current_ ? watches_.find(id) : watches_.end();
+            if (known != watches_.end()) {
+                list = &known->second.near;
+            } else {
+                candidates(at(id).c, first_id(), end_id(), near);
+            }
+            for (cube_id other : *list) {
+                if (other != id && at(other).alive &&
                     compare_cubes(at(id).c, at(other).c).how != relation::unrelated) {
                     related.push_back(id);
                     break;
@@ -390,6 +400,8 @@ public:
             }
         }
         marked_ = std::move(related);
+        watches_.clear();
+        lists_current_ = false;
         if (dead_ >= 64 && dead_ > live_) compact();
     }
 
@@ -440,12 +452,14 @@ private:
     }
 
     void append(cube x, bool marked) {
+        lists_current_ = false;
         const cube_id id = end_id();
         back_.push_back({std::move(x), true});
         became_live(id);
         if (marked) marked_.push_back(id);
     }
     cube_id prepend(cube x) {
+        lists_current_ = false;
         front_.push_back({std::move(x), true});
         const cube_id id = first_id();
         became_live(id);
@@ -491,6 +505,7 @@ private:
                 marks.push_back(static_cast<cube_id>(kept.size()));
             kept.push_back(std::move(s));
         }
+        lists_current_ = false;
         front_.clear();
         back_ = std::move(kept);
         marked_ = std::move(marks);
@@ -520,13 +535,23 @@ private:
     }
 
     // Compares x with every live cube in [from, to) it may be related to,
-    // in order, and acts on each; false when x is dropped.
-    bool scan(cube& x, cube_id from, cube_id to, bool& changed) {
-        std::vector<cube_id> near;
+    // in order, and acts on each; false when x is dropped. With `full`,
+    // the cubes are looked up in the whole cover, and `full` is left with
+    // those that may be related to x as it ends.
+    bool scan(cube& x, cube_id from, cube_id to, bool& changed,
+              std::vector<cube_id>* full = nullptr) {
+        std::vector<cube_id> own;
+        std::vector<cube_id>& near = full != nullptr ? *full : own;
         for (;;) {
-            candidates(x, from, to, near);
+            if (full != nullptr) {
+                candidates(x, first_id(), end_id(), near);
+            } else {
+                candidates(x, from, to, near);
+            }
             bool again = false;
-            for (cube_id id : near) {
+            for (auto it = std::lower_bound(near.begin(), near.end(), from);
+                 it != near.end() && *it < to; ++it) {
+                const cube_id id = *it;
                 if (!at(id).alive) continue;
                 bool now = false;
                 if (!step(x, id, now)) return false;
@@ -580,21 +605,23 @@ private:
     // it is marked or a marked cube may be related to it (each marked
     // cube watches the cubes ahead that may be).
     void reinsert(cube_id from, cube_id to, const std::vector<cube_id>& pending_marked) {
-        struct watch {
-            std::vector<cube_id> ahead;
-            std::size_t next = 0;
-            std::uint32_t version = 0;
-        };
-        std::unordered_map<cube_id, watch> watches;
+        watches_.clear();
         using event = std::tuple<cube_id, cube_id, std::uint32_t>;  // at, watcher, version
         std::priority_queue<event, std::vector<event>, std::greater<>> events;
         cube_id position = from;
-        auto watch_from = [&](cube_id watcher) {
-            watch& w = watches[watcher];
+        // A marked cube watches the cubes ahead that may be related to it.
+        auto watch_with = [&](cube_id watcher, std::vector<cube_id> near) {
+            watch& w = watches_[watcher];
             ++w.version;
-            w.next = 0;
-            candidates(at(watcher).c, position, to, w.ahead);
-            if (!w.ahead.empty()) events.emplace(w.ahead[0], watcher, w.version);
+            w.near = std::move(near);
+            w.next = static_cast<std::size_t>(
+                std::lower_bound(w.near.begin(), w.near.end(), position) - w.near.begin());
+            if (w.next < w.near.size()) events.emplace(w.near[w.next], watcher, w.version);
+        };
+        auto watch_from = [&](cube_id watcher) {
+            std::vector<cube_id> near;
+            candidates(at(watcher).c, first_id(), end_id(), near);
+            watch_with(watcher, std::move(near));
         };
         for (cube_id id : marked_) watch_from(id);
         std::size_t next_marked = 0;
@@ -604,21 +631,21 @@ private:
             if (next_marked < pending_marked.size()) e = pending_marked[next_marked];
             while (!events.empty()) {
                 auto [ahead, watcher, version] = events.top();
-                watch& w = watches[watcher];
+                watch& w = watches_[watcher];
                 if (version != w.version || !at(watcher).alive) {
                     events.pop();
                     continue;
                 }
                 if (ahead < position) {
                     events.pop();
-                    while (w.next < w.ahead.size() && w.ahead[w.next] < position) ++w.next;
-                    if (w.next < w.ahead.size()) events.emplace(w.ahead[w.next], watcher, version);
+                    while (w.next < w.near.size() && w.near[w.next] < position) ++w.next;
+                    if (w.next < w.near.size()) events.emplace(w.near[w.next], watcher, version);
                     continue;
                 }
                 e = std::min(e, ahead);
                 break;
             }
-            if (e >= to) return;
+            if (e >= to) break;
             const bool marked =
                 next_marked < pending_marked.size() && pending_marked[next_marked] == e;
             if (marked) ++next_marked;
@@ -632,14 +659,15 @@ private:
             --live_;
             bool changed = false;
             bool keep = true;
+            std::vector<cube_id> near;
             if (marked) {
-                keep = scan(x, first_id(), e, changed);
+                keep = scan(x, first_id(), e, changed, &near);
             } else {
                 for (std::size_t k = 0; keep && !changed && k < marked_.size(); ++k) {
                     const cube_id i = marked_[k];
                     if (!at(i).alive) continue;
                     keep = step(x, i, changed);
-                    if (keep && changed) keep = scan(x, i + 1, e, changed);
+                    if (keep && changed) keep = scan(x, i + 1, e, changed, &near);
                 }
             }
             if (keep) {
@@ -650,7 +678,7 @@ private:
                 if (index_) index_->add(e, back.c);
                 if (marked || changed) {
                     mark(e);
-                    watch_from(e);
+                    watch_with(e, std::move(near));
                 }
             } else {
                 ++dead_;
@@ -660,6 +688,7 @@ private:
                 if (at(id).alive) watch_from(id);
             }
         }
+        lists_current_ = true;
     }
 
     int width_;
@@ -670,6 +699,16 @@ private:
     std::vector<cube_id> marked_;   ///< ascending; may hold erased cubes
     std::vector<cube_id> touched_;  ///< cubes changed in place by step
     std::unique_ptr<cube_index> index_;
+    /// Of each marked cube after an insertion in place: the cubes that may
+    /// be related to it (as it was last changed), and how far they were
+    /// watched.
+    struct watch {
+        std::vector<cube_id> near;
+        std::size_t next = 0;
+        std::uint32_t version = 0;
+    };
+    std::unordered_map<cube_id, watch> watches_;
+    bool lists_current_ = false;  ///< nothing changed since the last insertion in place
 };
 
 cover_builder product_of(morvc_run& run, const cover_builder& first, const cover_builder& second,
