@@ -776,35 +776,33 @@ cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
     return cover_builder::of(leaf_cube(tree, vars), static_cast<int>(vars.size()));
 }
 
-bool is_product_of_leaves(const value_node& tree) {
-    std::vector<const value_node*> pending{&tree};
-    while (!pending.empty()) {
-        const value_node* node = pending.back();
-        pending.pop_back();
-        for (; is_and_or(*node); node = node->left) {
-            if (node->op != op_and) return false;
-            pending.push_back(node->right);
-        }
+// The cover of a product of leaves (& over leaves) as cover_of builds it,
+// without a cover for each operand: one cube, or none. `steps` counts the
+// work steps of its products (one for each product of two cubes). False,
+// with nothing done, for a tree that holds an OR.
+bool product_cube(const value_node& tree, const variable_table& vars, std::optional<cube>& out,
+                  std::size_t& steps) {
+    if (!is_and_or(tree)) {
+        out = leaf_cube(tree, vars);
+        return true;
     }
-    return true;
-}
-
-// The cover of a product of leaves as cover_of builds it, one cube or
-// none, without a cover for each operand; `steps` counts the work steps of
-// its products (one for each product of two cubes).
-std::optional<cube> product_cube(const value_node& tree, const variable_table& vars,
-                                 std::size_t& steps) {
-    if (!is_and_or(tree)) return leaf_cube(tree, vars);
-    std::optional<cube> left = product_cube(*tree.left, vars, steps);
-    std::optional<cube> right = product_cube(*tree.right, vars, steps);
-    if (!left || !right) return std::nullopt;
+    if (tree.op != op_and) return false;
+    std::optional<cube> left;
+    std::optional<cube> right;
+    if (!product_cube(*tree.left, vars, left, steps) ||
+        !product_cube(*tree.right, vars, right, steps)) {
+        return false;
+    }
+    out.reset();
+    if (!left || !right) return true;
     ++steps;
     for (std::size_t k = 0; k < right->words(); ++k) {
         right->ones(k) |= left->ones(k);
         right->zeros(k) |= left->zeros(k);
-        if ((right->ones(k) & right->zeros(k)) != 0) return std::nullopt;  // '1' against '0'
+        if ((right->ones(k) & right->zeros(k)) != 0) return true;  // '1' against '0'
     }
-    return right;
+    out = std::move(right);
+    return true;
 }
 
 // The cover of a tree: of a & b the product, of a # b the union of the
@@ -814,11 +812,11 @@ std::optional<cube> product_cube(const value_node& tree, const variable_table& v
 // ones recurse.
 cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
     const int width = static_cast<int>(vars.size());
-    if (is_product_of_leaves(tree)) {
-        std::size_t steps = 0;
-        std::optional<cube> c = product_cube(tree, vars, steps);
+    std::optional<cube> product;
+    std::size_t steps = 0;
+    if (product_cube(tree, vars, product, steps)) {
         progress_steps(run, steps);
-        return cover_builder::of(std::move(c), width);
+        return cover_builder::of(std::move(product), width);
     }
     std::vector<const value_node*> spine;
     const value_node* bottom = &tree;

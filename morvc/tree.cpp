@@ -10,6 +10,66 @@
 #include "symbol.h"
 #include "token.h"
 
+namespace {
+
+// Released nodes wait on a list for the next ones; the pool takes memory
+// in blocks of many nodes and keeps it to the end of the program (nodes
+// held by other static objects may be released after any destructor of
+// its own would have run). Sanitizer builds use the plain allocation, so
+// that a released node stays caught.
+class node_pool {
+public:
+    void* take() {
+        if (free_ == nullptr) grow();
+        free_node* node = free_;
+        free_ = node->next;
+        return node;
+    }
+    void give(void* node) {
+        auto* f = static_cast<free_node*>(node);
+        f->next = free_;
+        free_ = f;
+    }
+
+private:
+    struct free_node {
+        free_node* next;
+    };
+    static constexpr std::size_t block_nodes = 4096;
+
+    void grow() {
+        auto* block = static_cast<unsigned char*>(::operator new(block_nodes * sizeof(value_node)));
+        for (std::size_t i = block_nodes; i-- > 0;) give(block + i * sizeof(value_node));
+    }
+
+    free_node* free_ = nullptr;
+};
+
+node_pool& pool() {
+    static auto* nodes = new node_pool;
+    return *nodes;
+}
+
+}  // namespace
+
+void* value_node::operator new(std::size_t size) {
+#ifdef SUITE_SANITIZE
+    return ::operator new(size);
+#else
+    SUITE_CHECK(size == sizeof(value_node), "tree");
+    return pool().take();
+#endif
+}
+
+void value_node::operator delete(void* node, std::size_t size) noexcept {
+#ifdef SUITE_SANITIZE
+    ::operator delete(node, size);
+#else
+    (void)size;
+    if (node != nullptr) pool().give(node);
+#endif
+}
+
 value_node* node_hold(value_node* node) {
     if (node != nullptr) ++node->refs;
     return node;

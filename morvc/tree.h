@@ -14,6 +14,7 @@
 // files it into one of the module's three equation lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct value_node {
     std::vector<value_node*> elements;
     value_node* right = nullptr;
     value_node* left = nullptr;  ///< a node with a left child is an operator node
+
+    // Nodes are made and released by the million in large designs: they
+    // come from a pool of their own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
 };
 
 /// The values of the expression context word (morvc_run::expr_context),
