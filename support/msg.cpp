@@ -311,10 +311,10 @@ void msg_format_to(std::string* out, int cls, int number, const char* format, ..
     msg_emit(text, cls);
 }
 
-void msg_putc(int c) { msg_putc_repeat(c, 1); }
+namespace {
 
-void msg_putc_repeat(int c, std::size_t count) {
-    if (count == 0) return;
+// Progress characters, breaking the line at column 72; true when written.
+bool put_progress(int c, std::size_t count) {
     msg_state& s = state();
     s.last_char = c;
     std::FILE* f = s.char_stream;
@@ -326,13 +326,32 @@ void msg_putc_repeat(int c, std::size_t count) {
         if (f != nullptr) std::fputc(c, f);
         ++s.column;
     }
-    if (f != nullptr) {
-        if (s.commit_switch) {
-            platform_commit(f);
-        } else {
-            std::fflush(f);
-        }
+    return f != nullptr;
+}
+
+}  // namespace
+
+void msg_putc(int c) {
+    msg_state& s = state();
+    if (!put_progress(c, 1)) return;
+    if (s.commit_switch) {
+        platform_commit(s.char_stream);
+    } else {
+        std::fflush(s.char_stream);
     }
+}
+
+void msg_putc_repeat(int c, std::size_t count) {
+    msg_state& s = state();
+    if (count == 0 || !put_progress(c, count)) return;
+    if (s.commit_switch) {
+        platform_commit(s.char_stream);
+        return;
+    }
+    const std::int64_t now = platform_clock_ms();
+    if (now - s.progress_flushed_ms < 100) return;
+    s.progress_flushed_ms = now;
+    std::fflush(s.char_stream);
 }
 
 std::int64_t msg_start_time() { return state().start_time; }
