@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -30,14 +31,35 @@ struct term_row {
 // The terms in the order made; two never have equal input rows.
 struct term_table {
     std::vector<term_row> rows;
-    std::unordered_map<std::string, std::size_t> by_input;
     std::size_t outputs = 0;
 
-    term_row& row_for(const std::string& in) {
-        auto [at, inserted] = by_input.emplace(in, rows.size());
-        if (inserted) rows.push_back({in, std::string(outputs, '~')});
-        return rows[at->second];
+    term_table() = default;
+    term_table(const term_table&) = delete;
+    term_table& operator=(const term_table&) = delete;
+
+    term_row& row_for(std::string in) {
+        auto at = by_input.find(std::string_view(in));
+        if (at != by_input.end()) return rows[*at];
+        rows.push_back({std::move(in), std::string(outputs, '~')});
+        by_input.insert(rows.size() - 1);
+        return rows.back();
     }
+
+private:
+    // The rows by their input parts: a set of row numbers, looked up by text.
+    struct row_key {
+        using is_transparent = void;
+        const std::vector<term_row>* rows;
+        [[nodiscard]] std::string_view text(std::size_t i) const { return (*rows)[i].in; }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+        std::size_t operator()(std::size_t i) const { return (*this)(text(i)); }
+        bool operator()(std::size_t a, std::size_t b) const { return a == b; }  // rows differ
+        bool operator()(std::string_view s, std::size_t i) const { return s == text(i); }
+        bool operator()(std::size_t i, std::string_view s) const { return s == text(i); }
+    };
+    std::unordered_set<std::size_t, row_key, row_key> by_input{0, row_key{&rows}, row_key{&rows}};
 };
 
 bool is_state(const symbol& s) { return s.value != nullptr && s.value->kind == node_kind::state; }
@@ -87,7 +109,7 @@ void place_cover(term_table& terms, const variable_table& vars, const cover& cub
             }
         }
         SUITE_CHECK(column < terms.outputs, "pstruct");
-        terms.row_for(in).out[column] = mark;
+        terms.row_for(std::move(in)).out[column] = mark;
     }
 }
 
