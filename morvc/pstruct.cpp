@@ -2,6 +2,7 @@
 #include "pstruct.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,9 +29,10 @@ struct term_row {
     std::string out;
 };
 
-// The terms in the order made; two never have equal input rows.
+// The terms in the order made; two never have equal input rows. The rows
+// are kept in small pieces, which fit the room the released trees left.
 struct term_table {
-    std::vector<term_row> rows;
+    std::deque<term_row> rows;
     std::size_t outputs = 0;
 
     term_table() = default;
@@ -49,7 +51,7 @@ private:
     // The rows by their input parts: a set of row numbers, looked up by text.
     struct row_key {
         using is_transparent = void;
-        const std::vector<term_row>* rows;
+        const std::deque<term_row>* rows;
         [[nodiscard]] std::string_view text(std::size_t i) const { return (*rows)[i].in; }
         std::size_t operator()(std::string_view s) const {
             return std::hash<std::string_view>{}(s);

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -166,7 +167,7 @@ struct equation_record {
 /// One of the module's equation lists, in the order stored. The list owns
 /// the trees of its records (released with the list).
 struct equation_list {
-    std::vector<equation_record> records;
+    std::deque<equation_record> records;  ///< in pieces: a large table makes millions
 
     equation_list() = default;
     equation_list(const equation_list&) = delete;
