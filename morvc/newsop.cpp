@@ -127,13 +127,18 @@ public:
     static constexpr int key_width = 16;
     static constexpr int filed_dashes = 5;  ///< at most 32 points per cube
 
-    explicit cube_index(int width)
-        : bits_(std::min(width, key_width)),
+    /// An index for about `size` cubes: the key has a few points per cube.
+    cube_index(int width, std::size_t size)
+        : bits_(std::min(
+              {width, key_width, std::max(6, static_cast<int>(std::bit_width(size)) + 2)})),
           mask_((std::uint64_t{1} << bits_) - 1),
-          holding_(std::size_t{1} << bits_, none),
-          first_(std::size_t{1} << bits_, none),
-          holding_bits_((holding_.size() + 63) / 64, 0),
-          first_bits_(holding_bits_) {}
+          holding_(std::size_t{1} << bits_),
+          first_(std::size_t{1} << bits_) {}
+
+    /// True when the cover has grown too large for the key.
+    [[nodiscard]] bool outgrown(int width, std::size_t size) const {
+        return bits_ < std::min(width, key_width) && size > (std::size_t{1} << bits_) / 2;
+    }
 
     void add(cube_id id, const cube& c) {
         const key k = key_of(c);
@@ -172,12 +177,12 @@ public:
     template <class F>
     void lookup(const cube& q, F found) const {
         const key k = key_of(q);
-        auto read = [&](const std::vector<std::int32_t>& lists, std::uint64_t point) {
-            if ((bits_of(lists)[point / 64] & (std::uint64_t{1} << (point % 64))) == 0) return;
-            for (std::int32_t e = lists[point]; e != none;) {
-                const entry& at = pool_[static_cast<std::size_t>(e)];
-                if (word_may_be_related(k.ones, k.zeros, at.ones, at.zeros)) found(at.id);
-                e = at.next;
+        auto read = [&](const table& t, std::uint64_t point) {
+            if ((t.used[point / 64] & (std::uint64_t{1} << (point % 64))) == 0) return;
+            for (const entry* e = &t.first[point];;) {
+                if (word_may_be_related(k.ones, k.zeros, e->ones, e->zeros)) found(e->id);
+                if (e->next == none) break;
+                e = &pool_[static_cast<std::size_t>(e->next)];
             }
         };
         auto around = [&](std::uint64_t first) {  // the first point of q or of a q'
@@ -206,6 +211,13 @@ private:
         std::int32_t next = none;
         std::uint16_t ones = 0, zeros = 0;  ///< the cube's key
     };
+    // Lists by point: the first entry of each in place, the others in the
+    // pool; a bit per point tells the lists in use.
+    struct table {
+        explicit table(std::size_t points) : first(points), used((points + 63) / 64, 0) {}
+        std::vector<entry> first;
+        std::vector<std::uint64_t> used;
+    };
 
     [[nodiscard]] key key_of(const cube& c) const {
         const std::uint64_t ones = c.ones(0) & mask_;
@@ -221,49 +233,53 @@ private:
             s = (s - dashes) & dashes;
         } while (s != 0);
     }
-    // The lists in use, a bit per point (read before the list itself).
-    [[nodiscard]] const std::vector<std::uint64_t>& bits_of(
-        const std::vector<std::int32_t>& lists) const {
-        return &lists == &holding_ ? holding_bits_ : first_bits_;
-    }
-    std::vector<std::uint64_t>& bits_of(const std::vector<std::int32_t>& lists) {
-        return &lists == &holding_ ? holding_bits_ : first_bits_;
-    }
 
-    void link(std::vector<std::int32_t>& lists, std::uint64_t point, entry e) {
-        std::int32_t& list = lists[point];
-        std::int32_t at;
-        if (free_ != none) {
-            at = free_;
-            free_ = pool_[static_cast<std::size_t>(at)].next;
-        } else {
-            at = static_cast<std::int32_t>(pool_.size());
-            pool_.emplace_back();
+    void link(table& t, std::uint64_t point, entry e) {
+        std::uint64_t& word = t.used[point / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (point % 64);
+        if ((word & bit) != 0) {
+            std::int32_t at;
+            if (free_ != none) {
+                at = free_;
+                free_ = pool_[static_cast<std::size_t>(at)].next;
+            } else {
+                at = static_cast<std::int32_t>(pool_.size());
+                pool_.emplace_back();
+            }
+            pool_[static_cast<std::size_t>(at)] = t.first[point];
+            e.next = at;
         }
-        e.next = list;
-        pool_[static_cast<std::size_t>(at)] = e;
-        list = at;
-        bits_of(lists)[point / 64] |= std::uint64_t{1} << (point % 64);
+        t.first[point] = e;
+        word |= bit;
     }
-    void unlink(std::vector<std::int32_t>& lists, std::uint64_t point, cube_id id) {
-        std::int32_t& list = lists[point];
-        std::int32_t* link = &list;
-        while (*link != none && pool_[static_cast<std::size_t>(*link)].id != id) {
-            link = &pool_[static_cast<std::size_t>(*link)].next;
+    void unlink(table& t, std::uint64_t point, cube_id id) {
+        entry& first = t.first[point];
+        SUITE_CHECK((t.used[point / 64] & (std::uint64_t{1} << (point % 64))) != 0, "newsop");
+        std::int32_t at = none;
+        if (first.id == id) {
+            if (first.next == none) {
+                t.used[point / 64] &= ~(std::uint64_t{1} << (point % 64));
+                return;
+            }
+            at = first.next;
+            first = pool_[static_cast<std::size_t>(at)];
+        } else {
+            std::int32_t* link = &first.next;
+            while (*link != none && pool_[static_cast<std::size_t>(*link)].id != id) {
+                link = &pool_[static_cast<std::size_t>(*link)].next;
+            }
+            SUITE_CHECK(*link != none, "newsop");
+            at = *link;
+            *link = pool_[static_cast<std::size_t>(at)].next;
         }
-        SUITE_CHECK(*link != none, "newsop");
-        const std::int32_t at = *link;
-        *link = pool_[static_cast<std::size_t>(at)].next;
         pool_[static_cast<std::size_t>(at)].next = free_;
         free_ = at;
-        if (list == none) bits_of(lists)[point / 64] &= ~(std::uint64_t{1} << (point % 64));
     }
 
     int bits_;
     std::uint64_t mask_;
-    std::vector<std::int32_t> holding_;  ///< per point, the cubes holding it
-    std::vector<std::int32_t> first_;    ///< per point, the cubes of which it is the first
-    std::vector<std::uint64_t> holding_bits_, first_bits_;
+    table holding_;  ///< per point, the cubes holding it
+    table first_;    ///< per point, the cubes of which it is the first
     std::vector<entry> pool_;
     std::int32_t free_ = none;
     std::vector<cube_id> wide_;
@@ -485,7 +501,7 @@ private:
     }
 
     void build_index() {
-        index_ = std::make_unique<cube_index>(width_);
+        index_ = std::make_unique<cube_index>(width_, live_);
         for (cube_id id = first_id(); id < end_id(); ++id) {
             if (at(id).alive) index_->add(id, at(id).c);
         }
@@ -518,7 +534,7 @@ private:
     void candidates(const cube& q, cube_id from, cube_id to, std::vector<cube_id>& out) {
         out.clear();
         if (from >= to) return;
-        if (!index_ && live_ >= indexed_size) build_index();
+        if (live_ >= indexed_size && (!index_ || index_->outgrown(width_, live_))) build_index();
         if (!index_ || index_->cost(q) >= static_cast<std::size_t>(to - from)) {
             for (cube_id id = from; id < to; ++id) {
                 const slot& s = at(id);
