@@ -39,10 +39,10 @@ struct module_state {
     std::vector<char> buffer;             // crypt_printf's work buffer
 };
 
-module_state& state() {
-    static module_state s;
-    return s;
-}
+// Constant-initialised: read for every character, with no guard of its own.
+constinit module_state the_state{};
+
+module_state& state() { return the_state; }
 
 int signed_byte(char c) { return static_cast<signed char>(c); }
 
