@@ -442,17 +442,25 @@ void program_prom(burnmap_run& run, int a) {
     for (int c = 0; c < p.outputs; ++c) {
         const PT* pt = run.map.term_target[static_cast<std::size_t>(c)];
         const pla_signal& cs = out_signal(run, c);
+        // A word bit is the pin's level: the column's terms in its phase,
+        // inverted for a '-' column programmed as written, or for a plain
+        // column programmed complemented (a '-' column programmed
+        // complemented gives the level as it stands).
+        const bool invert = (cs.polarity == pla_pol_minus) != (phase_of(run, c) == '0');
         if (pt == nullptr) {
-            // A constant GND output clears its data bit; others keep theirs.
-            if (equation_kind(p, c, phase_of(run, c)) != 2) continue;
+            // A constant output gives its data bit the constant's level;
+            // others keep theirs.
+            const int kind = equation_kind(p, c, phase_of(run, c));
+            if (kind != 1 && kind != 2) continue;
             const SIG* s = m.sig(cs.pin);
             if (s == nullptr || s->out == nullptr || s->out->pt == nullptr ||
                 s->out->pt->stfuse[0] < 0)
                 continue;
             const int bit = fuse_number(run, s->out->pt->stfuse[0]);
+            const bool high = (kind == 1) != invert;
             if (bit >= 0 && bit < width)
                 std::fill(table.bits[static_cast<std::size_t>(bit)].begin(),
-                          table.bits[static_cast<std::size_t>(bit)].end(), 0u);
+                          table.bits[static_cast<std::size_t>(bit)].end(), high ? ~0u : 0u);
             continue;
         }
         const int bit = fuse_number(run, pt->stfuse[0]);
@@ -463,7 +471,7 @@ void program_prom(burnmap_run& run, int a) {
                 add_addresses(term_true[static_cast<std::size_t>(t)], value);
             }
         }
-        if (cs.polarity == pla_pol_minus) {
+        if (invert) {
             for (std::uint32_t& w : value) w = ~w;
         }
         // Only the PROM's own addresses take the output; the rest of the

@@ -6,7 +6,18 @@
 
 namespace {
 
-class fuse_array : public burnmap_testing::run_fixture {};
+class fuse_array : public burnmap_testing::run_fixture {
+protected:
+    /// The first `count` words of the 4-bit PROM table, data bit 3 first.
+    std::string prom_words(int count) const {
+        std::string words;
+        for (int addr = 0; addr < count; ++addr) {
+            for (int bit = 3; bit >= 0; --bit) words += run.prom.get(bit, addr) ? '1' : '0';
+            words += ' ';
+        }
+        return words;
+    }
+};
 
 // A small FPLA: 4 rows of 4 AND fuses (inputs a and b) and 3 OR fuses
 // (outputs x, y, z at OR columns 4, 5, 6).
@@ -89,12 +100,7 @@ TEST_F(fuse_array, prom_words) {
                 ".p 2\n1- 100\n11 001\n.e\n");
     map_and_program();
     EXPECT_EQ(shown(), "");
-    std::string words;
-    for (int addr = 0; addr < 8; ++addr) {
-        for (int bit = 3; bit >= 0; --bit) words += run.prom.get(bit, addr) ? '1' : '0';
-        words += ' ';
-    }
-    EXPECT_EQ(words, "0100 0101 0100 1101 0000 0000 0000 0000 ");
+    EXPECT_EQ(prom_words(8), "0100 0101 0100 1101 0000 0000 0000 0000 ");
     prom_to_fuses(run);
     EXPECT_EQ(fuse_text(0, 32),
               "1011"
@@ -105,6 +111,20 @@ TEST_F(fuse_array, prom_words) {
               "1111"
               "1111"
               "1111");
+}
+
+// A word bit is the level the design asks of the pin. A '-' column (the
+// pin shows its complement) is programmed complemented on a PROM's true
+// outputs, so its OFF-set terms give the pin's level as they stand: d0 is
+// !a, d1 is a & b, d3 (nothing in its ON-set) is 1.
+TEST_F(fuse_array, prom_words_of_active_low_outputs) {
+    set_up_text(small_prom,
+                "#$ PINS 5 a:1 b:2 d0:4 d1:5 d3:7\n.i 2\n.o 3\n.type fr\n.ilb a b\n"
+                ".ob d0- d1 d3-\n.p 5\n1- 1~~\n0- 00~\n11 ~1~\n-0 ~0~\n-- ~~0\n.e\n");
+    map_and_program();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(run.phase, "010");
+    EXPECT_EQ(prom_words(4), "1101 1100 1101 1110 ");
 }
 
 }  // namespace

@@ -314,7 +314,7 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
     }
 
     run.files.input = open_file(*input, run.files.input_name, ".tt3", "r");
-    run.p = pla_read(run.files.input);
+    run.p = pla_read(run.files.input, run.files.input_name);
     close_file(run.files.input, run.files.input_name);
 
     if (flag_is_set(flag_id::lib)) o.lib_path = flag_value(flag_id::lib);

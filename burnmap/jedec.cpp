@@ -367,6 +367,21 @@ private:
     const text_sink* text_ = nullptr;
 };
 
+// A character as the write-failure message shows it: a control character
+// as its escape, so the message keeps its line.
+std::string shown_char(char c) {
+    switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    default: break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) return std::string(1, c);
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(byte));
+    return text;
+}
+
 }  // namespace
 
 // ---- Test vectors --------------------------------------------------------------
@@ -404,7 +419,8 @@ std::vector<std::string> vector_rows(burnmap_run& run) {
 
 void jedec_output::write(char c) {
     if (std::fputc(static_cast<unsigned char>(c), file_) == EOF) {
-        msg_report(msg_fatal, 5084, "EOF found when writing %c to JEDEC file\n", c);
+        msg_report(msg_fatal, 5084, "EOF found when writing %s to JEDEC file\n",
+                   shown_char(c).c_str());
     }
     sum_ = static_cast<std::uint16_t>(sum_ + static_cast<unsigned char>(c));
 }
@@ -507,5 +523,6 @@ void jedec_write(burnmap_run& run, std::FILE* file, int format, int vector_count
         out.put('\n');
     }
     if (std::fflush(file) != 0)
-        msg_report(msg_fatal, 5084, "EOF found when writing %c to JEDEC file\n", '\n');
+        msg_report(msg_fatal, 5084, "EOF found when writing %s to JEDEC file\n",
+                   shown_char('\n').c_str());
 }

@@ -24,6 +24,10 @@
 
 struct burnmap_run;
 
+/// The most test vectors a JEDEC file takes: its V field numbers and its QV
+/// count are 16-bit numbers, and burnrun reads no more (sim_vector_limit).
+constexpr int jedec_vector_limit = 65535;
+
 /// Checksum modes (-checksum); the numbers are the option values.
 enum jedec_checksum : int {
     checksum_none = 0,

@@ -242,19 +242,30 @@ TEST_F(jedec, hex_rows) {
               "K0060 8*\r\n");
 }
 
-// A character the file does not take ends the run with 5084 naming it.
+// A character the file does not take ends the run with 5084 naming it; a
+// control character is shown by its escape, so the message keeps its line.
 TEST_F(jedec, write_failure) {
     set_up_text(small_pal, small_design);
     fuse_array_build(run);
-    run.options.checksum_mode = checksum_none;
-    EXPECT_EXIT(
-        {
-            pla_testing::messages_to_stderr();
-            std::FILE* full = std::fopen("/dev/full", "w");
-            std::setvbuf(full, nullptr, _IONBF, 0);
-            jedec_write(run, full, load_jedec_brief, 0);
-        },
-        ::testing::ExitedWithCode(2), "Fatal Error 5084: EOF found when writing V to JEDEC file");
+    const struct {
+        int checksum_mode;
+        const char* message;
+    } cases[] = {
+        {checksum_none, "^Fatal Error 5084: EOF found when writing V to JEDEC file\n$"},
+        {checksum_full, "^Fatal Error 5084: EOF found when writing \\\\x02 to JEDEC file\n$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checksum_mode);
+        run.options.checksum_mode = c.checksum_mode;
+        EXPECT_EXIT(
+            {
+                pla_testing::messages_to_stderr();
+                std::FILE* full = std::fopen("/dev/full", "w");
+                std::setvbuf(full, nullptr, _IONBF, 0);
+                jedec_write(run, full, load_jedec_brief, 0);
+            },
+            ::testing::ExitedWithCode(2), c.message);
+    }
 }
 
 // ---- Test vectors ------------------------------------------------------------------

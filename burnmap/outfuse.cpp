@@ -44,6 +44,10 @@ void load_file_write(burnmap_run& run) {
     case load_jedec_hex: {
         if (run.device_kind == device_PROM) prom_to_fuses(run);
         run.vectors_loaded = counted_vectors(run);
+        if (run.vectors_loaded > jedec_vector_limit) {
+            msg_report(msg_fatal, 5118, "%d test vectors in %s, a JEDEC file takes at most %d\n",
+                       run.vectors_loaded, run.files.vector_name.c_str(), jedec_vector_limit);
+        }
         jedec_write(run, file, format, run.vectors_loaded);
         close_file(run.files.vectors, run.files.vector_name);
         break;

@@ -192,6 +192,7 @@ struct prom_design {
     int words, width;
     std::function<unsigned(unsigned)> word;  ///< the design's truth table
     std::vector<int> formats;
+    bool optimised = false;  ///< mapped from tabtrim's PLA (ON- and OFF-sets)
 };
 
 // The 82S123: each data bit a function of the address, d6 GND and d7
@@ -217,7 +218,32 @@ prom_design small_rom() {
         {82, 83, 87, 88}};
 }
 
-// The 27C1024 as a binary to Gray code converter.
+// Outputs written active low on the 82S123: d1 by its equation, d2 by its
+// type. tabtrim's PLA holds both sets, and the polarity choice programs
+// their complement; each word bit is still the level the design asks of
+// the pin.
+prom_design active_low_rom() {
+    return {"neg",
+            "MODULE neg\nTITLE 'active-low outputs'\n  chip DEVICE 'N82S123';\n"
+            "  a0, a1, a2 PIN 10, 11, 12;\n  d0, d1 PIN 1, 2 ISTYPE 'com';\n"
+            "  d2 PIN 3 ISTYPE 'com, neg';\n"
+            "EQUATIONS\n  d0 = a0 & a1;\n  !d1 = a0 & a1;\n  d2 = a2 # a0;\n"
+            "TEST_VECTORS ([a0, a1, a2] -> [d0, d1, d2])\n"
+            "  [0, 0, 0] -> [0, 1, 0];\n  [1, 0, 0] -> [0, 1, 1];\n  [0, 1, 0] -> [0, 1, 0];\n"
+            "  [1, 1, 0] -> [1, 0, 1];\n  [0, 0, 1] -> [0, 1, 1];\nEND neg\n",
+            32,
+            8,
+            [](unsigned a) {
+                auto bit = [a](int k) { return a >> k & 1u; };
+                const unsigned both = bit(0) & bit(1);
+                return both | (both ^ 1u) << 1 | (bit(2) | bit(0)) << 2 | 0xf8u;
+            },
+            {82, 83, 87, 88},
+            true};
+}
+
+// The 27C1024 as a binary to Gray code converter; its nine-letter name
+// and 65536 words reach burnrun whole.
 prom_design gray_code() {
     std::string s = "MODULE gray\nTITLE 'binary to Gray code'\n  chip DEVICE 'AM27C1024';\n  ";
     std::string inputs, in_pins, outputs, out_pins, equations = "  g15 = b15;\n";
@@ -232,7 +258,10 @@ prom_design gray_code() {
                          std::to_string(k) + ";\n";
     }
     s += inputs + " PIN " + in_pins + ";\n  " + outputs + " PIN " + out_pins +
-         " ISTYPE 'com';\nEQUATIONS\n" + equations + "END gray\n";
+         " ISTYPE 'com';\nEQUATIONS\n" + equations +
+         "TEST_VECTORS ([b15, b8, b1, b0] -> [g15, g14, g7, g0])\n"
+         "  [0, 0, 0, 0] -> [0, 0, 0, 0];\n  [1, 1, 0, 1] -> [1, 1, 1, 1];\n"
+         "  [1, 0, 1, 1] -> [1, 1, 0, 0];\nEND gray\n";
     return {"gray", s, 65536, 16, [](unsigned a) { return a ^ a >> 1; }, {87, 88}};
 }
 
@@ -265,7 +294,11 @@ TEST_P(prom_designs, read_back_as_the_truth_table) {
     const prom_design& d = GetParam();
     std::ofstream(dir_ / (std::string(d.name) + ".mrv")) << d.source;
     ASSERT_EQ(run_here("morvc", {d.name, "-silent"}), 0);
-    const std::string pla = std::string(d.name) + ".tt1";
+    std::string pla = std::string(d.name) + ".tt1";
+    if (d.optimised) {
+        ASSERT_EQ(run_here("tabtrim", {pla, "-silent"}), 0);
+        pla = std::string(d.name) + ".tt2";
+    }
     for (int format : d.formats) {
         SCOPED_TRACE(format);
         const std::string base = std::string(d.name) + std::to_string(format);
@@ -325,7 +358,8 @@ TEST_P(prom_designs, read_back_as_the_truth_table) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(designs, prom_designs, testing::Values(small_rom(), gray_code()),
+INSTANTIATE_TEST_SUITE_P(designs, prom_designs,
+                         testing::Values(small_rom(), active_low_rom(), gray_code()),
                          [](const testing::TestParamInfo<prom_design>& info) {
                              return std::string(info.param.name);
                          });

@@ -260,6 +260,7 @@ int burnrun_main(int argc, char** argv) {
     if (!open_input(run.jedec_file, run.input_name)) {
         msg_report(msg_fatal, 6004, "Could not open input file '%s'.\n", run.input_name.c_str());
     }
+    run.jedec.name = run.input_name;
     const std::string header_device = jedec_read_header(run.jedec, run.jedec_file);
     const strlist* device = flag_values(flag_id::device);
     run.device_name = device != nullptr && !device->empty() ? device->front() : header_device;

@@ -17,7 +17,11 @@ constexpr const char* module_name = "devpatch";
 constexpr int kind_enable_pin = 7;
 
 // Attribute 0x40000: a registered output's enable term is the first term
-// of its sum, and the device's /OE pin (active low) enables it.
+// of its sum, and the device's /OE pin (active low) enables it. A
+// registered output read back on its own columns is read from its
+// register, as the pin shows it while enabled, whatever the enable: the
+// cell feeds back /Q, not the pin (fbq, or fbqn behind an inverting
+// driver, on the signal itself; its pin level is not fed back).
 void join_enable_terms(sim_build& b) {
     sim_model& m = b.m;
     int enable = 0;
@@ -45,6 +49,10 @@ void join_enable_terms(sim_build& b) {
         oe->num2 = 0;
         oe->stPT1 = 0;
         oe->out = out_kind::invert;
+        if (p.fbp == n && p.fbq <= 0 && p.fbqn <= 0) {
+            (p.polarity == out_kind::invert ? p.fbqn : p.fbq) = n;
+            p.fbp = -1;
+        }
     }
 }
 

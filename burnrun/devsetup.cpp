@@ -99,18 +99,8 @@ void set_family(sim_build& b) {
     s.hook = f.p330;
 }
 
-[[noreturn]] void segment_limit() {
-    msg_report(msg_internal, 6132, "64KB memory segment limit, use DOS-Extender version.\n");
-    platform_exit_now(2);  // not reached: the message ends the program
-}
-
 void build_terms(sim_build& b) {
     sim_model& m = b.m;
-    long rows = 0;
-    for (const device_array& a : b.d.arrays) {
-        if (is_and_array(a)) rows += a.numPT;
-    }
-    if (rows > sim_max_terms) segment_limit();
     m.terms.clear();
     m.arrays.clear();
     m.column_count = 0;
@@ -516,7 +506,6 @@ const device_pin& sim_build::record(int n) const {
 
 void sim_setup_counts(sim_model& m, const device_desc& d) {
     const int signals = d.pin_count + d.node_count;
-    if (signals > sim_max_signals) segment_limit();
     sim_model_size(m, signals, d.pin_count);
     m.fuses.fuse_count = d.fuses;
     m.compared_count = std::min(d.pin_count + d.third_count, signals);

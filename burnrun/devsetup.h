@@ -59,21 +59,18 @@ struct sim_build {
     [[nodiscard]] int fuse(std::int32_t f) const { return fuse_get(m.fuses, f); }
 };
 
-/// Signals at most (one 64 KB block of signal records in the DOS program).
-inline constexpr int sim_max_signals = 1056;
-
 /// Copies the fuse count, the device pin count, the signal count (pins and
 /// nodes) and the compared-signal count (pins and the third count) into
 /// the model, sizes its tables, sets the vector count to 0 and takes the
-/// device title as the report's part name. Internal Error 6132 (exit 2)
-/// for more than 1056 signals.
+/// device title as the report's part name. There is no limit on the
+/// signals or terms but the device record's.
 void sim_setup_counts(sim_model& m, const device_desc& d);
 
 /// Builds the whole model from `d` and the fuse store (read before):
 /// terms, arrays, inputs, signals with their lists and registers, node
 /// pruning, shared clusters, switch-matrix blocks, the device patches, the
 /// model dumps of --a/--b/--c and the column check. Internal Errors 6130,
-/// 6131, 6132 and every inconsistency of the device record end the program
+/// 6131 and every inconsistency of the device record end the program
 /// (exit 2).
 void build_sim_model(sim_model& m, const device_desc& d);
 

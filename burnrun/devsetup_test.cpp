@@ -280,20 +280,18 @@ TEST(devsetup, limits_and_column_check) {
             },
             testing::ExitedWithCode(2), message);
     };
-    const std::string three_inputs = "I 0 1 N\nI 2 3 N\nI 4 5 N\n";
+    // No DOS segment limit: more than 3276 terms and 1056 signals build.
     {
         captured_messages out;
-        const device_desc d = read_device_text(device_text("TL", 3276, three_inputs, 3));
+        std::string many = "I 0 1 N\nI 2 3 N\nI 4 5 N\n";
+        for (int k = 0; k < 1057; ++k) many += "G\n";
+        const device_desc d = read_device_text(device_text("TL", 5000, many, 1000, 60));
         sim_model m;
         build_model(m, d, "F0*");
-        EXPECT_EQ(m.terms.size(), 3276u);
+        EXPECT_EQ(m.terms.size(), 5000u);
+        EXPECT_EQ(m.signal_count, 1060);
+        EXPECT_EQ(out.text(), "");
     }
-    const char* segment =
-        "Internal Error 6132: 64KB memory segment limit, use DOS-Extender version.";
-    dies(device_text("TL", 3277, three_inputs, 3), segment);
-    std::string many;
-    for (int k = 0; k < 1057; ++k) many += "G\n";
-    dies(device_text("TL", 1, many, 1000, 57), segment);
     dies(device_text("TL", 1, "I 0 1 N\nI 2 1 N\n", 2),
          "Internal Error 6130: Feedback on pins 2 and -1 have the same array offset");
     dies(device_text("TL", 1, "I 0 9 N\n", 1), "Internal error");

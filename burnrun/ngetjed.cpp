@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "mem.h"
@@ -19,7 +20,6 @@ constexpr const char* module_name = "ngetjed";
 constexpr std::size_t header_keep = 398;  // characters of the first field kept
 constexpr std::size_t note_keep = 500;    // characters of an N field word
 constexpr int vector_conditions = 88;     // test conditions a V field holds at least
-constexpr int stored_letters = 65500;     // letters the stored table may hold
 constexpr std::string_view device_key = "JEDEC file for: ";
 
 constexpr int stx = 0x02;
@@ -28,6 +28,11 @@ constexpr int etx = 0x03;
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_alnum(int c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A byte no text file holds: a control character other than white space,
+// STX and ETX (NUL bytes are skipped before this is asked).
+bool is_binary(int c) {
+    return (c < 0x20 && !is_space(c) && c != '\v' && c != stx && c != etx) || c == 0x7f;
+}
 
 // One pass over the file with the reader's helpers; the model is the
 // destination of jedec_read's fields.
@@ -36,7 +41,8 @@ public:
     jedec_scan(jedec_reader& r, sim_model* m) : r_(r), m_(m) {}
 
     // The next character: NUL bytes are skipped, a CR before LF is the
-    // text-mode line end, '\n' counts a line.
+    // text-mode line end, '\n' counts a line. Every byte up to ETX counts
+    // in the transmission sum, the skipped ones too; STX starts it afresh.
     void next() {
         for (;;) {
             int c = r_.in->get();
@@ -44,6 +50,9 @@ public:
                 r_.c = -1;
                 return;
             }
+            if (c == stx && r_.summing) r_.sum = 0;
+            if (r_.summing) r_.sum = static_cast<std::uint16_t>(r_.sum + c);
+            if (c == etx) r_.summing = false;
             if (c == 0) continue;
             if (c == '\r' && r_.in->peek() == '\n') continue;
             if (c == '\n') ++r_.line;
@@ -51,17 +60,23 @@ public:
             return;
         }
     }
+    // Inside a field: neither its '*' nor the end of the file or of the
+    // transmission.
+    [[nodiscard]] bool in_field() const { return r_.c != '*' && r_.c != -1 && r_.c != etx; }
     void skip_white() {
         while (is_space(r_.c)) next();
     }
     void skip_field() {
-        while (r_.c != '*' && r_.c != -1) next();
-        next();
-        skip_white();
+        while (in_field()) next();
+        end_field();
     }
     void end_field() {
         skip_white();
-        if (r_.c != '*' && r_.c != -1) {
+        if (r_.c == -1 || r_.c == etx) {
+            line_message(false);
+            msg_report(msg_fatal, 6122, "The file ends inside a field: it is cut short.\n");
+        }
+        if (r_.c != '*') {
             line_message(false);
             msg_report(msg_fatal, 6116, "Expecting end of field character '*'.\n");
         }
@@ -76,6 +91,7 @@ public:
 
     void read_header();
     void read_fields();
+    void check_vector_count();
 
 private:
     std::int64_t decimal_below(std::int64_t limit, bool& pending);
@@ -91,6 +107,7 @@ private:
     void default_condition();
     void vector();
     void note();
+    void transmission_checksum();
     std::string word();
     void name_entry(const std::string& entry, bool nodes);
 
@@ -99,23 +116,34 @@ private:
 };
 
 void jedec_scan::read_header() {
+    const auto not_jedec = [this](const char* why) {
+        msg_report(msg_fatal, 6121, "File '%s' is not a JEDEC file: %s.\n", r_.name.c_str(), why);
+    };
+    if (r_.c == -1) not_jedec("it is empty");
     r_.header.clear();
-    while (r_.c != '*' && r_.c != -1) {
+    while (in_field()) {
+        if (is_binary(r_.c)) {
+            char why[48];
+            std::snprintf(why, sizeof why, "line %d holds the byte 0x%02x", r_.line, r_.c);
+            not_jedec(why);
+        }
         if (r_.c == stx) {
             r_.header.clear();
+            r_.framed = true;
         } else if (r_.header.size() < header_keep) {
             r_.header += static_cast<char>(r_.c);
         }
         next();
     }
+    if (r_.c != '*') not_jedec("its first field has no end '*'");
     r_.header += ' ';
     skip_field();
     r_.device_name.clear();
     const std::size_t at = r_.header.find(device_key);
     if (at == std::string::npos) return;
     // The name is taken before the blank added above goes: the key may end
-    // on that blank.
-    const std::string name = r_.header.substr(at + device_key.size(), 8);
+    // on that blank. It is kept whole (AM27C1024 has nine characters).
+    const std::string name = r_.header.substr(at + device_key.size());
     r_.header.pop_back();
     for (char ch : name) {
         if (!is_alnum(static_cast<unsigned char>(ch))) break;
@@ -174,7 +202,7 @@ void jedec_scan::illegal_state(std::int64_t address, int number) {
 
 void jedec_scan::fuse_list_binary() {
     std::int64_t address = field_address(6101, 'L');
-    while (r_.c != '*' && r_.c != -1) {
+    while (in_field()) {
         if (r_.c == '0' || r_.c == '1') {
             check_address(address, 6102);
             fuse_set(m_->fuses, static_cast<std::int32_t>(address), r_.c == '0' ? 1 : 0);
@@ -189,7 +217,7 @@ void jedec_scan::fuse_list_binary() {
 
 void jedec_scan::fuse_list_hex() {
     std::int64_t address = field_address(6104, 'K');
-    while (r_.c != '*' && r_.c != -1) {
+    while (in_field()) {
         const int digit = hex_digit_value(r_.c);
         if (digit >= 0) {
             // The check covers the digit's first fuse only: the last digit
@@ -275,15 +303,13 @@ void jedec_scan::q_field() {
         }
         break;
     case 'V': {
+        r_.declared_vectors = static_cast<long>(value);
         vec_table_set_slots(m_->table,
-                            static_cast<int>(std::min<std::int64_t>(value + 1, 1 << 30)));
-        if (!r_.store_vectors) break;
-        const int limit = stored_letters / std::max(m_->device_pin_count, 1);
-        if (value > limit) {
-            vec_table_set_slots(m_->table, limit);
+                            static_cast<int>(std::min<std::int64_t>(value, sim_vector_limit) + 1));
+        if (r_.store_vectors && value > sim_vector_limit) {
             line_message(false);
             msg_report(msg_fatal, 6111, "QV value '%ld' is too large, '%d' vectors allowed.\n",
-                       static_cast<long>(value), limit);
+                       static_cast<long>(value), sim_vector_limit);
         }
         break;
     }
@@ -304,7 +330,13 @@ void jedec_scan::default_condition() {
 
 void jedec_scan::vector() {
     next();
-    const int number = static_cast<int>(std::min<std::int64_t>(decimal(), 65535));
+    ++r_.vector_fields;
+    const int number = static_cast<int>(std::min<std::int64_t>(decimal(), sim_vector_limit + 1));
+    if (r_.store_vectors && number > sim_vector_limit) {
+        line_message(false);
+        msg_report(msg_fatal, 6127, "Vector %d is beyond the %d vectors a file may hold.\n", number,
+                   sim_vector_limit);
+    }
     skip_white();
     ++r_.sequence;
     if (r_.sequence != number) {
@@ -317,15 +349,29 @@ void jedec_scan::vector() {
     const int pins = m_->device_pin_count;
     const std::size_t limit = static_cast<std::size_t>(std::max(vector_conditions, pins));
     r_.note.clear();
-    while (r_.c != '*' && r_.c != -1 && r_.note.size() < limit) {
+    while (in_field() && r_.note.size() < limit) {
         r_.note += static_cast<char>(r_.c);
         next();
         skip_white();
     }
-    const bool complete = r_.note.size() == static_cast<std::size_t>(pins);
+    bool complete = r_.note.size() == static_cast<std::size_t>(pins);
     if (!complete) {
         line_message(true);
         msg_report(msg_warning, 6118, "Wrong number of test conditions in vector %d.\n", number);
+    }
+    for (char letter : r_.note) {
+        if (vec_is_letter(static_cast<unsigned char>(letter))) continue;
+        line_message(true);
+        const auto byte = static_cast<unsigned char>(letter);
+        if (byte >= 0x20 && byte < 0x7f) {
+            msg_report(msg_warning, 6125, "Illegal test condition '%c' in vector %d.\n", letter,
+                       number);
+        } else {
+            msg_report(msg_warning, 6125, "Illegal test condition 0x%02x in vector %d.\n", byte,
+                       number);
+        }
+        complete = false;
+        break;
     }
     end_field();
     if (r_.store_vectors && complete) vec_table_store(m_->table, number, r_.note);
@@ -334,7 +380,7 @@ void jedec_scan::vector() {
 // A word up to white space or '*', cut to the note buffer.
 std::string jedec_scan::word() {
     std::string w;
-    while (r_.c != -1 && r_.c != '*' && !is_space(r_.c)) {
+    while (in_field() && !is_space(r_.c)) {
         if (w.size() < note_keep) w += static_cast<char>(r_.c);
         next();
     }
@@ -354,7 +400,7 @@ void jedec_scan::note() {
         return;
     }
     const bool nodes = second == "NODES";
-    while (r_.c != '*' && r_.c != -1) name_entry(word(), nodes);
+    while (in_field()) name_entry(word(), nodes);
     end_field();
 }
 
@@ -396,8 +442,40 @@ void jedec_scan::name_entry(const std::string& entry, bool nodes) {
                static_cast<int>(number), name.c_str(), signal.c_str());
 }
 
+// After ETX: up to four hex digits, the sum of every byte from STX to ETX.
+// Absent or 0000 means not computed. What follows them is not read.
+void jedec_scan::transmission_checksum() {
+    const int etx_line = r_.line;
+    next();
+    unsigned value = 0;
+    int digits = 0;
+    for (; digits < 4 && hex_digit_value(r_.c) >= 0; ++digits) {
+        value = value << 4 | static_cast<unsigned>(hex_digit_value(r_.c));
+        next();
+    }
+    if (digits == 0 || value == 0 || value == r_.sum) return;
+    r_.line = etx_line;
+    line_message(true);
+    msg_report(msg_warning, 6124,
+               "File Transmission Checksum = %04x.  Computed Transmission Checksum = %04x.\n",
+               value, static_cast<unsigned>(r_.sum));
+}
+
+// A QV field promises its count of V fields.
+void jedec_scan::check_vector_count() {
+    if (r_.declared_vectors < 0 || r_.declared_vectors == r_.vector_fields) return;
+    line_message(true);
+    msg_report(msg_warning, 6126, "QV value '%ld' incorrect, %d vectors found.\n",
+               r_.declared_vectors, r_.vector_fields);
+}
+
 void jedec_scan::read_fields() {
     while (r_.c != -1) {
+        if (r_.c == etx) {
+            check_vector_count();
+            transmission_checksum();
+            return;
+        }
         switch (r_.c) {
         case 'L': fuse_list_binary(); break;
         case 'K':
@@ -408,7 +486,6 @@ void jedec_scan::read_fields() {
         case 'X': default_condition(); break;
         case 'V': vector(); break;
         case 'N': note(); break;
-        case etx:
         case '*':
         case 'A':
         case 'D':
@@ -423,6 +500,11 @@ void jedec_scan::read_fields() {
             skip_field();
             break;
         }
+    }
+    check_vector_count();
+    if (r_.framed) {
+        line_message(false);
+        msg_report(msg_fatal, 6123, "The file ends without ETX: it is cut short.\n");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "exit_catcher.h"
 #include "msg.h"
 #include "simmodel.h"
 #include "test_support.h"
@@ -74,18 +75,19 @@ TEST(ngetjed, header_names_the_device) {
         {"\x02VY-MORV 4.32 Trelvik Corp. JEDEC file for: P22V10 V1.0\r\nCreated on: "
          "x\r\n\r\ntitle*",
          "P22V10"},
-        {"JEDEC file for: P16L8", "P16L8"},
-        {"JEDEC file for: ABCDEFGHIJ", "ABCDEFGH"},
+        {"JEDEC file for: P16L8*", "P16L8"},
+        {"JEDEC file for: ABCDEFGHIJ*", "ABCDEFGHIJ"},  // kept whole
+        {"JEDEC file for: AM27C1024 V1.0*", "AM27C1024"},
         {"junk\x02no device here*", ""},
         {"jedec file for: P16L8*", ""},
         {"JEDEC file for:*", ""},  // the key's blank is the one added at the field's end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
-        reader_run run(c.header, 8, 2, 2);
+        reader_run run(std::string(c.header) + "\x03", 8, 2, 2);
         EXPECT_EQ(run.device, c.device);
     }
-    reader_run stx("old text\x02new text*QF8*", 8, 2, 2);
+    reader_run stx("old text\x02new text*QF8*\x03", 8, 2, 2);
     EXPECT_EQ(stx.r.header, "new text ");
     reader_run key("JEDEC file for: P16L8 V1*", 8, 2, 2);
     EXPECT_EQ(key.r.header, "JEDEC file for: P16L8 V1");
@@ -122,6 +124,19 @@ TEST(ngetjed, checksums) {
     }
 }
 
+// Runs the reader on `text` in a death test's child, messages on stderr.
+void read_dying(const std::string& text) {
+    msg_status().message_stream = msg_status().plain_stream = stderr;
+    std::istringstream in(text);
+    jedec_reader r;
+    r.name = "x.jed";
+    jedec_read_header(r, in);
+    sim_model m;
+    sim_model_size(m, 2, 2);
+    m.fuses.fuse_count = 8;
+    jedec_read(r, m, in, 1);
+}
+
 TEST(ngetjed, faults_that_change_the_fuse_map_are_fatal) {
     const struct {
         const char* fields;
@@ -137,7 +152,9 @@ TEST(ngetjed, faults_that_change_the_fuse_map_are_fatal) {
         {"F2*", "Fatal Error 6107: Illegal default fuse state '2'."},
         {"QF9*", "Fatal Error 6109: QF value '9' incorrect, '8' fuses expected."},
         {"QP 3*", "Fatal Error 6110: QP value '3' incorrect, '2' pins expected."},
-        {"QV32751*", "Fatal Error 6111: QV value '32751' is too large, '32750' vectors allowed."},
+        {"QV65536*", "Fatal Error 6111: QV value '65536' is too large, '65535' vectors allowed."},
+        {"V65536 01*",
+         "Fatal Error 6127: Vector 65536 is beyond the 65535 vectors a file may hold."},
         {"F0 1*", "Fatal Error 6116: Expecting end of field character '*'."},
         {"V1 "
          "01010101010101010101010101010101010101010101010101010101010101010101010101010101010101010"
@@ -146,18 +163,8 @@ TEST(ngetjed, faults_that_change_the_fuse_map_are_fatal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
-        EXPECT_EXIT(
-            {
-                msg_status().message_stream = msg_status().plain_stream = stderr;
-                std::istringstream in(std::string("*\n") + c.fields);
-                jedec_reader r;
-                jedec_read_header(r, in);
-                sim_model m;
-                sim_model_size(m, 2, 2);
-                m.fuses.fuse_count = 8;
-                jedec_read(r, m, in, 1);
-            },
-            testing::ExitedWithCode(2), std::string("JEDEC File error at line 2.\n") + c.message);
+        EXPECT_EXIT(read_dying(std::string("*\n") + c.fields), testing::ExitedWithCode(2),
+                    std::string("JEDEC File error at line 2.\n") + c.message);
     }
 }
 
@@ -176,11 +183,20 @@ TEST(ngetjed, stored_vectors) {
     EXPECT_EQ(run.row(5), "CZ");
     EXPECT_EQ(run.m.table.pin_use, (std::vector<int>{7, 3}));
 
-    // Without QV numbers up to 511 are stored; with QV20 up to 20.
-    reader_run plain("*V511 00*V512 11*", 8, 2, 2);
-    EXPECT_EQ(plain.m.table.vector_count, 511);
-    reader_run limited("*QV20*V20 00*V21 11*", 8, 2, 2);
-    EXPECT_EQ(limited.m.table.vector_count, 20);
+    // Without QV every vector is stored; with QV2 numbers up to 2, and the
+    // file must hold as many V fields as QV says.
+    std::string many = "*";
+    for (int n = 1; n <= 3000; ++n) many += "V" + std::to_string(n) + " 01*";
+    reader_run plain(many, 8, 2, 2);
+    EXPECT_EQ(plain.messages, "");
+    EXPECT_EQ(plain.m.table.vector_count, 3000);
+    EXPECT_EQ(plain.row(3000), "01");
+    reader_run limited("*QV2*V1 00*V2 00*V3 11*", 8, 2, 2);
+    EXPECT_EQ(limited.m.table.vector_count, 2);
+    EXPECT_EQ(limited.messages,
+              "JEDEC File error at line 1.\nWarning 6126: QV value '2' incorrect, 3 vectors "
+              "found.\n");
+    EXPECT_EQ(limited.m.run_failed, 1);
 
     // With a vector file the V fields are checked but not stored.
     reader_run unstored("*V1 00*V3 1*", 8, 2, 2, 0);
@@ -223,9 +239,10 @@ TEST(ngetjed, note_fields_name_signals_and_pins) {
 }
 
 TEST(ngetjed, other_fields) {
+    // ETX ends the reading: what follows its checksum is not read.
     reader_run skipped(
         "*A1*D2*G1*P5*R3*S4*T9* X0* X1*\x03"
-        "1234",
+        "0000 E1* V1 Q*",
         8, 2, 2);
     EXPECT_EQ(skipped.messages, "");
     EXPECT_EQ(skipped.m.run_failed, 0);
@@ -236,6 +253,135 @@ TEST(ngetjed, other_fields) {
               "JEDEC File error at line 3.\nWarning 6108: Illegal default test condition '2'.\n");
     EXPECT_EQ(unknown.m.run_failed, 1);
     EXPECT_EQ(unknown.fuses(2), "11");
+}
+
+// A framed file: STX, the fields, ETX and the transmission checksum of
+// every byte from STX to ETX.
+std::string framed(const std::string& fields, const char* checksum = nullptr) {
+    std::string text = "\x02*" + fields + "\x03";
+    unsigned sum = 0;
+    for (char c : text) sum += static_cast<unsigned char>(c);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04X", sum & 0xFFFF);
+    return text + (checksum != nullptr ? checksum : digits) + "\r\n";
+}
+
+TEST(ngetjed, cut_or_foreign_files_are_refused) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"empty", "", "^Fatal Error 6121: File 'x.jed' is not a JEDEC file: it is empty.\n$"},
+        {"no field end", "JEDEC file for: P16L8 but no end",
+         "Fatal Error 6121: File 'x.jed' is not a JEDEC file: its first field has no end '\\*'."},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\x01\x01*",
+                     7),
+         "Fatal Error 6121: File 'x.jed' is not a JEDEC file: line 1 holds the byte 0x7f."},
+        {"cut in an L field", "*\nL0 0101",
+         "JEDEC File error at line 2.\nFatal Error 6122: The file ends inside a field: it is cut "
+         "short."},
+        {"cut in a V field", "*\nV1 0", "Fatal Error 6122"},
+        {"cut in a note", "*\nNOTE PINS a:1", "Fatal Error 6122"},
+        {"cut in a C field", "*\nC00", "Fatal Error 6122"},
+        {"cut in a Q field", "*\nQF8", "Fatal Error 6122"},
+        {"cut by ETX", "*\nL0 01\x03", "Fatal Error 6122"},
+        {"STX without ETX", "\x02*\nL0 0101*\r\n",
+         "JEDEC File error at line 3.\nFatal Error 6123: The file ends without ETX: it is cut "
+         "short."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(read_dying(c.text), testing::ExitedWithCode(2), c.message);
+    }
+}
+
+TEST(ngetjed, transmission_checksum) {
+    const std::string fields = "\r\nQF8*\r\nL0 0101*\r\nC000A*\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;  // empty: the run does not fail
+    } cases[] = {
+        {"right", framed(fields), ""},
+        {"not computed", framed(fields, "0000"), ""},
+        {"absent", framed(fields, ""), ""},
+        {"wrong", framed(fields, "1234"), "Warning 6124: File Transmission Checksum = 1234."},
+        {"cut short", framed(fields, "0"), ""},
+        {"a changed vector", framed("V1 10*", "0240"), "Warning 6124"},
+        {"no framing", "*" + fields, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reader_run run(c.text, 8, 2, 2);
+        if (*c.message == 0) {
+            EXPECT_EQ(run.messages, "");
+            EXPECT_EQ(run.m.run_failed, 0);
+        } else {
+            EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+            EXPECT_EQ(run.m.run_failed, 1);
+        }
+    }
+    // The sum counts every byte, the CR of each line end and skipped NULs too.
+    reader_run checked(framed(std::string("\r\nN a\0b*\r\n", 10)), 8, 2, 2);
+    EXPECT_EQ(checked.messages, "");
+}
+
+TEST(ngetjed, vectors_that_fail_the_run) {
+    const struct {
+        const char* fields;
+        const char* message;
+        int stored;  // the vectors the engine runs
+    } cases[] = {
+        {"V1 0Q*", "Warning 6125: Illegal test condition 'Q' in vector 1.\n", 0},
+        {"V1 0h*", "Warning 6125: Illegal test condition 'h' in vector 1.\n", 0},
+        {"V1 0\x01*", "Warning 6125: Illegal test condition 0x01 in vector 1.\n", 0},
+        {"V 01*", "Warning 6117: Vector 0 is out of sequence.\n", 0},
+        {"V1 010*", "Warning 6118: Wrong number of test conditions in vector 1.\n", 0},
+        {"QV2*V1 01*", "Warning 6126: QV value '2' incorrect, 1 vectors found.\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        reader_run run(std::string("*") + c.fields, 8, 2, 2);
+        EXPECT_EQ(run.messages, std::string("JEDEC File error at line 1.\n") + c.message);
+        EXPECT_EQ(run.m.run_failed, 1);
+        EXPECT_EQ(run.m.table.vector_count, c.stored);
+    }
+}
+
+// A fuse map that burnmap wrote, cut at every byte: each cut is refused (it
+// ends the run or fails it), or reads as the whole file does (a cut in
+// the transmission checksum or its line end).
+TEST(ngetjed, every_cut_of_a_written_file_is_refused_or_reads_the_whole_file) {
+    const std::string whole =
+        burnrun_testing::slurp(std::string(SUITE_SOURCE_DIR) + "/examples/fusemaps/decoder.jed");
+    const device_desc d = burnrun_testing::read_device("p16l8");
+    auto read = [&](const std::string& text, sim_model& m) {
+        return exit_catcher::exit_code_of([&] { burnrun_testing::read_jedec(m, d, text); });
+    };
+    sim_model full;
+    ASSERT_EQ(read(whole, full), -1);
+    ASSERT_EQ(full.run_failed, 0);
+    ASSERT_EQ(full.table.vector_count, 5);
+    int read_whole = 0;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        sim_model m;
+        const int code = read(whole.substr(0, n), m);
+        if (code != -1) {
+            EXPECT_EQ(code, 2);
+            continue;
+        }
+        if (m.run_failed != 0) continue;
+        ++read_whole;
+        EXPECT_EQ(m.fuses.bytes, full.fuses.bytes);
+        EXPECT_EQ(m.table.letters, full.table.letters);
+        EXPECT_EQ(m.table.vector_count, full.table.vector_count);
+        EXPECT_EQ(m.signal_names, full.signal_names);
+    }
+    EXPECT_LE(read_whole, 6);  // the checksum's digits and the line end
 }
 
 TEST(ngetjed, reads_once_and_releases) {

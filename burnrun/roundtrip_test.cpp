@@ -119,6 +119,53 @@ TEST_P(roundtrip, burnmaps_fuse_map_simulates_against_the_vectors) {
     EXPECT_NE(report.find("3 out of 4 vectors passed."), std::string::npos) << report;
 }
 
+// burnmap and burnrun agree on the vectors a JEDEC file holds: 3,000
+// vectors on a 24-pin device travel whole, and one vector more than the
+// limit of both is refused by each, as a vector file and as a QV field.
+TEST(roundtrip_vectors, both_programs_take_the_same_number_of_vectors) {
+    test_workdir work("burnrun-rt-vectors");
+    const device_case& c = devices[8];  // P22V10
+    std::ofstream(work.path() / "design.mrv") << design(c);
+    ASSERT_EQ(run({suite_program("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0)
+        << slurp("morvc.err");
+    auto vector_file = [&](const char* name, int count) {
+        std::ofstream out(work.path() / name);
+        out << "S5; clk a b -> y q $\n";
+        for (int k = 0; k < count; ++k) out << (k % 2 == 0 ? "C11->11;\n" : "C00->00;\n");
+        out << "$\n";
+    };
+    vector_file("many.tmv", 3000);
+    ASSERT_EQ(run({suite_program("burnmap"), "rt.tt1", "-o", "rt", "-ivector", "many", "-silent",
+                   "-errlog", "burnmap.err"}),
+              0)
+        << slurp("burnmap.err");
+    std::string jed = slurp("rt.jed");
+    ASSERT_NE(jed.find("QV3000*"), std::string::npos);
+    EXPECT_EQ(run({suite_program("burnrun"), "rt", "-silent", "-errlog", "burnrun.err"}), 0)
+        << slurp("burnrun.err");
+    EXPECT_NE(slurp("rt.sim").find("3000 out of 3000 vectors passed."), std::string::npos);
+
+    const std::string limit = std::to_string(65535);
+    vector_file("over.tmv", 65536);
+    EXPECT_EQ(run({suite_program("burnmap"), "rt.tt1", "-o", "over", "-ivector", "over", "-silent",
+                   "-errlog", "over.err"}),
+              2);
+    EXPECT_NE(slurp("over.err")
+                  .find("Fatal Error 5118: 65536 test vectors in over.tmv, a JEDEC "
+                        "file takes at most " +
+                        limit),
+              std::string::npos)
+        << slurp("over.err");
+    EXPECT_FALSE(fs::exists("over.jed"));
+    jed.replace(jed.find("QV3000*"), 7, "QV65536*");
+    std::ofstream("qv.jed", std::ios::binary) << jed;
+    EXPECT_EQ(run({suite_program("burnrun"), "qv", "-silent", "-errlog", "qv.err"}), 2);
+    EXPECT_NE(slurp("qv.err").find("Fatal Error 6111: QV value '65536' is too large, '" + limit +
+                                   "' vectors allowed."),
+              std::string::npos)
+        << slurp("qv.err");
+}
+
 INSTANTIATE_TEST_SUITE_P(devices, roundtrip, testing::ValuesIn(devices),
                          [](const testing::TestParamInfo<device_case>& info) {
                              return std::string(info.param.device);

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device_open(device, nullptr);
         sim_model m;
         jedec_reader r;
+        r.name = "fuzz.jed";
         std::istringstream in(text);
         jedec_read_header(r, in);
         sim_setup_counts(m, device_record());

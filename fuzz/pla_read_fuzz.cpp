@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::run([&] {
         fuzz::reset_messages();
         fuzz::file in = fuzz::scrambled_stream(plain);
-        pla_handle comments = pla_read_comments(in.get());
+        pla_handle comments = pla_read_comments(in.get(), "fuzz.pla");
         std::rewind(in.get());
-        pla_handle p = pla_read(in.get());
+        pla_handle p = pla_read(in.get(), "fuzz.pla");
         if (p != nullptr && p->inputs > 0 && p->outputs > 0) {
             fuzz::file out = fuzz::null_stream();
             pla_write(out.get(), *p);

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "dmcparse.h"
 #include "kit.h"
 #include "kitglue.h"
@@ -11,6 +13,8 @@
 #include "menuread.h"
 #include "msg.h"
 #include "msgtab.h"
+#include "optfile.h"
+#include "platform.h"
 
 namespace {
 
@@ -20,6 +24,8 @@ struct editor_state {
     std::string name;
     std::optional<kit_textview> view;
     kit_key_table keys;
+    bool modified = false;
+    timespec file_time{};  ///< the file's when it was last loaded or saved
 };
 
 editor_state& state() {
@@ -48,19 +54,79 @@ kit_key_table editor_keys() {
     return t;
 }
 
+// The design file's modification time; false when it is missing.
+bool design_file_time(const std::string& name, timespec& t) {
+    struct stat st {};
+    if (::stat(platform_native_path(name).c_str(), &st) != 0) return false;
+    t = st.st_mtim;
+    return true;
+}
+
+bool newer(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Shows a newly loaded text from its top.
+void show_text(editor_state& s, mfile_ptr text) {
+    s.view.reset();
+    s.text = std::move(text);
+    if (s.text != nullptr && s.window != nullptr) {
+        s.view.emplace(*s.window, *s.text);
+        kit_textview_draw(*s.view);
+    }
+}
+
 }  // namespace
 
 void editor_build_key_table() { state().keys = editor_keys(); }
 
 void editor_bind_key(int key, kit_key_handler handler) { state().keys[key] = std::move(handler); }
 
-bool editor_modified() { return false; }
+bool editor_modified() { return state().modified; }
+
+void editor_save() {
+    editor_state& s = state();
+    if (s.text == nullptr) return;
+    int tabs = item_checked(option("DTabs").item) != 0 ? mfile_default_tab_width : 0;
+    if (!mfile_write_file(*s.text, s.name, tabs)) {
+        show_message(msg_text, 0, generic_message(gm_cannot_write), s.name.c_str());
+        return;
+    }
+    (void)design_file_time(s.name, s.file_time);
+    s.modified = false;
+    show_message(msg_plain, 0, generic_message(gm_saved_as), s.name.c_str());
+}
+
+int editor_reload_if_changed() {
+    editor_state& s = state();
+    timespec now{};
+    if (!design_file_time(s.name, now)) return 1;
+    if (s.modified || !newer(now, s.file_time)) return s.modified ? 1 : 0;
+    mfile_ptr text = load_memory_file(s.name);
+    if (text == nullptr) return 0;  // message 45 was shown; the old text stays
+    s.file_time = now;
+    show_text(s, std::move(text));
+    return 0;
+}
+
+int editor_source_step() {
+    if (editor_reload_if_changed() == 0) return '*';
+    editor_save();
+    return '+';
+}
+
+int editor_save_if_modified() {
+    if (!state().modified) return '*';
+    editor_save();
+    return '+';
+}
 
 void editor_create() {
     editor_state& s = state();
     const file_name_parts& design = design_source();
     s.name = design.path;
     if (design.extension.empty()) s.name += ".mrv";
+    (void)design_file_time(s.name, s.file_time);
     s.text = load_memory_file(s.name);
     if (s.text == nullptr) {
         s.text = mfile_create(1, 151);
@@ -81,7 +147,8 @@ void editor_refresh() {
     editor_state& s = state();
     if (!s.view) return;
     kit_key_table previous = kit_swap_key_table(kit_screen_kind::text_view, s.keys);
-    set_status(generic_message(gm_press_f1));
+    // A result on the status line stays until the next key.
+    if (status_line_empty()) set_status(generic_message(gm_press_f1));
     release_last_status();
     kit_textview_run(*s.view);
     s.keys = kit_swap_key_table(kit_screen_kind::text_view, std::move(previous));

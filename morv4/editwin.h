@@ -2,8 +2,10 @@
 //
 // For now a view of the design text: it loads and shows the file, moves
 // over it and leaves for the menus on Esc or the hot key of a menu. The
-// editing commands, saving, the backup copy and the position windows are
-// not built yet; an editing key says so on the status line.
+// flow's source step reloads the text when the file was changed outside
+// and writes it when it is modified or the file is missing. The editing
+// commands, the backup copy, the option files and the position windows
+// are not built yet; an editing key says so on the status line.
 #pragma once
 
 #include <string>
@@ -18,6 +20,20 @@ void editor_bind_key(int key, kit_key_handler handler);
 /// True when the text holds changes that are not saved; nothing edits the
 /// text yet.
 [[nodiscard]] bool editor_modified();
+/// Writes the text to the design file (tabs at stops of 8 with "DTabs"
+/// on): message 62 on the status line, or 61 in a box when it cannot be
+/// written (the text stays modified).
+void editor_save();
+/// Loads the design file again when it changed outside and the text is
+/// not modified: 0 then, and when nothing changed and the text is not
+/// modified; 1 when the text is modified or the file is missing.
+int editor_reload_if_changed();
+/// The flow's source step: '*' when the file is current, '+' after the
+/// text was saved.
+int editor_source_step();
+/// Saves a modified text; '+' when it did, '*' when there was nothing to
+/// save.
+int editor_save_if_modified();
 
 /// Creates the editor window below the header and the menu bar and loads
 /// the design file

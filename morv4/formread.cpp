@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs.h"
+#include "fitlist.h"
 #include "kit.h"
 #include "kitkeys.h"
 #include "menucmd.h"
@@ -125,6 +126,7 @@ void formread(const dialog_entry& entry, mfile& file) {
 void free_forms() {
     form_state& s = state();
     s.pick_list_fields.clear();
+    fitter_list_register_field(nullptr);
     s.forms.clear();
     free_radio_groups();
 }

@@ -80,6 +80,7 @@ struct kit_state {
     bool insert_shape = false;
 
     kit_window_ptr status, message;
+    std::string status_text;
     std::string list_prompt;
 
     std::array<kit_key_table, static_cast<int>(kit_screen_kind::count)> tables;
@@ -560,6 +561,7 @@ std::string kit_window_row_text(const kit_window& w, int row) {
 void kit_status_open(int row, int col, int width) {
     kit_state& s = state();
     s.status = kit_window_open(row, col, 1, width, kit_border::none, kit_colour::status);
+    s.status_text.clear();
 }
 
 bool kit_status_on() {
@@ -578,13 +580,18 @@ void kit_status_switch_on() {
 
 void kit_status_clear() {
     kit_state& s = state();
+    s.status_text.clear();
     if (s.status != nullptr) kit_window_clear(*s.status);
 }
 
 void kit_status_write(std::string_view text) {
     kit_state& s = state();
-    if (s.status != nullptr) kit_window_put(*s.status, 0, 0, text);
+    if (s.status == nullptr) return;
+    s.status_text = std::string(text);
+    kit_window_put(*s.status, 0, 0, text);
 }
+
+const std::string& kit_status_text() { return state().status_text; }
 
 void kit_message_line_open(int row, int col, int width) {
     state().message =
@@ -664,3 +671,11 @@ int kit_read_key() {
     if (s.source) s.source(kit_key_take, k);
     return k;
 }
+
+int kit_input_fd() { return state().taken ? kit_backend_input_fd() : -1; }
+
+// ---- Ending signals --------------------------------------------------------
+
+int kit_pending_signal() { return pending_signal; }
+
+void kit_check_signal() { check_signal(); }

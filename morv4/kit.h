@@ -180,6 +180,9 @@ void kit_status_open(int row, int col, int width);
 void kit_status_switch_on();
 void kit_status_clear();
 void kit_status_write(std::string_view text);
+/// What the status line shows now: the text last written, or empty once
+/// it was cleared.
+[[nodiscard]] const std::string& kit_status_text();
 /// The message line (prompts): a one-row window shown while it holds a
 /// text, above the status line.
 void kit_message_line_open(int row, int col, int width);
@@ -237,6 +240,18 @@ void kit_set_key_source(kit_key_source source);
 /// The next key of the source, else of the keyboard. Without a screen and
 /// without a source the answer is Esc.
 [[nodiscard]] int kit_read_key();
+/// The terminal's input (a child program in the run window reads what is
+/// typed there); -1 while the screen is not taken.
+[[nodiscard]] int kit_input_fd();
+
+// ---- Ending signals --------------------------------------------------------
+
+/// The hang-up, termination or interrupt signal that arrived and has not
+/// ended the program yet; 0 for none.
+[[nodiscard]] int kit_pending_signal();
+/// Ends the program as such a signal does (the screen given back, the exit
+/// code 128 + the signal number), when one arrived; else nothing.
+void kit_check_signal();
 
 // ---- Text view -------------------------------------------------------------
 

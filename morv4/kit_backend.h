@@ -42,6 +42,8 @@ void kit_backend_draw(const std::vector<kit_cell>& cells, int rows, int cols,
                       int cursor_col, bool insert);
 /// The next input byte, or -1 when none came within `timeout_ms`.
 [[nodiscard]] int kit_backend_read_byte(int timeout_ms);
+/// The file descriptor the input is read from; -1 when not running.
+[[nodiscard]] int kit_backend_input_fd();
 void kit_backend_beep();
 void kit_backend_suspend();
 void kit_backend_resume();

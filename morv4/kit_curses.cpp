@@ -216,6 +216,8 @@ int kit_backend_read_byte(int timeout_ms) {
     return -2;
 }
 
+int kit_backend_input_fd() { return state().screen != nullptr ? state().in_fd : -1; }
+
 void kit_backend_beep() {
     if (state().screen != nullptr) beep();
 }

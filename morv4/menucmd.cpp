@@ -9,6 +9,7 @@
 #include "msgtab.h"
 #include "notbuilt.h"
 #include "optfile.h"
+#include "update.h"
 
 namespace {
 
@@ -33,16 +34,42 @@ int editor_files(kit_item&) {
     not_built("Loading and saving the design text");
     return 0;
 }
-int run_program(kit_item&) {
-    not_built("Running programs");
+int full_screen_command(kit_item&) {
+    not_built("Running programs full screen");
     return 0;
 }
 int view_target(kit_item&) {
     not_built("Viewing the flow's files");
     return 0;
 }
-int force_target(kit_item&) {
-    not_built("Running the flow's steps");
+
+// The run items: each forces its step of the flow.
+int forced_target(int code) {
+    switch (code) {
+    case 30: return target_compile;
+    case 31: return target_syntax;
+    case 32: return target_vectors;
+    case 34: return target_simulate_tt1;
+    case 35: return target_simulate_vectors;
+    case 39: return target_optimise;
+    case 41: return target_simulate_tt2;
+    case 43: return target_selector;
+    case 50: return target_selector_query;
+    case 45: return target_fit_log;
+    case 46: return target_fit_list;
+    // Without a fitter the item simulates the optimised logic.
+    case 48: return fitter_unavailable() ? target_simulate_tt2 : target_simulate_tt3;
+    case 51: return target_fuse_map;
+    case 52: return target_simulate_fuse_map;
+    case 58: return target_simulate_from_vectors;
+    case 55: return target_fpga_simulation;
+    case 62: return target_translate;
+    default: consistency_report("menucmd", __LINE__);
+    }
+}
+
+int force_target(kit_item& item) {
+    (void)run_target_forced(forced_target(item.code));
     return 0;
 }
 int help_topic(kit_item&) {
@@ -53,8 +80,7 @@ int help_topic(kit_item&) {
 // Edit 17: the header, the menu bar and the editor window again.
 int redraw(kit_item&) {
     draw_header_and_menu_bar();
-    const std::string* last = last_status_text();
-    if (last == nullptr || last->empty()) set_status(generic_message(gm_press_f1));
+    if (status_line_empty()) set_status(generic_message(gm_press_f1));
     return 0;
 }
 
@@ -81,12 +107,13 @@ menu_row* top_menu_rows() {
 
 menu_row* menu_rows(int menu_id) {
     static menu_row file[] = {
-        {0, editor_files}, {1, run_dialog},  {8, run_dialog},   {2, editor_files}, {3, run_dialog},
-        {4, run_dialog},   {5, run_program}, {7, editor_files}, {6, run_dialog},   end_row,
+        {0, editor_files}, {1, run_dialog}, {8, run_dialog},          {2, editor_files},
+        {3, run_dialog},   {4, run_dialog}, {5, full_screen_command}, {7, editor_files},
+        {6, run_dialog},   end_row,
     };
     static menu_row edit[] = {
-        {9, editor_command}, {10, editor_command}, {11, run_dialog}, {12, editor_command},
-        {13, run_program},   {15, run_dialog},     {17, redraw},     end_row,
+        {9, editor_command},       {10, editor_command}, {11, run_dialog}, {12, editor_command},
+        {13, full_screen_command}, {15, run_dialog},     {17, redraw},     end_row,
     };
     static menu_row view[] = {
         {18, view_target}, {19, view_target}, {20, view_target}, {21, view_target},
@@ -107,11 +134,11 @@ menu_row* menu_rows(int menu_id) {
         {48, force_target}, {49, run_dialog},   end_row,
     };
     static menu_row pinfold[] = {
-        {51, force_target}, {53, run_dialog},
-        {52, force_target}, {58, force_target},
-        {54, run_dialog},   {55, force_target},
-        {56, run_dialog},   {57, run_program},
-        {61, run_program},  end_row,
+        {51, force_target},        {53, run_dialog},
+        {52, force_target},        {58, force_target},
+        {54, run_dialog},          {55, force_target},
+        {56, run_dialog},          {57, full_screen_command},
+        {61, full_screen_command}, end_row,
     };
     static menu_row xfer[] = {{62, force_target}, {63, run_dialog}, end_row};
     static menu_row defaults[] = {

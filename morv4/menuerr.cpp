@@ -99,6 +99,11 @@ const std::string* last_status_text() {
 
 void release_last_status() { state().last_status.reset(); }
 
+bool status_line_empty() {
+    const auto& last = state().last_status;
+    return !last || last->empty() || *last != kit_status_text();
+}
+
 void message_box(std::string_view text) {
     std::vector<std::string_view> lines = split_lines(text);
     int widest = 0;

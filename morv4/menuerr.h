@@ -25,6 +25,10 @@ void set_status(std::string_view text);
 /// The text last written to the status line; none once released.
 [[nodiscard]] const std::string* last_status_text();
 void release_last_status();
+/// True when the status line holds no result: nothing was written with
+/// set_status since the copy was released, or the line shows another text
+/// now (a menu item's or a field's hint).
+[[nodiscard]] bool status_line_empty();
 
 /// A centred box with the text's lines and "Press any key to continue" in
 /// its bottom border; waits for one key. Ctrl-C there ends the shell with

@@ -100,6 +100,8 @@ void item_available(int code, kit_item& item) {
     }
 }
 
+bool fitter_unavailable() { return state().missing[fitter]; }
+
 void reset_availability() {
     menu_state& s = state();
     s.missing = {};

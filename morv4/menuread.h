@@ -37,6 +37,8 @@ void free_menus();
 void item_available(int code, kit_item& item);
 /// Forgets what the availability tests found (tests).
 void reset_availability();
+/// True when neither fitter (tessera, ovalrun) was found.
+[[nodiscard]] bool fitter_unavailable();
 
 /// Runs the menu bar from the pull-down at `position`.
 void run_top_menu(int position);

@@ -243,10 +243,6 @@ void morv4_main(int argc, char** argv) {
     s.language_base = cl.language;
     s.key_input = cl.key_input;
     s.key_output = cl.key_output;
-    if (cl.journal && !journal_open(*cl.journal)) {
-        std::fputs("morv4: the journal (-j) is not built yet\n", stderr);
-        platform_exit(1);
-    }
     open_message_log(s, cl);
     // The message module's console is the kit's screen: with a log its
     // messages go into the log alone, without one nowhere.
@@ -258,6 +254,8 @@ void morv4_main(int argc, char** argv) {
     }
     set_palette(s);
     kit_clear_screen();
+    // The journal once the shell surely runs: a start refused leaves none.
+    bool journal_refused = cl.journal && !journal_open(*cl.journal);
     // 9: definition texts, status and message lines, help window, key
     // tables, menus, globals, options, editor, key journal, welcome box.
     load_menu_definitions();
@@ -268,12 +266,17 @@ void morv4_main(int argc, char** argv) {
     build_menus(*menu_file());
     init_shell_globals();
     read_environment_options();
+    design_flags_apply();
     editor_create();
     open_key_queue();
     close_welcome();
     // 10: the first screen.
     draw_header_and_menu_bar();
-    set_status(generic_message(gm_press_f1));
+    if (journal_refused) {
+        show_message(msg_text, 0, "Couldn't open the journal \"%s\": no journal is kept.",
+                     cl.journal->c_str());
+    }
+    if (status_line_empty()) set_status(generic_message(gm_press_f1));
     for (;;) {
         editor_refresh();
         menu_pass();
@@ -283,6 +286,7 @@ void morv4_main(int argc, char** argv) {
 void shut_down(int exit_code) {
     shell_state& s = shell();
     close_key_queue();
+    journal_close();
     write_environment_options();
     free_menus();
     editor_close();

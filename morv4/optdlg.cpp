@@ -11,6 +11,8 @@
 #include <string>
 
 #include "checkbox.h"
+#include "fitlist.h"
+#include "menuerr.h"
 #include "kitform.h"
 #include "menucmd.h"
 #include "msgtab.h"
@@ -98,6 +100,18 @@ criteria& selection() {
 constexpr std::size_t criteria_size = 15;
 
 }  // namespace
+
+std::string& choice_typed_text(std::string_view key) {
+    criteria& c = selection();
+    if (key == "SMnfc") return c.manufacturer;
+    if (key == "SDvic") return c.device;
+    if (key == "SSpc_") return c.spc;
+    if (key == "STchn") return c.technology;
+    if (key == "SPckg") return c.package;
+    consistency_report("optdlg", __LINE__);
+}
+
+strlist choice_selection(std::string_view) { return {}; }
 
 int compile_options_form(kit_form& form, mfile& file, int height, int width) {
     return option_dialog(form, file, height, width, 3, 33,
@@ -206,6 +220,7 @@ int burnmap_options_form(kit_form& form, mfile& file, int height, int width) {
     kit_field& device = *form.fields[0];
     device.status = generic_message(gm_fitter_list);
     mark_pick_list_field(device);
+    fitter_list_register_field(&device);
     return next;
 }
 

@@ -194,3 +194,15 @@ option_record& option(std::string_view key) {
     }
     consistency_report("optfile", __LINE__);
 }
+
+std::string option_value(std::string_view key) {
+    const std::string& text = option(key).text;
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool option_selected_or_set(std::string_view key) {
+    const option_record& r = option(key);
+    return r.type == option_type::radio ? r.byte == option_selected : r.byte == option_set;
+}

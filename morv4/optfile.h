@@ -48,3 +48,8 @@ void option_tables_reset();
 /// The record of `key` in either table; a key of neither is a consistency
 /// failure (module "optfile"), which ends the shell.
 [[nodiscard]] option_record& option(std::string_view key);
+/// A string option's text without the blanks around it; empty when the
+/// text is blank.
+[[nodiscard]] std::string option_value(std::string_view key);
+/// A radio button selected, a checkbox set.
+[[nodiscard]] bool option_selected_or_set(std::string_view key);

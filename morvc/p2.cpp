@@ -53,11 +53,22 @@ bool is_declared_signal(const symbol& s) {
            s.name.find('.') == std::string::npos;
 }
 
-bool wants_implied(const symbol& s, int code) {
-    if (!is_declared_signal(s) || s.number == 0 || s.attributes->equation_mark == 0) return false;
-    if (code != pla_ext_c) return true;
+bool is_registered_signal(const symbol& s) {
     const int type = attr_register_type(s.attributes->attribute_word);
     return type != reg_unset && type != reg_com;
+}
+
+bool wants_implied(const symbol& s, int code) {
+    if (!is_declared_signal(s) || s.number == 0 || s.attributes->equation_mark == 0) return false;
+    return code != pla_ext_c || is_registered_signal(s);
+}
+
+// A cell whose register a fuse switches in or out (register classes P, E,
+// A, M and I of the device record), as a GAL's cells in one record for
+// every mode.
+bool register_is_optional(const pin_entry& e) {
+    return e.register_code == 2 || e.register_code == 3 || e.register_code == 4 ||
+           e.register_code == 8 || e.register_code == 9;
 }
 
 symbol* signal_on_pin(const std::vector<symbol*>& order, int number) {
@@ -206,6 +217,9 @@ void add_implied_equations(morvc_run& run, int code) {
         if (entry == nullptr) continue;
         const int dedicated = code == pla_ext_c ? entry->paired_pin : entry->linked_number;
         if (dedicated == 0) continue;
+        // The enable pin of such a cell enables its registered mode only.
+        if (code == pla_ext_oe && register_is_optional(*entry) && !is_registered_signal(*s))
+            continue;
         if (symbol_lookup(run, s->name + ext) != nullptr) continue;
         if (code == pla_ext_c && (symbol_lookup(run, s->name + ".LE") != nullptr ||
                                   symbol_lookup(run, s->name + ".LH") != nullptr)) {

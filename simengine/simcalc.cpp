@@ -523,15 +523,11 @@ void preload_registers(sim_model& m) {
             !m.is_signal(ck->num1))
             continue;
         if (m.run.vec_letters[at(ck->num1 - 1)] != 'P') continue;
-        // A vector file gives an output's value in the vector's output
-        // part, where it becomes the expected letter, not an applied level.
-        char level = m.run.applied[at(n - 1)];
-        const char expected = m.run.exp_letters[at(n - 1)];
-        if (m.source == vec_source::file && m.run.vec_letters[at(n - 1)] == '.' &&
-            (expected == 'H' || expected == 'L')) {
-            level = expected == 'H' ? '1' : '0';
-        }
-        p.reg->state = level == '0';
+        // The register takes the state that makes its pin show the applied
+        // level: the level itself, or its complement behind an inverting
+        // driver.
+        const bool high = m.run.applied[at(n - 1)] == '1';
+        p.reg->state = high != (p.polarity == out_kind::invert);
     }
 }
 

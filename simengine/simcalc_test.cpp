@@ -309,8 +309,8 @@ TEST_F(simcalc_test, load_warnings_once_per_run) {
         std::initializer_list<std::string> vectors;
         int unknown;
     } cases[] = {
-        {6040, "clk a b c -> q", {"CX11->.", "CX11->."}, 0},
-        {6041, "clk b c -> q", {"011->.", "011->."}, 1},
+        {6040, "clk a b c -> q B", {"CX11->.1", "CX11->.1"}, 0},
+        {6041, "clk b c -> q B", {"011->.1", "011->.1"}, 1},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.number);
@@ -329,7 +329,7 @@ TEST_F(simcalc_test, load_warnings_once_per_run) {
         EXPECT_NE(first, std::string::npos) << out.report;
         EXPECT_EQ(out.report.find(warning, first + 1), std::string::npos) << "warned twice";
         EXPECT_NE(out.console.find(warning), std::string::npos);
-        EXPECT_EQ(out.failed, 0);
+        EXPECT_EQ(out.failed, 0) << out.report;
     }
 }
 
@@ -349,14 +349,34 @@ TEST_F(simcalc_test, oscillation_stops_at_the_pass_limit) {
     EXPECT_EQ(out.failed, 1);
 }
 
-TEST_F(simcalc_test, preload_from_a_vector_file_uses_the_output_value) {
-    register_model r(reg_kind::dff);
-    r.mb.m.pin(q).polarity = out_kind::invert;  // the pin shows the register inverted
-    r.mb.m.pin(q).fbq = q;                      // and feeds Q back on its own columns
-    // P on the clock loads the register so that the pin reads as given.
-    const run_result out =
-        run_vectors(r.mb.finish(), tmv_section(register_names, {"P000->L", "P000->H", "0000->H"}));
-    EXPECT_EQ(out.failed, 0) << out.report;
+// P on the clock loads the register so that its pin shows the value the
+// vector gives it, behind a true or an inverting driver, whether the
+// vectors come from a file (the value in the output part) or from the
+// stored table (the pin's letter).
+TEST_F(simcalc_test, preload_makes_the_pin_show_the_value) {
+    for (const out_kind polarity : {out_kind::normal, out_kind::invert}) {
+        for (const vec_source source : {vec_source::file, vec_source::table}) {
+            SCOPED_TRACE(::testing::Message() << "polarity " << static_cast<int>(polarity)
+                                              << ", source " << static_cast<int>(source));
+            register_model r(reg_kind::dff);
+            r.mb.m.pin(q).polarity = polarity;
+            // Q feeds back on the pin's own columns as the pin shows it.
+            (polarity == out_kind::invert ? r.mb.m.pin(q).fbqn : r.mb.m.pin(q).fbq) = q;
+            sim_model& m = r.mb.finish();
+            run_result out;
+            if (source == vec_source::file) {
+                out =
+                    run_vectors(m, tmv_section(register_names, {"P000->L", "P000->H", "0000->H"}));
+            } else {
+                vec_table_start(m.table, m.device_pin_count);
+                int number = 0;
+                for (const char* row : {"P000LXXX", "P000HXXX", "0000HXXX"})
+                    vec_table_store(m.table, ++number, row);
+                out = run_table(m);
+            }
+            EXPECT_EQ(out.failed, 0) << out.report;
+        }
+    }
 }
 
 // q's Q reaches node n1 (fbq), its complement n2 (fbqn), its sum n3 (fbd)
@@ -385,7 +405,8 @@ TEST_F(simcalc_test, feedback_paths) {
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 
-// Pin feedback under output enable forces the fed-back level to 1.
+// Pin feedback under output enable forces the fed-back level to 1; a
+// disabled pin that the vector expects to float reads the -Z value.
 TEST_F(simcalc_test, pin_feedback_under_output_enable) {
     model_builder mb;
     const int ia = mb.input("a");
@@ -399,7 +420,7 @@ TEST_F(simcalc_test, pin_feedback_under_output_enable) {
     mb.m.pin(y).fbp = n;
     mb.m.switches.pin_fb_oe = 1;
     const run_result out = run_vectors(
-        mb.finish(), tmv_section("a e -> y z", {"01->LH", "11->HH", "00->ZL", "10->ZL"}));
+        mb.finish(), tmv_section("a e -> y z", {"01->LH", "11->HH", "00->ZH", "10->ZH"}));
     EXPECT_EQ(out.failed, 0) << out.report;
 }
 

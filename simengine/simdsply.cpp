@@ -437,7 +437,9 @@ void rep_compare(sim_model& m) {
     for (int n = 1; n <= m.compared_count && n <= m.signal_count; ++n) {
         const char expected = r.exp_letters[at(n - 1)];
         const char found = r.out_letters[at(n - 1)];
-        if ((expected != 'H' && expected != 'L' && expected != 'Z') || expected == found) continue;
+        if (expected != 'H' && expected != 'L' && expected != 'Z') continue;
+        ++r.compared;
+        if (expected == found) continue;
         r.vector_passed = 0;
         if (first) std::fprintf(f, "\nVector %d\n", r.vector_number);
         first = false;

@@ -61,6 +61,11 @@ void init_terms(sim_model& m) {
     }
 }
 
+// Pin-use marks of the stored vectors: an input is driven (1) or clocked
+// (4) and never compared; a driven pin is compared (2).
+bool input_mark(int mark) { return mark != 0 && (mark & 2) == 0; }
+bool driven_mark(int mark) { return (mark & 2) != 0; }
+
 // Default trace signals for vectors stored with the fuse map: the pins the
 // vectors drive and compare, in pin order, as many as the mode shows.
 void choose_trace_pins(sim_model& m) {
@@ -69,8 +74,8 @@ void choose_trace_pins(sim_model& m) {
     int inputs = 0;
     int driven = 0;
     for (int n = 1; n <= pins; ++n) {
-        if (use[at(n - 1)] == 1) ++inputs;
-        if (use[at(n - 1)] > 1) ++driven;
+        inputs += input_mark(use[at(n - 1)]);
+        driven += driven_mark(use[at(n - 1)]);
     }
     int take_driven;
     int take_inputs;
@@ -85,10 +90,10 @@ void choose_trace_pins(sim_model& m) {
     }
     for (int n = 1; n <= pins && (take_inputs > 0 || take_driven > 0); ++n) {
         const int mark = use[at(n - 1)];
-        if (mark == 1 && take_inputs > 0) {
+        if (input_mark(mark) && take_inputs > 0) {
             m.run.trace.push_back(n);
             --take_inputs;
-        } else if (mark > 1 && take_driven > 0) {
+        } else if (driven_mark(mark) && take_driven > 0) {
             m.run.trace.push_back(n);
             --take_driven;
         }
@@ -221,6 +226,13 @@ void sim_run(sim_model& m) {
     }
     sim_check_write(m);
     rep_summary(m);
+    // Vectors that expect nothing (none, or none with a known output) pass
+    // without testing anything: such a run does not pass.
+    if (r.compared == 0) {
+        msg_report_to(m.report, msg_logical, 6046,
+                      "No vector compared an output: the run tested nothing.\n");
+        m.run_failed = 1;
+    }
     sim_check_write(m);
     sim_release(m);
 }

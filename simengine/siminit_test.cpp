@@ -116,14 +116,56 @@ TEST_F(siminit_test, default_trace_pins_of_stored_vectors) {
     }
 }
 
+// A clock pin (C, K, U, D) is an input of the stored vectors, whatever the
+// mode: the macro view draws the first compared pin, not the clock.
+TEST_F(siminit_test, clock_pins_of_stored_vectors_are_inputs) {
+    for (const trace_mode mode : {trace_mode::macro, trace_mode::table}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        model_builder mb;
+        mb.input("clk");
+        mb.input("a");
+        mb.output("q");
+        sim_model& m = mb.finish();
+        m.options.mode_inside = mode;
+        m.source = vec_source::table;
+        vec_table_start(m.table, m.device_pin_count);
+        vec_table_store(m.table, 1, "C1H");
+        vec_table_store(m.table, 2, "U0L");
+        sim_init(m);
+        const std::vector<int> expected =
+            mode == trace_mode::macro ? std::vector<int>{3} : std::vector<int>{1, 2, 3};
+        EXPECT_EQ(m.run.trace, expected);
+    }
+}
+
 TEST_F(siminit_test, stored_table_without_vectors) {
     model_builder mb;
     mb.input("a");
     mb.output("x");
     sim_model& m = mb.finish();
     const run_result out = run_table(m);  // the table was never started
-    EXPECT_NE(out.report.find("\n0 out of 0 vectors passed.\n"), std::string::npos) << out.report;
-    EXPECT_EQ(out.failed, 0);
+    EXPECT_NE(out.report.find("\n0 out of 0 vectors passed.\nLogical Error 6046: No vector "
+                              "compared an output: the run tested nothing.\n"),
+              std::string::npos)
+        << out.report;
+    EXPECT_NE(out.console.find("Logical Error 6046"), std::string::npos) << out.console;
+    EXPECT_EQ(out.failed, 1);
+}
+
+// Vectors that expect only unknown or unknown-value letters test nothing.
+TEST_F(siminit_test, vectors_that_compare_nothing_fail_the_run) {
+    model_builder mb;
+    mb.input("a");
+    mb.output("x");
+    sim_model& m = mb.finish();
+    vec_table_start(m.table, 2);
+    vec_table_store(m.table, 1, "0X");
+    vec_table_store(m.table, 2, "1.");
+    const run_result out = run_table(m);
+    EXPECT_NE(out.report.find("\n2 out of 2 vectors passed.\nLogical Error 6046"),
+              std::string::npos)
+        << out.report;
+    EXPECT_EQ(out.failed, 1);
 }
 
 TEST_F(siminit_test, stored_vectors_run_and_compare) {

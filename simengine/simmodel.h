@@ -80,10 +80,6 @@ enum class dyn_kind : int { none = 0, d_to_jk = 1, jk_to_d = 2, d_to_t = 3, t_to
 enum class term_slot : int { or_sum = 0, oe, ar, ap, al, sr, sp, sl, ck, ce };
 inline constexpr int term_slot_count = 10;
 
-/// At most this many product terms (one 64 KB block of term records in the
-/// DOS program; the builders refuse more with Internal Error 6132).
-inline constexpr int sim_max_terms = 3276;
-
 /// One bit per fuse, fuse n in bit n % 8 of byte n / 8. A bit holds the
 /// complement of the fuse's value, so a zeroed store reads 1 everywhere.
 /// Value 1 means the column takes part in the term (in an OR plane: the
@@ -215,25 +211,33 @@ struct sim_settings {
 /// Where the vectors come from; the values are burnrun's switch.
 enum class vec_source : int { table = 0, file = 1 };
 
+/// The most vectors a JEDEC file holds: the vector numbers of its V fields
+/// and its QV count are 16-bit numbers. burnmap writes no more than this
+/// (its jedec_vector_limit), so every file it writes is read back whole.
+constexpr int sim_vector_limit = 65535;
+
 /// Vectors stored from a JEDEC file's V fields: row n holds vector n, one
 /// letter per device pin. The pin-use marks tell the default trace choice
-/// which pins are driven (1), compared (2) or clocked (4).
+/// which pins are driven (1), compared (2) or clocked (4). The table grows
+/// with the vectors stored, so a large QV value allocates nothing.
 struct vec_table {
     int pin_count = 0;
-    int slot_count = 512;       ///< rows the table gets when first needed
-    int rows = 0;               ///< rows allocated; 0 before the first vector
-    std::vector<char> letters;  ///< rows x pin_count
-    int vector_count = 0;       ///< largest vector number stored
-    std::vector<int> pin_use;   ///< pin_count marks, index pin - 1
+    int slot_count = sim_vector_limit + 1;  ///< rows a vector may use (QV + 1)
+    int rows = 0;                           ///< rows allocated; 0 before the first vector
+    std::vector<char> letters;              ///< rows x pin_count
+    int vector_count = 0;                   ///< largest vector number stored
+    std::vector<int> pin_use;               ///< pin_count marks, index pin - 1
 };
 
 /// The vector-file reader's state.
 struct tmv_reader {
     std::istream* stream = nullptr;
-    int c = -1;  ///< current character; -1 at the end
+    int c = -1;    ///< current character; -1 at the end
+    int line = 1;  ///< the line of the current character
     int in_section = 0;
     int trace_seen = 0;
-    std::vector<int> columns;  ///< signal per column, 0 unmatched
+    std::vector<int> columns;               ///< signal per column, 0 unmatched
+    std::vector<std::string> column_names;  ///< the names of the S record
     int input_count = 0;
     std::optional<std::string> description;  ///< the last D text, until shown
 };
@@ -274,6 +278,7 @@ struct sim_run_state {
     int vector_number = 0;
     int vector_count = 0;  ///< vectors read from a file
     int passed = 0;
+    int compared = 0;  ///< expected letters compared in the whole run
     int vector_passed = 0;
     trace_mode mode = trace_mode::none;  ///< of the current vector
     int previous_mode = -1;

@@ -3,6 +3,7 @@
 #include "simvec.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "mem.h"
@@ -68,7 +69,37 @@ void apply_letter(sim_model& m, std::size_t i) {
     r.applied[i] = level;
 }
 
+// A vector file's output part sets the level of a pin that its input part
+// leaves without a letter, as the JEDEC file written from the vector holds
+// it: H and L drive 1 and 0, Z and F the -Z value; other letters leave the
+// -X value. So a vector reads the same from either source.
+void apply_expected_letters(sim_model& m) {
+    sim_run_state& r = m.run;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) {
+        if (r.vec_letters[i] != '.') continue;
+        switch (r.exp_letters[i]) {
+        case 'H': r.applied[i] = '1'; break;
+        case 'L': r.applied[i] = '0'; break;
+        case 'Z':
+        case 'F': r.applied[i] = m.options.float_value ? '1' : '0'; break;
+        default: break;
+        }
+    }
+}
+
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A character as a message shows it.
+std::string shown_char(int c) {
+    if (c == -1) return "the end of the file";
+    char text[8];
+    if (c >= 0x20 && c < 0x7f) {
+        std::snprintf(text, sizeof text, "'%c'", c);
+    } else {
+        std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(c) & 0xFFu);
+    }
+    return text;
+}
 
 // One call of the vector-file reader: the current character is one read
 // ahead; "take" skips white space, "read" does not.
@@ -83,6 +114,7 @@ private:
     void read() {
         const int c = in_.get();
         r_.c = c == std::char_traits<char>::eof() ? -1 : c;
+        if (r_.c == '\n') ++r_.line;
     }
     void take() {
         do read();
@@ -97,10 +129,17 @@ private:
     void close_section() {
         r_.in_section = 0;
         r_.columns.clear();
+        r_.column_names.clear();
     }
     int column_signal(std::size_t k) const { return k < r_.columns.size() ? r_.columns[k] : 0; }
     void read_state_name(bool input_part);
     void add_trace_name(const std::string& name, int number);
+    // Where the reader is, for a message: the vector and the file's line.
+    [[nodiscard]] std::string where() const;
+    void fail(int number, const char* what) const;
+    void cut_short(const char* inside) const;
+    void check_column(std::size_t k) const;
+    char checked_letter() const;
 
     sim_model& m_;
     tmv_reader& r_;
@@ -108,11 +147,48 @@ private:
     bool trace_names_ = false;  // this section's names go into the trace list
 };
 
+std::string tmv_scan::where() const {
+    return "vector " + std::to_string(m_.run.vector_number) + ", '" + m_.vector_name + "' line " +
+           std::to_string(r_.line);
+}
+
+// A malformed vector: the given text, what was found and where.
+void tmv_scan::fail(int number, const char* what) const {
+    msg_report(msg_fatal, number, "%s: %s found in %s\n", what, shown_char(r_.c).c_str(),
+               where().c_str());
+}
+
+void tmv_scan::cut_short(const char* inside) const {
+    msg_report(msg_fatal, 6044, "Vector file '%s' ends at line %d inside %s: it is cut short.\n",
+               m_.vector_name.c_str(), r_.line, inside);
+}
+
+// A column that a vector gives a letter must name a signal: the letters of
+// a vector file for another design would test nothing. (A column of state
+// names, a state register's, names no signal.)
+void tmv_scan::check_column(std::size_t k) const {
+    // Letters beyond the columns of a section without "->" have no name.
+    if (column_signal(k) >= 1 || k >= r_.column_names.size()) return;
+    msg_report(msg_fatal, 6042, "Signal '%s' of the vector file matches no signal: %s\n",
+               r_.column_names[k].c_str(), where().c_str());
+}
+
+// The current character as a letter of the vector table.
+char tmv_scan::checked_letter() const {
+    if (r_.c == -1) cut_short("a vector");
+    if (!vec_is_letter(r_.c)) {
+        msg_report(msg_fatal, 6043, "Illegal vector letter %s in %s\n", shown_char(r_.c).c_str(),
+                   where().c_str());
+    }
+    return static_cast<char>(r_.c);
+}
+
 int tmv_scan::start() {
     r_.stream = &in_;
     r_.in_section = 0;
     r_.trace_seen = 0;
     r_.columns.clear();
+    r_.line = 1;
     read();
     skip_blanks();
     while (r_.c == '#') {
@@ -149,8 +225,12 @@ void tmv_scan::add_trace_name(const std::string& name, int number) {
 void tmv_scan::read_names(bool vector_section) {
     trace_names_ = m_.run.default_signals != 0 && (!vector_section || !r_.trace_seen);
     if (trace_names_) m_.run.trace.clear();
+    const char* record = vector_section ? "an S record" : "a T record";
     const int count = read_decimal();
-    if (vector_section) r_.columns.assign(static_cast<std::size_t>(count), 0);
+    if (vector_section) {
+        r_.columns.assign(static_cast<std::size_t>(count), 0);
+        r_.column_names.assign(static_cast<std::size_t>(count), std::string());
+    }
     if (count >= 1) {
         skip_blanks();
         if (r_.c == ';') take();
@@ -158,13 +238,17 @@ void tmv_scan::read_names(bool vector_section) {
         while (r_.c != '$' && r_.c != -1) read();
     }
     for (int k = 0; k < count; ++k) {
+        if (r_.c == -1) cut_short(record);
         std::string name;
         while (!is_blank(r_.c) && r_.c != -1) {
             name += static_cast<char>(r_.c);
             read();
         }
         const int number = sim_find_signal(m_, name);
-        if (vector_section) r_.columns[static_cast<std::size_t>(k)] = number;
+        if (vector_section) {
+            r_.columns[static_cast<std::size_t>(k)] = number;
+            r_.column_names[static_cast<std::size_t>(k)] = name;
+        }
         add_trace_name(name, number);
         take();
         if (r_.c == '(') {
@@ -179,6 +263,7 @@ void tmv_scan::read_names(bool vector_section) {
         }
     }
     if (!vector_section) r_.trace_seen = 1;
+    if (r_.c == -1) cut_short(record);
     take();  // past the '$' that closes the record
 }
 
@@ -190,7 +275,7 @@ void tmv_scan::read_description() {
     std::string text;
     for (int k = 0; k < count; ++k) {
         read();
-        if (r_.c == -1) break;
+        if (r_.c == -1) cut_short("a D record");
         text += r_.c == '*' ? ' ' : static_cast<char>(r_.c);
     }
     r_.description = std::move(text);
@@ -236,35 +321,51 @@ int tmv_scan::next_vector() {
         take();
         return 1;
     }
-    if (!r_.in_section || r_.c == -1) return 0;
+    if (r_.c == -1) {
+        if (r_.in_section) cut_short("a section (no closing '$')");
+        return 0;
+    }
+    // Whatever else follows the sections means the file is damaged: the
+    // vectors after it would be lost.
+    if (!r_.in_section) {
+        msg_report(msg_fatal, 6045, "%s opens neither a section nor a vector: '%s' line %d\n",
+                   shown_char(r_.c).c_str(), m_.vector_name.c_str(), r_.line);
+    }
 
     sim_run_state& run = m_.run;
     const auto inputs = static_cast<std::size_t>(r_.input_count);
     for (std::size_t k = 0; k < inputs; ++k) {
-        if (r_.c == '$') msg_report(msg_fatal, 6035, "Reading input part of test vector");
+        if (r_.c == '$') fail(6035, "Reading input part of test vector");
         const int number = column_signal(k);
         if (r_.c == '@') {
             read_state_name(true);
-        } else if (m_.is_signal(number)) {
-            run.vec_letters[static_cast<std::size_t>(number - 1)] = static_cast<char>(r_.c);
+        } else {
+            const char letter = checked_letter();
+            check_column(k);
+            if (m_.is_signal(number))
+                run.vec_letters[static_cast<std::size_t>(number - 1)] = letter;
         }
         take();
     }
-    if (r_.c != '-') msg_report(msg_fatal, 6037, "Reading test vector '->'");
+    if (r_.c == -1) cut_short("a vector");
+    if (r_.c != '-') fail(6037, "Reading test vector '->'");
     take();
     take();
     for (std::size_t k = inputs; k < r_.columns.size(); ++k) {
-        if (r_.c == '$') msg_report(msg_fatal, 6038, "Reading output part of test vector");
+        if (r_.c == '$') fail(6038, "Reading output part of test vector");
         const int number = column_signal(k);
         if (r_.c == '@') {
             read_state_name(false);
-        } else if (m_.is_signal(number)) {
-            const char c = r_.c == '1' ? 'H' : r_.c == '0' ? 'L' : static_cast<char>(r_.c);
-            run.exp_letters[static_cast<std::size_t>(number - 1)] = c;
+        } else {
+            const char letter = checked_letter();
+            check_column(k);
+            const char c = letter == '1' ? 'H' : letter == '0' ? 'L' : letter;
+            if (m_.is_signal(number)) run.exp_letters[static_cast<std::size_t>(number - 1)] = c;
         }
         take();
     }
-    if (r_.c != ';') msg_report(msg_fatal, 6039, "Reading test vector ';'");
+    if (r_.c == -1) cut_short("a vector");
+    if (r_.c != ';') fail(6039, "Reading test vector ';'");
     take();
     if (r_.c == '$') {
         close_section();
@@ -286,22 +387,18 @@ void vec_table_start(vec_table& t, int pin_count) {
     t.pin_use.assign(static_cast<std::size_t>(pin_count > 0 ? pin_count : 0), 0);
 }
 
-void vec_table_set_slots(vec_table& t, int slots) {
-    // The rows of a table that already holds vectors stay as they are, so
-    // a late QV field can never let a vector land beyond them.
-    t.slot_count = slots;
-}
+void vec_table_set_slots(vec_table& t, int slots) { t.slot_count = slots; }
 
 bool vec_table_store(vec_table& t, int number, std::string_view conditions) {
     if (t.pin_count <= 0 || conditions.size() != static_cast<std::size_t>(t.pin_count))
         return false;
-    if (t.rows == 0) {
-        t.rows = t.slot_count > 0 ? t.slot_count : 0;
-        t.letters.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.pin_count),
+    if (number < 0 || number >= t.slot_count) return false;
+    if (t.rows == 0) t.pin_use.assign(static_cast<std::size_t>(t.pin_count), 0);
+    if (number >= t.rows) {
+        t.rows = number + 1;
+        t.letters.resize(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.pin_count),
                          0);
-        t.pin_use.assign(static_cast<std::size_t>(t.pin_count), 0);
     }
-    if (number < 0 || number >= t.rows) return false;
     if (number > t.vector_count) t.vector_count = number;
     const std::size_t row =
         static_cast<std::size_t>(number) * static_cast<std::size_t>(t.pin_count);
@@ -334,6 +431,7 @@ int vec_next(sim_model& m) {
         }
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) apply_letter(m, i);
+    if (m.source == vec_source::file) apply_expected_letters(m);
     return 1;
 }
 
@@ -353,6 +451,11 @@ void vec_clock_return(sim_model& m) {
         if (c == 'C') r.applied[i] = '0';
         if (c == 'K') r.applied[i] = '1';
     }
+}
+
+bool vec_is_letter(int c) {
+    static constexpr std::string_view letters = "01LHCKUDVFZPXN.B23456789";
+    return c > 0 && c < 0x80 && letters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 int tmv_read(sim_model& m, std::istream& in, int start) {

@@ -40,6 +40,21 @@ private:
 
 class simvec_test : public engine_test {};
 
+// Reads every vector of `text` (the vector file "v.tmv" of the small
+// model) in a death test that expects `message` and exit code 2.
+void expect_fatal(const std::string& text, const char* message) {
+    model_builder mb;
+    sim_model& m = small_model(mb);
+    m.vector_name = "v.tmv";
+    EXPECT_EXIT(
+        {
+            msg_status().message_stream = stderr;
+            reader r(m, text);
+            r.all();
+        },
+        testing::ExitedWithCode(2), message);
+}
+
 TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
     const struct {
         char letter;
@@ -54,7 +69,8 @@ TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
         {'V', 0, 1, '1', 'D', 0, 1, 0}, {'F', 0, 1, '1', 'F', 0, 0, 0},
         {'Z', 1, 0, '0', 'Z', 0, 0, 0}, {'P', 1, 1, '0', 'P', 0, 0, 1},
         {'X', 0, 1, '0', 'X', 0, 0, 0}, {'X', 1, 1, '1', 'X', 0, 0, 0},
-        {'h', 1, 0, '1', 'h', 0, 0, 0}, {'N', 0, 0, '0', 'N', 0, 0, 0},
+        {'B', 1, 0, '1', 'B', 0, 0, 0}, {'N', 0, 0, '0', 'N', 0, 0, 0},
+        {'7', 0, 0, '0', '7', 0, 0, 0},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(std::string(1, t.letter) + " X=" + std::to_string(t.unknown) +
@@ -73,6 +89,35 @@ TEST_F(simvec_test, letters_drive_levels_and_set_the_clock_switches) {
         EXPECT_EQ(m.run.applied[1], t.unknown ? '1' : '0')
             << "a signal without a letter takes the -X value";
     }
+}
+
+// The output part drives a pin that the input part leaves without a letter,
+// as the JEDEC file written from the vector would: 1 and 0 their levels, Z
+// and F the -Z value, X and others the -X value. An input letter wins.
+TEST_F(simvec_test, output_values_drive_pins_without_an_input_letter) {
+    const struct {
+        const char* vector;
+        int unknown, floating;
+        const char* applied;  // of a, b, c, x, y
+    } cases[] = {
+        {"0->10", 0, 1, "00010"}, {"1->ZZ", 0, 1, "10011"}, {"1->ZZ", 1, 0, "11100"},
+        {"0->XF", 0, 1, "00001"}, {"0->.X", 1, 1, "01111"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.vector);
+        model_builder mb;
+        sim_model& m = small_model(mb);
+        m.options.unknown_value = t.unknown;
+        m.options.float_value = t.floating;
+        reader r(m, tmv_section("a -> x y", {t.vector}));
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(m.run.applied, t.applied);
+    }
+    model_builder mb;
+    sim_model& m = small_model(mb);
+    reader r(m, tmv_section("x -> x", {"0->1"}));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(m.run.applied[3], '0') << "the input part's letter drives the pin";
 }
 
 TEST_F(simvec_test, clock_edge_and_return) {
@@ -130,8 +175,8 @@ TEST_F(simvec_test, trace_list_from_the_file) {
         {"S names with the place of the arrow",
          "S3;\na b -> x \n$\n00->L;\n$\n",
          {1, 2, trace_gap, 4}},
-        {"unknown names and groups after a name",
-         "S3;\na q(0) -> y \n$\n00->L;\n$\n",
+        {"a state register's column and groups after a name",
+         "S3;\na q(0) -> y \n$\n0@x@->L;\n$\n",
          {1, trace_gap, 5}},
         {"the one-hot group name stands for its bits",
          "T2;\na -> st \n$\nS1;\na \n$\n0->;\n$\n",
@@ -188,22 +233,58 @@ TEST_F(simvec_test, malformed_vectors_are_fatal) {
         const char* vectors;
         const char* message;
     } cases[] = {
-        {"1$->H;", "Fatal Error 6035: Reading input part of test vector"},
-        {"11H;", "Fatal Error 6037: Reading test vector '->'"},
-        {"11->$", "Fatal Error 6038: Reading output part of test vector"},
-        {"11->HH;", "Fatal Error 6039: Reading test vector ';'"},
+        {"11->H;\n1$->H;",
+         "^Fatal Error 6035: Reading input part of test vector: '\\$' found in vector 2, "
+         "'v.tmv' line 5\n$"},
+        {"11H;",
+         "^Fatal Error 6037: Reading test vector '->': 'H' found in vector 1, 'v.tmv' "
+         "line 4\n$"},
+        {"11->$", "Fatal Error 6038: Reading output part of test vector: '\\$' found in vector 1"},
+        {"11->HH;", "Fatal Error 6039: Reading test vector ';': 'H' found in vector 1"},
+        {"1Q->H;", "^Fatal Error 6043: Illegal vector letter 'Q' in vector 1, 'v.tmv' line 4\n$"},
+        {"11->h;", "Fatal Error 6043: Illegal vector letter 'h' in vector 1"},
+        {"1\x01->H;", "Fatal Error 6043: Illegal vector letter 0x01 in vector 1"},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.vectors);
-        model_builder mb;
-        sim_model& m = small_model(mb);
-        EXPECT_EXIT(
-            {
-                msg_status().message_stream = stderr;
-                reader r(m, std::string("S3;\na b -> x \n$\n") + t.vectors + "\n$\n");
-                r.all();
-            },
-            testing::ExitedWithCode(2), t.message);
+        expect_fatal(std::string("S3;\na b -> x \n$\n") + t.vectors + "\n$\n", t.message);
+    }
+}
+
+// Files that are cut, foreign or for another design end the run rather
+// than test less than they seem to.
+TEST_F(simvec_test, cut_and_foreign_vector_files_are_fatal) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"another design's names", "S2;\np -> q \n$\n1->1;\n$\n",
+         "^Fatal Error 6042: Signal 'p' of the vector file matches no signal: vector 1, 'v.tmv' "
+         "line 4\n$"},
+        {"a name of the output part", "S2;\na -> q \n$\n1->1;\n$\n",
+         "Fatal Error 6042: Signal 'q' of the vector file"},
+        {"cut in a vector", "S3;\na b -> x \n$\n11->",
+         "^Fatal Error 6044: Vector file 'v.tmv' ends at line 4 inside a vector: it is "
+         "cut short.\n$"},
+        {"cut in the S record", "S3;\na b",
+         "^Fatal Error 6044: Vector file 'v.tmv' ends at line 2 inside an S record: it is cut "
+         "short.\n$"},
+        {"a huge count", "S999999999;", "Fatal Error 6044: Vector file 'v.tmv' ends at line 1"},
+        {"cut in a T record", "T2;\na", "inside a T record"},
+        {"cut in a D record", "D20\"short", "inside a D record"},
+        {"cut before the section's end", "S2;\na -> x \n$\n1->1;\n",
+         "inside a section \\(no closing '\\$'\\)"},
+        {"binary",
+         "\x7f"
+         "ELF\x02",
+         "^Fatal Error 6045: 0x7f opens neither a section nor a vector: 'v.tmv' line 1\n$"},
+        {"a damaged section header", "S2;\na -> x \n$\n1->1;\n$\nX2;\nb -> y \n$\n0->0;\n$\n",
+         "Fatal Error 6045: 'X' opens neither a section nor a vector: 'v.tmv' line 6"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        expect_fatal(t.text, t.message);
     }
 }
 
@@ -216,16 +297,19 @@ TEST_F(simvec_test, stored_table) {
     EXPECT_FALSE(vec_table_store(t, 2, "01H")) << "wrong count";
     EXPECT_TRUE(vec_table_store(t, 2, "XLZD"));
     EXPECT_FALSE(vec_table_store(t, 3, "0000")) << "beyond the QV rows";
-    vec_table_set_slots(t, 100);  // a QV field after the V fields
     EXPECT_EQ(t.rows, 3);
-    EXPECT_FALSE(vec_table_store(t, 5, "0000"));
     EXPECT_EQ(t.vector_count, 2);
     EXPECT_EQ(t.pin_use, (std::vector<int>{1, 3, 2, 5}));
 
+    // Without QV the table grows to the vectors it gets, up to the limit.
     vec_table none;
     vec_table_start(none, 2);
     EXPECT_TRUE(vec_table_store(none, 511, "00"));
-    EXPECT_FALSE(vec_table_store(none, 512, "00")) << "512 rows without QV";
+    EXPECT_TRUE(vec_table_store(none, 3000, "01"));
+    EXPECT_EQ(none.rows, 3001);
+    EXPECT_EQ(none.vector_count, 3000);
+    EXPECT_TRUE(vec_table_store(none, sim_vector_limit, "00"));
+    EXPECT_FALSE(vec_table_store(none, sim_vector_limit + 1, "00"));
 }
 
 TEST_F(simvec_test, vectors_from_the_table) {

@@ -37,6 +37,7 @@ struct module_state {
     crypt_state machine;
     std::optional<std::string> file_key;  // kept by crypt_read_header
     std::vector<char> buffer;             // crypt_printf's work buffer
+    std::function<void(int)> bad_input;   // set by crypt_on_bad_input
 };
 
 // Constant-initialised: read for every character, with no guard of its own.
@@ -250,6 +251,8 @@ void crypt_setup(std::string_view key) {
     for (int i = 0; i < 128; ++i) m.rotor2[m.rotor1[i] & 127] = static_cast<std::uint8_t>(i);
     m.work = m.read = m.write = m.before_read = crypt_counters{};
     m.last_raw = EOF;
+    m.last_read = EOF;
+    m.lines_read = 0;
 }
 
 void crypt_set_key(const char* key) {
@@ -269,14 +272,24 @@ int crypt_getc(std::FILE* stream) {
     m.before_read = m.read;
     int raw = raw_getc(stream);
     m.last_raw = raw;
-    return through_side(raw, m.read);
+    if (raw != EOF && raw >= 128 && raw != 240 && raw != 241 && state().bad_input)
+        state().bad_input(raw);
+    m.last_read = through_side(raw, m.read);
+    if (m.last_read == '\n') ++m.lines_read;
+    return m.last_read;
 }
 
 void crypt_ungetc(int /*c*/, std::FILE* stream) {
     crypt_state& m = state().machine;
     if (m.last_raw != EOF) std::ungetc(m.last_raw, stream);
+    if (m.last_read == '\n') --m.lines_read;
     m.last_raw = EOF;
+    m.last_read = EOF;
     m.read = m.before_read;
+}
+
+void crypt_on_bad_input(std::function<void(int)> handler) {
+    state().bad_input = std::move(handler);
 }
 
 void crypt_putc(int c, std::FILE* stream) {

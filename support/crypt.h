@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,8 @@ struct crypt_state {
     crypt_counters write;           ///< the file being written
     crypt_counters before_read;     ///< read side before the last crypt_getc
     int last_raw = EOF;             ///< raw character the last crypt_getc took
+    int last_read = EOF;            ///< what the last crypt_getc gave
+    int lines_read = 0;             ///< line ends read since the key was set up
 };
 
 /// The machine as it stands.
@@ -75,8 +78,14 @@ int getcrypt(int c);
 /// returns it descrambled (or EOF).
 int crypt_getc(std::FILE* stream);
 /// Puts the raw character of the last crypt_getc back on the stream and
-/// restores the read-side counters. One level only; `c` is not used.
+/// restores the read-side counters (and the count of lines read). One level
+/// only; `c` is not used.
 void crypt_ungetc(int c, std::FILE* stream);
+/// Called by crypt_getc with a raw byte the machine cannot carry, before
+/// the non-ASCII report; a reader sets it to report the byte with its file
+/// and line (a handler that returns lets the report and the exit follow).
+/// An empty function removes it.
+void crypt_on_bad_input(std::function<void(int)> handler);
 /// Scrambles one character with the write-side counters and writes it.
 /// Characters outside 7-bit ASCII end the program as getcrypt says.
 void crypt_putc(int c, std::FILE* stream);

@@ -165,14 +165,20 @@ using pla_handle = std::unique_ptr<pla, pla_free_fn>;
 void pla_prepare_planes(pla& p);
 
 /// Reads a whole PLA file (header, records, dot lines, terms) from a stream
-/// at its start, counting the usage of every signal. Every read error is a
-/// Fatal Error that ends the program. The record may hold no cover; callers
+/// at its start up to its end line (".e" or ".end"), counting the usage of
+/// every signal; `name` names the file in messages. Every read error is a
+/// Fatal Error that ends the program, among them a file that cannot be
+/// read (88), is empty (83), ends without its end line (84), holds fewer
+/// or more terms than ".p" declares (85), a term cut short (86) or a byte
+/// the scrambler cannot carry (87). The record may hold no cover; callers
 /// check inputs and outputs.
-[[nodiscard]] pla_handle pla_read(std::FILE* stream);
+[[nodiscard]] pla_handle pla_read(std::FILE* stream, std::string_view name);
 
 /// Reads only the "#" lines of a PLA file: the "#$" records and their
-/// counts. inputs, outputs and terms stay 0 and no plane is made.
-[[nodiscard]] pla_handle pla_read_comments(std::FILE* stream);
+/// counts, up to the end line, failing as pla_read does (no term is read,
+/// so ".p" is not checked). inputs, outputs and terms stay 0 and no plane
+/// is made.
+[[nodiscard]] pla_handle pla_read_comments(std::FILE* stream, std::string_view name);
 
 /// Fills `sig` from a signal token: [!]name[.ext][.X1|.X2][-][+][:pin|:REGTYPE].
 /// Sets extension, X number, polarity and pin to 0 first; leaves the usage

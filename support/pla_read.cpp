@@ -12,6 +12,13 @@
 // handles gets the read error of that count, and a declared ".p" whose
 // planes would be larger than the largest default planes gets the ".p"
 // read error. Nothing is ever stored outside the planes.
+//
+// A file is complete only when it holds its end line (".e", or ".end" as
+// the minimiser writes it for covers with don't-care or off-set terms), its
+// terms are as many as ".p" declares and no term is cut short. Lines after
+// the end line are still read, as they always were. A cut, empty,
+// unreadable or foreign file is a Fatal Error naming the file and the line,
+// so no caller ever works on part of a cover.
 #include "pla.h"
 
 #include <cctype>
@@ -37,15 +44,22 @@ constexpr std::size_t date_max = 26;
 
 struct reader {
     std::FILE* in;
+    std::string_view name;
     pla& p;
     bool comments_only;
     int last = 0;  // the last character taken with next()
     bool planes_ready = false;
+    bool ended = false;                   // an end line was read
+    std::optional<int> declared_terms{};  // the first ".p"
+    int declared_line = 0;                // and its line
 
     int next() {
         last = crypt_getc(in);
         return last;
     }
+
+    // The line being read, counted from 1 after the header.
+    [[nodiscard]] int line() const { return crypt_current().lines_read + 1; }
 
     // Reads the rest of the current line unless the last character ended it.
     void skip_line() {
@@ -64,6 +78,7 @@ struct reader {
     }
 
     void run();
+    void finish(bool any_text);
     void hash_line();
     void record();
     void line_text(std::optional<std::string>& text, std::size_t max, bool accumulate, bool title);
@@ -77,15 +92,23 @@ struct reader {
 
 void reader::run() {
     crypt_read_header(in, 0);
+    // A byte the scrambler cannot carry means the file is no PLA file; it
+    // is named with its place before the scrambler's own report.
+    crypt_on_bad_input([this](int byte) {
+        msg_report(msg_fatal, 87, "PLA file '%.*s' line %d: byte 0x%02x cannot be in a PLA file\n",
+                   static_cast<int>(name.size()), name.data(), line(), byte);
+    });
+    struct handler_reset {
+        ~handler_reset() { crypt_on_bad_input(nullptr); }
+    } reset;
+    bool any_text = false;
     for (;;) {
         int c = next();
         if (c == EOF || c == '\0') break;
+        any_text = true;
         switch (c) {
         case '#': hash_line(); break;
-        case '.':
-            if (comments_only) skip_line();
-            else dot_line();
-            break;
+        case '.': dot_line(); break;
         case '0':
         case '1':
         case '-':
@@ -95,6 +118,22 @@ void reader::run() {
             break;
         default: break;
         }
+    }
+    finish(any_text);
+}
+
+void reader::finish(bool any_text) {
+    const int n = static_cast<int>(name.size());
+    const char* shown = name.data();
+    if (std::ferror(in)) msg_report(msg_fatal, 88, "PLA file '%.*s' cannot be read\n", n, shown);
+    if (!any_text) msg_report(msg_fatal, 83, "PLA file '%.*s' is empty\n", n, shown);
+    if (!ended) {
+        msg_report(msg_fatal, 84, "PLA file '%.*s' ends at line %d without its end line '.e'\n", n,
+                   shown, line());
+    }
+    if (declared_terms && *declared_terms != p.terms) {
+        msg_report(msg_fatal, 85, "PLA file '%.*s' line %d: .p declares %d terms, %d were found\n",
+                   n, shown, declared_line, *declared_terms, p.terms);
     }
 }
 
@@ -200,6 +239,11 @@ void reader::record() {
 void reader::dot_line() {
     std::string keyword;
     if (!word("%20s", keyword)) msg_report(msg_fatal, 54, "Error reading dot comment\n");
+    if (keyword == "e" || keyword == "end") ended = true;
+    if (comments_only) {
+        skip_line();
+        return;
+    }
     if (keyword == "i") {
         if (p.inputs != 0) msg_report(msg_warning, 55, "Extra .i ignored\n");
         else p.inputs = count(56, "Error reading number in .i\n");
@@ -207,8 +251,14 @@ void reader::dot_line() {
         if (p.outputs != 0) msg_report(msg_warning, 57, "Extra .o ignored\n");
         else p.outputs = count(58, "Error reading number in .o\n");
     } else if (keyword == "p") {
-        if (p.rows != 0) msg_report(msg_warning, 59, "Extra .p ignored\n");
-        else p.rows = count(60, "Error reading number in .p\n", rows_max);
+        // A .p after the first term finds the planes made: it is extra.
+        if (declared_terms || planes_ready) {
+            msg_report(msg_warning, 59, "Extra .p ignored\n");
+        } else {
+            declared_line = line();
+            p.rows = count(60, "Error reading number in .p\n", rows_max);
+            declared_terms = p.rows;
+        }
     } else if (keyword == "type") {
         p.type = pla_type_f;
         std::string value;
@@ -279,7 +329,13 @@ void reader::term_line() {
     auto* ins = p.in_signals ? &*p.in_signals : nullptr;
     auto* outs = p.out_signals ? &*p.out_signals : nullptr;
 
+    const int term_line = line();
+    auto cut_short = [&] {
+        msg_report(msg_fatal, 86, "PLA file '%.*s' line %d: the term is cut short\n",
+                   static_cast<int>(name.size()), name.data(), term_line);
+    };
     for (std::size_t k = 0; k < in_row.size(); ++k) {
+        if (last == EOF || last == '\n' || last == '\0') cut_short();
         if (last == '0' || last == '1') {
             in_row[k] = static_cast<char>(last);
             if (ins) ++(*ins)[k].usage;
@@ -292,6 +348,7 @@ void reader::term_line() {
     bool keeps_zero = p.type == pla_type_fr || p.type == pla_type_fdr;
     for (std::size_t k = 0; k < out_row.size(); ++k) {
         skip_term_blanks();
+        if (last == EOF || last == '\0') cut_short();
         int c = last;
         next();
         if (c == '1' || c == '4') {
@@ -309,9 +366,9 @@ void reader::term_line() {
     ++p.terms;
 }
 
-pla_handle read_with(std::FILE* stream, bool comments_only) {
+pla_handle read_with(std::FILE* stream, std::string_view name, bool comments_only) {
     pla_handle p(new pla);
-    reader r{stream, *p, comments_only};
+    reader r{stream, name, *p, comments_only};
     r.run();
     return p;
 }
@@ -372,9 +429,13 @@ int extension_code(const std::string& s, std::size_t i, pla_signal& sig) {
 
 }  // namespace
 
-pla_handle pla_read(std::FILE* stream) { return read_with(stream, false); }
+pla_handle pla_read(std::FILE* stream, std::string_view name) {
+    return read_with(stream, name, false);
+}
 
-pla_handle pla_read_comments(std::FILE* stream) { return read_with(stream, true); }
+pla_handle pla_read_comments(std::FILE* stream, std::string_view name) {
+    return read_with(stream, name, true);
+}
 
 void pla_parse_signal(std::string& token, pla_signal& sig) {
     sig.ext = pla_ext_none;

@@ -1,6 +1,7 @@
 // Tests of the PLA file reader.
 #include "pla.h"
 
+#include "exit_catcher.h"
 #include "pla_testing.h"
 
 using namespace pla_testing;
@@ -90,7 +91,7 @@ TEST_F(pla_read_test, reads_records_signals_and_terms) {
 
 TEST_F(pla_read_test, comments_only) {
     temp_file f = scrambled(sample);
-    pla_handle p = pla_read_comments(f.get());
+    pla_handle p = pla_read_comments(f.get(), "test.pla");
     EXPECT_EQ(p->inputs, 0);
     EXPECT_EQ(p->outputs, 0);
     EXPECT_EQ(p->terms, 0);
@@ -105,18 +106,18 @@ TEST_F(pla_read_test, comments_only) {
 }
 
 TEST_F(pla_read_test, type_decides_what_an_output_zero_means) {
-    pla_handle fd = read_plain(".i 2\n.o 2\n.type fd\n.ilb a b\n.ob x y\n01 04\n");
+    pla_handle fd = read_plain(".i 2\n.o 2\n.type fd\n.ilb a b\n.ob x y\n01 04\n.e\n");
     EXPECT_EQ(fd->out_plane[0], "~1");
     EXPECT_EQ((*fd->out_signals)[0].usage_zero, 0);
     EXPECT_EQ((*fd->out_signals)[1].usage, 1);
-    pla_handle fr = read_plain(".i 2\n.o 2\n.type fr\n.ilb a b\n.ob x y\n01 0-\n");
+    pla_handle fr = read_plain(".i 2\n.o 2\n.type fr\n.ilb a b\n.ob x y\n01 0-\n.e\n");
     EXPECT_EQ(fr->out_plane[0], "0-");
     EXPECT_EQ((*fr->out_signals)[0].usage_zero, 1);
     EXPECT_EQ(shown(), "");
 }
 
 TEST_F(pla_read_test, a_term_over_two_lines_is_one_term_with_a_warning) {
-    pla_handle p = read_plain(".i 2\n.o 2\n.ilb a b\n.ob x y\n01\n1~\n10 01\n");
+    pla_handle p = read_plain(".i 2\n.o 2\n.ilb a b\n.ob x y\n01\n1~\n10 01\n.e\n");
     EXPECT_EQ(p->terms, 2);
     EXPECT_EQ(p->in_plane[0], "01");
     EXPECT_EQ(p->out_plane[0], "1~");
@@ -152,7 +153,7 @@ TEST_F(pla_read_test, a_table_of_65536_terms) {
 TEST_F(pla_read_test, warnings_for_repeated_lines) {
     pla_handle p = read_plain(
         "#.phase 00\n.i 4\n.i 7\n.o 1\n.o 3\n.p 2\n.p 9\n.phase 0\n.phase 1\n#.phase 1\n#.phase "
-        "0\n");
+        "0\n0000 1\n1111 1\n.e\n");
     EXPECT_EQ(p->inputs, 4);
     EXPECT_EQ(p->outputs, 1);
     EXPECT_EQ(p->rows, 2);
@@ -167,15 +168,15 @@ TEST_F(pla_read_test, warnings_for_repeated_lines) {
 }
 
 TEST_F(pla_read_test, title_lines_accumulate_and_an_empty_one_clears_them) {
-    pla_handle p = read_plain("#$ TITLE A\n#$ TITLE B\n");
+    pla_handle p = read_plain("#$ TITLE A\n#$ TITLE B\n.e\n");
     EXPECT_EQ(p->title, "A\nB\n");
-    p = read_plain("#$ TITLE A\n#$ TITLE B\n#$ TITLE\n");
+    p = read_plain("#$ TITLE A\n#$ TITLE B\n#$ TITLE\n.e\n");
     EXPECT_FALSE(p->title);
-    p = read_plain("#$ TITLE A\n#$ TITLE\n#$ TITLE C\n");
+    p = read_plain("#$ TITLE A\n#$ TITLE\n#$ TITLE C\n.e\n");
     EXPECT_EQ(p->title, "C\n");
     // An empty PROPERTY, TOOL or DATE line leaves the text as it was and
     // does not take the next line.
-    p = read_plain("#$ PROPERTY a b\n#$ PROPERTY\n#$ DEVICE X\n#$ TOOL\n#$ DATE\n");
+    p = read_plain("#$ PROPERTY a b\n#$ PROPERTY\n#$ DEVICE X\n#$ TOOL\n#$ DATE\n.e\n");
     EXPECT_EQ(p->property, "a b\n");
     EXPECT_EQ(p->device, "X");
     EXPECT_FALSE(p->tool);
@@ -185,14 +186,14 @@ TEST_F(pla_read_test, title_lines_accumulate_and_an_empty_one_clears_them) {
 TEST_F(pla_read_test, line_texts_are_limited) {
     std::string long_line(600, 'x');
     pla_handle p = read_plain("#$ TITLE " + long_line + "\n#$ TITLE more\n#$ TOOL " + long_line +
-                              "\n#$ DATE " + long_line + "\n#$ DEVICE D\n");
+                              "\n#$ DATE " + long_line + "\n#$ DEVICE D\n.e\n");
     EXPECT_EQ(p->title, std::string(500, 'x') + "\n");
     EXPECT_EQ(p->tool, std::string(20, 'x') + "\n");
     EXPECT_EQ(p->date, std::string(26, 'x') + "\n");
     EXPECT_EQ(p->device, "D");
     std::string prop;
     for (int i = 0; i < 200; ++i) prop += "#$ PROPERTY " + std::string(99, 'p') + "\n";
-    p = read_plain(prop);
+    p = read_plain(prop + ".e\n");
     EXPECT_EQ(p->property->size(), 16000u);
     EXPECT_EQ(p->property->back(), '\n');
 }
@@ -275,7 +276,7 @@ TEST_F(pla_read_test, signal_tokens) {
 }
 
 TEST_F(pla_read_test, a_missing_name_list_still_reads_the_columns) {
-    pla_handle p = read_plain(".i 2\n.o 1\n10 1\n01 1\n");
+    pla_handle p = read_plain(".i 2\n.o 1\n10 1\n01 1\n.e\n");
     EXPECT_FALSE(p->in_signals);
     EXPECT_EQ(p->in_plane[1], "01");
     EXPECT_EQ(p->out_plane[1], "1");
@@ -324,6 +325,108 @@ TEST(pla_read_death, read_errors_end_the_run) {
         SCOPED_TRACE(c.text);
         EXPECT_EXIT(read_to_stderr(c.text), ::testing::ExitedWithCode(2), c.message);
     }
+}
+
+// A scrambled file holding `plain` and then the raw bytes `tail`.
+temp_file scrambled_with_tail(const std::string& plain, const std::string& tail) {
+    temp_file f = scrambled(plain);
+    std::fseek(f.get(), 0, SEEK_END);
+    std::fwrite(tail.data(), 1, tail.size(), f.get());
+    std::rewind(f.get());
+    return f;
+}
+
+TEST(pla_read_death, cut_empty_and_foreign_files_are_refused) {
+    const struct {
+        const char* name;
+        std::string plain;
+        std::string tail;  // raw bytes after the scrambled text
+        const char* message;
+    } cases[] = {
+        {"empty", "", "", "^Fatal Error 0083: PLA file 'test.pla' is empty\n$"},
+        {"no end line", ".i 1\n.o 1\n.p 1\n1 1\n", "",
+         "^Fatal Error 0084: PLA file 'test.pla' ends at line 5 without its end line '.e'\n$"},
+        {"cut after a record", "#$ MODULE m\n", "",
+         "Fatal Error 0084: PLA file 'test.pla' ends at line 2"},
+        {"fewer terms than .p", ".i 1\n.o 1\n.p 3\n1 1\n0 1\n.e\n", "",
+         "^Fatal Error 0085: PLA file 'test.pla' line 3: .p declares 3 terms, 2 were found\n$"},
+        {"terms with .p 0", ".i 1\n.o 1\n.p 0\n1 1\n.e\n", "",
+         "Fatal Error 0085: PLA file 'test.pla' line 3: .p declares 0 terms, 1 were found"},
+        {"input part cut by the end", ".i 3\n.o 1\n.p 1\n10", "",
+         "^Fatal Error 0086: PLA file 'test.pla' line 4: the term is cut short\n$"},
+        {"input part cut by a line end", ".i 3\n.o 1\n.p 2\n10\n011 1\n.e\n", "",
+         "^Fatal Error 0086: PLA file 'test.pla' line 4: the term is cut short\n$"},
+        {"output part cut by the end", ".i 1\n.o 3\n.p 1\n1 10", "",
+         "^Fatal Error 0086: PLA file 'test.pla' line 4: the term is cut short\n$"},
+        {"random bytes", ".i 1\n", "\x8f\x10",
+         "^Fatal Error 0087: PLA file 'test.pla' line 2: byte 0x8f cannot be in a PLA file\n$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                messages_to_stderr();
+                temp_file f = scrambled_with_tail(c.plain, c.tail);
+                pla_handle p = pla_read(f.get(), "test.pla");
+            },
+            ::testing::ExitedWithCode(2), c.message);
+    }
+    // The records alone need the end line too.
+    EXPECT_EXIT(
+        {
+            messages_to_stderr();
+            temp_file f = scrambled("#$ DEVICE P16L8\n.i 1\n");
+            pla_handle p = pla_read_comments(f.get(), "test.pla");
+        },
+        ::testing::ExitedWithCode(2), "^Fatal Error 0084: PLA file 'test.pla' ends at line 3");
+    // A directory opens but cannot be read.
+    EXPECT_EXIT(
+        {
+            messages_to_stderr();
+            std::FILE* f = std::fopen(".", "r");
+            if (f != nullptr) pla_handle p = pla_read(f, "d.tt2");
+        },
+        ::testing::ExitedWithCode(2), "^Fatal Error 0088: PLA file 'd.tt2' cannot be read\n$");
+}
+
+// The minimiser ends covers with don't-care or off-set terms with ".end".
+TEST_F(pla_read_test, dot_end_ends_a_file_too) {
+    pla_handle p = read_plain(".i 1\n.o 1\n.type fr\n.p 2\n1 1\n0 0\n.end\n");
+    EXPECT_EQ(p->terms, 2);
+    EXPECT_EQ(shown(), "");
+}
+
+// A file cut at any byte is refused, or (cut in its last line end) reads
+// as the whole file does.
+TEST(pla_read_cuts, every_cut_is_refused_or_reads_the_whole_file) {
+    temp_file whole = scrambled(sample);
+    const std::string bytes = raw_of(whole.get());
+    std::rewind(whole.get());
+    pla_handle full = pla_read(whole.get(), "whole.pla");
+    temp_file written(std::tmpfile());
+    pla_write_comments(written.get(), *full);
+    const std::string full_text = plain_of(written.get());
+    int refused = 0;
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        temp_file cut(std::tmpfile());
+        std::fwrite(bytes.data(), 1, n, cut.get());
+        std::rewind(cut.get());
+        pla_handle p;
+        const int code = exit_catcher::exit_code_of([&] { p = pla_read(cut.get(), "cut.pla"); });
+        if (code != -1) {
+            EXPECT_EQ(code, 2);
+            ++refused;
+            continue;
+        }
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->in_plane, full->in_plane);
+        EXPECT_EQ(p->out_plane, full->out_plane);
+        temp_file again(std::tmpfile());
+        pla_write_comments(again.get(), *p);
+        EXPECT_EQ(plain_of(again.get()), full_text);
+    }
+    EXPECT_GE(refused, static_cast<int>(bytes.size()) - 3);
 }
 
 TEST(pla_read_death, five_hundred_and_first_term_without_p) {

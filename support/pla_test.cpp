@@ -153,7 +153,7 @@ TEST_F(pla_test, merge_names_the_columns_of_a_pla_without_names) {
     temp_file f(std::tmpfile());
     pla_write(f.get(), *r);
     std::rewind(f.get());
-    pla_handle back = pla_read(f.get());
+    pla_handle back = pla_read(f.get(), "test.pla");
     ASSERT_TRUE(back->out_signals);
     EXPECT_EQ(names_of(*back->out_signals), (std::vector<std::string>{"out0", "y"}));
     EXPECT_EQ(rows_of(*back), rows_of(*r));

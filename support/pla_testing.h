@@ -70,7 +70,7 @@ protected:
 
     pla_handle read_plain(const std::string& plain) {
         temp_file f = scrambled(plain);
-        return pla_read(f.get());
+        return pla_read(f.get(), "test.pla");
     }
 
     temp_file screen_;
@@ -86,7 +86,7 @@ inline void messages_to_stderr() {
 inline void read_to_stderr(const std::string& plain) {
     messages_to_stderr();
     temp_file f = scrambled(plain);
-    pla_handle p = pla_read(f.get());
+    pla_handle p = pla_read(f.get(), "test.pla");
 }
 
 }  // namespace pla_testing

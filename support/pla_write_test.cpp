@@ -38,10 +38,11 @@ const char* const source =
     ".ilb clk q.Q.X1 !e:5\n"
     ".ob q.D- r.OE+:15\n"
     "#.phase 10\n"
-    ".p 9\n"
+    ".p 3\n"
     "010 1~\n"
     "1-- 01\n"
-    "-11 -0\n";
+    "-11 -0\n"
+    ".e\n";
 
 TEST_F(pla_write_test, writes_the_whole_file) {
     pla_handle p = read_plain(source);
@@ -84,7 +85,7 @@ TEST_F(pla_write_test, header_comes_from_the_clock) {
 }
 
 TEST_F(pla_write_test, output_zeros_by_type) {
-    pla_handle p = read_plain(".i 1\n.o 2\n.type fr\n.ilb a\n.ob x y\n1 1~\n0 0-\n");
+    pla_handle p = read_plain(".i 1\n.o 2\n.type fr\n.ilb a\n.ob x y\n1 1~\n0 0-\n.e\n");
     std::string fr = written(*p);
     EXPECT_NE(fr.find("\n1 1~\n0 0-\n"), std::string::npos) << fr;
     p->type = pla_type_fd;

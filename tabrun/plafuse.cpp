@@ -3,6 +3,7 @@
 #include "plafuse.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "mem.h"
 #include "msg.h"
@@ -13,8 +14,8 @@ namespace {
 
 constexpr const char* module_name = "plafuse";
 
-// The DOS store had to fit one 64 KB block; the limit stays with its message.
-constexpr std::int64_t fuse_bytes_max = 65534;
+// The DOS store had to fit one 64 KB block; here only fuse numbers bound it.
+constexpr std::int64_t fuse_count_max = std::numeric_limits<std::int32_t>::max();
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
@@ -65,7 +66,7 @@ void pla_set_counts(sim_model& m, const pla& p) {
 void pla_build_fuses(sim_model& m, const pla& p) {
     const std::int64_t row = pla_row_fuses(p);
     const std::int64_t fuses = row * p.terms;
-    if (fuses / 8 + 2 > fuse_bytes_max) msg_report(msg_fatal, 6072, "PLA is too large\n");
+    if (fuses > fuse_count_max) msg_report(msg_fatal, 6072, "PLA is too large\n");
     fuse_store_alloc(m.fuses, static_cast<std::int32_t>(fuses));
 
     const int inputs = p.inputs;

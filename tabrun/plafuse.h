@@ -34,7 +34,8 @@ inline constexpr std::size_t pla_header_max = 399;
 void pla_set_counts(sim_model& m, const pla& p);
 
 /// Allocates and fills the fuse store and both name tables. Fatal Error
-/// 6072 (exit 2) when the store would exceed 65534 bytes. The PLA's signal
+/// 6072 (exit 2) when the fuses cannot all be numbered (more than 2^31 - 1);
+/// there is no 64 KB limit. The PLA's signal
 /// lists must exist (the front end names unnamed columns).
 void pla_build_fuses(sim_model& m, const pla& p);
 

@@ -82,20 +82,21 @@ TEST_F(plafuse_test, the_title_is_the_header_text_and_a_fuse_file_is_ignored) {
     EXPECT_EQ(console_text(), "Warning 6068: FUSEFILE 'd.fus' ignored.\n");
 }
 
-TEST_F(plafuse_test, refuses_a_fuse_array_beyond_64_kilobytes) {
-    // 2 x 200 + 100 fuses a row: 1049 rows need 65564 bytes, 1048 fit.
+TEST_F(plafuse_test, refuses_only_fuses_beyond_their_numbers) {
+    // 2 x 200 + 100 fuses a row: 1049 rows need 65564 bytes, more than the
+    // DOS block; the store takes them. 2^31 fuses and more cannot be numbered.
     std::string ilb, ob;
     for (int i = 0; i < 200; ++i) ilb += (i ? " i" : "i") + std::to_string(i);
     for (int k = 0; k < 100; ++k) ob += (k ? " o" : "o") + std::to_string(k);
     pla_handle p = read(pla_text("", ilb, ob, ""));
-    p->terms = 1048;
+    p->terms = 1049;
     p->in_plane.assign(1049, std::string(200, '-'));
     p->out_plane.assign(1049, std::string(100, '~'));
     sim_model m;
     pla_set_counts(m, *p);
     pla_build_fuses(m, *p);
-    EXPECT_EQ(m.fuses.fuse_count, 1048 * 500);
-    p->terms = 1049;
+    EXPECT_EQ(m.fuses.fuse_count, 1049 * 500);
+    p->terms = 4294968;  // 500 fuses a row: above 2^31 - 1
     pla_testing::messages_to_stderr();
     EXPECT_EXIT(pla_build_fuses(m, *p), testing::ExitedWithCode(2),
                 "Fatal Error 6072: PLA is too large");

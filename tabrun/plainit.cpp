@@ -159,10 +159,6 @@ private:
     sim_pin& output_pin(int k) { return m_.pin(signal_of_output(k)); }
 
     void build_terms() {
-        if (p_.terms > sim_max_terms) {
-            msg_report(msg_internal, 6132,
-                       "64KB memory segment limit, use DOS-Extender version.\n");
-        }
         const int row = pla_row_fuses(p_);
         const int width = 2 * inputs_;
         m_.column_count = width;
@@ -371,11 +367,15 @@ private:
         }
 
         int register_feedback_ext = pla_ext_none;
+        int pin_ext = -1;  // the extension of the input whose pin the output took
         for (const int i : named(inputs_named_, s.name)) {
             const pla_signal& in = ins_[at(i)];
             switch (in.ext) {
             case pla_ext_none:
-            case pla_ext_pin: take_pin(k, i); break;
+            case pla_ext_pin:
+                take_pin(k, i);
+                pin_ext = in.ext;
+                break;
             case pla_ext_d:
             case pla_ext_t:
             case pla_ext_reg: pin.fbd = i + 1; break;
@@ -399,6 +399,17 @@ private:
         if (register_feedback_ext == pla_ext_fb && pin.polarity == out_kind::invert) {
             pin.fbqn = pin.fbq;
             pin.fbq = 0;
+        }
+        // A registered output read by its plain name is read from its
+        // register as its pin shows it while enabled, as .FB reads it: the
+        // devices feed the register back, not the pin, also while the
+        // output is disabled. Only .PIN reads the pin itself.
+        if (pin_ext == pla_ext_none && is_registered(s.ext)) {
+            int& path = pin.polarity == out_kind::invert ? pin.fbqn : pin.fbq;
+            if (path == 0) {
+                path = signal_of_output(k);
+                pin.fbp = -1;
+            }
         }
         if (s.ext == pla_ext_reg && pin.polarity == out_kind::invert) {
             sim_sum& sum = *pin.slot(term_slot::or_sum);

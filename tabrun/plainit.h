@@ -44,7 +44,7 @@ int pla_find_states(const pla& p, pla_state_machine& sm);
 /// up by m.options.power_up. Prints the model dump for the debug selector
 /// ('a' or 'b' arrays, 'a' or 'c' signals). Counted warnings for missing
 /// XOR halves, multiple feedback, missing initial states and outputs
-/// without a primary equation; Fatal Errors 6051, 6055, 6070 and 6132 and
+/// without a primary equation; Fatal Errors 6051, 6055 and 6070 and
 /// Internal Errors 6066 and 6067 end the program (exit 2).
 void pla_build_model(sim_model& m, const pla& p, const pla_state_machine& sm, char debug);
 

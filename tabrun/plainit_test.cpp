@@ -139,7 +139,8 @@ TEST_F(plainit_test, the_clock_reads_a_plain_pin_directly) {
 }
 
 TEST_F(plainit_test, inputs_named_like_an_output_are_its_feedback) {
-    // No pin polarity: the fold leaves .Q and .FB alone.
+    // No pin polarity: the fold leaves .Q and .FB alone. With q.Q taking the
+    // register's path, the plain q reads the pin.
     build(pla_text("c:1 q:14", "c q q.D q.Q", "q.D q.C", "-1-- 1~\n---1 1~\n--1- 1~\n1--- ~1\n"));
     const sim_pin& q = model.pin(5);
     EXPECT_EQ(q.fbp, 5);
@@ -151,6 +152,29 @@ TEST_F(plainit_test, inputs_named_like_an_output_are_its_feedback) {
     EXPECT_EQ(model.inputs[1].norm_used, 0);
     EXPECT_EQ(model.signal_names[2], " ");
     EXPECT_EQ(model.device_pin_names[2], " ");
+    EXPECT_EQ(console_text(), "");
+
+    // Alone, the plain input of a registered output reads its register as
+    // the pin shows it (Q, or /Q behind an inverted pin), not the pin;
+    // .PIN reads the pin.
+    const struct {
+        const char* pins;
+        const char* feedback;
+        int fbq, fbqn, fbp;
+    } alone[] = {
+        {"c:1 q:14", "q", 3, 0, -1},
+        {"c:1 q-:14", "q", 0, 3, -1},
+        {"c:1 q:14", "q.PIN", 0, 0, 3},
+    };
+    for (const auto& c : alone) {
+        SCOPED_TRACE(std::string(c.pins) + " " + c.feedback);
+        build(pla_text(c.pins, std::string("c ") + c.feedback, "q.D q.C", "-1 1~\n1- ~1\n"));
+        const sim_pin& r = model.pin(3);
+        EXPECT_EQ(r.fbq, c.fbq);
+        EXPECT_EQ(r.fbqn, c.fbqn);
+        EXPECT_EQ(r.fbp, c.fbp);
+        EXPECT_EQ(model.inputs[2].norm, 2) << "the output owns the pin's columns";
+    }
     EXPECT_EQ(console_text(), "");
 
     pla_handle p = read(pla_text("c:1 q:14", "c q.Q q.FB", "q.D q.C", "-1- 1~\n--1 1~\n1-- ~1\n"));
@@ -334,6 +358,11 @@ TEST_F(plainit_test, find_states_counts_the_bits_and_names_the_clock) {
     EXPECT_EQ(sm.clock, "") << "no state bit, no machine";
 }
 
+// t := !t & !r; t.OE = !e; t.C = c.
+const char* const toggle_terms = "1--- 1~~\n-0-- ~~1\n--00 ~1~\n";
+const std::initializer_list<std::string> toggle_vectors = {"C01->0", "C00->1", "C10->Z", "C10->Z",
+                                                           "C00->0"};
+
 // Runs of registered and enabled designs through the engine.
 TEST_F(plainit_test, simulates_registers_enables_and_inverted_outputs) {
     const struct {
@@ -361,6 +390,14 @@ TEST_F(plainit_test, simulates_registers_enables_and_inverted_outputs) {
          pla_text("c:1 q0-:14 q1+:15", "c q0.FB q1.Q q0.Q q1.FB", "q0.REG q1.REG q0.C q1.C",
                   "---1- 1~~~\n-01-- ~1~~\n---00 ~1~~\n1---- ~~11\n"),
          tmv_section("c -> q1 q0", {"0->01", "C->10", "C->11", "C->00", "C->01"})},
+        // While /e is high the pin floats (Z, the -Z value 1), but the
+        // register it reads back goes on toggling.
+        {"a toggle counts on while its output is disabled",
+         pla_text("c:1 e:11 r:2 t:14", "c e r t", "t.C t.REG t.OE", toggle_terms),
+         tmv_section("c e r -> t", toggle_vectors)},
+        {"the same toggle on an inverted pin",
+         pla_text("c:1 e:11 r:2 t-:14", "c e r t", "t.C t.REG t.OE", toggle_terms),
+         tmv_section("c e r -> t", toggle_vectors)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

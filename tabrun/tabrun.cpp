@@ -3,6 +3,7 @@
 #include "tabrun.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -106,7 +107,7 @@ void name_columns(pla& p) {
 pla_handle read_pla(const std::string& name, int number, const char* text) {
     input_handle f = open_input(name);
     if (!f) msg_report(msg_fatal, number, text, name.c_str());
-    pla_handle p = pla_read(f.get());
+    pla_handle p = pla_read(f.get(), name);
     name_columns(*p);
     return p;
 }
@@ -170,7 +171,7 @@ int tabrun_main(int argc, char** argv) {
         if (!f)
             msg_report(msg_fatal, 6057, "Could not open input file '%s'.\n", files.input.c_str());
         msg_report(msg_plain, 0, "PLA file: '%s'\n", files.input.c_str());
-        p = pla_read(f.get());
+        p = pla_read(f.get(), files.input);
         name_columns(*p);
     }
     pla_state_machine sm;
@@ -184,8 +185,12 @@ int tabrun_main(int argc, char** argv) {
     output_file report;
     if (!report.open(files.report))
         msg_report(msg_fatal, 6058, "Could not open output file '%s'.\n", files.report.c_str());
-    std::ifstream vectors(platform_native_path(files.vectors), std::ios::binary);
-    if (!vectors)
+    // A directory opens as a stream that reads nothing: it is no vector file.
+    std::error_code is_dir_error;
+    std::ifstream vectors;
+    if (!std::filesystem::is_directory(platform_native_path(files.vectors), is_dir_error))
+        vectors.open(platform_native_path(files.vectors), std::ios::binary);
+    if (!vectors.is_open())
         msg_report(msg_fatal, 6061, "Could not open vector file %s\n", files.vectors.c_str());
     msg_report(msg_plain, 0, "Vector file: '%s'\n", files.vectors.c_str());
 

@@ -39,7 +39,7 @@ protected:
     /// Reads a PLA given as plain text.
     pla_handle read(const std::string& plain) {
         pla_testing::temp_file f = pla_testing::scrambled(plain);
-        return pla_read(f.get());
+        return pla_read(f.get(), "test.pla");
     }
     /// Builds the model of `plain` into `model` as the driver does (fold,
     /// counts, fuses, model), with power-up letter `power_up`.

@@ -59,7 +59,7 @@ void merge_named_pla(pla_handle& p, std::optional<std::string> record, const cha
     msg_report(msg_plain, 0, progress, name.c_str());
     file_handle f(std::fopen(platform_native_path(name).c_str(), "r"));
     if (!f) msg_report(msg_fatal, 8008, fatal_text, name.c_str());
-    pla_handle other = pla_read(f.get());
+    pla_handle other = pla_read(f.get(), name);
     p = merge_PLA(p.get(), other.get());
     read.push_back(name);
 }
@@ -301,7 +301,7 @@ int tabspell_main(int argc, char** argv) {
     pla_handle p;
     {
         file_handle input(files.input);
-        p = pla_read(input.get());
+        p = pla_read(input.get(), files.input_name);
     }
     std::vector<std::string> read_names{files.input_name};
     merge_named_pla(p, p->auxpla, "Merging PLA file: '%s'\n", "Could not open input file '%s'\n",

@@ -86,7 +86,7 @@ void read_records(tabtrim_state& run) {
     std::FILE* f = std::fopen(platform_native_path(run.input).c_str(), "rb");
     if (f == nullptr)
         msg_report(msg_fatal, 2003, "Can't open input file '%s'.\n", run.input.c_str());
-    pla_handle p = pla_read_comments(f);
+    pla_handle p = pla_read_comments(f, run.input);
     std::fclose(f);
     const std::string device = p->device.value_or("");
     bool fpla = !device.empty() && strncmp_nocase(device, "FPGA", 4) != 0 &&

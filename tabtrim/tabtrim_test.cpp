@@ -57,7 +57,7 @@ TEST_F(merge_test, a_dont_care_pla_without_names_gets_new_columns) {
     EXPECT_EQ(names_of(*r->in_signals), "a in0");
     EXPECT_EQ(rows_of(*r), (lines{"1- 1", "-0 2"}));
     // A don't-care file without a cover adds nothing.
-    pla_handle empty = read_plain("#$ MODULE m\n");
+    pla_handle empty = read_plain("#$ MODULE m\n.e\n");
     EXPECT_EQ(rows_of(*tabtrim_merge_pla(a.get(), empty.get())), lines{"1 1"});
 }
 
@@ -182,7 +182,7 @@ TEST(equivalence_check, follows_the_strategy_s_rules_and_catches_a_change) {
     msg_reset_for_tests();
     auto plain = [](const std::string& text) {
         pla_testing::temp_file f = pla_testing::scrambled(text);
-        return pla_read(f.get());
+        return pla_read(f.get(), "test.pla");
     };
     const struct {
         const char* what;

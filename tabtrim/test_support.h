@@ -104,7 +104,7 @@ inline void write_scrambled(const std::string& path, const std::string& plain) {
 inline pla_handle read_pla(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return nullptr;
-    pla_handle p = pla_read(f);
+    pla_handle p = pla_read(f, path);
     std::fclose(f);
     return p;
 }

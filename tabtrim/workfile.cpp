@@ -101,7 +101,7 @@ pla_handle read_pla_file(const tabtrim_state& run, const std::string& path, int 
                          const char* text) {
     file_handle in = open_for_reading(path);
     if (!in) msg_report(msg_fatal, number, text, shown_name(run, path).c_str());
-    return pla_read(in.get());
+    return pla_read(in.get(), shown_name(run, path));
 }
 
 void write_pla_file(const tabtrim_state& run, const std::string& path, pla& p, int number) {

@@ -15,14 +15,20 @@ tabrun: the .tt1, .tt2 and .tt3 of every design pass every vector of each
 vector file.
 
 With --burnrun: burnmap maps the .tt3 onto each device the design fits
-and writes the .jed with the vectors, and burnrun on the .jed passes every
-vector it holds too. While burnmap or burnrun is missing, or says it is
-not built yet, that part is skipped (exit code 77).
+and writes the .jed with the vectors. burnrun on the .jed (the vectors it
+holds), burnrun on the .jed with -ivector and tabrun on the .tt2 must give
+the same result on every vector, and every vector must pass. When jedutil
+(mame-tools) is installed, the .jed's equations as jedutil decodes them
+are run on the same vectors too (a model of the chip written here from
+the decoded equations, see chip_results) and must agree. While burnmap or
+burnrun is missing, or says it is not built yet, that part is skipped
+(exit code 77).
 """
 import argparse
 import glob
 import itertools
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -42,7 +48,31 @@ DEVICES = {
     # fbcount's q0 is active high, which the P16R4's registers are not
     # (burnmap: Logical Error 5109).
     "fbcount": ["P22V10", "G22V10", "P16V8"],
+    # Counters whose outputs are switched off while they count.
+    "cnt16r8": ["P16R8"],
+    "cnt16r4": ["P16R4"],
+    "cnt16v8": ["P16V8"],
+    "cnt20v8": ["P20V8"],
+    "cnt22v10": ["P22V10", "G22V10"],
+    "tog16v8": ["P16V8"],
+    "tog20v8": ["P20V8"],
 }
+
+# jedutil's names of the library devices, and the /OE pin that its "OE"
+# names.
+JEDUTIL = {
+    "P16L8": ("PAL16L8", 0),
+    "P16R8": ("PAL16R8", 11),
+    "P16R4": ("PAL16R4", 11),
+    "P16V8": ("GAL16V8", 11),
+    "P20V8": ("GAL20V8", 13),
+    "P22V10": ("PAL22V10", 0),
+    "G22V10": ("GAL22V10", 0),
+}
+# Devices whose register feedback is /Q whatever the output polarity, so
+# that the true column of an active-high register is the complement of
+# its pin; on the others it is the pin's level.
+FEEDBACK_NOT_Q = {"P22V10", "G22V10"}
 
 
 class Failure(Exception):
@@ -79,12 +109,16 @@ def signal_parts(token):
 def read_pla(bin_dir, path):
     text = subprocess.run([os.path.join(bin_dir, "scramtool"), "-d", path, "-"], env=ENV,
                           stdout=subprocess.PIPE, check=True).stdout.decode("latin-1")
-    pla = {"ilb": [], "ob": [], "terms": []}
+    pla = {"ilb": [], "ob": [], "terms": [], "pins": {}}
     for line in text.splitlines():
         words = line.split()
         if not words:
             continue
-        if words[0] == ".ilb":
+        if words[:2] == ["#$", "PINS"]:
+            for w in words[3:]:
+                name, _, pin = w.partition(":")
+                pla["pins"][name.rstrip("+-")] = int(pin)
+        elif words[0] == ".ilb":
             pla["ilb"] = [signal_parts(w) for w in words[1:]]
         elif words[0] == ".ob":
             pla["ob"] = [signal_parts(w) for w in words[1:]]
@@ -183,26 +217,222 @@ def program(bin_dir, name):
     return path
 
 
-def check_burnrun(bin_dir, work, m, vectors):
-    """burnmap's .jed of each device the design fits passes every vector in burnrun.
+MISMATCH = re.compile(r"^(\S+?)(?: +(\d+),)? +'(.)' found +'(.)' expected$")
+CONFLICT = re.compile(r"^(Flip-flop|Synchronous|Asynchronous|Both inputs|K input|Device simulation)")
 
-    The vectors travel in the JEDEC file: burnrun reads them from there."""
+
+def report_results(text, pins):
+    """Per vector of a simulation report, the set of its faults: (pin, found,
+    expected) for every output that differs, or the text of a register
+    conflict or a failed convergence. `pins` gives the pin of a name (the
+    PLA simulator names signals without their numbers)."""
+    results = {}
+    current = None
+    total = None
+    for line in text.splitlines():
+        m = re.match(r"^V(\d{4}) ", line) or re.match(r"^Vector (\d+)$", line)
+        if m:
+            current = int(m.group(1))
+            results.setdefault(current, set())
+            continue
+        m = MISMATCH.match(line)
+        if m and current is not None:
+            pin = int(m.group(2)) if m.group(2) else pins.get(m.group(1), m.group(1))
+            results[current].add((pin, m.group(3), m.group(4)))
+            continue
+        if CONFLICT.match(line) and current is not None:
+            results[current].add(line.strip())
+            continue
+        m = re.match(r"^(\d+) out of (\d+) vectors passed\.$", line)
+        if m:
+            total = int(m.group(2))
+    if total is None:
+        raise Failure("no summary line in the report:\n" + text)
+    return {n: frozenset(results.get(n, ())) for n in range(1, total + 1)}
+
+
+def jedec_vectors(path):
+    """The V fields of a JEDEC file, in order: one letter per pin."""
+    with open(path, encoding="latin-1") as f:
+        text = f.read()
+    return [m.group(1) for m in re.finditer(r"\bV\d+ +([^*]*)\*", text)]
+
+
+def parse_equations(text):
+    """jedutil's equations: {(kind, pin): (inverted, terms, registered)},
+    kind "out" or "oe"; a term is a list of (name, pin, negated)."""
+    if "Equations:" not in text:
+        raise Failure("jedutil printed no equations:\n" + text)
+    lines = text.split("Equations:", 1)[1].splitlines()
+    joined = []
+    for line in lines:
+        if not line.strip():
+            continue
+        if line[0].isspace() and joined:
+            joined[-1] += " " + line.strip()
+        else:
+            joined.append(line.strip())
+    equations = {}
+    for eq in joined:
+        m = re.match(r"^(/?)(rf|o)(\d+)(\.oe)? *(:?=) *(.*)$", eq)
+        if not m:
+            raise Failure("jedutil equation not understood: " + eq)
+        inverted, name, pin, oe, op, rhs = m.groups()
+        terms = []
+        for term in [t for t in rhs.split("+") if t.strip()]:
+            literals = []
+            for lit in term.split("&"):
+                lit = lit.strip()
+                neg = lit.startswith("/")
+                lit = lit.lstrip("/")
+                lm = re.match(r"^(i|o|rf)(\d+)$", lit)
+                if lm:
+                    literals.append((lm.group(1), int(lm.group(2)), neg))
+                elif lit in ("vcc", "OE"):
+                    literals.append((lit, 0, neg))
+                else:
+                    raise Failure("jedutil literal not understood: %s in %s" % (lit, eq))
+            terms.append(literals)
+        kind = "oe" if oe else "out"
+        equations[(kind, int(pin))] = (inverted == "/", terms, op == ":=")
+    return equations
+
+
+def chip_results(equations, device, vectors):
+    """Runs the vectors on the chip as jedutil decodes it. A registered
+    output keeps S, the level its pin shows while enabled; its feedback
+    column carries S (/Q behind the output's inverting stage), or on the
+    22V10 /Q, the complement of S for an active-high output. A disabled
+    pin that no letter drives floats high (the simulators' -Z value), an
+    X reads 0 (their -X value). Results as report_results gives them."""
+    oe_pin = JEDUTIL[device][1]
+    outputs = sorted({pin for (kind, pin) in equations if kind == "out"})
+    registered = {pin for pin in outputs if equations[("out", pin)][2]}
+    state = {pin: 0 for pin in registered}
+
+    def letter_level(letter):
+        return {"0": 0, "1": 1, "L": 0, "H": 1, "Z": 1, "F": 1, "K": 1}.get(letter, 0)
+
+    def evaluate(terms, level):
+        return int(any(all(level(lit) for lit in term) for term in terms))
+
+    def settle(letters):
+        drive, enabled = {}, {}
+        for _ in range(64):
+            def pin_level(pin):
+                if enabled.get(pin):
+                    return drive[pin]
+                return letter_level(letters[pin - 1])
+
+            def literal(lit):
+                name, pin, neg = lit
+                if name == "vcc":
+                    v = 1
+                elif name == "OE":
+                    v = int(pin_level(oe_pin) == 0)
+                elif name == "rf":
+                    v = state[pin]
+                    if device in FEEDBACK_NOT_Q and not equations[("out", pin)][0]:
+                        v = 1 - v
+                else:
+                    v = pin_level(pin)
+                return v != neg
+
+            new_drive, new_enabled = {}, {}
+            for pin in outputs:
+                inverted, terms, reg = equations[("out", pin)]
+                new_drive[pin] = state[pin] if reg else evaluate(terms, literal) ^ inverted
+                oe = equations.get(("oe", pin))
+                new_enabled[pin] = bool(evaluate(oe[1], literal)) if oe else True
+            if (new_drive, new_enabled) == (drive, enabled):
+                return drive, enabled, literal
+            drive, enabled = new_drive, new_enabled
+        raise Failure("the chip model does not settle")
+
+    results = {}
+    for number, row in enumerate(vectors, 1):
+        letters = list(row)
+        if "P" in letters:
+            for pin in registered:
+                state[pin] = letter_level(letters[pin - 1])
+        clocked = "C" in letters
+        low = ["0" if c == "C" else c for c in letters]
+        drive, enabled, literal = settle(low)
+        if clocked:
+            nxt = {}
+            for pin in registered:
+                inverted, terms, _ = equations[("out", pin)]
+                nxt[pin] = evaluate(terms, literal) ^ inverted
+            state.update(nxt)
+            drive, enabled, literal = settle(low)
+        faults = set()
+        for pin in outputs:
+            expected = letters[pin - 1]
+            if expected not in "HLZ":
+                continue
+            found = "Z" if not enabled[pin] else "HL"[1 - drive[pin]]
+            if found != expected:
+                faults.add((pin, found, expected))
+        results[number] = frozenset(faults)
+    return results
+
+
+def differences(runs):
+    """The vectors on which the runs (name -> results) differ, or on which
+    any of them failed."""
+    names = list(runs)
+    lines = []
+    counts = {name: len(r) for name, r in runs.items()}
+    if len(set(counts.values())) != 1:
+        lines.append("vector counts differ: %s" % counts)
+    for n in sorted(set().union(*[set(r) for r in runs.values()])):
+        seen = {name: sorted(map(str, runs[name].get(n, {"(no vector)"}))) for name in names}
+        if any(seen[name] for name in names):
+            lines.append("vector %d: %s" % (n, "; ".join("%s %s" % (k, v or "passed") for k, v in seen.items())))
+    return lines
+
+
+def check_burnrun(bin_dir, work, m, vectors, jedutil):
+    """On each device the design fits: burnrun on burnmap's .jed (the vectors
+    it holds), burnrun with -ivector, tabrun on the .tt2 and, with jedutil,
+    the chip as jedutil decodes the .jed give the same result on every
+    vector, and every vector passes."""
     burnmap, burnrun = program(bin_dir, "burnmap"), program(bin_dir, "burnrun")
+    tabrun = os.path.join(bin_dir, "tabrun")
+    pins = read_pla(bin_dir, os.path.join(work, m + ".tt2"))["pins"]
     for device in DEVICES.get(m, []):
-        jed = "%s-%s.jed" % (os.path.splitext(vectors)[0], device.lower())
-        mapping = ["-device", device, "-o", jed]
-        simulate = [burnrun, "-i", jed]
-        code, out = run([burnmap, "-i", m + ".tt3", "-ivector", vectors] + mapping, work, allowed=range(256))
+        base = "%s-%s" % (os.path.splitext(vectors)[0], device.lower())
+        jed = base + ".jed"
+        code, out = run([burnmap, "-i", m + ".tt3", "-ivector", vectors, "-device", device, "-o", jed], work,
+                        allowed=range(256))
         if "not built yet" in out:
             raise Skipped("burnmap: " + out.strip().splitlines()[-1])
         if code != 0:
             raise Failure("burnmap %s on %s failed (exit %d):\n%s" % (m, device, code, out))
-        code, out = run(simulate, work, allowed=range(256))
-        if "not built yet" in out:
-            raise Skipped("burnrun: " + out.strip().splitlines()[-1])
-        if code != 0 or not passed_all(out):
-            raise Failure("burnrun %s on %s: not every vector passed (exit %d):\n%s" % (m, device, code, out))
-        print("burnrun %s on %s with %s: every vector passed, as tabrun's" % (m, device, vectors))
+        runs = {}
+        for name, argv, report in (
+                ("burnrun", [burnrun, "-i", jed, "-o", base + ".sim"], base + ".sim"),
+                ("burnrun -ivector", [burnrun, "-i", jed, "-ivector", vectors, "-o", base + "-i.sim"],
+                 base + "-i.sim"),
+                ("tabrun", [tabrun, m + ".tt2", "-ivector", vectors, "-o", base + ".sm2"], base + ".sm2")):
+            code, out = run(argv, work, allowed=range(256))
+            if "not built yet" in out:
+                raise Skipped("%s: %s" % (name, out.strip().splitlines()[-1]))
+            if code not in (0, 1):
+                raise Failure("%s %s on %s failed (exit %d):\n%s" % (name, m, device, code, out))
+            with open(os.path.join(work, report), encoding="latin-1") as f:
+                runs[name] = report_results(f.read(), pins)
+        oracle = ""
+        if jedutil and device in JEDUTIL:
+            _, view = run(["jedutil", "-view", jed, JEDUTIL[device][0]], work)
+            runs["chip"] = chip_results(parse_equations(view), device, jedec_vectors(os.path.join(work, jed)))
+            oracle = " and the chip as jedutil decodes it"
+        bad = differences(runs)
+        if bad:
+            raise Failure("%s on %s with %s: the simulations disagree or fail:\n  %s" %
+                          (m, device, vectors, "\n  ".join(bad)))
+        print("%s on %s with %s: burnrun on the JEDEC file, burnrun -ivector, tabrun%s: "
+              "the same on all %d vectors, every one passed" % (m, device, vectors, oracle, len(runs["tabrun"])))
 
 
 def main():
@@ -213,6 +443,9 @@ def main():
     args = ap.parse_args()
     bin_dir = os.path.abspath(args.bin)
     here = os.path.dirname(os.path.abspath(__file__))
+    jedutil = shutil.which("jedutil") is not None
+    if args.burnrun and not jedutil:
+        print("jedutil (mame-tools) is not installed: the chip model is left out")
     sources = sorted(glob.glob(os.path.join(args.source, "examples", "*.mrv"))) + sorted(
         glob.glob(os.path.join(here, "*.mrv")))
     try:
@@ -222,7 +455,7 @@ def main():
                     for vectors in vector_files:
                         check_tabrun(bin_dir, work, m, vectors)
                         if args.burnrun:
-                            check_burnrun(bin_dir, work, m, vectors)
+                            check_burnrun(bin_dir, work, m, vectors, jedutil)
     except Skipped as e:
         print("SKIPPED: the comparison with burnrun needs burnmap's JEDEC writer and burnrun: %s" % e)
         return SKIP

@@ -5,7 +5,8 @@ A Shell is one run in a fresh folder:
   root/dev    the folder MORV4DEV names (fixture data files)
   root/bin    stubs under the names of the suite's tools and the outside
               programs (stub.py), first on PATH, so the shell starts no
-              real tool
+              real tool (with built_tools, the built programs come next on
+              PATH, for the tools that have no stub)
   root/stub   what the stubs do (per program: exit code, files, output)
               and calls.log, where each stub records its call
 Its own tmux server (socket in root) holds one pane of the given size that
@@ -38,7 +39,7 @@ def tmux_missing():
 def install_stubs(stub_bin, stub_dir, names, results):
     """Puts stub.py into `stub_bin` under each of `names`, and what each
     stub is to do (results: name -> {"exit", "stdout", "files",
-    "read_stdin"}) into `stub_dir`."""
+    "read_stdin", "wait", "kill"}) into `stub_dir`."""
     with open(os.path.join(HERE, "stub.py"), encoding="utf-8") as f:
         body = f.read().split("\n", 1)[1]
     for name in names:
@@ -57,6 +58,11 @@ def install_stubs(stub_bin, stub_dir, names, results):
                 f.write(result["stdout"])
         if result.get("read_stdin"):
             open(os.path.join(own, "read_stdin"), "w").close()
+        if result.get("wait"):
+            open(os.path.join(own, "wait"), "w").close()
+        if "kill" in result:
+            with open(os.path.join(own, "kill"), "w") as f:
+                f.write(str(result["kill"]))
         for fname, text in result.get("files", {}).items():
             with open(os.path.join(own, "files", fname), "w", encoding="latin-1") as f:
                 f.write(text)
@@ -77,7 +83,8 @@ class Timeout(AssertionError):
 
 class Shell:
     def __init__(self, bin_dir, args=(), files=None, dev_files=None,
-                 stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80):
+                 stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80,
+                 built_tools=False):
         self.bin_dir = bin_dir
         self.root = tempfile.mkdtemp(prefix="morv4-tmux-")
         self.work = self._dir("work")
@@ -93,8 +100,10 @@ class Shell:
         install_stubs(self.stub_bin, self.stub_dir, stubs, stub_results or {})
         self.status_file = os.path.join(self.root, "status")
         self.pid_file = os.path.join(self.root, "pid")
+        # built_tools: the suite's own programs after the stubs on PATH.
+        path = [self.stub_bin] + ([bin_dir] if built_tools else []) + ["/usr/bin", "/bin"]
         env = {
-            "PATH": self.stub_bin + os.pathsep + "/usr/bin:/bin",
+            "PATH": os.pathsep.join(path),
             "HOME": self.root,
             "LC_ALL": "C.UTF-8",
             "MORV4DEV": self.dev,

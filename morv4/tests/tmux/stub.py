@@ -8,18 +8,24 @@ tmux tests. Installed under the program's name (harness.py does that), it
     standard input too;
   - copies the files under $STUB_DIR/<name>/files/ into its working folder;
   - prints $STUB_DIR/<name>/stdout when there is one;
+  - with $STUB_DIR/<name>/wait, waits until a signal ends it;
+  - with $STUB_DIR/<name>/kill, ends by the signal of that number;
   - ends with the exit code in $STUB_DIR/<name>/exit (0 without one).
+It records too whether its output is a terminal and the TERM it got.
 """
 import json
 import os
 import shutil
+import signal
 import sys
+import time
 
 
 def main():
     name = os.path.basename(sys.argv[0])
     case = os.environ["STUB_DIR"]
-    record = {"name": name, "argv": sys.argv[1:], "cwd": os.getcwd(), "files": {}}
+    record = {"name": name, "argv": sys.argv[1:], "cwd": os.getcwd(), "files": {},
+              "tty": os.isatty(1), "term": os.environ.get("TERM")}
     for arg in sys.argv[1:]:
         if arg.startswith("@"):
             try:
@@ -40,6 +46,13 @@ def main():
     if os.path.exists(out):
         with open(out, encoding="latin-1") as f:
             sys.stdout.write(f.read())
+        sys.stdout.flush()
+    if os.path.exists(os.path.join(own, "kill")):
+        with open(os.path.join(own, "kill")) as f:
+            os.kill(os.getpid(), int(f.read()))
+    if os.path.exists(os.path.join(own, "wait")):
+        while True:
+            time.sleep(60)
     code = 0
     if os.path.exists(os.path.join(own, "exit")):
         with open(os.path.join(own, "exit")) as f:

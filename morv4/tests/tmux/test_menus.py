@@ -158,7 +158,8 @@ class dialogs(unittest.TestCase):
                 time.sleep(0.05)
             self.assertEqual([(c["name"], c["argv"], c["stdin"]) for c in sh.calls()],
                              [("lpr", [], "first\n        second\n")])
-            sh.wait_for(PRESS_F1)
+            # The result stays on the status line back in the editor.
+            sh.wait_for(lambda l: 'File "notes.txt" sent to printer' in status(l))
             self.assertEqual(file_exit(sh), 0)
 
     def test_defaults_items_carry_their_check_marks(self):

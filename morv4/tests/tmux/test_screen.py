@@ -52,10 +52,11 @@ class start_screen(unittest.TestCase):
     def test_ctrl_c_in_a_message_box_ends_the_shell(self):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
             sh.wait_for(PRESS_F1)
-            sh.keys("M-c")
-            sh.wait_for("Syntax Check")
-            sh.keys("c")
-            sh.wait_for("Running the flow's steps is not built yet.")
+            sh.keys("M-f", "p")
+            sh.wait_for(" Print ")
+            sh.type("nothing.txt")
+            sh.keys("F5")
+            sh.wait_for('Can\'t find file "nothing.txt"')
             sh.keys("C-c")
             self.assertEqual(sh.wait_exit(), 1)
             self.assertTrue(restored(sh))
@@ -103,7 +104,9 @@ class ending(unittest.TestCase):
                 self.assertEqual(sh.wait_exit(), 128 + sig)
                 self.assertTrue(restored(sh), "\n".join(sh.screen()))
 
-    def test_the_shells_temporary_files_go_at_the_end(self):
+    def test_a_users_own_log_and_response_file_stay(self):
+        # The shell removes only the error log and response file it made;
+        # these it never wrote.
         files = {"cnt.mrv": DESIGN, "err.err": "old log\n", "response.rsp": "old\n"}
         with harness.Shell(BIN, ["cnt"], files=files) as sh:
             sh.wait_for(PRESS_F1)
@@ -111,8 +114,8 @@ class ending(unittest.TestCase):
             sh.wait_for("Open...")
             sh.keys("x")
             self.assertEqual(sh.wait_exit(), 0)
-            self.assertFalse(sh.exists("err.err"))
-            self.assertFalse(sh.exists("response.rsp"))
+            self.assertEqual(sh.read("err.err"), "old log\n")
+            self.assertEqual(sh.read("response.rsp"), "old\n")
 
 
 if __name__ == "__main__":

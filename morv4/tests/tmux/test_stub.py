@@ -34,7 +34,10 @@ class stub(unittest.TestCase):
             q = subprocess.run([os.path.join(bin_dir, "tessera"), "-x"], cwd=work, env=env,
                                timeout=60)
             self.assertEqual(q.returncode, 0)
-            self.assertEqual(harness.read_calls(stub_dir), [
+            calls = harness.read_calls(stub_dir)
+            self.assertEqual([c.pop("tty") for c in calls], [False, False])
+            self.assertEqual([c.pop("term") for c in calls], [os.environ.get("TERM")] * 2)
+            self.assertEqual(calls, [
                 {"name": "morvc", "argv": ["cnt.mrv", "@response.rsp"], "cwd": work,
                  "files": {"response.rsp": "-list -err err.err\n"}},
                 {"name": "tessera", "argv": ["-x"], "cwd": work, "files": {}},
