@@ -142,6 +142,7 @@ TEST_F(pla_read_test, a_table_of_65536_terms) {
         for (int k = 15; k >= 0; --k) text += (a >> k & 1) != 0 ? '1' : '0';
         text += (a & 1) != 0 ? " 1\n" : " 0\n";
     }
+    text += ".e\n";
     pla_handle p = read_plain(text);
     EXPECT_EQ(p->rows, 65536);
     EXPECT_EQ(p->terms, 65536);
