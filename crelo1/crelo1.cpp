@@ -17,6 +17,7 @@
 #include "msg.h"
 #include "opo.h"
 #include "options.h"
+#include "outcof.h"
 #include "platform.h"
 #include "plaread.h"
 #include "plawrite.h"
@@ -270,8 +271,17 @@ void scan_options(run_state& run, int argc, char** argv) {
     }
 }
 
-// Commits the output file and ends the program with exit code 0.
+// The checks and comparisons write no PLA: their output file would hold
+// the copied headers and records alone.
+bool writes_no_pla(int key) {
+    return key == key_check || key == key_equiv || key == key_verify || key == key_plaverify;
+}
+
+// Commits the output file and ends the program with exit code 0. A
+// subcommand that writes no PLA leaves a file of the output's name as it
+// was (the result of an earlier minimisation, most often).
 [[noreturn]] void finish_ok(run_state& run) {
+    if (writes_no_pla(run.row->key)) run.out.discard();
     if (run.out.is_open() && !run.out.commit())
         msg_report(msg_fatal, 3003, "can not write \"%s\"\n", run.out_name.c_str());
     platform_exit(0);
@@ -371,6 +381,16 @@ void minimise_and_verify(run_state& run, bool exact) {
     }
 }
 
+// The covers of every output in positive phase, so that functions are
+// compared and not the phases the PLAs were read in (the reader computed
+// the OFF-set of a PLA with a negative output).
+void to_positive_phase(minimiser_pla& pla) {
+    const cube_desc& cd = cube_desc_state();
+    if (pla.phase == nullptr || set_equal(pla.phase, cd.full_cube) || cd.output_var < 0) return;
+    apply_phase(pla.F, pla.R, pla.phase);
+    set_assign(pla.phase, cd.full_cube);
+}
+
 void dispatch(run_state& run) {
     switch (run.row->key) {
     case key_heuristic:
@@ -432,6 +452,7 @@ void dispatch(run_state& run) {
         crelo1_options().write_result = 0;
         break;
     case key_equiv:
+        to_positive_phase(*run.pla1);
         find_equivalent_outputs(*run.pla1);
         crelo1_options().write_result = 0;
         break;
@@ -439,6 +460,8 @@ void dispatch(run_state& run) {
     case key_plaverify: {
         minimiser_pla& first = *run.pla1;
         minimiser_pla& second = *run.pla2;
+        to_positive_phase(first);
+        to_positive_phase(second);
         const std::int64_t t = clock_ms();
         int error;
         if (run.row->key == key_verify) {

@@ -1,9 +1,14 @@
 // crelo1/dcs.h: don't cares from state bits.
 //
-// A "#$ STATEBITS" record names the inputs that hold one group of state
-// bits. The state codes the design's product terms use are the literals
-// the ON-set cubes have in those inputs; every other combination of the
-// group's inputs never occurs, so later minimisation may use it freely.
+// A "#$ STATEBITS" record names the signals that hold one group of state
+// bits. A bit is read at its register feedback, as a compiled state
+// diagram reads it: the input "<name>.FB", else "<name>.Q", else the input
+// of the name itself. The state codes the design's product terms use are
+// the literals that the ON-set cubes, and the OFF-set cubes a file holds,
+// have in those inputs (a literal at the bit's pin beside its register
+// output counts too, inverted when "#$ PINS" marks the pin '-'); every
+// other combination of the group's inputs never occurs, so later
+// minimisation may use it freely.
 // Output i of the derived cover belongs to the i-th kept group (the list
 // holds the group read last first) and holds the input combinations whose
 // state bits match none of the codes of the ON-set cubes that constrain

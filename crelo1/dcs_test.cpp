@@ -70,6 +70,73 @@ TEST_F(dcs_test, no_group_gives_none_and_every_code_used_gives_an_empty_cover) {
     sf_release(D);
 }
 
+// A compiled state machine reads its state bits at the register feedback
+// (q.FB, or q.Q), while "#$ STATEBITS" names the signals.
+TEST_F(dcs_test, state_bits_are_found_at_their_feedback_inputs) {
+    const struct {
+        const char* title;
+        strings inputs;
+        strings pins;
+        std::initializer_list<const char*> cubes;
+        strings derived;
+    } cases[] = {
+        {"the pin feedback .FB",
+         {"a", "s1.FB", "s0.FB"},
+         {},
+         {"-00 10", "101 01", "-01 10"},
+         {"-1- 10"}},
+        // Codes s1 s0 00, 01 and (the pin s0 of a buffered register) 00, 10.
+        {"the register output .Q, not the pin beside it",
+         {"a", "s1", "s0", "s0.Q", "s1.Q"},
+         {"s1+:14", "s0+:15"},
+         {"---00 10", "1--10 01", "--0-- 01"},
+         {"---11 10"}},
+        // The pins of a buffered register read its state: code 11.
+        {"a buffered pin's literals",
+         {"a", "s1", "s0", "s0.Q", "s1.Q"},
+         {"s1+:14", "s0+:15"},
+         {"---00 10", "-11-- 01"},
+         {"---01 10", "---10 10"}},
+        // An inverting pin reads the complement: pins 11 are code 00.
+        {"an inverting pin's literals",
+         {"a", "s1", "s0", "s0.Q", "s1.Q"},
+         {"s1-:14", "s0-:15"},
+         {"---00 10", "-11-- 01"},
+         {"---1- 10", "----1 10"}},
+        // Without a polarity the pin tells nothing: every code counts as used.
+        {"a pin of unknown polarity",
+         {"a", "s1", "s0", "s0.Q", "s1.Q"},
+         {"s1", "s0"},
+         {"---00 10", "-1--- 01"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        minimiser_pla_ptr pla = named_pla(c.inputs, 2, c.cubes, {{"s0", "s1"}});
+        pla->pin_names = c.pins;
+        pla->pin_count = static_cast<std::int32_t>(c.pins.size());
+        set_family* D = derive_state_dont_cares(*pla);
+        ASSERT_NE(D, nullptr);
+        EXPECT_EQ(test::texts(D), c.derived);
+        sf_release(D);
+    }
+}
+
+// The OFF-set cubes a file holds use their states too.
+TEST_F(dcs_test, off_set_cubes_of_the_file_use_their_states) {
+    minimiser_pla_ptr pla = named_pla({"a", "s"}, 1, {"-0 1"}, {{"s"}});
+    pla->R = test::cover({"11 1"});
+    set_family* D = derive_state_dont_cares(*pla);
+    EXPECT_EQ(test::texts(D), (strings{"-1 1"}));  // type f: the OFF-set is not the file's
+    sf_release(D);
+    pla = named_pla({"a", "s"}, 1, {"-0 1"}, {{"s"}});
+    pla->R = test::cover({"11 1"});
+    pla->type_bits = 5;
+    D = derive_state_dont_cares(*pla);
+    EXPECT_EQ(D->count, 0);
+    sf_release(D);
+}
+
 TEST_F(dcs_test, more_groups_than_outputs_are_refused) {
     minimiser_pla_ptr pla = named_pla({"a", "s"}, 1, {"-0 1"}, {{"s"}, {"a"}});
     EXPECT_EXIT((void)derive_state_dont_cares(*pla), ::testing::ExitedWithCode(1),

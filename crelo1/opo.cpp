@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "compl.h"
@@ -78,8 +79,8 @@ void phase_assignment(minimiser_pla& pla, int strategy) {
     set_family* R0 = sf_clone(pla.R);
     opo_dc_leaves = strategy % 2;
     o.skip_sparse_step = strategy % 2;
-    set_free(pla.phase);
-    pla.phase = nullptr;
+    // The phase the covers were read in: the chosen one is relative to it.
+    set read_phase = std::exchange(pla.phase, nullptr);
     pla.phase = phase_assignment_pass(pla);
     o.skip_sparse_step = 0;
     // A single phase minimised from the same state would give the same.
@@ -116,6 +117,19 @@ void phase_assignment(minimiser_pla& pla, int strategy) {
     set_free(negative);
     sf_release(F0);
     sf_release(R0);
+    // An output keeps its function: its final phase is positive where the
+    // phase it was read in and the chosen one agree.
+    if (read_phase != nullptr) {
+        const auto ov = static_cast<std::size_t>(cd.output_var);
+        for (std::int32_t i = cd.var_first[ov]; i <= cd.var_last[ov]; ++i) {
+            if (set_contains(read_phase, i) == set_contains(pla.phase, i)) {
+                set_insert(pla.phase, i);
+            } else {
+                set_remove(pla.phase, i);
+            }
+        }
+        set_free(read_phase);
+    }
 }
 
 set phase_assignment_pass(minimiser_pla& pla) {

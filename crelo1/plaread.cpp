@@ -7,8 +7,11 @@
 // lines (with one warning per file).
 #include "plaread.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "compl.h"
 #include "contain.h"
@@ -33,11 +36,24 @@ bool is_white(int c) {
 
 const char* const span_text = "span more than one line (warning only)";
 
+// A whole word that is a decimal integer of int range.
+bool parse_number(const std::string& word, int& n) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX) return false;
+    n = static_cast<int>(value);
+    return true;
+}
+
 class reader {
 public:
-    reader(std::FILE* in, const pla_sink& out, minimiser_pla& pla)
-        : in_(in), out_(out), pla_(pla) {}
+    // `second`: the PLA is read under the description of another one.
+    reader(std::FILE* in, const pla_sink& out, minimiser_pla& pla, bool second)
+        : in_(in), out_(out), pla_(pla), second_(second) {}
     ~reader() {
+        set_free(written_phase_);
         set_free(work_f_);
         set_free(work_d_);
         set_free(work_r_);
@@ -47,6 +63,21 @@ public:
 
     // Reads lines to the end of the stream or a ".e"/".end" line.
     void parse_pla_lines();
+    // Ends the program when ".p" named another number of cube lines than
+    // the file holds (a cut or damaged file).
+    void check_term_count() const;
+    /// A PLA whose sizes were read and whose ".p" says it has no product
+    /// term (a constant function, as this program may write one) gets its
+    /// empty covers.
+    void take_declared_empty_covers() {
+        if (pla_.F != nullptr || !cube_exists() || declared_terms_ != 0) return;
+        const std::int32_t size = cube_desc_state().size;
+        pla_.F = sf_create(0, size);
+        pla_.D = sf_create(0, size);
+        pla_.R = sf_create(0, size);
+    }
+    /// The "#.phase" line: the phase in which the covers were written.
+    set take_written_phase() { return std::exchange(written_phase_, nullptr); }
 
 private:
     int get() { return crypt_getc(in_); }
@@ -74,7 +105,35 @@ private:
         return true;
     }
 
-    bool read_number(int& n) { return crypt_get_int_str(in_, "%d", n) != 0; }
+    // A number word: false at the end of the stream; a word that is no
+    // decimal integer ends the program, naming the line it stands on.
+    bool read_number(int& n, const char* what) {
+        std::string word;
+        if (!read_word(word)) return false;
+        if (!parse_number(word, n))
+            minimiser_fatal(std::string("error reading ") + what + ": \"" + word +
+                            "\" is not a number");
+        return true;
+    }
+
+    // The words left on the current line, its line end consumed.
+    std::vector<std::string> line_words(std::size_t limit = word_limit) {
+        std::vector<std::string> words;
+        if (last_delimiter_ == '\n' || last_delimiter_ == EOF) return words;
+        std::string word;
+        for (int c = get();; c = get()) {
+            if (c == EOF || is_white(c)) {
+                if (!word.empty()) words.push_back(std::move(word));
+                word.clear();
+                if (c == '\n') ++line_;
+                if (c == EOF || c == '\n') break;
+                continue;
+            }
+            if (word.size() < limit) word.push_back(static_cast<char>(c));
+        }
+        last_delimiter_ = '\n';
+        return words;
+    }
 
     // Reads up to and including the line end; with echo writes the line and
     // one line end to the output. CR characters are dropped.
@@ -101,25 +160,34 @@ private:
     void ignored_size_line(const std::string& keyword);
 
     void hash_dollar_line();
+    void hash_line();
     bool dot_line();
     void read_mask(const char* keyword, set& mask);
+    void read_names(const char* keyword, std::int32_t first, std::int32_t count);
     void read_cube_line();
     static bool lacks_an_input(const_set f);
     int next_cube_char(int region);
-    void reject_cube_line(int c);
+    [[noreturn]] void refuse_cube_line(int c, const char* where);
+    void expect_line_end();
     std::int32_t symbolic_part(std::int32_t var, const std::string& word);
     bool read_symbolic(std::int32_t var, set f);
 
     std::FILE* in_;
     const pla_sink& out_;
     minimiser_pla& pla_;
+    bool second_;
     int line_ = 1;
     bool span_warned_ = false;
     bool sizes_declared_ = false;
     int last_delimiter_ = EOF;
+    std::optional<int> declared_terms_;  // ".p"
+    int cube_lines_ = 0;
+    int cube_start_line_ = 0;   // where the cube being read began
+    bool other_sizes_ = false;  // a second PLA declared sizes of its own
     set work_f_ = nullptr;
     set work_d_ = nullptr;
     set work_r_ = nullptr;
+    set written_phase_ = nullptr;
 };
 
 [[noreturn]] void silly_size() { minimiser_fatal("cube size is silly, error in .i/.o or .mv"); }
@@ -166,12 +234,20 @@ void reader::parse_pla_lines() {
                 continue;
             }
             if (d != EOF) unget(d);
-            if (o.copy_comments) sink_putc(out_, '#');
-            copy_rest_of_line(o.copy_comments != 0);
+            hash_line();
             continue;
         }
         if (c == '.') {
             if (!dot_line()) return;
+            if (other_sizes_) {
+                if (pla_.F == nullptr) {
+                    const std::int32_t size = cube_desc_state().size;
+                    pla_.F = sf_create(0, size);
+                    pla_.D = sf_create(0, size);
+                    pla_.R = sf_create(0, size);
+                }
+                return;
+            }
             continue;
         }
         unget(c);
@@ -188,6 +264,51 @@ void reader::parse_pla_lines() {
             pla_.R = sf_create(10, size);
         }
         read_cube_line();
+        ++cube_lines_;
+    }
+}
+
+void reader::check_term_count() const {
+    if (!declared_terms_ || other_sizes_ || pla_.F == nullptr || *declared_terms_ == cube_lines_)
+        return;
+    minimiser_fatal(".p gives " + std::to_string(*declared_terms_) +
+                    " product terms, the file holds " + std::to_string(cube_lines_) +
+                    " (a cut or damaged file)");
+}
+
+// A comment line. "#.phase", which this program writes after the size and
+// name lines, tells the phase in which the covers stand; it is read, not
+// copied, so a result read again keeps its meaning and carries one phase.
+void reader::hash_line() {
+    const minimiser_options& o = crelo1_options();
+    std::string text;
+    for (int c; (c = get()) != EOF && c != '\n';)
+        if (c != '\r') text.push_back(static_cast<char>(c));
+    ++line_;
+    const bool phase_line = text.compare(0, 6, ".phase") == 0 &&
+                            (text.size() == 6 || text[6] == ' ' || text[6] == '\t');
+    if (phase_line && cube_exists()) {
+        const cube_desc& cd = cube_desc_state();
+        if (written_phase_ != nullptr) minimiser_fatal("a second #.phase line");
+        written_phase_ = set_assign(new_cube(), cd.full_cube);
+        std::size_t at = 6;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        if (cd.output_var >= 0) {
+            const auto ov = static_cast<std::size_t>(cd.output_var);
+            for (std::int32_t i = cd.var_first[ov]; i <= cd.var_last[ov]; ++i, ++at) {
+                const char c = at < text.size() ? text[at] : '\0';
+                if (c == '0') set_remove(written_phase_, i);
+                else if (c != '1') minimiser_fatal("only 0 or 1 allowed in phase description");
+            }
+        }
+        if (text.find_first_not_of(" \t", at) != std::string::npos)
+            minimiser_fatal("#.phase gives more characters than the PLA has outputs");
+        return;
+    }
+    if (o.copy_comments) {
+        sink_putc(out_, '#');
+        sink_puts(out_, text);
+        sink_putc(out_, '\n');
     }
 }
 
@@ -195,27 +316,29 @@ void reader::hash_dollar_line() {
     const minimiser_options& o = crelo1_options();
     std::string keyword;
     if (!read_word(keyword)) return;
-    if (keyword == "PINS" || keyword == "NODES") {
+    if (keyword == "PINS" || keyword == "NODES" || keyword == "STATEBITS") {
+        // A count, then that many names on the record's line.
+        const std::string what = "error reading MORV #$ " + keyword;
+        std::vector<std::string> words =
+            line_words(keyword == "STATEBITS" ? statebit_name_limit : word_limit);
+        int count = 0;
+        if (words.empty() || !parse_number(words.front(), count) || count < 0 ||
+            static_cast<std::size_t>(count) != words.size() - 1) {
+            minimiser_fatal(words.empty() ? what
+                                          : what + ": line " + std::to_string(line_ - 1) +
+                                                " does not hold a count and that many names");
+        }
+        words.erase(words.begin());
+        if (keyword == "STATEBITS") {
+            pla_.statebits.insert(pla_.statebits.begin(), statebits_group{std::move(words)});
+            return;
+        }
         const bool pins = keyword == "PINS";
-        int count = 0;
-        if (!read_number(count))
-            minimiser_fatal(pins ? "error reading MORV #$ PINS" : "error reading MORV #$ NODES");
-        std::vector<std::string>& names = pins ? pla_.pin_names : pla_.node_names;
-        names.clear();
-        std::string word;
-        for (int i = 0; i < count && read_word(word); ++i) names.push_back(word);
-        (pins ? pla_.pin_count : pla_.node_count) = static_cast<std::int32_t>(names.size());
-    } else if (keyword == "STATEBITS") {
-        int count = 0;
-        if (!read_number(count)) return;
-        statebits_group group;
-        std::string word;
-        for (int i = 0; i < count && read_word(word, statebit_name_limit); ++i)
-            group.names.push_back(word);
-        pla_.statebits.insert(pla_.statebits.begin(), std::move(group));
+        (pins ? pla_.pin_count : pla_.node_count) = static_cast<std::int32_t>(words.size());
+        (pins ? pla_.pin_names : pla_.node_names) = std::move(words);
     } else if (keyword == "DEVICE") {
-        std::string word;
-        if (read_word(word)) pla_.device = word;
+        std::vector<std::string> words = line_words();
+        if (!words.empty()) pla_.device = words.front();
     } else {
         // Kept for the output: "#$ ", the keyword, one blank, the rest.
         if (o.copy_comments) sink_printf(out_, "#$ %s ", keyword.c_str());
@@ -232,11 +355,16 @@ void reader::read_mask(const char* keyword, set& mask) {
         skip_dot_rest();
         return;
     }
-    int c = get();
-    while (c == ' ' || c == '\t') c = get();
-    unget(c);
+    const bool line_ended = last_delimiter_ == '\n' || last_delimiter_ == EOF;
+    int c = 0;
+    if (!line_ended) {
+        c = get();
+        while (c == ' ' || c == '\t') c = get();
+        unget(c);
+    }
     mask = set_assign(new_cube(), cd.full_cube);
     if (cd.output_var < 0) return;
+    if (line_ended) minimiser_fatal("only 0 or 1 allowed in phase description");
     const auto ov = static_cast<std::size_t>(cd.output_var);
     for (std::int32_t i = cd.var_first[ov]; i <= cd.var_last[ov]; ++i) {
         c = get();
@@ -245,6 +373,27 @@ void reader::read_mask(const char* keyword, set& mask) {
         } else if (c != '1') {
             minimiser_fatal("only 0 or 1 allowed in phase description");
         }
+    }
+    last_delimiter_ = 0;
+    if (!line_words().empty())
+        minimiser_fatal(std::string(".") + keyword +
+                        " gives more characters than the PLA has outputs");
+}
+
+// The names of ".ilb" or ".ob": one per variable (part), all on the line.
+void reader::read_names(const char* keyword, std::int32_t first, std::int32_t count) {
+    std::vector<std::string> words = line_words();
+    if (static_cast<std::int32_t>(words.size()) != count) {
+        minimiser_fatal(std::string(".") + keyword + " gives " + std::to_string(words.size()) +
+                        " names for " + std::to_string(count) +
+                        (keyword[0] == 'i' ? " inputs" : " outputs"));
+    }
+    const cube_desc& cd = cube_desc_state();
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t part =
+            keyword[0] == 'i' ? cd.var_first[static_cast<std::size_t>(k)] + 1 : first + k;
+        pla_.part_names[static_cast<std::size_t>(part)] =
+            std::move(words[static_cast<std::size_t>(k)]);
     }
 }
 
@@ -262,6 +411,17 @@ void reader::ignored_size_line(const std::string& keyword) {
         for (std::size_t k = 2; k < n.size(); ++k) sizes.push_back(std::abs(n[k]));
         declared.mv_sizes = sizes;
     }
+    // Lines of other sizes cannot be read under this description: the PLA
+    // is read no further, and the comparison then fails on the sizes.
+    if (!second_) return;
+    const cube_desc& cd = cube_desc_state();
+    std::vector<std::int32_t> sizes;
+    for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v)
+        sizes.push_back(std::abs(cd.var_size[static_cast<std::size_t>(v)]));
+    if ((declared.inputs && *declared.inputs != cd.num_binary_vars) ||
+        (declared.mv_sizes && *declared.mv_sizes != sizes)) {
+        other_sizes_ = true;
+    }
 }
 
 bool reader::dot_line() {
@@ -275,7 +435,7 @@ bool reader::dot_line() {
     }
     if (keyword == "i") {
         int n = 0;
-        if (!read_number(n)) minimiser_fatal("error reading .i");
+        if (!read_number(n, ".i")) minimiser_fatal("error reading .i");
         if (!sensible_count(n)) silly_size();
         check_part_limit(2 * static_cast<std::int64_t>(n));
         cd.num_binary_vars = n;
@@ -286,7 +446,7 @@ bool reader::dot_line() {
     } else if (keyword == "o") {
         if (!sizes_declared_) minimiser_fatal(".o cannot appear before .i");
         int n = 0;
-        if (!read_number(n)) minimiser_fatal("error reading .o");
+        if (!read_number(n, ".o")) minimiser_fatal("error reading .o");
         if (!sensible_count(n)) silly_size();
         check_part_limit(2 * static_cast<std::int64_t>(cd.num_binary_vars) + n);
         cd.var_size[static_cast<std::size_t>(cd.num_vars - 1)] = n;
@@ -297,7 +457,8 @@ bool reader::dot_line() {
         if (sizes_declared_) minimiser_fatal("cannot mix .i and .mv");
         int vars = 0;
         int binary = 0;
-        if (!read_number(vars) || !read_number(binary)) minimiser_fatal("error reading .mv");
+        if (!read_number(vars, ".mv") || !read_number(binary, ".mv"))
+            minimiser_fatal("error reading .mv");
         if (binary < 0) minimiser_fatal("num_binary_vars (second field of .mv) cannot be negative");
         if (vars < binary)
             minimiser_fatal(
@@ -311,7 +472,7 @@ bool reader::dot_line() {
         std::vector<std::int32_t> sizes;
         for (int v = binary; v < vars; ++v) {
             int size = 0;
-            if (!read_number(size)) minimiser_fatal("error reading .mv");
+            if (!read_number(size, ".mv")) minimiser_fatal("error reading .mv");
             if (size == 0)
                 minimiser_fatal("variable " + std::to_string(v) +
                                 " (counting from variable 0) of .mv has no parts");
@@ -327,8 +488,10 @@ bool reader::dot_line() {
         cube_desc_setup();
         alloc_part_names(pla_);
     } else if (keyword == "p") {
-        int ignored = 0;
-        (void)read_number(ignored);
+        // The covers grow as needed; the count is checked at the end.
+        int terms = 0;
+        if (!read_number(terms, ".p") || terms < 0) minimiser_fatal("error reading .p");
+        declared_terms_ = terms;
     } else if (keyword == "e" || keyword == "end") {
         return false;
     } else if (keyword == "kiss") {
@@ -341,17 +504,16 @@ bool reader::dot_line() {
     } else if (keyword == "ilb" || keyword == "ob") {
         if (!cube_exists()) minimiser_fatal("PLA size must be declared before .ilb or .ob");
         alloc_part_names(pla_);
-        std::string word;
         if (keyword == "ilb") {
-            for (std::int32_t v = 0; v < cd.num_binary_vars && read_word(word); ++v)
-                pla_.part_names[static_cast<std::size_t>(cd.var_first[static_cast<std::size_t>(v)] +
-                                                         1)] = word;
+            read_names("ilb", 0, cd.num_binary_vars);
             pla_.input_name_count = cd.num_binary_vars;
         } else if (cd.output_var >= 0) {
             const auto ov = static_cast<std::size_t>(cd.output_var);
-            for (std::int32_t i = cd.var_first[ov]; i <= cd.var_last[ov] && read_word(word); ++i)
-                pla_.part_names[static_cast<std::size_t>(i)] = word;
-            pla_.output_name_count = cd.var_last[ov] - cd.var_first[ov] + 1;
+            const std::int32_t outputs = cd.var_last[ov] - cd.var_first[ov] + 1;
+            read_names("ob", cd.var_first[ov], outputs);
+            pla_.output_name_count = outputs;
+        } else {
+            read_names("ob", 0, 0);
         }
     } else if (keyword == "label") {
         if (!cube_exists()) minimiser_fatal("PLA size must be declared before .label");
@@ -404,13 +566,43 @@ int reader::next_cube_char(int region) {
     }
 }
 
-void reader::reject_cube_line(int c) {
-    std::fprintf(stderr, "(warning): input line #%d ignored\n", line_);
-    if (c == EOF) return;
-    if (c != '\n') std::fputc(c, stderr);
-    for (int d; (d = get()) != EOF && d != '\n';) std::fputc(d, stderr);
-    std::fputc('\n', stderr);
-    ++line_;
+// A cube line that cannot be read ends the run: the file is damaged.
+void reader::refuse_cube_line(int c, const char* where) {
+    std::string text = "input line #" + std::to_string(cube_start_line_) + ": ";
+    if (c == EOF) {
+        text += "the file ends inside a product term";
+    } else if (line_ != cube_start_line_) {
+        // The term went on to the next line and met what is no term.
+        text += "the product term is shorter than the PLA's variables (it runs on into line #" +
+                std::to_string(line_) + ")";
+    } else {
+        const bool printable = c > ' ' && c < 127;
+        text += printable ? "'" + std::string(1, static_cast<char>(c)) + "'"
+                          : "character " + std::to_string(c);
+        text += " is not a value of " + std::string(where);
+    }
+    minimiser_fatal(text);
+}
+
+// After a product term only blanks may stand on its line: more characters
+// mean a term wider than the PLA's sizes.
+void reader::expect_line_end() {
+    for (int c = get();; c = get()) {
+        if (c == EOF) return;
+        if (c == '\n') {
+            unget(c);
+            return;
+        }
+        if (c == ' ' || c == '\t' || c == '|' || c == '\r') continue;
+        if (line_ != cube_start_line_) {
+            minimiser_fatal("input line #" + std::to_string(cube_start_line_) +
+                            ": the product term is shorter than the PLA's variables (it runs on "
+                            "into line #" +
+                            std::to_string(line_) + ")");
+        }
+        minimiser_fatal("input line #" + std::to_string(line_) +
+                        ": the product term is longer than the PLA's variables");
+    }
 }
 
 std::int32_t reader::symbolic_part(std::int32_t var, const std::string& word) {
@@ -436,10 +628,7 @@ bool reader::read_symbolic(std::int32_t var, set f) {
     const cube_desc& cd = cube_desc_state();
     const auto vi = static_cast<std::size_t>(var);
     int c = next_cube_char(2);
-    if (c == EOF) {
-        reject_cube_line(c);
-        return false;
-    }
+    if (c == EOF) refuse_cube_line(c, "a variable");
     std::string word;
     while (c != EOF && !is_white(c) && c != '|') {
         if (word.size() < word_limit) word.push_back(static_cast<char>(c));
@@ -467,17 +656,14 @@ bool reader::read_symbolic(std::int32_t var, set f) {
 void reader::read_cube_line() {
     const cube_desc& cd = cube_desc_state();
     const minimiser_options& o = crelo1_options();
+    cube_start_line_ = line_;
     if (work_f_ == nullptr) {
         work_f_ = new_cube();
         work_d_ = new_cube();
         work_r_ = new_cube();
     }
-    if (cd.size == 0) {
-        // A PLA whose variables have no parts has no cube to read: the line
-        // is skipped (else nothing of it would ever be read).
-        reject_cube_line(get());
-        return;
-    }
+    // A PLA whose variables have no parts has no cube to read.
+    if (cd.size == 0) refuse_cube_line(get(), "a variable");
     set f = set_zero(work_f_, cd.size);
     for (std::int32_t v = 0; v < cd.num_binary_vars; ++v) {
         int c = next_cube_char(1);
@@ -490,7 +676,7 @@ void reader::read_cube_line() {
             set_insert(f, 2 * v + 1);
             break;
         case '?': break;
-        default: reject_cube_line(c); return;
+        default: refuse_cube_line(c, "an input");
         }
     }
     for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v) {
@@ -505,12 +691,14 @@ void reader::read_cube_line() {
             if (c == '1') {
                 set_insert(f, i);
             } else if (c != '0') {
-                reject_cube_line(c);
-                return;
+                refuse_cube_line(c, "a variable");
             }
         }
     }
-    if (cd.output_var < 0) return;
+    if (cd.output_var < 0) {
+        expect_line_end();
+        return;
+    }
     set d = set_assign(work_d_, f);
     set r = set_assign(work_r_, f);
     bool mark_f = false;
@@ -547,9 +735,10 @@ void reader::read_cube_line() {
             }
             break;
         case '~': break;
-        default: reject_cube_line(c); return;
+        default: refuse_cube_line(c, "an output");
         }
     }
+    expect_line_end();
     // A cube without a part in some input ('?', or a multiple-valued
     // variable with none) covers no minterm; in a cover it would expand to
     // any size, since it meets no OFF-set cube.
@@ -632,11 +821,18 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
     // A second PLA is read under the description of the first one.
     const bool own_description = cube_desc_state().full_cube == nullptr;
     std::int64_t t = clock_ms();
+    set written = nullptr;
     {
-        reader r(in, copy_to, pla);
+        reader r(in, copy_to, pla, !own_description);
         r.parse_pla_lines();
+        r.check_term_count();
+        r.take_declared_empty_covers();
+        written = r.take_written_phase();
     }
-    if (pla.F == nullptr) return -1;
+    if (pla.F == nullptr) {
+        set_free(written);
+        return -1;
+    }
     cube_desc& cd = cube_desc_state();
     if (o.kiss) {
         // Next state and outputs can only be joined once, and the next
@@ -656,7 +852,43 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
     if (o.trace) account_step(t, stat_read, pla.F, cost);
     t = clock_ms();
 
-    const bool has_phase = pla.phase != nullptr && !set_equal(pla.phase, cd.full_cube);
+    // The covers of a file with "#.phase" stand in that phase (W); a
+    // ".phase" asks for them in its own (Q). What is applied turns the one
+    // into the other, and the PLA's phase is the one the covers then stand
+    // in. Under -e pos the covers are exchanged instead, and Q is not read.
+    const_set outputs =
+        cd.output_var >= 0 ? cd.var_part_sets[static_cast<std::size_t>(cd.output_var)] : nullptr;
+    set W = set_assign(new_cube(), written != nullptr ? written : cd.full_cube);
+    set_free(written);
+    set apply = nullptr;
+    if (o.pos) {
+        set_free(pla.phase);
+        pla.phase = set_assign(new_cube(), cd.full_cube);
+        if (outputs != nullptr) {
+            set_minus(pla.phase, pla.phase, outputs);
+            set flipped = set_minus(set_create(cd.size), outputs, W);
+            set_unite(pla.phase, pla.phase, flipped);
+            set_free(flipped);
+        }
+    } else {
+        if (pla.phase != nullptr) {
+            // Parts where W and Q agree stay; the others change phase.
+            apply = set_assign(new_cube(), cd.full_cube);
+            if (outputs != nullptr) {
+                for (std::int32_t i = cd.var_first[static_cast<std::size_t>(cd.output_var)];
+                     i <= cd.var_last[static_cast<std::size_t>(cd.output_var)]; ++i) {
+                    if (set_contains(W, i) != set_contains(pla.phase, i)) set_remove(apply, i);
+                }
+            }
+        } else if (!set_equal(W, cd.full_cube)) {
+            pla.phase = set_assign(new_cube(), W);
+        }
+    }
+    set_free(W);
+    // An output in negative phase needs its OFF-set, which is then its
+    // ON-set or stands beside it.
+    const bool has_phase = (apply != nullptr && !set_equal(apply, cd.full_cube)) ||
+                           (pla.phase != nullptr && !set_equal(pla.phase, cd.full_cube));
     needs_off = needs_off || o.pos || has_phase;
     const int type = pla.type_bits;
     if (needs_off && (type == output_f || type == (output_f | output_d))) {
@@ -676,13 +908,9 @@ int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bo
 
     if (o.pos) {
         std::swap(pla.F, pla.R);
-        set_free(pla.phase);
-        pla.phase = set_assign(new_cube(), cd.full_cube);
-        if (cd.output_var >= 0)
-            set_minus(pla.phase, pla.phase,
-                      cd.var_part_sets[static_cast<std::size_t>(cd.output_var)]);
-    } else if (pla.phase != nullptr && cd.output_var >= 0) {
-        apply_phase(pla.F, pla.R, pla.phase);
+    } else if (apply != nullptr && cd.output_var >= 0) {
+        apply_phase(pla.F, pla.R, apply);
     }
+    set_free(apply);
     return 1;
 }

@@ -82,13 +82,21 @@ void alloc_part_names(minimiser_pla& pla);
 /// reads. The size lines set up the cube description unless one exists
 /// (then they are ignored with a warning, so a second PLA is read under
 /// the first one's description). A missing OFF-set or DC-set that the
-/// caller needs is computed as a complement. Returns 1 when a PLA was read,
-/// -1 when the stream held no cube line or a KISS table has unequal state
-/// variables; the record is handed out in both cases. Malformed size or
-/// name lines, a cube of more than pla_max_parts parts, a ".mv" variable
-/// of no parts and KISS reading of a PLA whose state variables are not
-/// symbolic end the program through minimiser_fatal (exit code 1); a
-/// symbolic variable declared too small ends it with exit code 255.
+/// caller needs is computed as a complement. A file whose ".p" gives no
+/// product term has empty covers. A "#.phase" line (this program's own)
+/// gives the phase the covers were written in; a ".phase" line asks for
+/// its phase, which is applied. Returns 1 when a PLA was read, -1 when the
+/// stream held no cube line (and no ".p 0") or a KISS table has unequal
+/// state variables; the record is handed out in both cases. A damaged file
+/// ends the program through minimiser_fatal (exit code 1): malformed size,
+/// name or record lines (a size that is no number, fewer or more names than
+/// the sizes say), a cube line that cannot be read (a bad character, a
+/// term shorter or longer than the sizes, the end of the file inside it),
+/// a ".p" count the file does not hold, a cube of more than pla_max_parts
+/// parts, a ".mv" variable of no parts and KISS reading of a PLA whose state
+/// variables are not symbolic; a symbolic variable declared too small ends
+/// it with exit code 255. A second PLA whose size lines differ from the
+/// description is read no further (the comparison then fails on the sizes).
 /// Warnings go to standard error and reading goes on.
 int read_minimiser_pla(std::FILE* in, const pla_sink& copy_to, bool needs_dc, bool needs_off,
                        int input_type, minimiser_pla_ptr& pla);

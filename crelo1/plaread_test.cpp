@@ -79,14 +79,14 @@ TEST(read_minimiser_pla, edge_lines) {
     r = read_pla_text(".i 2\n.o 1\n#$ TOOL\n11 1\n01 1\n.e\n");
     EXPECT_EQ(r.copied, "#$ TOOL 11 1\n");
     EXPECT_EQ(texts(r.pla->F), (strings{"01 1"}));
-    // Blanks, '|' and tabs inside cubes; a second .i is ignored.
+    // Blanks, '|' and tabs inside cubes; a cube that goes on to the next
+    // line and ends with it; a second .i is ignored.
     ::testing::internal::CaptureStderr();
-    r = read_pla_text(".i 2\n.o 2\n.i 3\n0 1|1\t0\n0\n1 01\n01 x1\n.e\n");
+    r = read_pla_text(".i 2\n.o 2\n.i 3\n0 1|1\t0 |\n0\n1 01\n.e\n");
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(texts(r.pla->F), (strings{"01 10", "01 01"}));
     EXPECT_EQ(err,
-              "extra .i ignored\n(1) product term(s) span more than one line (warning only)\n"
-              "(warning): input line #7 ignored\nx1\n");
+              "extra .i ignored\n(1) product term(s) span more than one line (warning only)\n");
 }
 
 TEST(read_minimiser_pla, reads_multiple_valued_and_symbolic_variables) {
@@ -131,13 +131,10 @@ TEST(read_minimiser_pla, joins_next_state_and_outputs_of_a_kiss_table) {
     }
 }
 
-TEST(read_minimiser_pla, skips_lines_of_a_pla_without_variables) {
+TEST(read_minimiser_pla, refuses_lines_of_a_pla_without_variables) {
     // Found by the damaged-input test: this used to loop for ever.
-    ::testing::internal::CaptureStderr();
-    auto r = read_pla_text(".mv 0 0\n1 1\n.e\n");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "(warning): input line #2 ignored\n1 1\n");
-    ASSERT_EQ(r.status, 1);
-    EXPECT_EQ(r.pla->F->count, 0);
+    EXPECT_EXIT(read_pla_text(".mv 0 0\n1 1\n.e\n"), ::testing::ExitedWithCode(1),
+                "\\? crelo1: input line #2: '1' is not a value of a variable");
     // Variables of no parts are refused where they are declared.
     EXPECT_EXIT(read_pla_text(".mv 2 0 0 0\n1 1\n.e\n"), ::testing::ExitedWithCode(1),
                 "\\? crelo1: variable 0 \\(counting from variable 0\\) of .mv has no parts");
@@ -160,6 +157,10 @@ TEST(read_minimiser_pla, fails_without_cube_lines) {
     auto r = read_pla_text("# nothing\n.i 2\n.o 1\n.e\n");
     EXPECT_EQ(r.status, -1);
     EXPECT_NE(r.pla, nullptr);
+    // A constant 0, as a result may be written, is a PLA of its own.
+    r = read_pla_text(".i 2\n.o 1\n.p 0\n.e\n");
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(r.pla->F->count, 0);
 }
 
 TEST(read_minimiser_pla, applies_phase_and_pos) {
@@ -173,6 +174,32 @@ TEST(read_minimiser_pla, applies_phase_and_pos) {
     EXPECT_EQ(texts(r.pla->F), (strings{"0 1"}));
     EXPECT_EQ(texts(r.pla->R), (strings{"1 1"}));
     EXPECT_EQ(cube_text1(r.pla->phase), "- 0");
+}
+
+TEST(read_minimiser_pla, reads_the_phase_its_covers_were_written_in) {
+    // "#.phase" (this program's own line) tells the phase of the covers:
+    // they stay as written, the line is not copied.
+    auto r = read_pla_text(".i 1\n.o 2\n#.phase 01\n1 11\n.e\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"1 11"}));
+    EXPECT_EQ(cube_text1(r.pla->phase), "- 01");
+    EXPECT_EQ(r.copied, "");
+    ASSERT_NE(r.pla->R, nullptr);
+    EXPECT_EQ(texts(r.pla->R), (strings{"0 11"}));
+    // A ".phase" asks for other phases: output 0 changes, output 1 stays.
+    r = read_pla_text(".i 1\n.o 2\n.phase 11\n#.phase 01\n1 11\n.e\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"1 01", "0 10"}));
+    EXPECT_EQ(cube_text1(r.pla->phase), "- 11");
+    // Exchanged covers stand in the opposite phase.
+    options_guard guard;
+    crelo1_options().pos = 1;
+    r = read_pla_text(".i 1\n.o 2\n#.phase 01\n1 11\n.e\n");
+    EXPECT_EQ(texts(r.pla->F), (strings{"0 11"}));
+    EXPECT_EQ(cube_text1(r.pla->phase), "- 10");
+    // Before the sizes the line is a comment like any other.
+    crelo1_options().pos = 0;
+    r = read_pla_text("#.phase 0\n.i 1\n.o 1\n1 1\n.e\n");
+    EXPECT_EQ(r.copied, "#.phase 0\n");
+    EXPECT_EQ(r.pla->phase, nullptr);
 }
 
 TEST(read_minimiser_pla, stops_on_malformed_lines) {
@@ -198,6 +225,35 @@ TEST(read_minimiser_pla, stops_on_malformed_lines) {
         {".i 1\n.o 2\n.sof 12\n", "only 0 or 1 allowed in phase description"},
         {"#$ PINS", "error reading MORV #\\$ PINS"},
         {"#$ NODES", "error reading MORV #\\$ NODES"},
+        // Damaged files: every line that cannot be read fails the run.
+        {".i 4\n.o 1\n1x0- 1\n.e\n", "input line #3: 'x' is not a value of an input"},
+        {".i 2\n.o 1\n11 x\n.e\n", "input line #3: 'x' is not a value of an output"},
+        {".mv 3 1 2 1\n1 21 1\n.e\n", "input line #2: '2' is not a value of a variable"},
+        {".i 3\n.o 1\n10 1\n.e\n",
+         "input line #3: the product term is shorter than the PLA's variables \\(it runs on "
+         "into line #4\\)"},
+        {".i 2\n.o 3\n11 10\n01 100\n.e\n",
+         "input line #3: the product term is shorter than the PLA's variables \\(it runs on "
+         "into line #4\\)"},
+        {".i 3\n.o 1\n1000 1\n.e\n", "input line #3: the product term is longer than the PLA's"},
+        {".i 2\n.o 1\n11 1 1\n.e\n", "input line #3: the product term is longer than the PLA's"},
+        {".i 2\n.o 1\n11 1\n10", "input line #4: the file ends inside a product term"},
+        {".i four\n.o 1\n1 1\n.e\n", "error reading .i: \"four\" is not a number"},
+        {".i 2\n.o 1x\n", "error reading .o: \"1x\" is not a number"},
+        {".mv 3 1 two 1\n", "error reading .mv: \"two\" is not a number"},
+        {".i 2\n.o 1\n.p many\n", "error reading .p: \"many\" is not a number"},
+        {".i 2\n.o 1\n.p 3\n11 1\n.e\n",
+         ".p gives 3 product terms, the file holds 1 \\(a cut or damaged file\\)"},
+        {".i 3\n.o 1\n.ilb a b\n.ob y\n111 1\n.e\n", ".ilb gives 2 names for 3 inputs"},
+        {".i 1\n.o 1\n.ilb a b\n", ".ilb gives 2 names for 1 inputs"},
+        {".i 1\n.o 2\n.ob y\n", ".ob gives 1 names for 2 outputs"},
+        {".i 1\n.o 2\n.phase 0\n", "only 0 or 1 allowed in phase description"},
+        {".i 1\n.o 1\n.phase 01\n", ".phase gives more characters than the PLA has outputs"},
+        {".i 1\n.o 1\n#.phase 2\n", "only 0 or 1 allowed in phase description"},
+        {".i 1\n.o 1\n#.phase 1\n#.phase 1\n", "a second #.phase line"},
+        {"#$ PINS 3 a b\n.i 1\n", "error reading MORV #\\$ PINS: line 1 does not hold a count"},
+        {"#$ PINS x a\n", "error reading MORV #\\$ PINS: line 1 does not hold a count"},
+        {"#$ STATEBITS 2 a\nb\n", "error reading MORV #\\$ STATEBITS: line 1 does not hold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

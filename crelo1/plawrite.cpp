@@ -354,12 +354,16 @@ bool write_blif_body(const pla_sink& out, minimiser_pla& pla) {
         sink_puts(out, ".names ");
         for (std::int32_t v : inputs) sink_printf(out, "%s ", input_name(pla, v).c_str());
         sink_printf(out, "%s\n", output_name(pla, k).c_str());
+        // An output in negative phase has its complement's cover: its rows
+        // give the OFF-set (" 0"), and none at all the constant 1.
+        const bool negative = pla.phase != nullptr && !set_contains(pla.phase, first_output + k);
+        if (negative && T->count == 0) sink_puts(out, " 1\n");
         for (set p : sf_sets(T)) {
             for (std::int32_t v : inputs) {
                 int bits = (set_contains(p, 2 * v) ? 1 : 0) | (set_contains(p, 2 * v + 1) ? 2 : 0);
                 sink_putc(out, "x01-"[bits]);
             }
-            sink_puts(out, " 1\n");
+            sink_puts(out, negative ? " 0\n" : " 1\n");
         }
         sf_release(T);
     }

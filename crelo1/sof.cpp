@@ -185,6 +185,9 @@ void sofr_minimize(minimiser_pla& pla, int strategy) {
     pla.F = acc.F;
     pla.R = acc.R;
     acc.F = acc.R = nullptr;
+    // Every output comes out positive: an output read in negative phase
+    // gets its two covers back in their places.
+    if (pla.phase != nullptr && !set_equal(pla.phase, phase)) apply_phase(pla.F, pla.R, pla.phase);
     set_free(pla.phase);
     pla.phase = phase;
 }

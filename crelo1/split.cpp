@@ -103,6 +103,11 @@ void rebuild_with_nodes(minimiser_pla& pla, std::vector<split_node>& nodes) {
     const std::int32_t n = cd.num_binary_vars;
     const std::int32_t m = cd.var_size[static_cast<std::size_t>(cd.output_var)];
     const std::int32_t new_size = cd.size + 3 * q;
+    // The outputs keep the phase they stand in; the nodes are positive.
+    std::vector<bool> negative(static_cast<std::size_t>(m), false);
+    for (std::int32_t k = 0; k < m; ++k)
+        negative[static_cast<std::size_t>(k)] =
+            pla.phase != nullptr && !set_contains(pla.phase, 2 * n + k);
     set_free(pla.phase);
     pla.phase = nullptr;
     auto widen = [&](set_family*& cover) {
@@ -123,6 +128,8 @@ void rebuild_with_nodes(minimiser_pla& pla, std::vector<split_node>& nodes) {
     for (std::int32_t k = 0; k < q; ++k)
         insert_node(pla, nodes[static_cast<std::size_t>(k)], n + k, first_out + k, q);
     pla.phase = set_assign(new_cube(), cd.full_cube);
+    for (std::int32_t k = 0; k < m; ++k)
+        if (negative[static_cast<std::size_t>(k)]) set_remove(pla.phase, first_out + q + k);
 
     // Names: node k takes its parent's name and a number.
     std::vector<std::string> old_names = std::move(pla.part_names);
@@ -131,12 +138,17 @@ void rebuild_with_nodes(minimiser_pla& pla, std::vector<split_node>& nodes) {
                    ? old_names[static_cast<std::size_t>(part)]
                    : std::string();
     };
+    // Node inputs and outputs pair by name: a PLA without names gets those
+    // the suite's reader gives unnamed columns (in0, ..., out0, ...).
+    const bool inputs_named = n == 0 || !old_name(1).empty();
     const bool outputs_named = !old_name(2 * n).empty();
     pla.part_names.assign(static_cast<std::size_t>(cd.size), std::string());
     for (std::int32_t i = 0; i < 2 * n; ++i)
-        pla.part_names[static_cast<std::size_t>(i)] = old_name(i);
+        pla.part_names[static_cast<std::size_t>(i)] =
+            inputs_named || i % 2 == 0 ? old_name(i) : "in" + std::to_string(i / 2);
     for (std::int32_t k = 0; k < m; ++k)
-        pla.part_names[static_cast<std::size_t>(first_out + q + k)] = old_name(2 * n + k);
+        pla.part_names[static_cast<std::size_t>(first_out + q + k)] =
+            outputs_named ? old_name(2 * n + k) : "out" + std::to_string(k);
     std::int32_t previous = -1;
     for (std::int32_t k = 0; k < q; ++k) {
         const split_node& node = nodes[static_cast<std::size_t>(k)];
@@ -152,11 +164,11 @@ void rebuild_with_nodes(minimiser_pla& pla, std::vector<split_node>& nodes) {
                       static_cast<int>(node.cover->count));
         pla.node_names.push_back(name);
         pla.part_names[static_cast<std::size_t>(2 * (n + k) + 1)] = name;
-        if (outputs_named) pla.part_names[static_cast<std::size_t>(first_out + k)] = name;
+        pla.part_names[static_cast<std::size_t>(first_out + k)] = name;
     }
     pla.node_count += q;
-    pla.input_name_count += q;
-    pla.output_name_count += q;
+    pla.input_name_count = n + q;
+    pla.output_name_count = m + q;
 }
 
 }  // namespace
@@ -277,8 +289,13 @@ bool split_equations(minimiser_pla& pla, int maxpt, int minpt) {
     }
     sf_release(pla.F);
     pla.F = F;
-    set_free(pla.phase);
-    pla.phase = full;
+    // The covers stay in the phase they were read in, so a negative output
+    // keeps its phase (every output is positive when the PLA has none).
+    if (pla.phase == nullptr) {
+        pla.phase = full;
+    } else {
+        set_free(full);
+    }
     if (!nodes.empty()) rebuild_with_nodes(pla, nodes);
     for (split_node& node : nodes) sf_release(node.cover);
     return true;

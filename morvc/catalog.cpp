@@ -135,9 +135,17 @@ void write_module_files(morvc_run& run, const std::string& base) {
         }
     }
 
-    if (run.error_count != 0) return;
+    // A module with errors gets none of its generated files, and the files
+    // an earlier run made for it go: tabtrim would take them for its logic.
+    if (run.error_count != 0) {
+        remove_stale_module_outputs(run);
+        return;
+    }
     write_module_outputs(run);
-    if (run.error_count != 0) return;
+    if (run.error_count != 0) {
+        remove_stale_module_outputs(run);
+        return;
+    }
     if (run.driver.options.blif_output != 0 && m.netlist.written) {
         std::fprintf(catalogue, "#$ BLIFFILE %s\n", m.netlist.name.c_str());
     }

@@ -254,19 +254,32 @@ using namespace declar2_detail;
 
 void parse_declarations(morvc_run& run) {
     if (is_keyword(run, keyword_id::declarations)) next_token(run);
+    // Whether the statement before ended without an error: after an error
+    // the rest of its statement may still stand here.
+    bool clean = true;
     for (;;) {
         while (run.tok.code == token_code::semicolon) next_token(run);
         while (is_keyword(run, keyword_id::library)) include_library(run);
         // A keyword begins the next section; the end of the input ends the
         // declarations too, rather than a search for a ';' that cannot come.
         if (run.tok.code == token_code::keyword || run.tok.code == token_code::end_of_input) return;
+        // A statement that cannot begin a name list (a truth table without
+        // its keyword, the digits of a stray @EXPR) is an error, not a
+        // statement passed over in silence.
+        const bool begins_list = run.tok.code == token_code::identifier ||
+                                 run.tok.code == token_code::lbracket ||
+                                 run.tok.code == token_code::op;
+        if (!begins_list && clean) compiler_message(run, 1020);
+        const int errors = run.error_count;
         name_list list = parse_signal_list(run);
         if (list.empty()) {
             skip_to_token(run, token_code::semicolon);
             next_token(run);
+            clean = true;
             continue;
         }
         dispatch_declaration(run, list);
+        clean = run.error_count == errors;
     }
 }
 

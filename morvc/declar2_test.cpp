@@ -377,8 +377,10 @@ TEST_F(declar_test, redeclared_signals_keep_a_record) {
 // ---- The section loop ----------------------------------------------------------
 
 TEST_F(declar_test, section_loop) {
+    // A statement that cannot begin a name list is passed over to its ';',
+    // with 1020 (issue 40: it used to vanish in silence).
     compile("DECLARATIONS ;; a PIN;;\n b NODE; 5 x; c PIN; END");
-    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(messages(), "1020");
     EXPECT_TRUE(is_keyword(run, keyword_id::end));
     EXPECT_EQ(signal_list(), "a:0 b:0 c:0");
 

@@ -22,7 +22,7 @@ constexpr int first_number = 1000;
 // Indexed by number - 1000. 1141 (a nesting that went too deep), 1142
 // (an output that would replace a file the run reads), 1145 (an option
 // text that would break the catalogue's or batch file's lines) and 1146 to
-// 1154 are this program's own.
+// 1157 are this program's own.
 constexpr message_entry messages[] = {
     {msg_command_line, "MORV needs an MORV-HDL source file to be specified.\n"},         // 1000
     {msg_syntax, "String expected.\n"},                                                  // 1001
@@ -193,6 +193,14 @@ constexpr message_entry messages[] = {
     {msg_logical, nullptr},                                              // 1152 (unused)
     {msg_syntax, "':' expected.\n"},                                     // 1153
     {msg_syntax, "IF and CASE statements nested more than %s deep.\n"},  // 1154
+    {msg_warning,
+     "Value %s has more bits than the %s signals of its set: only its low %s are "
+     "used.\n"},  // 1155
+    {msg_warning,
+     "Module '%s' is only a symbolic state machine: its transitions are in '%s', "
+     "which needs the fitter.\n"},  // 1156
+    {msg_warning,
+     "Keyword '%s' ends @%s in place of its missing ';': what it begins is lost.\n"},  // 1157
 };
 
 constexpr int message_count = static_cast<int>(sizeof messages / sizeof messages[0]);

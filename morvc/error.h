@@ -1,7 +1,7 @@
 // morvc/error.h: the compiler's messages.
 //
 // Every diagnostic of the compiler is one of the numbered messages 1000 to
-// 1154, each with a fixed kind (a message class of msg.h). One routine
+// 1157, each with a fixed kind (a message class of msg.h). One routine
 // reports them: it echoes the offending line with a caret, prints the
 // message with its class prefix (into the listing as well when one is open),
 // counts it, and enforces the error limit: the 11th error abandons the rest
@@ -37,6 +37,12 @@ inline constexpr int msg_pla_character_replaced = 1151;
 inline constexpr int msg_colon_expected = 1153;
 /// IF and CASE statements of a state diagram nested beyond their limit.
 inline constexpr int msg_transitions_too_deep = 1154;
+/// A truth-table value wider than its set (warning).
+inline constexpr int msg_value_too_wide = 1155;
+/// A module whose logic is only a symbolic state machine (warning).
+inline constexpr int msg_only_symbolic_machine = 1156;
+/// A section keyword taken by a directive whose ';' is missing (warning).
+inline constexpr int msg_keyword_taken_by_directive = 1157;
 
 /// One argument of a message: a text or a number. Either prints under %s
 /// and %d alike, so a message can never be given the wrong kind of value.
@@ -50,7 +56,7 @@ struct msg_arg {
     msg_arg(T n) : text(std::to_string(n)) {}
 };
 
-/// Reports message `number` (1000..1154) with its arguments. Ends the
+/// Reports message `number` (1000..1157) with its arguments. Ends the
 /// program when the error limit was already passed (exit 1, nothing
 /// printed) and after a fatal message (exit 2); after the 11th error the
 /// rest of the input is fetched and dropped.

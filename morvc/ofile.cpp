@@ -112,3 +112,17 @@ void remove_stale_file(const std::string& name) {
     struct stat st {};
     if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(native.c_str());
 }
+
+void remove_stale_module_outputs(morvc_run& run) {
+    driver_state& d = run.driver;
+    if (d.module == nullptr) return;
+    module_record& m = *d.module;
+    for (module_output* out : {&m.pla, &m.aux_pla, &m.extra_pla, &m.state_machine, &m.netlist}) {
+        output_drop(*out);
+        if (out->name.empty() || input_named_by(run, out->name) != nullptr) continue;
+        bool finished = false;
+        for (const output_file& f : d.finished)
+            finished = finished || names_same_file(f.path(), out->name);
+        if (!finished) remove_stale_file(out->name);
+    }
+}

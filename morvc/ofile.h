@@ -80,3 +80,9 @@ void output_delete(module_output& out);
 /// Removes a regular file of that name (a file an earlier run left that
 /// this run will not make true); special files and directories stay.
 void remove_stale_file(const std::string& name);
+/// The module's generated files (PLA, auxiliary and transition PLAs,
+/// state-machine and netlist files) when it ends without them, after an
+/// error: each open one is dropped, and a file of its name that an earlier
+/// run left is removed, unless the run reads it or an earlier module of
+/// this run finished it.
+void remove_stale_module_outputs(morvc_run& run);

@@ -169,6 +169,9 @@ void write_module_outputs(morvc_run& run) {
         pla* only = onset ? onset.get() : onoffset.get();
         if (only == nullptr) {
             compiler_message(run, 1095);
+            // Its PLA has no columns: the optimiser has nothing to take.
+            if (transitions)
+                compiler_message(run, msg_only_symbolic_machine, {m.name, m.extra_pla.name});
             // pla_new refuses a PLA without inputs and outputs.
             empty.reset(new pla{});
             only = empty.get();

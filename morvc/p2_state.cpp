@@ -115,6 +115,24 @@ void skip_to_keyword(morvc_run& run) {
     }
 }
 
+// A keyword where the parse goes on after a faulty state: the next state
+// or reset, the next section, the module's END.
+bool begins_next_part(const morvc_run& run) {
+    if (run.tok.code != token_code::keyword) return false;
+    return run.tok.keyword == keyword_id::state || run.tok.keyword == keyword_id::async_reset ||
+           run.tok.keyword == keyword_id::sync_reset || keyword_begins_section(run.tok.keyword);
+}
+
+// Passes the statement over up to its ';', but never past a keyword that
+// begins the next part (a state whose transition is missing ends right
+// before END).
+void skip_statement(morvc_run& run) {
+    while (run.tok.code != token_code::semicolon && run.tok.code != token_code::end_of_input &&
+           !begins_next_part(run)) {
+        next_token(run);
+    }
+}
+
 bool is_plain_set(const value_node& node) {
     return node.kind == node_kind::set && node.left == nullptr && node.right == nullptr;
 }
@@ -152,6 +170,12 @@ value_node* as_register_set(morvc_run& run, value_node* reg) {
 }
 
 // A value of the present-state register's width.
+// A value whose reading reported an error (an undefined state name, 1031
+// or 1093) has no width of its own: no 1060 follows its message.
+bool value_was_read(const morvc_run& run, const value_node& value, int errors_before) {
+    return value.kind != node_kind::undefined && run.error_count == errors_before;
+}
+
 value_node* widened(morvc_run& run, const diagram& d, value_node* value) {
     if (d.symbolic || is_plain_set(*value)) return value;
     return widen_to_set(run, value, width_of(*d.present));
@@ -372,7 +396,9 @@ void parse_target(morvc_run& run, diagram& d, value_node* from, value_node* guar
                   bool plain_goto) {
     if (!plain_goto && is_keyword(run, keyword_id::goto_)) next_token(run);
     run.expr_context = d.symbolic ? ctx_signal_only : ctx_evaluate;
+    const int errors = run.error_count;
     value_node* to = parse_expression(run);
+    const bool readable = value_was_read(run, *to, errors);
     if (is_keyword(run, keyword_id::with)) {
         next_token(run);
         if (d.symbolic) {
@@ -387,7 +413,7 @@ void parse_target(morvc_run& run, diagram& d, value_node* from, value_node* guar
     skip_semicolons(run);
     to = widened(run, d, to);
     // A target of another width cannot be mapped onto the bits.
-    if (d.symbolic || check_assignment_shape(run, d.next, to, assign_plain) == 0) {
+    if (d.symbolic || (readable && check_assignment_shape(run, d.next, to, assign_plain) == 0)) {
         emit_transition(run, d, from, guard, to);
     }
     value_node_release(to);
@@ -460,13 +486,15 @@ void parse_case(morvc_run& run, diagram& d, value_node* from, value_node* outer)
 void parse_state(morvc_run& run, diagram& d) {
     next_token(run);
     run.expr_context = d.symbolic ? ctx_signal_only : ctx_evaluate;
+    const int errors = run.error_count;
     value_node* value = parse_expression(run);
+    const bool readable = value_was_read(run, *value, errors);
     expect_token(run, token_code::colon, msg_colon_expected);
     if (d.symbolic) {
         parse_equation_block(run, equations_of_state, value, nullptr, nullptr);
     } else {
         value = widened(run, d, value);
-        check_assignment_shape(run, d.next, value, assign_plain);
+        if (readable) check_assignment_shape(run, d.next, value, assign_plain);
         parse_equation_block(run, equations_of_state, d.present, value, nullptr);
     }
     if (run.tok.code != token_code::keyword) {
@@ -481,7 +509,7 @@ void parse_state(morvc_run& run, diagram& d) {
         parse_case(run, d, value, nullptr);
     } else {
         compiler_message(run, 1051);
-        skip_to_token(run, token_code::semicolon);
+        skip_statement(run);
     }
     skip_semicolons(run);
     value_node_release(value);

@@ -48,6 +48,18 @@ value_node* widen_value(morvc_run& run, value_node* value, const value_node* hea
     return widen_to_set(run, value, set_width(header));
 }
 
+// A number wider than its set keeps only its low bits when the set takes
+// it, so rows 8 to 15 of a table on three inputs would act as rows 0 to 7:
+// warned, naming the value.
+void warn_if_too_wide(morvc_run& run, const value_node* value, const value_node* set) {
+    if (value == nullptr || set == nullptr || value->kind != node_kind::number ||
+        !node_is_leaf(*value))
+        return;
+    const int width = set_width(set);
+    if (width >= 32 || (value->number.value >> width) == 0) return;
+    compiler_message(run, msg_value_too_wide, {value->number.value, width, width});
+}
+
 // The header: input set, then the registered and combinational outputs;
 // either output set may be none.
 struct table_header {
@@ -144,12 +156,14 @@ bool parse_row_part(morvc_run& run, token_code mark, const value_node* outputs, 
     next_token(run);
     run.expr_context = ctx_evaluate;
     value = parse_expression(run);
+    warn_if_too_wide(run, value, outputs);
     return true;
 }
 
 void parse_truth_table_row(morvc_run& run, const table_header& h) {
     run.expr_context = ctx_evaluate;
     value_node* inputs = parse_expression(run);
+    warn_if_too_wide(run, inputs, h.inputs);
     check_assignment_shape(run, h.inputs, inputs, assign_plain);
     // The guard is Boolean logic over the input signals.
     run.expr_context = ctx_equation;

@@ -70,6 +70,8 @@ morvc_run* unfinished_run = nullptr;
 
 void remove_stale_catalogue() {
     if (unfinished_run == nullptr) return;
+    // The module being compiled leaves none of its generated files.
+    remove_stale_module_outputs(*unfinished_run);
     const driver_state& d = unfinished_run->driver;
     for (const module_output* out : {&d.catalogue, &d.batch}) {
         // A file the run reads is never removed (its refusal ended the run).
@@ -652,4 +654,21 @@ void release_module(morvc_run& run) {
         output_drop(*out);
     }
     d.module.reset();
+}
+
+bool keyword_begins_section(keyword_id id) {
+    switch (id) {
+    case keyword_id::declarations:
+    case keyword_id::end:
+    case keyword_id::equations:
+    case keyword_id::fuses:
+    case keyword_id::module:
+    case keyword_id::state_diagram:
+    case keyword_id::test_vectors:
+    case keyword_id::trace:
+    case keyword_id::truth_table:
+    case keyword_id::xor_factor:
+    case keyword_id::xor_factors: return true;
+    default: return false;
+    }
 }

@@ -12,6 +12,7 @@
 #include "msg.h"
 #include "platform.h"
 #include "run.h"
+#include "sections.h"
 #include "stack.h"
 #include "symbol.h"
 #include "token.h"
@@ -128,6 +129,21 @@ const_target const_target_of(morvc_run& run, symbol& sym) {
     }
 }
 
+// A section keyword where a directive's ';' belongs goes with the
+// directive, and its section with it: said plainly beside the 1026.
+bool is_section_keyword(const morvc_run& run) {
+    return run.tok.code == token_code::keyword && keyword_begins_section(run.tok.keyword);
+}
+
+// The ';' that ends @CONST, @EXPR and @RADIX; true when it is there.
+bool directive_ended(morvc_run& run, const char* directive) {
+    if (run.tok.code == token_code::semicolon) return true;
+    compiler_message(run, 1026);
+    if (is_section_keyword(run))
+        compiler_message(run, msg_keyword_taken_by_directive, {run.tok.ident, directive});
+    return false;
+}
+
 void directive_const(morvc_run& run) {
     next_token(run);
     const_target target = const_target::refused;
@@ -149,7 +165,7 @@ void directive_const(morvc_run& run) {
     sym.kind = symbol_kind::label;
     sym.value = value;
     value_node_release(old);
-    if (run.tok.code != token_code::semicolon) compiler_message(run, 1026);
+    directive_ended(run, "CONST");
 }
 
 // The value in the current radix ('0'-'9', then 'A'...), with a '0' in
@@ -178,8 +194,7 @@ void directive_expr(morvc_run& run) {
     run.expr_context = ctx_evaluate;
     value_node* value = parse_expression(run);
     run.expr_context = saved;
-    const bool ended = run.tok.code == token_code::semicolon;
-    if (!ended) compiler_message(run, 1026);
+    const bool ended = directive_ended(run, "EXPR");
     const bool numeric = is_number_leaf(value);
     if (ended && !numeric) compiler_message(run, 1040);
     if (ended && numeric) {
@@ -209,7 +224,7 @@ void directive_radix(morvc_run& run) {
         } else {
             compiler_message(run, 1079, {radix});
         }
-        if (run.tok.code != token_code::semicolon) compiler_message(run, 1026);
+        directive_ended(run, "RADIX");
     }
     value_node_release(value);
 }

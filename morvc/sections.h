@@ -11,6 +11,12 @@
 struct morvc_run;
 struct pla;
 struct value_node;
+enum class keyword_id : int;
+
+/// True for a keyword that begins a section of a module or ends it:
+/// DECLARATIONS, EQUATIONS, XOR_FACTOR(S), STATE_DIAGRAM, TRUTH_TABLE,
+/// FUSES, TEST_VECTORS, TRACE, END and MODULE.
+[[nodiscard]] bool keyword_begins_section(keyword_id id);
 
 /// The declarations (after the module header, and after DECLARATIONS);
 /// returns at the first keyword that does not begin a declaration.

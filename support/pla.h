@@ -129,10 +129,12 @@ struct pla {
     std::optional<std::string> device, jedecfile, fusefile, vectorfile, auxpla, onehotpla, module,
         state;
 
-    std::vector<std::string> in_plane;      ///< '0', '1', '-' per input column
-    std::vector<std::string> out_plane;     ///< '1', '0', '-', '~' per output column
-    std::optional<std::string> phase;       ///< ".phase": '1' keep, '0' complement
-    std::optional<std::string> hash_phase;  ///< "#.phase", never written
+    std::vector<std::string> in_plane;   ///< '0', '1', '-' per input column
+    std::vector<std::string> out_plane;  ///< '1', '0', '-', '~' per output column
+    std::optional<std::string> phase;    ///< ".phase": '1' keep, '0' complement
+    /// "#.phase": the phase the covers stand in ('0': the output's
+    /// complement), as the minimiser writes it.
+    std::optional<std::string> hash_phase;
     /// "#$ TITLE" and "#$ PROPERTY" lines, each ended by a newline.
     std::optional<std::string> title, property;
 
@@ -221,5 +223,7 @@ void pla_drop_empty_terms(pla& p);
 /// Recounts the usage counts of every input and output (prints one dot).
 void pla_count_literals(pla& p);
 /// Applies the "#.phase" string to the output polarities: for every output
-/// whose character is '0', polarity 0 or 2 becomes 1 and 1 becomes 0.
+/// whose character is '0', polarity 0 or 2 becomes 1 and 1 becomes 0. A PLA
+/// without ".ob" names its outputs as merge_PLA does first. The string is
+/// then dropped: the polarities tell the phase.
 void pla_apply_phase(pla& p);

@@ -293,6 +293,18 @@ TEST_F(pla_test, apply_phase) {
     EXPECT_EQ((*p->out_signals)[1].polarity, pla_pol_none);
     EXPECT_EQ((*p->out_signals)[2].polarity, pla_pol_minus);
     EXPECT_EQ((*p->out_signals)[3].polarity, pla_pol_minus);
+    EXPECT_FALSE(p->hash_phase) << "applied, the phase is dropped";
+    // Without ".ob" the outputs get the names the merge gives them, so an
+    // output in negative phase still carries its inversion.
+    pla_handle q = pla_new(1, 2, 0, 0, 1);
+    q->out_signals.reset();
+    q->hash_phase = "01";
+    pla_apply_phase(*q);
+    ASSERT_TRUE(q->out_signals);
+    EXPECT_EQ((*q->out_signals)[0].name, "out0");
+    EXPECT_EQ((*q->out_signals)[0].polarity, pla_pol_minus);
+    EXPECT_EQ((*q->out_signals)[1].name, "out1");
+    EXPECT_EQ((*q->out_signals)[1].polarity, pla_pol_none);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ void check_cover(const pla& p) {
     if (p.in_signals) check_names(*p.in_signals, "an input name");
     if (p.out_signals) check_names(*p.out_signals, "an output name");
     check_text(p.phase, "the phase");
+    check_text(p.hash_phase, "the #.phase text");
     for (int t = 0; t < p.terms; ++t) {
         check_text(p.in_plane[static_cast<std::size_t>(t)], "the input plane");
         check_text(p.out_plane[static_cast<std::size_t>(t)], "the output plane");
@@ -124,6 +125,8 @@ void check_cover_shape(const pla& p) {
     SUITE_CHECK(!p.in_signals || all_one_word_or_unnamed(*p.in_signals), "pla");
     SUITE_CHECK(!p.out_signals || all_one_word_or_unnamed(*p.out_signals), "pla");
     SUITE_CHECK(!p.phase || p.phase->size() == static_cast<std::size_t>(p.outputs), "pla");
+    SUITE_CHECK(!p.hash_phase || p.hash_phase->size() == static_cast<std::size_t>(p.outputs),
+                "pla");
     for (int t = 0; t < p.terms; ++t) {
         SUITE_CHECK(
             p.in_plane[static_cast<std::size_t>(t)].size() == static_cast<std::size_t>(p.inputs),
@@ -366,6 +369,9 @@ void pla_write(std::FILE* stream, pla& p) {
     if (p.in_signals) write_signal_line(stream, ".ilb", *p.in_signals, false);
     if (p.out_signals) write_signal_line(stream, ".ob", *p.out_signals, true);
     if (p.phase) crypt_printf(stream, ".phase %s\n", p.phase->c_str());
+    // The phase the covers stand in (a minimiser's result), so that no
+    // output's complement is read back as the output.
+    if (p.hash_phase) crypt_printf(stream, "#.phase %s\n", p.hash_phase->c_str());
     crypt_printf(stream, ".p %d\n", p.terms);
     bool zeros_as_tilde = p.type == pla_type_f || p.type == pla_type_fd;
     for (int t = 0; t < p.terms; ++t) {
@@ -545,12 +551,23 @@ void pla_count_literals(pla& p) {
 }
 
 void pla_apply_phase(pla& p) {
-    if (!p.hash_phase || !p.out_signals) return;
-    for (std::size_t k = 0; k < p.out_signals->size() && k < p.hash_phase->size(); ++k) {
+    if (!p.hash_phase) return;
+    const bool negative = p.hash_phase->find('0') != std::string::npos;
+    // A PLA without ".ob" gets the names the merge gives unnamed columns,
+    // so that its outputs can carry their polarities.
+    if (negative && !p.out_signals && p.outputs > 0) {
+        p.out_signals.emplace(static_cast<std::size_t>(p.outputs));
+        for (int k = 0; k < p.outputs; ++k)
+            (*p.out_signals)[static_cast<std::size_t>(k)].name = pla_column_name(true, k);
+    }
+    for (std::size_t k = 0; p.out_signals && k < p.out_signals->size() && k < p.hash_phase->size();
+         ++k) {
         if ((*p.hash_phase)[k] != '0') continue;
         int& pol = (*p.out_signals)[k].polarity;
         pol = pol == pla_pol_minus ? pla_pol_none : pla_pol_minus;
     }
+    // Applied: the covers now stand in the phase the polarities tell.
+    p.hash_phase.reset();
 }
 
 std::string pla_column_name(bool output, int column) {

@@ -68,6 +68,7 @@ TEST_F(pla_write_test, writes_the_whole_file) {
               ".ilb clk q.Q.X1 e:5\n"
               ".ob q.D- r.OE+:15\n"
               ".phase 11\n"
+              "#.phase 10\n"
               ".p 3\n"
               "010 10\n"
               "1-- 01\n"
@@ -115,7 +116,7 @@ TEST_F(pla_write_test, read_write_read_gives_the_same_pla) {
     EXPECT_EQ(b->module, a->module);
     EXPECT_EQ(b->state, a->state);
     EXPECT_EQ(b->auxpla, a->auxpla);
-    EXPECT_FALSE(b->hash_phase);
+    EXPECT_EQ(b->hash_phase, a->hash_phase) << "the phase the covers stand in is kept";
     for (int t = 0; t < a->terms; ++t) {
         EXPECT_EQ(b->in_plane[t], a->in_plane[t]);
         EXPECT_EQ(b->out_plane[t], a->out_plane[t]);

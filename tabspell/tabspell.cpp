@@ -303,11 +303,20 @@ int tabspell_main(int argc, char** argv) {
         file_handle input(files.input);
         p = pla_read(input.get(), files.input_name);
     }
+    // A minimiser's result stands for an output's complement where its
+    // "#.phase" holds a 0: the output's polarity tells it from now on.
+    pla_apply_phase(*p);
     std::vector<std::string> read_names{files.input_name};
     merge_named_pla(p, p->auxpla, "Merging PLA file: '%s'\n", "Could not open input file '%s'\n",
                     read_names);
     merge_named_pla(p, p->onehotpla, "Merging onehot file: '%s'\n",
                     "Could not open input file '%s'.\n", read_names);
+    // An empty or foreign file reads as a PLA without columns: there is no
+    // equation to write, and an empty equation file is no result.
+    if (p->inputs == 0 && p->outputs == 0) {
+        msg_report(msg_fatal, 8013, "PLA file '%s' holds no logic: no inputs and no outputs\n",
+                   files.input_name.c_str());
+    }
     // Every writer names the columns; a PLA without .ilb or .ob has none.
     if ((p->inputs > 0 && !p->in_signals) || (p->outputs > 0 && !p->out_signals)) {
         msg_report(msg_fatal, 8012,
@@ -334,6 +343,9 @@ int tabspell_main(int argc, char** argv) {
 
     build_output_order(run, *p);
     const bool written = tabspell_write_sections(run, *p);
+    // A run stopped before it wrote anything (8011 comes before the first
+    // line) leaves a file of the name as it was.
+    if (!written && run.eqn.empty() && run.pin.empty()) return finish(1);
     bool saved = write_file(output, run.eqn, files.output_name);
     saved = write_file(pin, run.pin, files.pin_name) && saved;
     p.reset();

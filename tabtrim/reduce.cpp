@@ -3,8 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
-
-#include <sys/stat.h>
+#include <utility>
 
 #include "msg.h"
 #include "platform.h"
@@ -62,17 +61,15 @@ void compress_to_output(tabtrim_state& run, const char* result_format, bool name
     std::string temp = minimised_to_temp(run);
     msg_report(msg_plain, 0, "Compressing PLA...\n");
     pla_handle p = read_pla_file(run, temp, 2016);
+    settle_phase(*p);
     pla_join_terms(*p);
+    keep_output_pla(run, *p, 2017);
     if (name_program) msg_report(msg_plain, 0, result_format, "TABTRIM", run.output.c_str());
     else msg_report(msg_plain, 0, result_format, run.output.c_str());
-    write_pla_file(run, result_file(run), *p, 2017);
 }
 
-// A device, pipe or other special file: a file renamed over it would
-// replace it, so it is written in place.
-bool is_special_file(const std::string& native) {
-    struct stat st {};
-    return ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+bool has_negative_output(const pla& p) {
+    return p.hash_phase && p.hash_phase->find('0') != std::string::npos;
 }
 
 std::vector<std::string> with_strategy(std::vector<std::string> args, bool exact) {
@@ -81,6 +78,26 @@ std::vector<std::string> with_strategy(std::vector<std::string> args, bool exact
 }
 
 }  // namespace
+
+void settle_phase(pla& p) {
+    if (has_negative_output(p) && (p.type == pla_type_fr || p.type == pla_type_fdr)) {
+        // Both sets are there: they change places.
+        for (std::size_t k = 0; k < p.hash_phase->size(); ++k) {
+            if ((*p.hash_phase)[k] != '0') continue;
+            for (int t = 0; t < p.terms; ++t) {
+                char& c = p.out_plane[static_cast<std::size_t>(t)][k];
+                c = c == '1' ? '0' : c == '0' ? '1' : c == '4' ? '3' : c == '3' ? '4' : c;
+            }
+            if (p.out_signals) {
+                pla_signal& s = (*p.out_signals)[k];
+                std::swap(s.usage, s.usage_zero);
+            }
+        }
+        p.hash_phase.reset();
+        return;
+    }
+    pla_apply_phase(p);
+}
 
 int run_minimiser(tabtrim_state& run, const std::vector<std::string>& args) {
     std::vector<std::string> argv{program_name};
@@ -110,61 +127,33 @@ std::string minimiser_output(const tabtrim_state& run) {
 }
 
 void replace_file(const tabtrim_state& run, const std::string& from, const std::string& to) {
-    const std::string native_from = platform_native_path(from);
-    const std::string native_to = platform_native_path(to);
-    // rename() replaces `to` in one step; across file systems the file is
-    // copied beside `to` and moved into place once whole, and into a
-    // special file it is copied.
-    const bool special = is_special_file(native_to);
-    if (!special && std::rename(native_from.c_str(), native_to.c_str()) == 0) return;
-    bool moved = false;
-    if (special || errno == EXDEV) {
-        if (std::FILE* in = std::fopen(native_from.c_str(), "rb")) {
-            output_file out(to);
-            bool ok = out.is_open();
-            char buf[1 << 14];
-            std::size_t n;
-            while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
-                ok = std::fwrite(buf, 1, n, out.stream()) == n;
-            ok = ok && !std::ferror(in);
-            std::fclose(in);
-            moved = ok && out.commit();
-        }
-        if (moved) remove_file(from);
-    }
-    if (!moved) {
+    // Both lie in the working directory: rename() replaces `to` in one step.
+    if (std::rename(platform_native_path(from).c_str(), platform_native_path(to).c_str()) != 0) {
         msg_report(msg_fatal, 2041, "Could not rename '%s' to '%s'.\n",
                    shown_name(run, from).c_str(), shown_name(run, to).c_str());
-    }
-}
-
-const std::string& result_file(const tabtrim_state& run) { return run.results.front().first; }
-
-void put_results_in_place(const tabtrim_state& run) {
-    std::vector<std::pair<std::string, std::string>> moves;
-    moves.reserve(run.results.size());
-    for (const auto& [from, to] : run.results)
-        moves.emplace_back(platform_native_path(from), platform_native_path(to));
-    for (std::size_t k = 0; k < moves.size(); ++k) {
-        if (is_special_file(moves[k].second) ||
-            std::rename(moves[k].first.c_str(), moves[k].second.c_str()) != 0) {
-            replace_file(run, run.results[k].first, run.results[k].second);
-        }
     }
 }
 
 void reduce_none(tabtrim_state& run) {
     msg_report(msg_plain, 0, "No Reduction\n");
     pla_handle p = read_pla_file(run, run.input, 2009);
-    write_pla_file(run, result_file(run), *p, 2010);
+    settle_phase(*p);
+    keep_output_pla(run, *p, 2010);
     msg_report(msg_plain, 0, "Results in '%s'.\n", run.output.c_str());
 }
 
 void reduce_group_fixed(tabtrim_state& run, bool exact) {
     msg_report(msg_plain, 0, exact ? "Group Reduction (Exact)...\n" : "Group Reduction...\n");
     run_minimiser(run, with_strategy({"-DPLA", minimiser_input(run)}, exact));
-    // crelo1 wrote into the working directory: the result always moves.
-    replace_file(run, minimiser_output(run), result_file(run));
+    // crelo1's result as it stands, unless an output is in negative phase.
+    const std::string result = minimiser_output(run);
+    pla_handle p = read_pla_file(run, result, 2041);
+    if (has_negative_output(*p)) {
+        settle_phase(*p);
+        keep_output_pla(run, *p, 2041);
+    } else {
+        keep_output_file(run, result, run.output, 2041);
+    }
     msg_report(msg_plain, 0, "Group results in '%s'.\n", run.output.c_str());
 }
 
@@ -174,10 +163,10 @@ void reduce_group_choose(tabtrim_state& run, bool exact) {
     run_minimiser(run, with_strategy({"-Dopo", minimiser_input(run)}, exact));
     std::string temp = minimised_to_temp(run);
     pla_handle p = read_pla_file(run, temp, 2013);
-    msg_report(msg_plain, 0, "Group results in '%s'.\n", run.output.c_str());
-    pla_apply_phase(*p);
+    settle_phase(*p);
     pla_join_terms(*p);
-    write_pla_file(run, result_file(run), *p, 2014);
+    keep_output_pla(run, *p, 2014);
+    msg_report(msg_plain, 0, "Group results in '%s'.\n", run.output.c_str());
 }
 
 void reduce_bypin_fixed(tabtrim_state& run, bool exact) {
@@ -195,17 +184,14 @@ void reduce_bypin_choose(tabtrim_state& run, bool exact) {
 }
 
 void write_blif(tabtrim_state& run, bool has_aux) {
-    // Each BLIF is made from a copy in the working directory and kept there
-    // as a result that goes where crelo1 puts it: beside its PLA.
-    run.results.clear();
+    // Each BLIF is made from a copy in the working directory and kept as a
+    // result that goes where crelo1 puts it: beside its PLA.
     auto blif_of = [&](const std::string& pla_path, int number, const char* text) {
         std::string copy = work_copy(run, pla_path, number, text);
         run_minimiser(run, {"-Dsof", "-oblif", copy});
-        std::string kept = work_path(run, "blif$$" + std::to_string(run.results.size()));
-        replace_file(run, work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)),
-                     kept);
-        run.results.emplace_back(std::move(kept),
-                                 minimiser_output_name(pla_path, minimiser_output_kind::blif));
+        keep_output_file(run,
+                         work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)),
+                         minimiser_output_name(pla_path, minimiser_output_kind::blif), 2041);
         remove_file(work_path(run, copy));
     };
     blif_of(run.input, 2006, "Can't open input file '%s'.\n");
@@ -236,7 +222,7 @@ void reduce_dt(tabtrim_state& run) {
     remove_file(work_path(run, both_in));
 
     msg_report(msg_plain, 0, "Selecting flip flops");
-    dt_select(run, temp, work_path(run, both_out), result_file(run));
+    dt_select(run, temp, work_path(run, both_out));
     remove_file(work_path(run, both_out));
 }
 
@@ -328,8 +314,8 @@ void dt_merge(const tabtrim_state& run, const std::string& on, const std::string
     write_pla_file(run, target, *merged, 2035);
 }
 
-void dt_select(const tabtrim_state& run, const std::string& base_path,
-               const std::string& converted_path, const std::string& output) {
+void dt_select(tabtrim_state& run, const std::string& base_path,
+               const std::string& converted_path) {
     msg_putc('.');
     pla_handle base = read_pla_file(run, base_path, 2038);
     pla_handle conv = read_pla_file(run, converted_path, 2039);
@@ -361,7 +347,7 @@ void dt_select(const tabtrim_state& run, const std::string& base_path,
     conv.reset();
     pla_drop_empty_terms(*merged);
     pla_join_terms(*merged);
-    write_pla_file(run, output, *merged, 2040);
+    keep_output_pla(run, *merged, 2040);
 }
 
 int dt_converted_better(const pla& base, const pla& converted, int j) {

@@ -31,16 +31,16 @@ const std::string& minimiser_input(tabtrim_state& run);
 /// The path of the file crelo1 writes for the current input.
 [[nodiscard]] std::string minimiser_output(const tabtrim_state& run);
 
-/// Moves the file `from` to `to`, replacing what `to` held only once the
-/// whole file is there. Fatal Error 2041 when it cannot be moved.
+/// Moves the working file `from` to the working file `to`, replacing it.
+/// Fatal Error 2041 when it cannot be moved.
 void replace_file(const tabtrim_state& run, const std::string& from, const std::string& to);
 
-/// The working file the strategies write the output PLA to.
-[[nodiscard]] const std::string& result_file(const tabtrim_state& run);
-/// Moves every result to its final name. Everything that takes memory is
-/// done first, so no allocation can fail once one is in place (unless the
-/// working directory lies on another file system: each is copied then).
-void put_results_in_place(const tabtrim_state& run);
+/// A minimiser's result whose "#.phase" marks outputs in negative phase
+/// stands for their complements there; it is put back into the form every
+/// reader of the flow takes: with both sets (types fr, fdr) an output's
+/// ON-set and OFF-set change places, otherwise its polarity mark turns
+/// (pla_apply_phase). The "#.phase" string is then dropped.
+void settle_phase(pla& p);
 
 void reduce_none(tabtrim_state& run);
 void reduce_group_fixed(tabtrim_state& run, bool exact);
@@ -71,10 +71,8 @@ void keep_phase(pla& p, char mark);
 void dt_merge(const tabtrim_state& run, const std::string& on, const std::string& off,
               const std::string& target);
 /// Per output the base or the converted form, whichever needs fewer terms
-/// (a tie keeps the base), merged into `output` (the messages name the
-/// run's output).
-void dt_select(const tabtrim_state& run, const std::string& base, const std::string& converted,
-               const std::string& output);
+/// (a tie keeps the base), merged as the run's output PLA.
+void dt_select(tabtrim_state& run, const std::string& base, const std::string& converted);
 /// 1 when output `j` of `base` is a D or T flip-flop and the converted
 /// form needs strictly fewer terms, else 0.
 [[nodiscard]] int dt_converted_better(const pla& base, const pla& converted, int j);

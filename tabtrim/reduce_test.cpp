@@ -183,6 +183,76 @@ TEST(strategies, report_each_step_and_the_result) {
     }
 }
 
+// A result that cannot be written is reported under the user's name
+// before anything claims it (issue 40: "Group results in" used to come
+// first, then the working file's rename failed).
+TEST(strategies, an_output_that_cannot_be_written_fails_before_its_result_line) {
+    const struct {
+        lines reduce;
+        const char* message;
+    } cases[] = {
+        {{"none"}, "Fatal Error 2010: Can't open output file 'missing/x.tt2'.\n"},
+        {{"group", "fixed"}, "Fatal Error 2041: Can't open output file 'missing/x.tt2'.\n"},
+        {{"group", "choose"}, "Fatal Error 2014: Can't open output file 'missing/x.tt2'.\n"},
+        {{"bypin", "fixed"}, "Fatal Error 2017: Can't open output file 'missing/x.tt2'.\n"},
+        {{"bypin", "choose"}, "Fatal Error 2017: Can't open output file 'missing/x.tt2'.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        scratch s("unwritable");
+        write_scrambled(s.work("m.tt1"), module_text());
+        lines args{"m", "-o", "missing/x.tt2", "-reduce"};
+        args.insert(args.end(), c.reduce.begin(), c.reduce.end());
+        run_result r = s.tabtrim(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("results in"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Results in"), std::string::npos) << r.out;
+        EXPECT_EQ(entries(s.path("work")), lines{"m.tt1"});
+        EXPECT_EQ(entries(s.path("tmp")), lines{});
+    }
+}
+
+// An output of a minimiser's result in negative phase ("#.phase" 0) is its
+// complement: the result is put back as the output, the phase dropped.
+TEST(settle_phase, turns_an_output_back_by_its_polarity_or_its_two_sets) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* outputs;  // the .ob names with their polarity marks
+        lines rows;
+    } cases[] = {
+        {"an ON-set: the polarity turns",
+         ".i 1\n.o 2\n.ob w x-\n#.phase 00\n.p 1\n1 11\n.e\n",
+         "w- x",
+         {"1 11"}},
+        {"no names: named to carry it",
+         ".i 1\n.o 2\n#.phase 01\n.p 1\n1 11\n.e\n",
+         "out0- out1",
+         {"1 11"}},
+        {"both sets: they change places",
+         ".i 1\n.o 2\n.type fr\n.ob w x\n#.phase 01\n.p 2\n1 11\n0 00\n.e\n",
+         "w x",
+         {"1 01", "0 10"}},
+        {"every output positive: nothing changes",
+         ".i 1\n.o 1\n.ob w\n#.phase 1\n.p 1\n1 1\n.e\n",
+         "w",
+         {"1 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pla_testing::temp_file f = pla_testing::scrambled(c.text);
+        pla_handle p = pla_read(f.get(), "r.tt2");
+        settle_phase(*p);
+        EXPECT_FALSE(p->hash_phase);
+        std::string names;
+        for (const pla_signal& o : *p->out_signals)
+            names += (names.empty() ? "" : " ") + o.name + (o.polarity == pla_pol_minus ? "-" : "");
+        EXPECT_EQ(names, c.outputs);
+        EXPECT_EQ(rows_of(*p), c.rows);
+    }
+}
+
 TEST(run_minimiser, a_failed_crelo1_is_fatal_and_leaves_no_output) {
     scratch s("fails");
     write_scrambled(s.work("m.tt1"), module_text());

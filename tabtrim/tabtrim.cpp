@@ -22,8 +22,6 @@ constexpr const char* maker_notice = suite_maker_notice;
 
 // The working pair: the prepared PLA and what crelo1 makes of it.
 constexpr const char* prepared_name = "tabtrim.tt1";
-// The output PLA until the run puts it in place.
-constexpr const char* result_name = "result$$.tt2";
 
 // Help text, printed line by line; the first line names the program.
 constexpr const char* usage_first = "Usage: %s [-i] input_file[.tt1] [options]\n";
@@ -87,6 +85,19 @@ void read_records(tabtrim_state& run) {
     if (f == nullptr)
         msg_report(msg_fatal, 2003, "Can't open input file '%s'.\n", run.input.c_str());
     pla_handle p = pla_read_comments(f, run.input);
+    // The compiler writes a module whose only logic is a symbolic state
+    // machine as a PLA without columns that names the transition matrix:
+    // that matrix is for the fitter, and there is nothing to optimise.
+    if (p->onehotpla && !p->onehotpla->empty()) {
+        std::rewind(f);
+        pla_handle whole = pla_read(f, run.input);
+        if (whole->inputs == 0 && whole->outputs == 0) {
+            msg_report(msg_fatal, 2042,
+                       "'%s' is only a symbolic state machine: its transitions are in '%s', "
+                       "which needs the fitter.\n",
+                       run.input.c_str(), p->onehotpla->c_str());
+        }
+    }
     std::fclose(f);
     const std::string device = p->device.value_or("");
     bool fpla = !device.empty() && strncmp_nocase(device, "FPGA", 4) != 0 &&
@@ -143,6 +154,9 @@ void merge_auxiliary(tabtrim_state& run) {
     msg_report(msg_plain, 0, "Merging '%s' and '%s'.\n", shown_name(run, minimised).c_str(),
                run.aux.c_str());
     pla_handle first = read_pla_file(run, minimised, 2006);
+    // The auxiliary PLA's terms are the outputs' own: the outputs first
+    // stand in their own phase again.
+    settle_phase(*first);
     pla_handle aux = read_pla_file(run, run.aux, 2007, "Can't open aux_pla file '%s'.\n");
     // The result no longer names the auxiliary file.
     first->auxpla = "";
@@ -233,7 +247,6 @@ int tabtrim_main(int argc, char** argv) {
     }
 
     work_start(run);
-    run.results.emplace_back(work_path(run, result_name), run.output);
     if (run.blif) {
         write_blif(run, run.has_aux);
     } else {
@@ -319,6 +332,8 @@ pla_handle tabtrim_merge_pla(const pla* a, const pla* b) {
             copy_signal((*r->out_signals)[k], (*a->out_signals)[k]);
     }
     if (a->phase) *r->phase = *a->phase;
+    // The phase a's covers stand in: the don't cares hold in either.
+    r->hash_phase = a->hash_phase;
     for (std::size_t k = 0; k < a->pin_signals.size(); ++k)
         copy_signal(r->pin_signals[k], a->pin_signals[k], false);
     for (std::size_t k = 0; k < a->node_signals.size(); ++k)

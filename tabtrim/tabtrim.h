@@ -45,10 +45,14 @@ struct tabtrim_state {
     bool echo = false;    ///< print every crelo1 command line (--a)
     bool silent = false;  ///< hand "-silent" to crelo1
 
-    /// The final outputs, made in `work` and put in place when the run ends:
-    /// each working file with its final name. The strategies write the
-    /// output PLA to the first.
-    std::vector<std::pair<std::string, std::string>> results;
+    /// The final outputs, each written beside its final name before any
+    /// message claims it, and put in place when the run ends; with the
+    /// number of the fatal message a failure to put it there gives.
+    struct kept_output {
+        output_file file;
+        int number = 0;
+    };
+    std::vector<kept_output> results;
 
     std::int64_t start_time = 0;
     work_dir work;

@@ -104,14 +104,65 @@ pla_handle read_pla_file(const tabtrim_state& run, const std::string& path, int 
     return pla_read(in.get(), shown_name(run, path));
 }
 
-void write_pla_file(const tabtrim_state& run, const std::string& path, pla& p, int number) {
-    output_file out(path);
-    const std::string shown = shown_name(run, path);
-    if (!out.is_open())
-        msg_report(msg_fatal, number, "Can't open output file '%s'.\n", shown.c_str());
+namespace {
+
+[[noreturn]] void cannot_write(int number, const std::string& shown, bool opened) {
+    msg_report(msg_fatal, number,
+               opened ? "Can't write output file '%s'.\n" : "Can't open output file '%s'.\n",
+               shown.c_str());
+    platform_exit(2);
+}
+
+// Writes `p` into `out`, opened on `path`, and finishes it (it then waits
+// beside its name for commit()).
+void write_finished(output_file& out, const std::string& path, pla& p, int number,
+                    const std::string& shown) {
+    if (!out.open(path)) cannot_write(number, shown, false);
     pla_write(out.stream(), p);
-    if (std::ferror(out.stream()) || !out.commit()) {
-        msg_report(msg_fatal, number, "Can't write output file '%s'.\n", shown.c_str());
+    if (std::ferror(out.stream()) || !out.finish()) cannot_write(number, shown, true);
+}
+
+// Room for one more kept output, made before the output is, so that an
+// output once written always reaches the list.
+tabtrim_state::kept_output& new_result(tabtrim_state& run, int number) {
+    run.results.emplace_back();
+    run.results.back().number = number;
+    return run.results.back();
+}
+
+}  // namespace
+
+void write_pla_file(const tabtrim_state& run, const std::string& path, pla& p, int number) {
+    output_file out;
+    const std::string shown = shown_name(run, path);
+    write_finished(out, path, p, number, shown);
+    if (!out.commit()) cannot_write(number, shown, true);
+}
+
+void keep_output_pla(tabtrim_state& run, pla& p, int number) {
+    tabtrim_state::kept_output& kept = new_result(run, number);
+    write_finished(kept.file, run.output, p, number, run.output);
+}
+
+void keep_output_file(tabtrim_state& run, const std::string& from, const std::string& final_name,
+                      int number) {
+    tabtrim_state::kept_output& kept = new_result(run, number);
+    file_handle in = open_for_reading(from);
+    if (!in)
+        msg_report(msg_fatal, number, "Can't open input file '%s'.\n",
+                   shown_name(run, from).c_str());
+    if (!kept.file.open(final_name)) cannot_write(number, final_name, false);
+    std::vector<char> buf(1 << 16);
+    bool ok = true;
+    std::size_t n;
+    while (ok && (n = std::fread(buf.data(), 1, buf.size(), in.get())) > 0)
+        ok = std::fwrite(buf.data(), 1, n, kept.file.stream()) == n;
+    if (!ok || std::ferror(in.get()) || !kept.file.finish()) cannot_write(number, final_name, true);
+}
+
+void put_results_in_place(tabtrim_state& run) {
+    for (tabtrim_state::kept_output& kept : run.results) {
+        if (!kept.file.commit()) cannot_write(kept.number, kept.file.path(), true);
     }
 }
 

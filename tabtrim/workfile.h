@@ -50,5 +50,16 @@ std::string work_copy(tabtrim_state& run, const std::string& source, int number,
 /// `number` when it cannot be opened or written.
 void write_pla_file(const tabtrim_state& run, const std::string& path, pla& p, int number);
 
+/// Writes `p` as the run's output PLA beside its final name, to be put in
+/// place when the run ends. Fatal Error `number` ("Can't open output file
+/// '%s'." or "Can't write output file '%s'.", with the output's name) when
+/// it cannot be written.
+void keep_output_pla(tabtrim_state& run, pla& p, int number);
+/// The working file `from` copied beside `final_name` in the same way.
+void keep_output_file(tabtrim_state& run, const std::string& from, const std::string& final_name,
+                      int number);
+/// Puts every kept output in place, in the order kept; Fatal Error (its
+/// number) "Can't write output file '%s'." when one cannot be.
+void put_results_in_place(tabtrim_state& run);
 /// Removes a file; a failure is ignored.
 void remove_file(const std::string& path);
