@@ -140,9 +140,16 @@ public:
         return bits_ < std::min(width, key_width) && size > (std::size_t{1} << bits_) / 2;
     }
 
+    /// True for a cube kept on the list of its own; a cube that takes a
+    /// '-' stays there.
+    [[nodiscard]] bool is_wide(const cube& c) const {
+        return std::popcount(key_of(c).dashes) > filed_dashes;
+    }
+
     void add(cube_id id, const cube& c) {
         const key k = key_of(c);
         if (std::popcount(k.dashes) > filed_dashes) {
+            wide_at_[id] = wide_.size();
             wide_.push_back(id);
             return;
         }
@@ -155,15 +162,23 @@ public:
     void remove(cube_id id, const cube& c) {
         const key k = key_of(c);
         if (std::popcount(k.dashes) > filed_dashes) {
-            auto at = std::find(wide_.begin(), wide_.end(), id);
-            SUITE_CHECK(at != wide_.end(), "newsop");
-            *at = wide_.back();
+            auto at = wide_at_.find(id);
+            SUITE_CHECK(at != wide_at_.end(), "newsop");
+            const std::size_t place = at->second;
+            wide_at_.erase(at);
+            if (place + 1 != wide_.size()) {
+                wide_[place] = wide_.back();
+                wide_at_[wide_[place]] = place;
+            }
             wide_.pop_back();
             return;
         }
         each_point(k.ones, k.dashes, [&](std::uint64_t point) { unlink(holding_, point, id); });
         unlink(first_, k.ones, id);
     }
+
+    /// The cubes kept on the list of their own.
+    [[nodiscard]] std::size_t wide_count() const { return wide_.size(); }
 
     /// The lists a lookup of q reads.
     [[nodiscard]] std::size_t cost(const cube& q) const {
@@ -283,6 +298,7 @@ private:
     std::vector<entry> pool_;
     std::int32_t free_ = none;
     std::vector<cube_id> wide_;
+    std::unordered_map<cube_id, std::size_t> wide_at_;  ///< place of each in wide_
 };
 
 // A cover under construction, with what is known of it: its "marked"
@@ -305,6 +321,11 @@ class cover_builder {
 public:
     /// From this size on, the related cubes are looked up in an index.
     static constexpr std::size_t indexed_size = 48;
+    /// Marked cubes that finish always checks (see there).
+    static constexpr std::size_t refine_limit = 16;
+    /// A cover added to one of fewer than 1/few_in_front its size takes the
+    /// other's cubes in front of its own (see add).
+    static constexpr std::size_t few_in_front = 8;
 
     explicit cover_builder(int width) : width_(width) {}
 
@@ -372,14 +393,23 @@ public:
     /// Inserts the cubes of `part` in order.
     void add(cover_builder part) {
         if (part.live_ == 0) return;
-        if (part.live_ <= live_) {
+        if (live_ * few_in_front >= part.live_) {
+            // Every cube here is marked; an unmarked cube of part is
+            // compared with the marked cubes until it changes, then with
+            // every cube after that point.
+            marked_ = live_ids();
             for (cube_id id = part.first_id(); id < part.end_id(); ++id) {
                 slot& s = part.at(id);
-                if (s.alive) insert(std::move(s.c), part.is_marked(id));
+                if (!s.alive) continue;
+                if (part.is_marked(id)) {
+                    insert(std::move(s.c), true);
+                } else {
+                    insert_unmarked(std::move(s.c));
+                }
             }
             return;
         }
-        // The cubes here go in front of part's, every one marked, and
+        // Few cubes here: they go in front of part's, every one marked, and
         // part's cubes are inserted where they stand.
         const cube_id from = part.first_id();
         const cube_id to = part.end_id();
@@ -394,8 +424,15 @@ public:
     void finish() {
         std::vector<cube_id> related;
         std::vector<cube_id> near;
+        // Many marked cubes stay marked: such a cover would be scanned nearly
+        // whole anyway, and looking each up would cost more than it saves.
+        const bool refine = lists_current_ || marked_.size() <= refine_limit + live_ / 16;
         for (cube_id id : marked_) {
             if (!at(id).alive) continue;
+            if (!refine) {
+                related.push_back(id);
+                continue;
+            }
             // Right after an insertion in place each marked cube has the
             // cubes that may be related to it from its last change on; a
             // cube changed later has them from a later point, this one
@@ -440,6 +477,31 @@ private:
 
     [[nodiscard]] bool is_marked(cube_id id) const {
         return std::binary_search(marked_.begin(), marked_.end(), id);
+    }
+    [[nodiscard]] std::vector<cube_id> live_ids() const {
+        std::vector<cube_id> out;
+        out.reserve(live_);
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) out.push_back(id);
+        }
+        return out;
+    }
+    // An unmarked cube of an added cover: while it is unchanged only the
+    // marked cubes can touch it (a cube changed in place on the way is
+    // marked already); once it changed, every live cube after that point is
+    // compared with it.
+    void insert_unmarked(cube x) {
+        check_cube(x, width_);
+        const cube_id end = end_id();
+        bool changed = false;
+        bool keep = true;
+        for (std::size_t k = 0; keep && !changed && k < marked_.size(); ++k) {
+            const cube_id i = marked_[k];
+            if (!at(i).alive) continue;
+            keep = step(x, i, changed);
+            if (keep && changed) keep = scan(x, i + 1, end, changed);
+        }
+        if (keep) append(std::move(x), changed);
     }
     [[nodiscard]] std::vector<cube_id> live_marks() const {
         std::vector<cube_id> out;
@@ -495,9 +557,10 @@ private:
     // Cube id takes '-' at a position, in place.
     void shorten(cube_id id, int position) {
         slot& s = at(id);
-        if (index_) index_->remove(id, s.c);
+        const bool refile = index_ && !index_->is_wide(s.c);
+        if (refile) index_->remove(id, s.c);
         s.c.set(position, '-');
-        if (index_) index_->add(id, s.c);
+        if (refile) index_->add(id, s.c);
     }
 
     void build_index() {
@@ -531,11 +594,19 @@ private:
 
     // The ids in [from, to) of the live cubes that may be related to q, in
     // order.
+    // True when the cubes in [from, to) that may be related to q are best
+    // looked up in the index: a lookup reads its lists, sorts what it found
+    // and reads the wide cubes whole; the range itself is read in order.
+    bool use_index(const cube& q, cube_id from, cube_id to) {
+        if (live_ >= indexed_size && (!index_ || index_->outgrown(width_, live_))) build_index();
+        return index_ && index_->cost(q) < static_cast<std::size_t>(to - from) &&
+               index_->wide_count() * 4 < live_;
+    }
+
     void candidates(const cube& q, cube_id from, cube_id to, std::vector<cube_id>& out) {
         out.clear();
         if (from >= to) return;
-        if (live_ >= indexed_size && (!index_ || index_->outgrown(width_, live_))) build_index();
-        if (!index_ || index_->cost(q) >= static_cast<std::size_t>(to - from)) {
+        if (!use_index(q, from, to)) {
             for (cube_id id = from; id < to; ++id) {
                 const slot& s = at(id);
                 if (s.alive && may_be_related(q, s.c)) out.push_back(id);
@@ -556,6 +627,17 @@ private:
     // those that may be related to x as it ends.
     bool scan(cube& x, cube_id from, cube_id to, bool& changed,
               std::vector<cube_id>* full = nullptr) {
+        if (full == nullptr && from < to && !use_index(x, from, to)) {
+            // In order: a change of x holds for the cubes after it.
+            for (cube_id id = from; id < to; ++id) {
+                const slot& s = at(id);
+                if (!s.alive || !may_be_related(x, s.c)) continue;
+                bool now = false;
+                if (!step(x, id, now)) return false;
+                changed = changed || now;
+            }
+            return true;
+        }
         std::vector<cube_id> own;
         std::vector<cube_id>& near = full != nullptr ? *full : own;
         for (;;) {

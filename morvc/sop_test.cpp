@@ -333,16 +333,24 @@ TEST_F(sop_test, large_covers_match_the_one_by_one_insertion) {
             text += ")";
             return tree;
         };
+        // ((long sum) # (sum & sum)) # (sum of half as many terms): the last
+        // union adds a cover to one of a size near its own.
+        auto inner = std::make_unique<node>();
+        inner->op = '#';
+        text += "(";
+        inner->left = sum(sh.terms);
+        text += "\n # (";
+        inner->right = std::make_unique<node>();
+        inner->right->op = '&';
+        inner->right->left = sum(sh.terms / 10);
+        text += "\n & ";
+        inner->right->right = sum(sh.terms / 8);
+        text += "))\n # ";
         auto root = std::make_unique<node>();
         root->op = '#';
-        root->left = sum(sh.terms);
-        text += "\n # (";
-        root->right = std::make_unique<node>();
-        root->right->op = '&';
-        root->right->left = sum(sh.terms / 10);
-        text += "\n & ";
-        root->right->right = sum(sh.terms / 8);
-        text += ");";
+        root->left = std::move(inner);
+        root->right = sum(sh.terms / 2);
+        text += ";";
         // The covers as the tree walk makes them: a union inserts the right
         // operand's cubes and then the left's, a product the products of
         // each right cube with each left cube.
