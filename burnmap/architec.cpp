@@ -34,8 +34,9 @@ constexpr const char* module_name = "architec";
 
 // Equation kinds (equation_kind).
 constexpr int kind_vcc = 1, kind_gnd = 2, kind_literal = 3;
-// A register kind with the D bit and bit 0x20, and a latch.
-constexpr int kind_d_load = 32, kind_latch = 16, kind_t = 4, kind_d = 8;
+// Register kinds are sets of regtyp bits: one bit, or JK with D (a
+// dynamic JK/D register) and T with D.
+constexpr int kind_jk_d = regtyp_JK | regtyp_D, kind_t_d = regtyp_T | regtyp_D;
 
 // A mapping message: on the screen, in the log and in the report, which
 // then ends its line.
@@ -292,7 +293,7 @@ void compute_term_masks(burnmap_run& run) {
     std::vector<int> node_columns;
     for (int n = m.pin_count + 1; n <= m.signal_count; ++n) {
         const SIG& s = *m.sig(n);
-        if (s.pinty != pinty_OUTPUT || s.fb == nullptr || s.fb->fbtyp != 10) continue;
+        if (s.pinty != pinty_OUTPUT || s.fb == nullptr || s.fb->fbtyp != fb_0_0_Q) continue;
         const int r = feedback_of_pin(run.lists, n - 1);
         int column = -1;
         if (r >= 0) {
@@ -327,14 +328,14 @@ void set_feedback_fuses(burnmap_run& run, const FB& fb, int count, int bit) {
 void select_input_path(burnmap_run& run, SIG& s) {
     if (s.fb == nullptr) return;
     switch (s.fb->fbtyp) {
-    case 3: {
+    case fb_0_1_PQ: {
         REG* reg = s.out != nullptr ? s.out->reg : nullptr;
         if (reg != nullptr)
             set_fuse(run, reg->regcomfus[0], reg->regcomPAT[0] == 2 ? fuse_BLOWN : fuse_INTACT);
         break;
     }
-    case 5: set_fuse(run, s.fb->fbfuse[2], fuse_INTACT); break;
-    case 6:
+    case fb_3_1_OPQ: set_fuse(run, s.fb->fbfuse[2], fuse_INTACT); break;
+    case fb_2_1_OPQ:
         set_fuse(run, s.fb->fbfuse[0], fuse_BLOWN);
         set_fuse(run, s.fb->fbfuse[1], fuse_BLOWN);
         break;
@@ -376,6 +377,351 @@ bool feeds_one_output_of_one_term(const burnmap_run& run, int column) {
         }
     }
     return terms == 1 && outputs == 1;
+}
+
+// ---- Feedback records ---------------------------------------------------------------
+
+// A pin with no output equations is read from the pin: its output is
+// disabled and its feedback set to the pin path; so is the feedback of one
+// with only .OE equations. A cell read only at its pin column and given no
+// equation is left combinatorial.
+void select_unused_output(burnmap_run& run, const feedback_record& fb, SIG& s,
+                          const std::string& name) {
+    const int pin = fb.pin;
+    const int ri = signal_of_pin(run.lists, pin - 1);
+    const output_signal* record =
+        ri >= 0 ? &run.lists.outputs[static_cast<std::size_t>(ri)] : nullptr;
+    bool has_output = false, only_oe = record != nullptr;
+    for (int slot = 0; record != nullptr && slot < slot_count; ++slot) {
+        if (record->slot[static_cast<std::size_t>(slot)] < 0) continue;
+        has_output = true;
+        if (slot != slot_oe && slot != slot_oe_x2) only_oe = false;
+    }
+    if (!has_output) {
+        drive_pin(run, -1, pin, 0);
+        select_input_path(run, s);
+    } else if (only_oe) {
+        select_input_path(run, s);
+    }
+    REG* reg = s.out != nullptr ? s.out->reg : nullptr;
+    const bool pin_column_only = fb.col[0] >= 0 && fb.col[1] < 0 && fb.col[2] < 0;
+    if (pin_column_only && !has_output && reg != nullptr)
+        regcom(run, reg, 0, 0, nullptr, pin, name);
+}
+
+// Warning 5062 for each of the record's columns that no term uses any more.
+void warn_reduced_columns(burnmap_run& run, const feedback_record& fb, const std::string& name) {
+    for (int c : {fb.col[0], fb.col[1], fb.col[2]}) {
+        if (c < 0 || in_signal(run, c).usage != 0) continue;
+        map_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out",
+                    name.c_str(), ext_text(in_signal(run, c).ext));
+    }
+}
+
+// One feedback record being mapped onto its pin's feedback paths: the pin
+// (P), OR-sum (O) and register (Q) columns of the record, each fed by the
+// path of its kind when the pin's feedback type allows it.
+struct feedback_job {
+    feedback_record& fb;
+    const std::string& name;
+    SIG& s;
+    FB& f;
+    const fbtyp_traits& traits;
+    bool register_feedback = false;  ///< the register column carries the register's Q
+
+    [[nodiscard]] int pin() const { return fb.pin; }
+    [[nodiscard]] REG* reg() const { return s.out != nullptr ? s.out->reg : nullptr; }
+    [[nodiscard]] PT* pt() const { return s.out != nullptr ? s.out->pt : nullptr; }
+    [[nodiscard]] bool inverted() const { return (s.sigATT & sigatt_inverted) != 0; }
+};
+
+IN*& source_of(burnmap_run& run, int column) {
+    return run.map.input_source[static_cast<std::size_t>(column)];
+}
+
+// The OR-sum column: the sum fed back before the register. False when the
+// type refuses it (Logical Error 5036).
+bool map_or_path(burnmap_run& run, feedback_job& job) {
+    const int O = job.fb.col[1];
+    const int t = job.f.fbtyp;
+    if (job.traits.or_fuses < 0) {
+        map_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
+                    job.name.c_str(), job.pin());
+        return false;
+    }
+    PT* pt = job.pt();
+    ARCH_CHECK(pt != nullptr);
+    // One fuse chooses between the sum and the register: the register
+    // feedback is gone.
+    if (t == fb_1_2_OPQ || t == fb_J || t == fb_OP) {
+        if (REG* reg = job.reg()) reg->QFB = nullptr;
+        if (t == fb_1_2_OPQ && pt->ORFB != nullptr)
+            (*run.p->in_signals)[static_cast<std::size_t>(O)].pin = pt->ORFB->signum;
+    }
+    source_of(run, O) = pt->ORFB;
+    if ((t == fb_3_1_OPQ || t == fb_2_1_OPQ) && job.inverted()) swap_lines(pt->ORFB);
+    job.s.sigATT |= sigatt_or_feedback;
+    set_feedback_fuses(run, job.f, job.traits.or_fuses, 0x04);
+    return true;
+}
+
+// The register column. False when the type refuses it (Logical Error
+// 5037) or feeds nothing back.
+bool map_register_path(burnmap_run& run, feedback_job& job) {
+    const int Q = job.fb.col[2];
+    const int t = job.f.fbtyp;
+    const int ext = in_signal(run, Q).ext;
+    REG* reg = job.reg();
+    if (!job.traits.feeds_back) {
+        source_of(run, Q) = nullptr;
+        return false;
+    }
+    if (job.traits.reg_fuses < 0 || (t == fb_0_1_P && reg == nullptr)) {
+        map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d",
+                    job.name.c_str(), job.pin());
+        return false;
+    }
+    bool counted = true;
+    switch (t) {
+    case fb_0_1_P:
+        // The register feeds back on the pin's own columns.
+        reg->QFB = job.s.in;
+        counted = ext == pla_ext_q;
+        break;
+    case fb_2_1_OPQ:
+        if ((job.s.sigATT & sigatt_fb_shared_a) != 0 && reg != nullptr) swap_lines(reg->QFB);
+        break;
+    case fb_1_2_OPQ:
+        if (PT* pt = job.pt()) pt->ORFB = nullptr;
+        break;
+    case fb_J: counted = false; break;
+    default: break;
+    }
+    IN* qfb = reg != nullptr ? reg->QFB : nullptr;
+    source_of(run, Q) = qfb;
+    // A register feedback node carries Q, so an inverted pin's .FB reads
+    // it the other way round. A cell that feeds back on its pin's own
+    // columns carries the pin's level: there only the .Q of an inverted
+    // output is the complement.
+    const bool complement = t == fb_0_1_P ? counted : ext == pla_ext_fb;
+    if (complement && job.inverted()) swap_lines(qfb);
+    job.s.sigATT |= sigatt_register_feedback;
+    set_feedback_fuses(run, job.f, job.traits.reg_fuses, 0x02);
+    job.register_feedback = counted;
+    return true;
+}
+
+enum pin_path_result { path_taken, path_not_needed, path_stop };
+
+// The pin column: the pin's level, through the cell's input or, on some
+// types, through the register feedback. path_stop when the type refuses
+// it (Logical Error 5038) or feeds nothing back.
+pin_path_result map_pin_path(burnmap_run& run, feedback_job& job) {
+    const int P = job.fb.col[0];
+    const int t = job.f.fbtyp;
+    SIG& s = job.s;
+    // An input only one term of one output takes needs no feedback path.
+    if ((s.sigATT & sigatt_input_used) != 0 && feeds_one_output_of_one_term(run, P)) {
+        source_of(run, P) = nullptr;
+        return path_not_needed;
+    }
+    if (!job.traits.feeds_back) {
+        source_of(run, P) = nullptr;
+        return path_stop;
+    }
+    if (job.traits.pin_fuses < 0) {
+        map_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d",
+                    job.name.c_str(), job.pin());
+        return path_stop;
+    }
+    const bool registered = (s.sigATT & sigatt_registered) != 0;
+    int bit = 0x01;
+    bool through_register = false;
+    switch (t) {
+    case fb_1_1_PQ: bit = run.model.fam.fam_p29m && job.fb.col[2] >= 0 ? 0x02 : 0x01; break;
+    case fb_0_1_PQ: through_register = registered; break;
+    case fb_3_1_OPQ:
+        bit = registered ? 0x02 : 0x01;
+        through_register = registered;
+        break;
+    case fb_0_1_Q: through_register = true; break;
+    default: break;
+    }
+    if (through_register) {
+        REG* reg = job.reg();
+        IN* qfb = reg != nullptr ? reg->QFB : nullptr;
+        // The register gives the pin's level only through the output's
+        // inverter.
+        if (job.inverted() && !job.register_feedback) swap_lines(qfb);
+        source_of(run, P) = qfb;
+    } else {
+        source_of(run, P) = s.in;
+    }
+    s.sigATT |= sigatt_pin_feedback;
+    set_feedback_fuses(run, job.f, job.traits.pin_fuses, bit);
+    return path_taken;
+}
+
+// More paths than the pin's feedback type feeds at once: Logical Error
+// 5039 for three, and for two either Warning 5087 (the two columns are
+// mapped onto the one path) or Logical Error 5040.
+void check_path_count(burnmap_run& run, feedback_job& job, int paths) {
+    const std::string& name = job.name;
+    const int pin = job.pin();
+    if (paths >= 3) {
+        map_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
+                    name.c_str(), pin);
+        return;
+    }
+    if (paths != 2 || job.traits.two_paths) return;
+    const int O = job.fb.col[1], Q = job.fb.col[2];
+    if (!job.traits.one_path || O >= 0) {
+        map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d",
+                    name.c_str(), pin);
+        return;
+    }
+    const int first_ext = in_signal(run, job.fb.first).ext;
+    if (first_ext != pla_ext_none) {
+        map_message(run, msg_warning, 5087,
+                    "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
+                    name.c_str(), ext_text(first_ext), name.c_str(), pin);
+    } else {
+        map_message(run, msg_warning, 5087,
+                    "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
+                    name.c_str(), name.c_str(), pin);
+    }
+    // The one path carries the pin's level: through an inverted output
+    // that is the register's /Q, so the .Q column reads its lines the other
+    // way round; otherwise it is Q already.
+    if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && job.inverted()) job.fb.fb_mark = 1;
+}
+
+// ---- One output signal record -------------------------------------------------------
+
+// What the slots of one output signal record found out about its cell.
+struct cell_mapping {
+    bool has_main = false;  ///< a main or second main equation
+    int reg_used = 0;       ///< get_node reported the register used
+    int own_input = 0;      ///< the main equation is its pin's own input
+    int last_column = -1;   ///< the last slot's column
+};
+
+// A main equation that is a single literal of its own pin: on P29M
+// devices an extension read back from the pin, else a buried node whose
+// register selects the pin by its mode fuse.
+bool is_own_input(const burnmap_run& run, int pin, const pla_signal& cs, int literal, int lit) {
+    const device_model& m = run.model;
+    const int n = lit < 0 ? -lit : lit;
+    const bool own = m.fam.fam_p29m && !m.fam.fam_mach && cs.ext != pla_ext_none &&
+                     in_signal(run, literal).ext == pla_ext_none && n == pin;
+    return own || is_own_input_route(run, pin, n, kind_literal);
+}
+
+// Logical Error 5016: no option of a select mux takes the equation.
+void report_unmappable(burnmap_run& run, int slot, int pin) {
+    msg_report_to(run.report_stream(), msg_logical, 5016, "%s can't map to pin %d's ",
+                  run.map.name.c_str(), pin);
+    const char* role = slot == slot_clock    ? "Clock"
+                       : slot == slot_preset ? "Preset"
+                       : slot == slot_reset  ? "Reset"
+                       : slot == slot_oe     ? "OE"
+                                             : "";
+    msg_report_to(run.report_stream(), msg_text, 0, "%s", role);
+    report_line_end(run);
+}
+
+// Puts the current column's equation on `node`: a dedicated input, clock
+// or enable pin (or the pin's own input) takes no terms, only its own
+// literal; an output node takes the terms into its group.
+void place_equation(burnmap_run& run, int node, int kind, int lit, bool own_input) {
+    device_model& m = run.model;
+    SIG* ns = m.sig(node);
+    ARCH_CHECK(ns != nullptr);
+    const bool fixed_input =
+        ns->pinty == pinty_INPUT || ns->pinty == pinty_CLOCK || ns->pinty == pinty_ENAPIN;
+    if (fixed_input || own_input) {
+        if (!m.fam.fam_mach && !(kind == kind_literal && lit == node)) {
+            map_message(run, msg_logical, 5070, "%s requires %s %d as its input",
+                        run.map.name.c_str(), pin_or_node(run, node), node);
+        }
+        run.map.term_target[static_cast<std::size_t>(run.map.column)] = nullptr;
+        ns->sigATT |= sigatt_input_used | sigatt_output_seen;
+        ++ns->use_count;
+    } else if (ns->pinty == pinty_OUTPUT || ns->pinty == pinty_INOUT) {
+        ns->sigATT |= sigatt_output_seen;
+        ++ns->use_count;
+        term_alloc(run, node, kind, lit);
+    } else {
+        map_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node,
+                    run.map.name.c_str());
+    }
+}
+
+// One slot of the record: the node get_node names for it, an .OE equation
+// on the pin's enable, a select mux followed, the equation placed.
+void map_slot(burnmap_run& run, output_signal& record, int slot, cell_mapping& cell) {
+    const pla& p = *run.p;
+    const int pin = record.pin;
+    const int column = record.slot[static_cast<std::size_t>(slot)];
+    const pla_signal& cs = out_signal(run, column);
+    run.map.slot = slot;
+    run.map.column = column;
+    run.map.name = cs.name + ext_text(cs.ext);
+    cell.last_column = column;
+    if (slot <= slot_second) cell.has_main = true;
+
+    int literal = -1, polarity = 0;
+    const int kind = equation_kind(p, column, phase_of(run, column), &literal, &polarity);
+    const int lit = kind == kind_literal ? literal_node(run, literal, polarity) : 0;
+    if (kind == kind_literal && slot == slot_main && is_own_input(run, pin, cs, literal, lit))
+        cell.own_input = 1;
+
+    int node = 0, used = 0;
+    const int code = get_node(run, slot, pin, cs.ext, node, used);
+    if (used != 0) cell.reg_used = 1;
+    // A .PIN column was reported by the polarity choice already.
+    if (code == node_pin_equation) return;
+    report_write_equation(run, record, slot, pin, 0, kind);
+    if (code == node_output_enable) {
+        const SIG& s = *run.model.sig(pin);
+        node = getOEnode(run, s.out != nullptr ? s.out->ena : nullptr, column, kind, lit);
+    } else if (process_EC(run, code)) {
+        return;
+    }
+    node = node_select(run, column, node, kind, lit);
+    if (node == node_by_fuses) return;
+    if (node == node_unmappable) {
+        report_unmappable(run, slot, pin);
+        return;
+    }
+    place_equation(run, node, kind, lit, slot == slot_main && cell.own_input != 0);
+}
+
+// After the slots: the register or bypass of the cell, and the enable of
+// a pin whose equations leave it open (enabled, or on a MACH device
+// disabled when the design declares the node's .OE).
+void configure_cell(burnmap_run& run, output_signal& record, const cell_mapping& cell) {
+    const pla& p = *run.p;
+    const int pin = record.pin;
+    const SIG& s = *run.model.sig(pin);
+    REG* reg = s.out != nullptr ? s.out->reg : nullptr;
+    if (record.slot[slot_main] < 0 && record.regkind == 0 && cell.reg_used != 0 && reg != nullptr)
+        record.regkind = regkind_mask(reg->regtyp);
+    run.map.column = record.slot[slot_main];
+    run.map.slot = slot_main;
+    if (record.slot[slot_main] >= 0 || record.slot[slot_main_x2] >= 0 ||
+        record.slot[slot_plain] >= 0 || cell.reg_used != 0) {
+        reg_setup(run, record.regkind, reg, cell.reg_used, cell.own_input);
+    }
+    if (record.slot[slot_oe] >= 0 || !cell.has_main) return;
+    const std::string& name = (*p.out_signals)[static_cast<std::size_t>(record.main)].name;
+    bool disabled = false;
+    if (run.model.fam.fam_mach) {
+        for (const pla_signal& n : p.node_signals) {
+            if (n.name == name && n.ext == pla_ext_oe) disabled = true;
+        }
+    }
+    drive_pin(run, cell.last_column, pin, disabled ? 0 : 1);
 }
 
 }  // namespace
@@ -424,105 +770,16 @@ void map_equations(burnmap_run& run) {
 }
 
 void map_output(burnmap_run& run, output_signal& record) {
-    pla& p = *run.p;
     device_model& m = run.model;
     const int pin = record.pin;
     SIG& s = *m.sig(pin);
     s.sigATT |= sigatt_output_seen;
     ++s.use_count;
-    REG* reg = s.out != nullptr ? s.out->reg : nullptr;
-    bool has_main = false;
-    int reg_used = 0, own_input = 0, last_column = -1;
-    const std::string name = (*p.out_signals)[static_cast<std::size_t>(record.main)].name;
-
+    cell_mapping cell;
     for (int slot = 0; slot < slot_count; ++slot) {
-        const int column = record.slot[static_cast<std::size_t>(slot)];
-        if (column < 0) continue;
-        const pla_signal& cs = out_signal(run, column);
-        run.map.slot = slot;
-        run.map.column = column;
-        run.map.name = cs.name + ext_text(cs.ext);
-        last_column = column;
-        if (slot <= slot_second) has_main = true;
-
-        int literal = -1, polarity = 0;
-        const int kind = equation_kind(p, column, phase_of(run, column), &literal, &polarity);
-        const int lit = kind == kind_literal ? literal_node(run, literal, polarity) : 0;
-        if (kind == kind_literal && slot == slot_main) {
-            const pla_signal& ls = in_signal(run, literal);
-            const bool own = m.fam.fam_p29m && !m.fam.fam_mach && cs.ext != pla_ext_none &&
-                             ls.ext == pla_ext_none && (lit < 0 ? -lit : lit) == pin;
-            if (own || is_own_input_route(run, pin, lit < 0 ? -lit : lit, kind)) own_input = 1;
-        }
-
-        int node = 0, used = 0;
-        const int code = get_node(run, slot, pin, cs.ext, node, used);
-        if (used != 0) reg_used = 1;
-        // A .PIN column was reported by the polarity choice already.
-        if (code == node_pin_equation) continue;
-        report_write_equation(run, record, slot, pin, 0, kind);
-        if (code == node_output_enable) {
-            node = getOEnode(run, s.out != nullptr ? s.out->ena : nullptr, column, kind, lit);
-        } else if (process_EC(run, code)) {
-            continue;
-        }
-
-        node = node_select(run, column, node, kind, lit);
-        if (node == node_by_fuses) continue;
-        if (node == node_unmappable) {
-            msg_report_to(run.report_stream(), msg_logical, 5016, "%s can't map to pin %d's ",
-                          run.map.name.c_str(), pin);
-            const char* role = slot == slot_clock    ? "Clock"
-                               : slot == slot_preset ? "Preset"
-                               : slot == slot_reset  ? "Reset"
-                               : slot == slot_oe     ? "OE"
-                                                     : "";
-            msg_report_to(run.report_stream(), msg_text, 0, "%s", role);
-            report_line_end(run);
-            continue;
-        }
-        SIG* ns = m.sig(node);
-        ARCH_CHECK(ns != nullptr);
-        const bool fixed_input =
-            ns->pinty == pinty_INPUT || ns->pinty == pinty_CLOCK || ns->pinty == pinty_ENAPIN;
-        if (fixed_input || (slot == slot_main && own_input != 0)) {
-            // A dedicated pin takes no terms: only its own literal can
-            // drive the equation.
-            if (!m.fam.fam_mach && !(kind == kind_literal && lit == node)) {
-                map_message(run, msg_logical, 5070, "%s requires %s %d as its input",
-                            run.map.name.c_str(), pin_or_node(run, node), node);
-            }
-            run.map.term_target[static_cast<std::size_t>(column)] = nullptr;
-            ns->sigATT |= sigatt_input_used | sigatt_output_seen;
-            ++ns->use_count;
-        } else if (ns->pinty == pinty_OUTPUT || ns->pinty == pinty_INOUT) {
-            ns->sigATT |= sigatt_output_seen;
-            ++ns->use_count;
-            term_alloc(run, node, kind, lit);
-        } else {
-            map_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node,
-                        run.map.name.c_str());
-        }
+        if (record.slot[static_cast<std::size_t>(slot)] >= 0) map_slot(run, record, slot, cell);
     }
-
-    if (record.slot[slot_main] < 0 && record.regkind == 0 && reg_used != 0 && reg != nullptr) {
-        record.regkind = regkind_mask(reg->regtyp);
-    }
-    run.map.column = record.slot[slot_main];
-    run.map.slot = slot_main;
-    if (record.slot[slot_main] >= 0 || record.slot[slot_main_x2] >= 0 ||
-        record.slot[slot_plain] >= 0 || reg_used != 0) {
-        reg_setup(run, record.regkind, reg, reg_used, own_input);
-    }
-    if (record.slot[slot_oe] < 0 && has_main) {
-        bool disabled = false;
-        if (m.fam.fam_mach) {
-            for (const pla_signal& n : p.node_signals) {
-                if (n.name == name && n.ext == pla_ext_oe) disabled = true;
-            }
-        }
-        drive_pin(run, last_column, pin, disabled ? 0 : 1);
-    }
+    configure_cell(run, record, cell);
     report_line_end(run, false);
 }
 
@@ -778,7 +1035,7 @@ void progTerm(burnmap_run& run, int node, int state) {
     SIG* s = run.model.sig(n);
     ARCH_CHECK(s != nullptr && s->out != nullptr && s->out->pt != nullptr);
     PT* pt = s->out->pt;
-    if (pt->trmtyp == trm_XOR && pt->xorpt != nullptr) pt = pt->xorpt;
+    if (pt->trmtyp == term_XOR && pt->xorpt != nullptr) pt = pt->xorpt;
     ARCH_CHECK(pt->stfuse[0] >= 0);
     fuse_record& f = fuse_at(run, pt->stfuse[0]);
     if (f.state != fuse_UNPROGRAMMED) return;
@@ -810,7 +1067,7 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
     const bool second_phase = slot == slot_main_x2 || slot == slot_oe_x2;
     int local_excess = 0, regional_excess = 0;
     switch (pt->trmtyp) {
-    case trm_NORM: {
+    case term_NORM: {
         if (second_phase) {
             map_message(run, msg_logical, 5042, "%s can't use XOR on pin %d", name, run.map.pin);
             return;
@@ -829,12 +1086,12 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         for (int k = 1; k < pt->split && k < 4; ++k) regional_excess -= pt->split_pterm[k];
         break;
     }
-    case trm_XOR:
+    case term_XOR:
         if (second_phase && pt->xorpt != nullptr) pt = pt->xorpt;
         target = pt;
         local_excess = v - pt->pterm0;
         break;
-    case trm_PIN: {
+    case term_PIN: {
         target = nullptr;
         const int n = literal < 0 ? -literal : literal;
         if (kind == kind_literal && n == pt->altpin0) {
@@ -940,40 +1197,13 @@ void process_IC(burnmap_run& run, int r) {
     }
     s->sigATT |= sigatt_output_seen;
     ++s->use_count;
-
-    // 2, 3. A pin without output equations is read from the pin.
-    const int ri = signal_of_pin(run.lists, pin - 1);
-    const output_signal* record =
-        ri >= 0 ? &run.lists.outputs[static_cast<std::size_t>(ri)] : nullptr;
-    bool has_output = false, only_oe = record != nullptr;
-    for (int slot = 0; record != nullptr && slot < slot_count; ++slot) {
-        if (record->slot[static_cast<std::size_t>(slot)] < 0) continue;
-        has_output = true;
-        if (slot != slot_oe && slot != slot_oe_x2) only_oe = false;
-    }
-    if (!has_output) {
-        drive_pin(run, -1, pin, 0);
-        select_input_path(run, *s);
-    } else if (only_oe) {
-        select_input_path(run, *s);
-    }
-    REG* reg = s->out != nullptr ? s->out->reg : nullptr;
-    if (P >= 0 && O < 0 && Q < 0 && !has_output && reg != nullptr)
-        regcom(run, reg, 0, 0, nullptr, pin, name);
-
-    // 4. Columns that no term uses any more.
-    for (int c : {P, O, Q}) {
-        if (c < 0 || in_signal(run, c).usage != 0) continue;
-        map_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out",
-                    name.c_str(), ext_text(in_signal(run, c).ext));
-    }
+    select_unused_output(run, fb, *s, name);
+    warn_reduced_columns(run, fb, name);
     if (m.fam.fam_mach) return;
 
-    auto& source = run.map.input_source;
-    auto source_of = [&](int c) -> IN*& { return source[static_cast<std::size_t>(c)]; };
     if (s->fb == nullptr) {
         if (P >= 0 && O < 0 && Q < 0) {
-            source_of(P) = s->in;
+            run.map.input_source[static_cast<std::size_t>(P)] = s->in;
             (*p.in_signals)[static_cast<std::size_t>(P)].pin = pin;
             check_hardwired_enable(run, P, pin);
         } else {
@@ -983,159 +1213,24 @@ void process_IC(burnmap_run& run, int r) {
         return;
     }
 
-    FB& f = *s->fb;
-    PT* pt = s->out != nullptr ? s->out->pt : nullptr;
+    feedback_job job{fb, name, *s, *s->fb, fbtyp_info(s->fb->fbtyp)};
     int paths = 0;
-    bool register_feedback = false;
     if (O >= 0) {
-        int fuses = 0;
-        switch (f.fbtyp) {
-        case 5: fuses = 3; break;
-        case 6: fuses = 2; break;
-        case 7:
-        case 11:
-        case 12: fuses = 1; break;
-        default:
-            map_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
-                        name.c_str(), pin);
-            return;
-        }
-        ARCH_CHECK(pt != nullptr);
-        if (f.fbtyp == 7 || f.fbtyp == 11 || f.fbtyp == 12) {
-            if (reg != nullptr) reg->QFB = nullptr;
-            if (f.fbtyp == 7 && pt->ORFB != nullptr)
-                (*p.in_signals)[static_cast<std::size_t>(O)].pin = pt->ORFB->signum;
-        }
-        source_of(O) = pt->ORFB;
-        if ((f.fbtyp == 5 || f.fbtyp == 6) && (s->sigATT & sigatt_inverted) != 0)
-            swap_lines(pt->ORFB);
-        s->sigATT |= 0x800;
-        set_feedback_fuses(run, f, fuses, 0x04);
+        if (!map_or_path(run, job)) return;
         ++paths;
     }
     if (Q >= 0) {
-        const int ext = in_signal(run, Q).ext;
-        int fuses = 0;
-        bool counted = true;
-        switch (f.fbtyp) {
-        case 1: fuses = 1; break;
-        case 2:
-            if (reg == nullptr) {
-                map_message(run, msg_logical, 5037,
-                            "Registered feedback is not allowed on %s pin %d", name.c_str(), pin);
-                return;
-            }
-            reg->QFB = s->in;
-            counted = ext == pla_ext_q;
-            break;
-        case 3:
-        case 4:
-        case 9: break;
-        case 5: fuses = 3; break;
-        case 6:
-            fuses = 2;
-            if ((s->sigATT & sigatt_fb_shared_a) != 0 && reg != nullptr) swap_lines(reg->QFB);
-            break;
-        case 7:
-            fuses = 1;
-            if (pt != nullptr) pt->ORFB = nullptr;
-            break;
-        case 11:
-            fuses = 1;
-            counted = false;
-            break;
-        case 10: source_of(Q) = nullptr; return;
-        default:
-            map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d",
-                        name.c_str(), pin);
-            return;
-        }
-        IN* qfb = reg != nullptr ? reg->QFB : nullptr;
-        source_of(Q) = qfb;
-        // A register feedback node carries Q, so an inverted pin's .FB reads
-        // it the other way round. A cell that feeds back on its pin's own
-        // columns (type 2) carries the pin's level: there only the .Q of an
-        // inverted output is the complement.
-        const bool complement = f.fbtyp == 2 ? counted : ext == pla_ext_fb;
-        if (complement && (s->sigATT & sigatt_inverted) != 0) swap_lines(qfb);
-        s->sigATT |= 0x400;
-        set_feedback_fuses(run, f, fuses, 0x02);
-        register_feedback = counted;
+        if (!map_register_path(run, job)) return;
         ++paths;
     }
     if (P >= 0) {
-        if ((s->sigATT & sigatt_input_used) != 0 && feeds_one_output_of_one_term(run, P)) {
-            source_of(P) = nullptr;
-        } else {
-            const bool registered = (s->sigATT & sigatt_registered) != 0;
-            int fuses = 0, bit = 0x01;
-            bool through_register = false;
-            switch (f.fbtyp) {
-            case 1:
-                fuses = 1;
-                bit = m.fam.fam_p29m && Q >= 0 ? 0x02 : 0x01;
-                break;
-            case 2:
-            case 4:
-            case 7: break;
-            case 3: through_register = registered; break;
-            case 5:
-                fuses = 3;
-                bit = registered ? 0x02 : 0x01;
-                through_register = registered;
-                break;
-            case 6: fuses = 2; break;
-            case 9: through_register = true; break;
-            case 12: fuses = 1; break;
-            case 10: source_of(P) = nullptr; return;
-            default:
-                map_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d",
-                            name.c_str(), pin);
-                return;
-            }
-            if (through_register) {
-                IN* qfb = reg != nullptr ? reg->QFB : nullptr;
-                // The register gives the pin's level only through the
-                // output's inverter.
-                if ((s->sigATT & sigatt_inverted) != 0 && !register_feedback) swap_lines(qfb);
-                source_of(P) = qfb;
-            } else {
-                source_of(P) = s->in;
-            }
-            s->sigATT |= 0x200;
-            set_feedback_fuses(run, f, fuses, bit);
-            ++paths;
+        switch (map_pin_path(run, job)) {
+        case path_taken: ++paths; break;
+        case path_not_needed: break;
+        case path_stop: return;
         }
     }
-
-    if (paths >= 3) {
-        map_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
-                    name.c_str(), pin);
-    } else if (paths == 2) {
-        const int t = f.fbtyp;
-        if (t == 4 || t == 7) return;
-        const bool one_path = t == 1 || t == 3 || t == 5 || t == 6 || t == 8 || t == 9 || t == 12;
-        if (one_path && O < 0) {
-            const int first_ext = in_signal(run, fb.first).ext;
-            if (first_ext != pla_ext_none) {
-                map_message(run, msg_warning, 5087,
-                            "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
-                            name.c_str(), ext_text(first_ext), name.c_str(), pin);
-            } else {
-                map_message(run, msg_warning, 5087,
-                            "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
-                            name.c_str(), name.c_str(), pin);
-            }
-            // The one path carries the pin's level: through an inverted
-            // output that is the register's /Q, so the .Q column reads its
-            // lines the other way round; otherwise it is Q already.
-            if (Q >= 0 && in_signal(run, Q).ext == pla_ext_q && (s->sigATT & sigatt_inverted) != 0)
-                fb.fb_mark = 1;
-        } else {
-            map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d",
-                        name.c_str(), pin);
-        }
-    }
+    check_path_count(run, job, paths);
 }
 
 int least_used_clock_pin(const burnmap_run& run) {
@@ -1270,9 +1365,9 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
     case RC5ac:
         if (combinatorial && !slot_used(record, slot_clock)) progTerm(run, reg->clk, fuse_BLOWN);
         break;
-    case 5: {
+    case RCtypeB: {
         const bool preset = slot_used(record, slot_preset), reset = slot_used(record, slot_reset);
-        if (combinatorial || kind == kind_latch) {
+        if (combinatorial || kind == regtyp_LAT) {
             if (preset || reset) {
                 const int c = record->slot[preset ? slot_preset : slot_reset];
                 const pla_signal& cs = out_signal(run, c);
@@ -1298,11 +1393,11 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
         }
         break;
     }
-    case 6:
-    case 7:
+    case RCselect:
+    case RCselmode:
         if (combinatorial) {
             for (int i = 0; i < reg->nselect && i < 2; ++i) {
-                set_fuse(run, reg->regtypfus[i], state_if((reg->regtypPAT[i] & 0x40) != 0));
+                set_fuse(run, reg->regtypfus[i], state_if((reg->regtypPAT[i] & regtyp_C) != 0));
             }
         }
         break;
@@ -1318,7 +1413,7 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
         fb->PAT[1] = 4;
     } else if ((s.sigATT & sigatt_m_feedback) == 0) {
         if ((s.sigATT & sigatt_fb_shared_b) != 0 && fb != nullptr)
-            fb->fbtyp = is_registered ? 1 : 12;
+            fb->fbtyp = is_registered ? fb_1_1_PQ : fb_OP;
     } else if (fb != nullptr) {
         if (m.fam.fam_p22vp10 && registered == 0) {
             int pair[2];
@@ -1353,7 +1448,8 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
 
     // A T equation on a D register: the XOR operand becomes the register's
     // own feedback.
-    if (kind == kind_t && (reg->regtyp & regtyp_D) != 0 && pt != nullptr && pt->trmtyp == trm_XOR) {
+    if (kind == regtyp_T && (reg->regtyp & regtyp_D) != 0 && pt != nullptr &&
+        pt->trmtyp == term_XOR) {
         if (slot_used(record, slot_main_x2)) {
             map_message(run, msg_logical, 5112, "%s.XR can't be used with %s.T\n", name.c_str(),
                         name.c_str());
@@ -1369,11 +1465,11 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         pt->xorpt->altpin0 = complement ? reg->QFB->negoff : reg->QFB->posoff;
         return;
     }
-    if (kind == kind_d && (reg->regtyp & kind_d_load) != 0) {
+    if (kind == regtyp_D && (reg->regtyp & regtyp_G) != 0) {
         ARCH_CHECK(reg->in2 > 0);
         progTerm(run, reg->in2, fuse_INTACT);
-        kind = kind_d_load;
-        if (record != nullptr) record->regkind = kind_d_load;
+        kind = regtyp_G;
+        if (record != nullptr) record->regkind = regtyp_G;
     }
     if ((kind & reg->regtyp) == 0) {
         map_message(run, msg_logical, 5029, "Register type of %s pin %d is invalid", name.c_str(),
@@ -1386,7 +1482,7 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         set_fuse(run, reg->regtypfus[0], state_if((reg->regtypPAT[0] & kind) != 0));
         break;
     case PRG159:
-        if (kind == 10) {
+        if (kind == kind_jk_d) {
             if (!fc) {
                 map_message(run, msg_logical, 5030,
                             "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
@@ -1394,7 +1490,7 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
             } else {
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
             }
-        } else if (kind == kind_d) {
+        } else if (kind == regtyp_D) {
             if (fc) {
                 map_message(run, msg_logical, 5031,
                             "FC equation of %s pin %d must be low to use D flip flop", name.c_str(),
@@ -1403,27 +1499,27 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
                 if (reg->MODE != nullptr) progTerm(run, reg->MODE->fcnode, fuse_INTACT);
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
             }
-        } else if (kind == 2) {
+        } else if (kind == regtyp_JK) {
             set_fuse(run, reg->regtypfus[0], fc ? fuse_INTACT : fuse_BLOWN);
         }
         break;
     case PRG7024: {
         const int mode_fuse = reg->MODE != nullptr ? reg->MODE->fcfuse : -1;
-        if (kind == 2 || kind == kind_t || kind == kind_d) {
+        if (kind == regtyp_JK || kind == regtyp_T || kind == regtyp_D) {
             set_fuse(run, mode_fuse, fuse_INTACT);
             for (int k = 0; k < 2; ++k)
                 set_fuse(run, reg->regtypfus[k], state_if((reg->regtypPAT[k] & kind) != 0));
-        } else if (kind == 10 || kind == 12) {
+        } else if (kind == kind_jk_d || kind == kind_t_d) {
             set_fuse(run, mode_fuse, fuse_BLOWN);
             if (!fc) {
                 map_message(run, msg_logical, 5032,
                             "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
                             pin);
             }
-            if (kind == 10) {
-                set_fuse(run, reg->regtypfus[1], state_if((reg->regtypPAT[1] & 0x0a) != 0));
+            if (kind == kind_jk_d) {
+                set_fuse(run, reg->regtypfus[1], state_if((reg->regtypPAT[1] & kind_jk_d) != 0));
             } else {
-                set_fuse(run, reg->regtypfus[0], state_if((reg->regtypPAT[0] & 0x0c) != 0));
+                set_fuse(run, reg->regtypfus[0], state_if((reg->regtypPAT[0] & kind_t_d) != 0));
             }
         }
         break;

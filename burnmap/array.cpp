@@ -524,9 +524,9 @@ void fuse_list_apply(burnmap_run& run) {
     for (int n = 1; n <= m.signal_count; ++n) {
         const SIG& s = *m.sig(n);
         if (s.out == nullptr) continue;
-        if (const PT* pt = s.out->pt; pt != nullptr && pt->trmtyp != trm_PIN) {
+        if (const PT* pt = s.out->pt; pt != nullptr && pt->trmtyp != term_PIN) {
             expand_row(run, pt->stfuse[0], pt->ARRidx);
-            if (pt->trmtyp == trm_XOR && pt->xorpt != nullptr) {
+            if (pt->trmtyp == term_XOR && pt->xorpt != nullptr) {
                 const PT& x = *pt->xorpt;
                 const std::int32_t first = x.stfuse[0] >= 0 ? fuse_number(run, x.stfuse[0]) : 0;
                 expand_row(run, x.stfuse[0], pt->ARRidx);

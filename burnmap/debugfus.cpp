@@ -55,10 +55,6 @@ constexpr std::array<std::string_view, 4> prgregtyp_names{"PRGnone", "PRGfuse", 
                                                           "PRG7024"};
 constexpr std::array<std::string_view, 6> enatyp_names{"PAL", "FUSE",    "FPLA",
                                                        "PIN", "PINTerm", "PINOff"};
-constexpr std::array<std::string_view, 11> fbtyp_names{"none",   "1-1-PQ",  "0-1-P",   "0-1-PQ",
-                                                       "0-2-PQ", "3-1-OPQ", "2-1-OPQ", "1-2-OPQ",
-                                                       "2-2-Q",  "0-1-Q",   "0-0-Q"};
-
 std::string poltyp_name(int p) {
     if ((p & 0x1) != 0 && (p & 0x18) != 0) return "PNMBR,INV";
     switch (p) {
@@ -169,7 +165,8 @@ void dump_inv(std::string& out, const device_model& m, const INV& inv) {
 }
 
 void dump_fb(std::string& out, const device_model& m, const FB& fb) {
-    put(out, "%16s fbtyp=%s\n", "FB->", name_of(fbtyp_names, fb.fbtyp).c_str());
+    const char* name = fbtyp_info(fb.fbtyp).name;
+    put(out, "%16s fbtyp=%s\n", "FB->", *name != '\0' ? name : std::to_string(fb.fbtyp).c_str());
     for (int k = 0; k < 3; ++k) {
         put(out, "%sfbfuse%d= ", indent17, k);
         fuse_line(out, m, fb.fbfuse[k], fb.PAT[k]);

@@ -58,35 +58,35 @@ enum artyp_value : int {
     artyp_SIGN = 9,
 };
 
-/// Term type (`trmtyp`); 12 and 14 have no name, 13 becomes NORM.
-enum trmtyp_value : int {
-    trm_NORM = 0,
-    trm_XOR = 1,
-    trm_ORPIN = 2,
-    trm_SHARE = 3,
-    trm_PXOR = 4,
-    trm_EPSHARE = 5,
-    trm_JOIN = 6,
-    trm_ALLOC = 7,
-    trm_ELECT = 8,
-    trm_REGCOM = 9,
-    trm_PIN = 10,
-    trm_POR = 11,
-};
+// Term types (`trmtyp`) are the record's term codes taken as they are
+// (device_term_code, support/devfile.h); the build turns 13 into NORM.
 
-/// Register/combinatorial control (`regcom`); 5, 6 and 7 have no name.
-enum regcom_value : int { RCnone = 0, RCfuse = 1, RCvx = 2, RCra = 3, RC5ac = 4 };
+/// Register/combinatorial control (`regcom`); the dump names 0 to 4.
+enum regcom_value : int {
+    RCnone = 0,
+    RCfuse = 1,
+    RCvx = 2,
+    RCra = 3,
+    RC5ac = 4,
+    RCtypeB = 5,    ///< type B registers (D or latch)
+    RCselect = 6,   ///< class M: the select fuses choose combinatorial
+    RCselmode = 7,  ///< class I: as RCselect, with a mode fuse
+};
 
 /// How the register type is programmed (`PRGregtyp`); 4: select fuses.
 enum prgregtyp_value : int { PRGnone = 0, PRGfuse = 1, PRG159 = 2, PRG7024 = 3, PRGselect = 4 };
 
-/// Register type bits (`regtyp`).
+/// Register type bits (`regtyp`); a register kind of the mapping is a set
+/// of them (0 combinatorial). The last three have no name in the dump.
 enum regtyp_bits : int {
     regtyp_RS = 0x1,
     regtyp_JK = 0x2,
     regtyp_T = 0x4,
     regtyp_D = 0x8,
-    regtyp_LAT = 0x10
+    regtyp_LAT = 0x10,
+    regtyp_G = 0x20,  ///< type G; with D (P5000 D types): D with a load node
+    regtyp_C = 0x40,  ///< type C: the select fuses make the cell combinatorial
+    regtyp_V = 0x80,  ///< type V
 };
 
 /// Enable type (`enatyp`).
@@ -110,16 +110,56 @@ enum poltyp_value : int {
     pol_TERM = 0x80,
 };
 
-/// `sigATT` bits the model and the choice steps set (the mapping sets more).
+/// Feedback types (`fbtyp`). A name "f-p-COLS" says how many select fuses
+/// the type has, how many paths may be in use at once and which feedback
+/// columns it may feed: O the OR sum, P the pin, Q the register. What each
+/// type allows is in fbtyp_info.
+enum fbtyp_value : int {
+    fb_none = 0,     ///< F layouts that fit no rule
+    fb_1_1_PQ = 1,   ///< L and M records, F layouts (d) and (e)
+    fb_0_1_P = 2,    ///< P and T records
+    fb_0_1_PQ = 3,   ///< R records: the register fuse chooses
+    fb_0_2_PQ = 4,   ///< D records
+    fb_3_1_OPQ = 5,  ///< F layout (a)
+    fb_2_1_OPQ = 6,  ///< F layouts (b), (c) and (f)
+    fb_1_2_OPQ = 7,  ///< Q records
+    fb_2_2_Q = 8,    ///< no record makes it
+    fb_0_1_Q = 9,    ///< O and H records with a register
+    fb_0_0_Q = 10,   ///< O records whose register feedback has no columns
+    fb_J = 11,       ///< J records
+    fb_OP = 12,      ///< an F layout (c) cell the register configuration made combinatorial
+};
+
+/// What a feedback type allows. For each feedback column: the select fuses
+/// a path through it programs, -1 when the type refuses the column.
+struct fbtyp_traits {
+    const char* name;  ///< as the model dump prints it; empty: printed as the number
+    int or_fuses;      ///< the OR-sum column (O)
+    int reg_fuses;     ///< the register column (Q: .Q, .FB and the like)
+    int pin_fuses;     ///< the pin column (P)
+    bool two_paths;    ///< two columns may be fed at once
+    bool one_path;     ///< a second column is mapped onto the one path, with a warning
+    bool feeds_back;   ///< false: no column gets an input
+};
+
+/// The traits of feedback type `fbtyp`; types outside the enumeration
+/// refuse every column.
+[[nodiscard]] const fbtyp_traits& fbtyp_info(int fbtyp);
+
+/// `sigATT` bits: the model sets the inverter and feedback layout bits, the
+/// choice steps and the mapping the others.
 enum sigatt_bits : int {
-    sigatt_inverted = 0x1,       ///< the output is inverted (negative polarity)
-    sigatt_registered = 0x2,     ///< the mapping made the pin registered
-    sigatt_m_feedback = 0x4,     ///< an M-record feedback
-    sigatt_fb_shared_a = 0x8,    ///< F record layout (f): f1 = f2
-    sigatt_fb_shared_b = 0x10,   ///< F record layout (c): f0 = -f1
-    sigatt_output_seen = 0x40,   ///< examined or used as an output
-    sigatt_xor_inverted = 0x80,  ///< an XOR cell programmed inverted
-    sigatt_input_used = 0x100,   ///< used through its input
+    sigatt_inverted = 0x1,             ///< the output is inverted (negative polarity)
+    sigatt_registered = 0x2,           ///< the mapping made the pin registered
+    sigatt_m_feedback = 0x4,           ///< an M-record feedback
+    sigatt_fb_shared_a = 0x8,          ///< F record layout (f): f1 = f2
+    sigatt_fb_shared_b = 0x10,         ///< F record layout (c): f0 = -f1
+    sigatt_output_seen = 0x40,         ///< examined or used as an output
+    sigatt_xor_inverted = 0x80,        ///< an XOR cell programmed inverted
+    sigatt_input_used = 0x100,         ///< used through its input
+    sigatt_pin_feedback = 0x200,       ///< its pin feedback path is in use
+    sigatt_register_feedback = 0x400,  ///< its register feedback path is in use
+    sigatt_or_feedback = 0x800,        ///< its OR-sum feedback path is in use
 };
 
 // ---- Records -----------------------------------------------------------------
@@ -156,7 +196,7 @@ struct IN {
 struct PT {
     int ARRidx = 0;   ///< array of the first term
     int ARRidx2 = 0;  ///< array of the second term fuse (P5000/P5100), else 0
-    int trmtyp = trm_NORM;
+    int trmtyp = term_NORM;
     int groups = 1;  ///< 2 for ALLOC terms and ELECT terms with an alternative fuse
     int split = 0;   ///< 1 for term types 12 and 13
     int stfuse[4] = {-1, -1, -1, -1};  ///< fuse references of the groups' first fuses
@@ -228,7 +268,7 @@ struct INV {
 
 /// Feedback of an output or bidirectional signal.
 struct FB {
-    int fbtyp = 0;
+    int fbtyp = fb_none;
     int fbfuse[3] = {-1, -1, -1};
     int PAT[3] = {};
 };
@@ -275,9 +315,6 @@ struct family_switches {
     bool fam_p3081 = false;
 };
 
-/// Device kinds, as the device record's kind letter.
-enum device_kind_value : int { device_FPLA = 'F', device_PAL = 'P', device_PROM = 'R' };
-
 /// The whole model of one run. Every record is owned by the model (the
 /// pools below) and lives until free_model; the pointers in SIG and its
 /// records never own.
@@ -286,7 +323,7 @@ struct device_model {
     int signal_count = 0;
     int array_count = 0;
     std::int32_t total_fuses = 0;
-    int device_kind = 0;  ///< 70 FPLA, 80 PAL, 82 PROM
+    int device_kind = 0;  ///< device_kind_letter: 70 FPLA, 80 PAL, 82 PROM
     int package = 1;      ///< 1 DIP, 2 PLCC
     int sub_blocks = 1;
     int fifth_array_step = 0;  ///< P5000/P5100: andinc of the fifth array
@@ -297,7 +334,7 @@ struct device_model {
     std::vector<PARR> arrays;
     std::vector<SIG> signals;  ///< signal n is signals[n - 1]
     std::vector<fuse_record> fuses;
-    std::vector<device_group> blocks;  ///< MACH devices only
+    std::vector<device_block> blocks;  ///< MACH devices only
 
     std::deque<IN> in_pool;
     std::deque<OUT> out_pool;

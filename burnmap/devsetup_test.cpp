@@ -147,7 +147,7 @@ TEST(devsetup, real_devices_match_their_fuse_maps) {
             ASSERT_NE(s->out, nullptr);
             const PT* pt = s->out->pt;
             ASSERT_NE(pt, nullptr);
-            EXPECT_EQ(pt->trmtyp, trm_NORM);
+            EXPECT_EQ(pt->trmtyp, term_NORM);
             EXPECT_EQ(fuse_num(m, pt->stfuse[0]), o.first_row * f.columns);
             EXPECT_EQ(pt->pterm0, o.terms);
 
@@ -308,8 +308,8 @@ TEST(devsetup, gal_modes_match_their_fuse_maps) {
         const device_fact& f = g.f;
         SCOPED_TRACE(f.name);
         const device_desc d = read_device(f.name);
-        ASSERT_TRUE(d.string1);
-        EXPECT_EQ(*d.string1, d.title);  // the fuse library of the mode fuses
+        ASSERT_TRUE(d.strings[0]);
+        EXPECT_EQ(*d.strings[0], d.title);  // the fuse library of the mode fuses
         EXPECT_EQ(d.attributes, g.mode == 'R' ? 0x40001u : 0x1u);
         device_model m;
         build_model(m, d);
@@ -619,6 +619,22 @@ TEST(devsetup, f_record_feedback_layouts) {
             build_model(bad, broken);
         },
         ::testing::ExitedWithCode(2), "Internal error: line [0-9]+ in file 'devsetup'");
+}
+
+// Two select fuses at most choose a register's type: a third is a Device
+// File Error naming the pin.
+TEST(devsetup, register_types_chosen_by_three_select_fuses_are_refused) {
+    const device_desc three = read_device_text(
+        tiny_device(1, 0, "O T 0 N N 1 N M 3 10 11 12 0 D D D D D D D C 0 -1 0 0 1 -1 S -1 S N"));
+    EXPECT_EXIT(
+        {
+            pla_testing::messages_to_stderr();
+            device_model m;
+            build_model(m, three);
+        },
+        ::testing::ExitedWithCode(1),
+        "Device File Error 0045:  Line: 5, pin 1: its register chooses its type by 3 select "
+        "fuses; burnmap maps two");
 }
 
 TEST(devsetup, xor_outputs_get_a_second_group_after_the_first) {

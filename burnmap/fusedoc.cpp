@@ -32,8 +32,6 @@ constexpr const char* module_name = "fusedoc";
 constexpr const char* banner_text = suite_version;
 constexpr int lines_per_page = 60;
 constexpr int wrap_column = 76;
-constexpr int kind_fpla = 70;
-constexpr std::uint32_t attr_fuse_library = 0x1, attr_outside = 0x200;
 
 // Equation kinds (equation_kind): constants and a single literal.
 constexpr int kind_vcc = 1, kind_gnd = 2, kind_literal = 3;
@@ -257,7 +255,7 @@ public:
         const int operand = slot == slot_main ? record.slot[slot_main_x2]
                             : slot == slot_oe ? record.slot[slot_oe_x2]
                                               : -1;
-        const bool xor_cell = pt != nullptr && pt->trmtyp == trm_XOR;
+        const bool xor_cell = pt != nullptr && pt->trmtyp == term_XOR;
         if (operand >= 0) {
             report_text(run_, prefix(a, b, kind, cs.ext, false));
             report_text(run_, "(");
@@ -554,7 +552,7 @@ public:
         outputs();
         empty_line();
         buried();
-        if (m_.device_kind == kind_fpla) {
+        if (m_.device_kind == device_FPLA) {
             DOC_CHECK(run_.total_terms >= 1);
             const int unused = run_.total_terms - run_.terms_used;
             report_line(
@@ -658,7 +656,7 @@ private:
         }
         for (int n = 1; n <= m_.signal_count; ++n) {
             const PT* pt = is_output_type(n) && sig(n).out != nullptr ? sig(n).out->pt : nullptr;
-            if (pt == nullptr || pt->trmtyp != trm_XOR) continue;
+            if (pt == nullptr || pt->trmtyp != term_XOR) continue;
             ++xors.available;
             const int ref = pt->xorpt != nullptr ? pt->xorpt->stfuse[0] : -1;
             const bool blown =
@@ -734,7 +732,7 @@ private:
             }
             if (const int c = r.slot[slot_main_x2]; c >= 0) {
                 const int xor_terms =
-                    pt.trmtyp == trm_XOR && pt.xorpt != nullptr ? pt.xorpt->pterm0 : 0;
+                    pt.trmtyp == term_XOR && pt.xorpt != nullptr ? pt.xorpt->pterm0 : 0;
                 distribution_line(padded_name(out_signal(run_, c), 30, " (X2)"), r.pin,
                                   terms_of(run_, c), xor_terms);
             }
@@ -813,7 +811,7 @@ void unused_resources(burnmap_run& run) {
                                                             : " BIDIR")
                                : "BURIED";
         char terms[32] = "     -      ";
-        if (pt != nullptr && pt->trmtyp == trm_XOR) {
+        if (pt != nullptr && pt->trmtyp == term_XOR) {
             std::snprintf(terms, sizeof terms, "XOR  %2d,%2d  ", pt->pterm0, pt->pterm1);
         } else if (pt != nullptr && s.pinty != pinty_INPUT) {
             // A pin counts its groups' terms, a node its group and region terms.
@@ -846,7 +844,8 @@ void io_files(burnmap_run& run) {
     // run with errors never programs; its load file is gone by then.
     const bool programmed = f.load.is_open();
     const std::uint32_t attributes = run.device_attributes;
-    const bool library = (attributes & attr_fuse_library) != 0 && (attributes & attr_outside) == 0;
+    const bool library =
+        (attributes & device_has_string1) != 0 && (attributes & device_mapped_outside) == 0;
     if (programmed && library && run.string1)
         report_line(run, "Fuse library file: %s.pat", run.string1->c_str());
     if (programmed && !f.fuse_name.empty()) report_line(run, "Fuse file: %s", f.fuse_name.c_str());

@@ -30,13 +30,6 @@ constexpr const char* program_name = "BURNMAP";
 constexpr const char* version_text = suite_version;
 constexpr const char* maker_notice = suite_maker_notice;
 
-// Device attribute bits burnmap acts on.
-constexpr std::uint32_t attr_string1 = 0x1;    // string 1 names a fuse library or a program
-constexpr std::uint32_t attr_outside = 0x200;  // with 0x1: an outside program does the job
-
-// The array codes of the record (S R P I W A B T M as 0..8).
-constexpr int code_prom = 1, code_pal = 2, code_fpla = 3, code_weird = 4;
-
 // The usage text, beside the options it describes.
 constexpr const char* usage_lines[] = {
     "  Usage: %s [-i] in_file[.tt3] {options}\n",
@@ -63,7 +56,7 @@ void print_usage() {
 }
 
 bool handed_off(std::uint32_t attributes) {
-    return (attributes & attr_string1) != 0 && (attributes & attr_outside) != 0;
+    return (attributes & device_has_string1) != 0 && (attributes & device_mapped_outside) != 0;
 }
 
 // The same file under two names: equal names, or one file on disk.
@@ -282,15 +275,14 @@ void select_device(burnmap_run& run, const std::optional<std::string>& option_na
     const device_desc& d = device_record();
     run.device_attributes = d.attributes;
     run.device_kind = static_cast<unsigned char>(d.kind);
-    if ((d.attributes & attr_string1) != 0) run.string1 = d.string1;
-    if ((d.attributes & attr_outside) != 0 && (d.attributes & attr_string1) == 0) {
+    if ((d.attributes & device_has_string1) != 0) run.string1 = d.strings[0];
+    if ((d.attributes & device_mapped_outside) != 0 && (d.attributes & device_has_string1) == 0) {
         msg_report(msg_fatal, 5116, "Device not supported by BURNMAP\n");
     }
     run.total_terms = run.terms_used = 0;
     for (const device_array& a : d.arrays) {
-        if (a.artyp == code_pal || a.artyp == code_fpla || a.artyp == code_weird)
-            run.total_terms += a.numPT;
-        if (a.artyp == code_prom) run.total_terms = run.terms_used = a.numPT;
+        if (a.code == array_P || a.code == array_I || a.code == array_W) run.total_terms += a.rows;
+        if (a.code == array_R) run.total_terms = run.terms_used = a.rows;
     }
 }
 
@@ -327,7 +319,7 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
         o.format_code = 92;
         const device_desc& d = device_record();
         if (run.device_kind == device_PROM)
-            o.format_code = !d.arrays.empty() && d.arrays[0].inc < 9 ? 83 : 88;
+            o.format_code = !d.arrays.empty() && d.arrays[0].columns < 9 ? 83 : 88;
     }
     read_keyword_options(o);
 

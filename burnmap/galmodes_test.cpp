@@ -152,6 +152,8 @@ protected:
     fs::path dir_;
 };
 
+void PrintTo(const flow_case& c, std::ostream* os) { *os << c.name; }
+
 class galmodes : public flow, public testing::WithParamInterface<flow_case> {};
 class galmodes_signature : public flow {};
 

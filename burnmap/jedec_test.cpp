@@ -448,6 +448,8 @@ const device_case device_cases[] = {
     {"g22v10", "GAL22V10", pal22v10_design, pal22v10_equations},
 };
 
+void PrintTo(const device_case& c, std::ostream* os) { *os << c.device; }
+
 class jedec_devices : public jedec, public testing::WithParamInterface<device_case> {};
 
 // Every file the tests write for a real device passes jedutil's checksums

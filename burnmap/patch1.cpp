@@ -142,17 +142,17 @@ void fixup_output(burnmap_run& run, output_signal& record) {
     if (f.fam_p20xv) family_fixup(run, family_fix::p20xv, &record, pin);
     PT& pt = *s->out->pt;
     switch (pt.trmtyp) {
-    case trm_NORM:
+    case term_NORM:
         if (takes_region_split(m, pin)) family_fixup(run, family_fix::p5000_regional, &record, pin);
         break;
-    case trm_SHARE:
-    case trm_PXOR:
-    case trm_POR:
-    case trm_JOIN:
-    case trm_ALLOC:
-    case trm_ELECT:
-    case 12: borrow_terms(run, record, pin, pt); break;
-    case trm_EPSHARE: pt.trmtyp = trm_NORM; break;
+    case term_SHARE:
+    case term_PXOR:
+    case term_POR:
+    case term_JOIN:
+    case term_ALLOC:
+    case term_ELECT:
+    case term_REGION: borrow_terms(run, record, pin, pt); break;
+    case term_EPSHARE: pt.trmtyp = term_NORM; break;
     default: break;  // XOR, ORPIN, REGCOM and PIN groups stay as they are
     }
     if (f.fam_p5000) family_fixup(run, family_fix::p5000_enable, &record, pin);
@@ -162,7 +162,7 @@ void fixup_output(burnmap_run& run, output_signal& record) {
     }
     if (f.fam_e1800) family_fixup(run, family_fix::e1800, &record, pin);
     if (f.fam_e0900 || f.fam_e0600) family_fixup(run, family_fix::e0600, &record, pin);
-    if (s->out->reg != nullptr && s->out->reg->regtyp == 40)
+    if (s->out->reg != nullptr && s->out->reg->regtyp == (regtyp_D | regtyp_G))
         family_fixup(run, family_fix::load_node, &record, pin);
 }
 

@@ -66,7 +66,7 @@ TEST_F(fixups, driver) {
     set_up("p22v10", "#$ PINS 2 a:2 o+:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob o\n.p 1\n1 1\n.e\n");
     model_fixup(run);
     EXPECT_EQ(shown(), "");
-    EXPECT_EQ(run.model.sig(23)->out->pt->trmtyp, trm_NORM);
+    EXPECT_EQ(run.model.sig(23)->out->pt->trmtyp, term_NORM);
 
     run.model.fam.fam_e1800 = true;
     EXPECT_EXIT(

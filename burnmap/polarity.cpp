@@ -40,7 +40,7 @@ bool is_xor_capable(const SIG* s) {
     if (s == nullptr || s->out == nullptr) return false;
     const INV* inv = s->out->inv;
     if (inv != nullptr && (inv->poltyp & 0x8) != 0 && (inv->poltyp & 0x10) != 0) return true;
-    return s->out->pt != nullptr && s->out->pt->trmtyp == trm_XOR;
+    return s->out->pt != nullptr && s->out->pt->trmtyp == term_XOR;
 }
 
 bool is_fixed_inversion(int poltyp) { return (poltyp & 0x1) != 0 && (poltyp & 0x6) == 0; }
@@ -414,7 +414,7 @@ void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_
                      int x2_column, int wanted) {
     SIG* s = run.model.sig(pin);
     PT* pt = s != nullptr && s->out != nullptr ? s->out->pt : nullptr;
-    if (pt == nullptr || pt->trmtyp != trm_XOR || pt->xorpt == nullptr) return;
+    if (pt == nullptr || pt->trmtyp != term_XOR || pt->xorpt == nullptr) return;
     const pla_signal& ms = out_signal(run, main_column);
     const pla_signal& xs = out_signal(run, x2_column);
     const int g1 = pt->pterm0, g2 = pt->xorpt->pterm0;
@@ -471,7 +471,7 @@ void xor_choose(burnmap_run& run, int pin, int mode, int column) {
     SIG* s = m.sig(pin);
     if (s == nullptr || s->out == nullptr) return;
     PT* pt = s->out->pt;
-    const bool xor_pt = pt != nullptr && pt->trmtyp == trm_XOR && pt->xorpt != nullptr;
+    const bool xor_pt = pt != nullptr && pt->trmtyp == term_XOR && pt->xorpt != nullptr;
     if (xor_pt && pt->pterm0 < pt->xorpt->pterm0) {
         PT* other = pt->xorpt;
         std::swap(*pt, *other);

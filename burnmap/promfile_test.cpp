@@ -316,6 +316,8 @@ prom_design gray_code() {
     return {"gray", s, 65536, 16, [](unsigned a) { return a ^ a >> 1; }, {87, 88}};
 }
 
+void PrintTo(const prom_design& d, std::ostream* os) { *os << d.name; }
+
 class prom_designs : public testing::TestWithParam<prom_design> {
 protected:
     void SetUp() override {

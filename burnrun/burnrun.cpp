@@ -27,10 +27,6 @@ constexpr const char* program_name = "BURNRUN";
 constexpr const char* version_text = suite_version;
 constexpr const char* maker_notice = suite_maker_notice;
 
-// Device attribute bits read here.
-constexpr std::uint32_t attr_string2 = 0x2;      // string 2 names a simulator or a device
-constexpr std::uint32_t attr_outside = 0x10000;  // an outside program simulates the device
-
 constexpr std::size_t device_name_keep = 39;  // characters of a device name
 
 // The usage text, beside the options it describes.
@@ -270,19 +266,19 @@ int burnrun_main(int argc, char** argv) {
     open_device(run.device_name);
 
     const std::uint32_t attributes = device_record().attributes;
-    if ((attributes & attr_outside) != 0) {
-        if ((attributes & attr_string2) == 0)
+    if ((attributes & device_simulated_outside) != 0) {
+        if ((attributes & device_has_string2) == 0)
             msg_report(msg_fatal, 6001, "Device not supported by simulator.\n");
-        std::string simulator = device_record().string2.value_or("");
+        std::string simulator = device_record().strings[1].value_or("");
         device_release();
         jedec_release(m);
         run.jedec_file.close();
         msg_report(msg_plain, 0, "Calling adhoc simulator: '%s'\n", simulator.c_str());
         if (run_adhoc_simulator(simulator, argc, argv, run.log_name) == 1) m.run_failed = 1;
     } else {
-        if ((attributes & attr_string2) != 0) {
+        if ((attributes & device_has_string2) != 0) {
             // The name is copied before the device that holds it is released.
-            run.device_name = device_record().string2.value_or("");
+            run.device_name = device_record().strings[1].value_or("");
             device_release();
             msg_report(msg_plain, 0, "Using simulation device: '%s'\n", run.device_name.c_str());
             open_device(run.device_name);

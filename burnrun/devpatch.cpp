@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* module_name = "devpatch";
-constexpr int kind_enable_pin = 7;
 
 // Attribute 0x40000: a registered output's enable term is the first term
 // of its sum, and the device's /OE pin (active low) enables it. A
@@ -26,7 +25,7 @@ void join_enable_terms(sim_build& b) {
     sim_model& m = b.m;
     int enable = 0;
     for (int n = 1; n <= m.device_pin_count && enable == 0; ++n) {
-        if (b.record(n).kind == kind_enable_pin) enable = n;
+        if (b.record(n).kind == pin_E) enable = n;
     }
     if (enable == 0) enable = m.device_pin_count / 2 + 1;
     for (int n = 1; n <= m.device_pin_count; ++n) {
@@ -69,29 +68,47 @@ struct patch {
 
 // In the order they run.
 constexpr patch patches[] = {
-    {match::string1, "DSPgal", 0, false}, {match::attribute, "", 0x40000, false, join_enable_terms},
-    {match::title, "P16V8S", 0, false},   {match::title, "P20V8S", 0, false},
-    {match::prefix, "P20XV", 0, false},   {match::prefix, "P16V8H", 0, false},
-    {match::title, "P22IP6", 0, true},    {match::title, "P448", 0, false},
-    {match::title, "P464", 0, false},     {match::title, "P448C", 0, false},
-    {match::title, "P464C", 0, false},    {match::title, "P448Z", 0, false},
-    {match::title, "P464Z", 0, false},    {match::title, "P18N8", 0, false},
-    {match::title, "P16SV8", 0, false},   {match::title, "P20SV8", 0, false},
-    {match::title, "P18V8Z", 0, false},   {match::prefix, "P29M16", 0, false},
-    {match::prefix, "P29MA16", 0, false}, {match::attribute, "", 0x100000, false},
-    {match::title, "P5000", 0, false},    {match::title, "P5100", 0, false},
-    {match::prefix, "P2500", 0, false},   {match::prefix, "F6001", 0, false},
-    {match::prefix, "F6002", 0, false},   {match::title, "F9800", 0, false},
-    {match::prefix, "F9804", 0, false},   {match::prefix, "F9808", 0, false},
-    {match::title, "P22VP10", 0, false},  {match::title, "F20S28", 0, false},
-    {match::title, "F30K12", 0, false},   {match::title, "F30S16", 0, false},
-    {match::title, "F7024", 0, true},     {match::prefix, "E5AC312", 0, false},
-    {match::prefix, "E5AC324", 0, false}, {match::title, "P333", 0, false},
+    {match::string1, "DSPgal", 0, false},
+    {match::attribute, "", device_registered_enable_pin, false, join_enable_terms},
+    {match::title, "P16V8S", 0, false},
+    {match::title, "P20V8S", 0, false},
+    {match::prefix, "P20XV", 0, false},
+    {match::prefix, "P16V8H", 0, false},
+    {match::title, "P22IP6", 0, true},
+    {match::title, "P448", 0, false},
+    {match::title, "P464", 0, false},
+    {match::title, "P448C", 0, false},
+    {match::title, "P464C", 0, false},
+    {match::title, "P448Z", 0, false},
+    {match::title, "P464Z", 0, false},
+    {match::title, "P18N8", 0, false},
+    {match::title, "P16SV8", 0, false},
+    {match::title, "P20SV8", 0, false},
+    {match::title, "P18V8Z", 0, false},
+    {match::prefix, "P29M16", 0, false},
+    {match::prefix, "P29MA16", 0, false},
+    {match::attribute, "", device_wired_low, false},
+    {match::title, "P5000", 0, false},
+    {match::title, "P5100", 0, false},
+    {match::prefix, "P2500", 0, false},
+    {match::prefix, "F6001", 0, false},
+    {match::prefix, "F6002", 0, false},
+    {match::title, "F9800", 0, false},
+    {match::prefix, "F9804", 0, false},
+    {match::prefix, "F9808", 0, false},
+    {match::title, "P22VP10", 0, false},
+    {match::title, "F20S28", 0, false},
+    {match::title, "F30K12", 0, false},
+    {match::title, "F30S16", 0, false},
+    {match::title, "F7024", 0, true},
+    {match::prefix, "E5AC312", 0, false},
+    {match::prefix, "E5AC324", 0, false},
+    {match::title, "P333", 0, false},
 };
 
 bool applies(const patch& p, const device_desc& d) {
     switch (p.how) {
-    case match::string1: return d.string1 && *d.string1 == p.text;
+    case match::string1: return d.strings[0] && *d.strings[0] == p.text;
     case match::attribute: return (d.attributes & p.bit) != 0;
     case match::title: return d.title == p.text;
     case match::prefix: return d.title.compare(0, p.text.size(), p.text) == 0;

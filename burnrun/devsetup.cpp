@@ -21,49 +21,7 @@ constexpr const char* module_name = "devsetup";
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // Array type codes of the device record: R P I W hold product terms.
-bool is_and_array(const device_array& a) { return a.artyp >= 1 && a.artyp <= 4; }
-constexpr int prom_decoder = 1;
-
-// Output sources (the output part's leading letter T, F, O).
-enum source_kind : int { source_terms = 0, source_fixed = 1, source_or_plane = 2 };
-
-// Output term codes (the output letter of the record).
-enum term_code : int {
-    code_sum = 0,
-    code_xor = 1,
-    code_select = 3,
-    code_pair = 4,
-    code_grow = 6,
-    code_four = 7,
-    code_extra = 8,
-    code_copy = 10,
-    code_borrow = 11,
-    code_six = 12,
-    code_two_runs = 13,
-    code_shared = 14,
-};
-
-// Pin record kinds.
-enum pin_kind : int {
-    kind_i = 1,
-    kind_o = 2,
-    kind_p = 3,
-    kind_c = 4,
-    kind_g = 5,
-    kind_v = 6,
-    kind_e = 7,
-    kind_x = 8,
-    kind_k = 9,
-    kind_b = 10,
-    kind_f = 12,
-    kind_s = 13,
-    kind_d = 15,
-    kind_l = 16,
-    kind_r = 17,
-    kind_m = 18,
-    kind_q = 19,
-    kind_j = 23,
-};
+bool is_and_array(const device_array& a) { return a.code >= array_R && a.code <= array_W; }
 
 bool title_is(const device_desc& d, std::string_view t) { return d.title == t; }
 bool title_begins(const device_desc& d, std::string_view t) {
@@ -74,7 +32,7 @@ void set_family(sim_build& b) {
     const device_desc& d = b.d;
     sim_family& f = b.family;
     f = sim_family{};
-    f.prom = d.kind == 'R';
+    f.prom = d.kind == device_PROM;
     f.p16x4 = title_is(d, "P16X4");
     f.e1800 = title_is(d, "E1800");
     f.f507 = title_is(d, "F507");
@@ -109,21 +67,21 @@ void build_terms(sim_build& b) {
         ++number;
         if (!is_and_array(a)) continue;
         sim_array arr;
-        arr.type = a.artyp == prom_decoder ? 2 : 1;
+        arr.type = a.code == array_R ? 2 : 1;
         arr.first_term = static_cast<int>(m.terms.size());
-        arr.last_term = arr.first_term + a.numPT - 1;
+        arr.last_term = arr.first_term + a.rows - 1;
         m.arrays.push_back(arr);
-        for (int r = 0; r < a.numPT; ++r) {
+        for (int r = 0; r < a.rows; ++r) {
             sim_term t;
-            t.first_fuse = a.stfuse + static_cast<std::int32_t>(r) * a.inc;
-            t.width = a.andinc;
+            t.first_fuse = a.first_fuse + static_cast<std::int32_t>(r) * a.columns;
+            t.width = a.and_step;
             t.mark = 1;
             t.used = 0;
             t.array = number;
             for (int k = 0; k < t.width; ++k) t.connected += b.fuse(t.first_fuse + k);
             m.terms.push_back(t);
         }
-        m.column_count = std::max(m.column_count, static_cast<int>(a.andinc));
+        m.column_count = std::max(m.column_count, static_cast<int>(a.and_step));
     }
 }
 
@@ -133,33 +91,33 @@ void build_inputs(sim_build& b) {
         const device_pin& dp = b.record(n);
         sim_input& in = m.inputs[at(n - 1)];
         switch (dp.kind) {
-        case kind_i:
-        case kind_p:
-        case kind_b:
-        case kind_f:
-        case kind_d:
-        case kind_l:
-        case kind_r:
-        case kind_m:
-        case kind_q:
-            in.norm = dp.i1;
-            in.inv = dp.i2;
+        case pin_I:
+        case pin_P:
+        case pin_B:
+        case pin_F:
+        case pin_D:
+        case pin_L:
+        case pin_R:
+        case pin_M:
+        case pin_Q:
+            in.norm = dp.input.positive_column;
+            in.inv = dp.input.negative_column;
             in.norm_used = in.inv_used = 1;
             in.array = input_quadrant(b, n);
             break;
-        case kind_o:
-        case kind_g:
-        case kind_v:
-        case kind_x:
-        case kind_k:
-        case kind_s:
-        case kind_j:
+        case pin_O:
+        case pin_G:
+        case pin_V:
+        case pin_X:
+        case pin_K:
+        case pin_S:
+        case pin_J:
             in.norm = in.inv = -1;
             in.norm_used = in.inv_used = 0;
             in.array = -1;
             break;
-        case kind_c:
-        case kind_e:
+        case pin_C:
+        case pin_E:
             in.norm = in.inv = -2;
             in.norm_used = in.inv_used = 1;
             in.array = -1;
@@ -220,133 +178,175 @@ void or_plane_terms(const sim_build& b, sim_sum& s, int count, std::int32_t shar
     s.num1 = static_cast<int>(s.terms.size());
 }
 
-int first_cluster(const sim_build& b, int n) { return fuse_to_term(b, b.record(n).out_src_fuse); }
-int second_cluster(const sim_build& b, int n) { return fuse_to_term(b, b.record(n).f0); }
+int first_cluster(const sim_build& b, int n) {
+    return fuse_to_term(b, b.record(n).output.first_term_fuse);
+}
+int second_cluster(const sim_build& b, int n) {
+    return fuse_to_term(b, b.record(n).output.second_term_fuse);
+}
 
-// The list of term code `code` for output `dp` of signal `n`; returns the
-// room the list has for shared clusters.
-int sum_of_products(sim_build& b, int n, const device_pin& dp, sim_sum& s) {
-    s.arr = array_kind::list;
-    s.stPT1 = fuse_to_term(b, dp.out_src_fuse);
-    s.num1 = dp.o1;
-    const int start = s.stPT1;
+// The groups of one OR list of sums of products, as the output's term code
+// makes them: the first group, the second (an XOR operand) and the room the
+// list has for clusters that other outputs send (term code 14).
+struct sum_groups {
+    int start = 0;  ///< the output's first term
     std::vector<int> one;
     std::vector<int> two;
-    int room = dp.o1;
-    switch (dp.out_type) {
-    case code_sum: add_run(b, one, start, dp.o1); break;
-    case code_xor:
-        add_run(b, one, start, dp.o1);
-        add_run(b, two, start + dp.o1, dp.o2);
-        room = dp.o1 + dp.o2;
-        break;
-    case code_select:
-        for (int t = 0; t < dp.o1; ++t) {
-            if (b.fuse(dp.f1 + dp.o2 + 2 * t) == 1) add_run(b, one, start + t, 1, 0, true);
-        }
-        break;
-    case code_pair: {
-        add_run(b, one, start, dp.o1);
-        room = 2 * dp.o1;
-        const int f = b.fuse(dp.f1);
-        const int g = b.fuse(dp.f1 + 1);
-        std::vector<int> more;
-        bool join = false;
-        bool second = false;
-        if (dp.o3 == 0) {
-            add_run(b, more, start + dp.o1, dp.o1);
-            join = f == 0 && g == 1;
-            second = g == 0;
-        } else if (b.record(dp.o3).out_type == code_pair) {
-            add_run(b, more, first_cluster(b, dp.o3), dp.o1);
-            join = f == 0 && g == 1;
-            second = f == 1 && g == 0;
-        } else {
-            add_run(b, more, start + dp.o1, dp.o1);
-            join = f == 1;
-            second = f == 0;
-        }
-        if (join) one.insert(one.end(), more.begin(), more.end());
-        if (second) two = more;
-        break;
+    int room = 0;
+};
+
+// Code 1: two groups, one after the other.
+void sum_xor(const sim_build& b, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    add_run(b, g.two, g.start + o.term_count, o.term_count2);
+    g.room = o.term_count + o.term_count2;
+}
+
+// Code 3: each term switched in by its own fuse.
+void sum_selected(const sim_build& b, const device_output& o, sum_groups& g) {
+    for (int t = 0; t < o.term_count; ++t) {
+        if (b.fuse(o.alt_fuse[0] + o.term_count2 + 2 * t) == 1)
+            add_run(b, g.one, g.start + t, 1, 0, true);
     }
-    case code_grow: {
-        int count = dp.o1;
-        if (title_begins(b.d, "P750")) {
-            if (b.fuse(dp.f1) == 1) {
-                SUITE_CHECK(dp.o3 >= 1, module_name);
-                count += dp.o2;
-            }
-        } else {
-            const std::int32_t f = dp.f1 & ~1;
-            if (b.fuse(f + 1) == 1 && b.fuse(f) == 0) count -= dp.o2;
-            if (b.fuse(f + 1) == 0 && b.fuse(f) == 1) count += dp.o2;
+}
+
+// Code 4: the own cluster and one more (the next cluster, or a code-4
+// neighbour's first), joined or as the second group by two fuses.
+void sum_pair(const sim_build& b, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    g.room = 2 * o.term_count;
+    const int f = b.fuse(o.alt_fuse[0]);
+    const int h = b.fuse(o.alt_fuse[0] + 1);
+    std::vector<int> more;
+    bool join = false;
+    bool second = false;
+    if (o.alt_pin[0] == 0) {
+        add_run(b, more, g.start + o.term_count, o.term_count);
+        join = f == 0 && h == 1;
+        second = h == 0;
+    } else if (b.record(o.alt_pin[0]).output.term_code == term_PXOR) {
+        add_run(b, more, first_cluster(b, o.alt_pin[0]), o.term_count);
+        join = f == 0 && h == 1;
+        second = f == 1 && h == 0;
+    } else {
+        add_run(b, more, g.start + o.term_count, o.term_count);
+        join = f == 1;
+        second = f == 0;
+    }
+    if (join) g.one.insert(g.one.end(), more.begin(), more.end());
+    if (second) g.two = more;
+}
+
+// Code 6: the sum grown or shrunk by the second count.
+void sum_grown(const sim_build& b, const device_output& o, sum_groups& g) {
+    int count = o.term_count;
+    if (title_begins(b.d, "P750")) {
+        if (b.fuse(o.alt_fuse[0]) == 1) {
+            SUITE_CHECK(o.alt_pin[0] >= 1, module_name);
+            count += o.term_count2;
         }
-        add_run(b, one, start, count);
-        room = dp.o1 + dp.o2;
-        break;
+    } else {
+        const std::int32_t f = o.alt_fuse[0] & ~1;
+        if (b.fuse(f + 1) == 1 && b.fuse(f) == 0) count -= o.term_count2;
+        if (b.fuse(f + 1) == 0 && b.fuse(f) == 1) count += o.term_count2;
     }
-    case code_four:
-        if (b.fuse(dp.f1) == 1) add_run(b, one, start, dp.o1);
-        if (b.fuse(dp.f2) == 1) add_run(b, one, second_cluster(b, n), dp.o1);
-        if (b.fuse(dp.f3) == 1) add_run(b, one, second_cluster(b, dp.o4), dp.o1);
-        if (b.fuse(dp.f4) == 1) add_run(b, one, first_cluster(b, dp.o3), dp.o1);
-        room = 4 * dp.o1;
-        break;
-    case code_extra: {
-        add_run(b, one, start, dp.o1);
-        const bool keep = dp.f1 <= 0 || ((b.fuse(dp.f1) == 1) != (dp.o4 != 0));
-        if (keep) add_run(b, one, second_cluster(b, n), dp.o2);
-        room = dp.o1 + dp.o2;
-        break;
+    add_run(b, g.one, g.start, count);
+    g.room = o.term_count + o.term_count2;
+}
+
+// Code 7: up to four clusters, each by its fuse.
+void sum_clusters(const sim_build& b, int n, const device_output& o, sum_groups& g) {
+    if (b.fuse(o.alt_fuse[0]) == 1) add_run(b, g.one, g.start, o.term_count);
+    if (b.fuse(o.alt_fuse[1]) == 1) add_run(b, g.one, second_cluster(b, n), o.term_count);
+    if (b.fuse(o.alt_fuse[2]) == 1)
+        add_run(b, g.one, second_cluster(b, o.alt_pin[1]), o.term_count);
+    if (b.fuse(o.alt_fuse[3]) == 1) add_run(b, g.one, first_cluster(b, o.alt_pin[0]), o.term_count);
+    g.room = 4 * o.term_count;
+}
+
+// Code 8: a second group switched in by a fuse (or always, without one).
+void sum_elected(const sim_build& b, int n, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    const bool keep = o.alt_fuse[0] <= 0 || ((b.fuse(o.alt_fuse[0]) == 1) != (o.alt_pin[1] != 0));
+    if (keep) add_run(b, g.one, second_cluster(b, n), o.term_count2);
+    g.room = o.term_count + o.term_count2;
+}
+
+// Code 11: a neighbour's first terms borrowed by a fuse.
+void sum_borrowed(const sim_build& b, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    if (b.fuse(o.alt_fuse[0]) == 0) add_run(b, g.one, first_cluster(b, o.alt_pin[0]), o.term_count);
+    g.room = 2 * o.term_count;
+}
+
+// Code 12: the own two clusters and those of two neighbours, by the
+// register's bypass fuse and two more.
+void sum_region(const sim_build& b, int n, const device_output& o, sim_sum& s, sum_groups& g) {
+    const int bypass = b.fuse(o.reg.bypass_fuse);
+    const int own = bypass == 1 || b.fuse(o.alt_fuse[0]) == 1;
+    const int neighbour = bypass == 0 || b.fuse(o.alt_fuse[0]) == 1;
+    const int p5100 = title_is(b.d, "P5100");
+    if (own) {
+        add_run(b, g.one, g.start, o.term_count);
+        add_run(b, g.one, second_cluster(b, n), o.term_count2, p5100 ? 1 : 0);
+    } else {
+        s.stPT1 = first_cluster(b, o.alt_pin[0]);
     }
-    case code_copy:
+    g.room = o.term_count + o.term_count2;
+    for (int other : {static_cast<int>(o.alt_pin[0]), static_cast<int>(o.alt_pin[1])}) {
+        if (other <= 0) continue;
+        const device_pin& q = b.record(other);
+        g.room += q.output.term_count + q.output.term_count2;
+        const bool take = other == o.alt_pin[0] ? neighbour : b.fuse(o.alt_fuse[1]) == 0;
+        if (!take) continue;
+        add_run(b, g.one, first_cluster(b, other), q.output.term_count);
+        add_run(b, g.one, second_cluster(b, other), q.output.term_count2);
+    }
+}
+
+// Code 13: two runs of terms in one sum.
+void sum_two_runs(const sim_build& b, int n, const device_output& o, sum_groups& g) {
+    add_run(b, g.one, g.start, o.term_count);
+    add_run(b, g.one, second_cluster(b, n), o.term_count2,
+            title_is(b.d, "P5100") && n >= 173 ? 2 : 0);
+    g.room = o.term_count + o.term_count2;
+}
+
+// The list of output `o` of signal `n` by its term code; returns the room
+// the list has for shared clusters.
+int sum_of_products(sim_build& b, int n, const device_output& o, sim_sum& s) {
+    s.arr = array_kind::list;
+    s.stPT1 = fuse_to_term(b, o.first_term_fuse);
+    s.num1 = o.term_count;
+    sum_groups g;
+    g.start = s.stPT1;
+    g.room = o.term_count;
+    switch (o.term_code) {
+    case term_NORM: add_run(b, g.one, g.start, o.term_count); break;
+    case term_XOR: sum_xor(b, o, g); break;
+    case term_SHARE: sum_selected(b, o, g); break;
+    case term_PXOR: sum_pair(b, o, g); break;
+    case term_JOIN: sum_grown(b, o, g); break;
+    case term_ALLOC: sum_clusters(b, n, o, g); break;
+    case term_ELECT: sum_elected(b, n, o, g); break;
+    case term_PIN:
+        // The output copies a pin.
         s.arr = array_kind::pin;
-        s.num1 = dp.o3;
+        s.num1 = o.alt_pin[0];
         s.terms.clear();
         return 0;
-    case code_borrow:
-        add_run(b, one, start, dp.o1);
-        if (b.fuse(dp.f1) == 0) add_run(b, one, first_cluster(b, dp.o3), dp.o1);
-        room = 2 * dp.o1;
-        break;
-    case code_six: {
-        const int bypass = b.fuse(dp.conn2.select);
-        const int own = bypass == 1 || b.fuse(dp.f1) == 1;
-        const int neighbour = bypass == 0 || b.fuse(dp.f1) == 1;
-        const int p5100 = title_is(b.d, "P5100");
-        room = 0;
-        if (own) {
-            add_run(b, one, start, dp.o1);
-            add_run(b, one, second_cluster(b, n), dp.o2, p5100 ? 1 : 0);
-        } else {
-            s.stPT1 = first_cluster(b, dp.o3);
-        }
-        room += dp.o1 + dp.o2;
-        for (int other : {static_cast<int>(dp.o3), static_cast<int>(dp.o4)}) {
-            if (other <= 0) continue;
-            const device_pin& q = b.record(other);
-            room += q.o1 + q.o2;
-            const bool take = other == dp.o3 ? neighbour : b.fuse(dp.f2) == 0;
-            if (!take) continue;
-            add_run(b, one, first_cluster(b, other), q.o1);
-            add_run(b, one, second_cluster(b, other), q.o2);
-        }
-        break;
-    }
-    case code_two_runs:
-        add_run(b, one, start, dp.o1);
-        add_run(b, one, second_cluster(b, n), dp.o2, title_is(b.d, "P5100") && n >= 173 ? 2 : 0);
-        room = dp.o1 + dp.o2;
-        break;
-    case code_shared:
-        SUITE_CHECK(dp.o2 >= 0 && dp.o2 < 15, module_name);
-        room = (1 << dp.o2) * dp.o1;
+    case term_POR: sum_borrowed(b, o, g); break;
+    case term_REGION: sum_region(b, n, o, s, g); break;
+    case term_TWO_RUNS: sum_two_runs(b, n, o, g); break;
+    case term_STEER:
+        // Filled by the clusters other outputs send (step 6).
+        SUITE_CHECK(o.term_count2 >= 0 && o.term_count2 < 15, module_name);
+        g.room = (1 << o.term_count2) * o.term_count;
         break;
     default: SUITE_CHECK(false, module_name);
     }
-    set_groups(s, one, two, true);
-    return room;
+    set_groups(s, g.one, g.two, true);
+    return g.room;
 }
 
 // Step 5: a node that drives a feedback column in place of a pin.
@@ -384,20 +384,21 @@ void share_clusters(sim_build& b) {
     sim_model& m = b.m;
     for (int n = 1; n <= m.signal_count; ++n) {
         const device_pin& dp = b.record(n);
-        if (m.pin(n).kind == 0 || dp.out_src_kind != source_terms || dp.out_type != code_shared)
+        if (m.pin(n).kind == 0 || dp.output.source != source_terms ||
+            dp.output.term_code != term_STEER)
             continue;
-        const int a = b.fuse(dp.f1);
+        const int a = b.fuse(dp.output.alt_fuse[0]);
         int target;
-        if (dp.o2 > 1 && b.fuse(dp.f2) == 0) {
-            target = a == 0 ? dp.f4 : dp.f3;
+        if (dp.output.term_count2 > 1 && b.fuse(dp.output.alt_fuse[1]) == 0) {
+            target = a == 0 ? dp.output.alt_fuse[3] : dp.output.alt_fuse[2];
         } else {
-            target = a == 0 ? dp.f0 : dp.o4;
+            target = a == 0 ? dp.output.second_term_fuse : dp.output.alt_pin[1];
         }
         if (!m.is_signal(target)) continue;
         sim_sum* receiver = m.pin(target).list(term_slot::or_sum);
         if (receiver == nullptr || receiver->arr != array_kind::list) continue;
         std::vector<int> cluster;
-        add_run(b, cluster, fuse_to_term(b, dp.out_src_fuse), dp.o1);
+        add_run(b, cluster, fuse_to_term(b, dp.output.first_term_fuse), dp.output.term_count);
         receiver->terms.insert(receiver->terms.begin() + receiver->num1, cluster.begin(),
                                cluster.end());
         receiver->num1 += static_cast<int>(cluster.size());
@@ -410,19 +411,19 @@ void share_clusters(sim_build& b) {
 void build_blocks(sim_build& b) {
     sim_model& m = b.m;
     m.blocks.clear();
-    for (const device_group& g : b.d.groups) {
+    for (const device_block& g : b.d.blocks) {
         sim_block block;
-        for (const device_group_item& item : g.items) {
+        for (const device_block_entry& item : g.entries) {
             int index = 0;
             for (std::size_t i = 0; i < item.fuses.size(); ++i) {
                 if (b.fuse(item.fuses[i]) == 0) index += 1 << i;
             }
-            SUITE_CHECK(at(index) < item.values.size(), module_name);
-            block.selected.push_back(item.values[at(index)]);
-            block.node.push_back(item.d);
-            const bool node = m.is_signal(item.d);
-            block.true_column.push_back(node ? m.inputs[at(item.d - 1)].norm : -1);
-            block.complement_column.push_back(node ? m.inputs[at(item.d - 1)].inv : -1);
+            SUITE_CHECK(at(index) < item.choices.size(), module_name);
+            block.selected.push_back(item.choices[at(index)]);
+            block.node.push_back(item.block_node);
+            const bool node = m.is_signal(item.block_node);
+            block.true_column.push_back(node ? m.inputs[at(item.block_node - 1)].norm : -1);
+            block.complement_column.push_back(node ? m.inputs[at(item.block_node - 1)].inv : -1);
         }
         m.blocks.push_back(std::move(block));
     }
@@ -461,30 +462,30 @@ void build_signal(sim_build& b, int n) {
     p = sim_pin{};
     p.reg = std::make_unique<sim_reg>();
     switch (dp.kind) {
-    case kind_p:
-    case kind_d:
-    case kind_l:
-    case kind_r:
-    case kind_m:
-    case kind_q: p.fbp = n; [[fallthrough]];
-    case kind_o:
-    case kind_f:
-    case kind_j:
+    case pin_P:
+    case pin_D:
+    case pin_L:
+    case pin_R:
+    case pin_M:
+    case pin_Q: p.fbp = n; [[fallthrough]];
+    case pin_O:
+    case pin_F:
+    case pin_J:
         p.kind = 1;
         sim_setup_or_sum(b, n);
         sim_setup_polarity(b, n);
         sim_setup_enable(b, n);
         sim_setup_register(b, n);
         break;
-    case kind_i:
-    case kind_c:
-    case kind_g:
-    case kind_v:
-    case kind_e:
-    case kind_x:
-    case kind_k:
-    case kind_b:
-    case kind_s: p.kind = 0; break;
+    case pin_I:
+    case pin_C:
+    case pin_G:
+    case pin_V:
+    case pin_E:
+    case pin_X:
+    case pin_K:
+    case pin_B:
+    case pin_S: p.kind = 0; break;
     default: SUITE_CHECK(false, module_name);
     }
 }
@@ -507,7 +508,7 @@ const device_pin& sim_build::record(int n) const {
 void sim_setup_counts(sim_model& m, const device_desc& d) {
     const int signals = d.pin_count + d.node_count;
     sim_model_size(m, signals, d.pin_count);
-    m.fuses.fuse_count = d.fuses;
+    m.fuses.fuse_count = d.fuse_count;
     m.compared_count = std::min(d.pin_count + d.third_count, signals);
     m.table.vector_count = 0;
     m.part_name = d.title;
@@ -525,11 +526,11 @@ int input_quadrant(const sim_build& b, int n) {
 int fuse_to_term(const sim_build& b, std::int32_t f) {
     int rows = 0;
     for (const device_array& a : b.d.arrays) {
-        if (f >= a.stfuse && f <= a.endfuse) {
-            SUITE_CHECK(a.inc > 0, module_name);
-            return (f - a.stfuse) / a.inc + rows;
+        if (f >= a.first_fuse && f <= a.last_fuse) {
+            SUITE_CHECK(a.columns > 0, module_name);
+            return (f - a.first_fuse) / a.columns + rows;
         }
-        if (is_and_array(a)) rows += a.numPT;
+        if (is_and_array(a)) rows += a.rows;
     }
     SUITE_CHECK(false, module_name);
     return 0;
@@ -539,12 +540,15 @@ int resolve_mux(const sim_build& b, int n) {
     int number = n < 0 ? -n : n;
     bool negative = n < 0;
     // Multiplexers may chain; a chain longer than the signals is a loop.
-    for (int depth = 0; b.m.is_signal(number) && b.record(number).kind == kind_s; ++depth) {
+    for (int depth = 0; b.m.is_signal(number) && b.record(number).kind == pin_S; ++depth) {
         SUITE_CHECK(depth <= b.m.signal_count, module_name);
         const device_pin& dp = b.record(number);
-        const bool a = b.fuse(dp.t_fuse1) == 1;
-        const bool c = dp.t_fuse2 <= 0 || b.fuse(dp.t_fuse2) == 1;
-        const int choice = a && c ? dp.t2 : !a && c ? dp.t3 : a ? dp.t4 : dp.t5;
+        const bool a = b.fuse(dp.feedback_fuse[0]) == 1;
+        const bool c = dp.feedback_fuse[1] <= 0 || b.fuse(dp.feedback_fuse[1]) == 1;
+        const int choice = a && c    ? dp.mux_node[0]
+                           : !a && c ? dp.mux_node[1]
+                           : a       ? dp.mux_node[2]
+                                     : dp.mux_node[3];
         if (choice > b.m.signal_count) {
             number = choice;
             break;
@@ -592,20 +596,20 @@ void sim_setup_or_sum(sim_build& b, int n) {
     const device_pin& dp = b.record(n);
     sim_sum& s = sim_new_list(b, n, term_slot::or_sum);
     int room = 0;
-    switch (dp.out_src_kind) {
-    case source_fixed:
-        s.arr = b.fuse(dp.out_src_fuse) == 1 ? array_kind::pwr : array_kind::gnd;
+    switch (dp.output.source) {
+    case source_fuse:
+        s.arr = b.fuse(dp.output.first_term_fuse) == 1 ? array_kind::pwr : array_kind::gnd;
         break;
     case source_or_plane:
         if (b.family.prom) {
             s.arr = array_kind::prom;
-            s.num1 = dp.o1;
-            s.share = dp.out_src_fuse;
+            s.num1 = dp.output.term_count;
+            s.share = dp.output.first_term_fuse;
         } else {
-            or_plane_terms(b, s, dp.o1, dp.out_src_fuse);
+            or_plane_terms(b, s, dp.output.term_count, dp.output.first_term_fuse);
         }
         break;
-    case source_terms: room = sum_of_products(b, n, dp, s); break;
+    case source_terms: room = sum_of_products(b, n, dp.output, s); break;
     default: SUITE_CHECK(false, module_name);
     }
     b.or_room[at(n)] = room;
@@ -619,21 +623,21 @@ void sim_setup_polarity(sim_build& b, int n) {
     const bool was_xor = or_list->out == out_kind::exor;
     p.polarity = out_kind::normal;
     or_list->out = out_kind::normal;
-    const device_option& o = dp.option;
+    const device_polarity& o = dp.output.polarity;
     const auto v = [&] {
         const bool set = b.fuse(o.fuse) == 1;
         return o.flag == 0 ? !set : set;
     };
-    switch (o.mode) {
-    case 0: break;
-    case 1: p.polarity = out_kind::invert; break;
-    case 2:
+    switch (o.polarity_class) {
+    case polarity_N: break;
+    case polarity_Y: p.polarity = out_kind::invert; break;
+    case polarity_P:
         or_list->out = v() ? out_kind::invert : out_kind::normal;
         p.polarity = out_kind::invert;
         break;
-    case 3: or_list->out = v() ? out_kind::normal : out_kind::invert; break;
-    case 4: p.polarity = v() ? out_kind::normal : out_kind::invert; break;
-    case 5:
+    case polarity_B: or_list->out = v() ? out_kind::normal : out_kind::invert; break;
+    case polarity_A: p.polarity = v() ? out_kind::normal : out_kind::invert; break;
+    case polarity_E:
         if (b.fuse(o.fuse) == 1 || b.fuse(o.fuse + 2) == 1) p.polarity = out_kind::invert;
         break;
     default: SUITE_CHECK(false, module_name);
@@ -643,31 +647,31 @@ void sim_setup_polarity(sim_build& b, int n) {
 
 void sim_setup_enable(sim_build& b, int n) {
     const device_pin& dp = b.record(n);
-    const device_control& e = dp.control;
+    const device_enable& e = dp.output.enable;
     sim_sum& s = sim_new_list(b, n, term_slot::oe);
-    s.out = e.invert ? out_kind::invert : out_kind::normal;
-    switch (e.mode) {
-    case 0: s.arr = array_kind::pwr; break;
-    case 1:
-        switch (e.src_kind) {
+    s.out = e.inverted ? out_kind::invert : out_kind::normal;
+    switch (e.enable_class) {
+    case enable_N: s.arr = array_kind::pwr; break;
+    case enable_Y:
+        switch (e.kind) {
         case source_terms:
             s.arr = array_kind::list;
-            s.stPT1 = fuse_to_term(b, e.src_fuse);
+            s.stPT1 = fuse_to_term(b, e.fuse);
             s.terms = {s.stPT1};
             s.num1 = 1;
             break;
-        case source_fixed: {
-            const bool on = (b.fuse(e.src_fuse) == 1) != (e.invert != 0);
+        case source_fuse: {
+            const bool on = (b.fuse(e.fuse) == 1) != (e.inverted != 0);
             s.arr = on ? array_kind::pwr : array_kind::gnd;
             s.out = out_kind::normal;
             break;
         }
-        case source_or_plane: or_plane_terms(b, s, dp.o1, e.src_fuse); break;
+        case source_or_plane: or_plane_terms(b, s, dp.output.term_count, e.fuse); break;
         default: SUITE_CHECK(false, module_name);
         }
         break;
-    case 2: {
-        int r = resolve_mux(b, e.value);
+    case enable_E: {
+        int r = resolve_mux(b, e.pin);
         if (r < 0) {
             s.out = s.out == out_kind::invert ? out_kind::normal : out_kind::invert;
             r = -r;
@@ -676,18 +680,18 @@ void sim_setup_enable(sim_build& b, int n) {
         s.num1 = r;
         break;
     }
-    case 4:
+    case enable_A:
         s.arr = array_kind::pinand;
-        s.stPT1 = fuse_to_term(b, e.src_fuse);
+        s.stPT1 = fuse_to_term(b, e.fuse);
         s.num1 = 1;
-        s.num2 = e.value;
+        s.num2 = e.pin;
         break;
     default: SUITE_CHECK(false, module_name);
     }
 }
 
 void build_sim_model(sim_model& m, const device_desc& d) {
-    SUITE_CHECK((d.attributes & 0x10000) == 0, module_name);
+    SUITE_CHECK((d.attributes & device_simulated_outside) == 0, module_name);
     SUITE_CHECK(m.signal_count == d.pin_count + d.node_count && at(m.signal_count) <= d.pins.size(),
                 module_name);
     sim_build b(m, d);
@@ -699,7 +703,7 @@ void build_sim_model(sim_model& m, const device_desc& d) {
     for (int n = 1; n <= m.signal_count; ++n) build_signal(b, n);
     prune_nodes(b);
     share_clusters(b);
-    if ((d.attributes & device_has_groups) != 0) build_blocks(b);
+    if ((d.attributes & device_has_blocks) != 0) build_blocks(b);
     sim_device_patches(b);
     check_feedback(m);
     const char debug = m.options.debug;

@@ -10,47 +10,9 @@ namespace {
 
 constexpr const char* module_name = "regsetup";
 
-// Register classes (connection letters N Y P E A B D R M I).
-enum reg_class : int {
-    class_n = 0,
-    class_y = 1,
-    class_p = 2,
-    class_e = 3,
-    class_a = 4,
-    class_b = 5,
-    class_d = 6,
-    class_r = 7,
-    class_m = 8,
-    class_i = 9,
-};
+const device_register& conn(const sim_build& b, int n) { return b.record(n).output.reg; }
 
-// Register type letters of the record.
-enum type_letter : int {
-    type_r = 1,
-    type_j = 2,
-    type_t = 3,
-    type_m = 4,
-    type_l = 5,
-    type_g = 6,
-    type_x = 7,
-    type_a = 8,
-    type_b = 9,
-    type_h = 10,
-    type_d = 11,
-    type_c = 12,
-    type_v = 13,
-};
-
-// Sync codes of the preset and reset pairs (A 1, S 0, E 2).
-enum sync_code : int { sync_clocked = 0, sync_at_once = 1, sync_direct = 2 };
-
-constexpr int kind_c = 4, kind_k = 9, kind_b = 10, kind_o = 2, kind_p = 3, kind_f = 12, kind_d = 15,
-              kind_l = 16, kind_r = 17, kind_m = 18, kind_q = 19, kind_j = 23;
-constexpr int code_copy = 10;
-
-const device_conn& conn(const sim_build& b, int n) { return b.record(n).conn2; }
-
-bool selects_type(const device_conn& r) { return r.type == class_m || r.type == class_i; }
+bool selects_type(const device_register& r) { return r.reg_class == reg_M || r.reg_class == reg_I; }
 
 bool has_register_feedback(const sim_pin& p) { return p.fbq > 0 || p.fbqn > 0; }
 
@@ -79,9 +41,9 @@ sim_sum& direct_list(sim_build& b, int n, term_slot slot, int node) {
 void set_or_reset(sim_build& b, int n, int node, int sync, term_slot clocked, term_slot at_once) {
     if (node == -1) return;
     switch (sync) {
-    case sync_clocked: sim_pin_list(b, n, clocked, node); break;
-    case sync_at_once: sim_pin_list(b, n, at_once, node); break;
-    case sync_direct: direct_list(b, n, at_once, node); break;
+    case sync_S: sim_pin_list(b, n, clocked, node); break;
+    case sync_A: sim_pin_list(b, n, at_once, node); break;
+    case sync_E: direct_list(b, n, at_once, node); break;
     default: SUITE_CHECK(false, module_name);
     }
 }
@@ -94,10 +56,10 @@ void drop_or_list(sim_build& b, int n) {
 // Kinds L, M, R: register feedback through fbq (or fbqn), or pin feedback.
 void switched_feedback(sim_build& b, int n, bool register_feedback) {
     sim_pin& p = b.m.pin(n);
-    const device_conn& r = conn(b, n);
+    const device_register& r = conn(b, n);
     p.fbp = n;
-    p.fbq = r.c4;
-    p.fbqn = r.c5;
+    p.fbq = r.feedback_node;
+    p.fbqn = r.inverted_feedback_node;
     SUITE_CHECK(b.m.is_signal(p.fbq) || b.m.is_signal(p.fbqn), module_name);
     int& path = p.fbq > 0 ? p.fbq : p.fbqn;
     if (register_feedback) {
@@ -116,7 +78,7 @@ void switched_feedback(sim_build& b, int n, bool register_feedback) {
 void fuse_feedback(sim_build& b, int n) {
     sim_pin& p = b.m.pin(n);
     const device_pin& dp = b.record(n);
-    const std::int32_t f0 = dp.t_fuse1, f1 = dp.t_fuse2, f2 = dp.t_fuse3;
+    const std::int32_t f0 = dp.feedback_fuse[0], f1 = dp.feedback_fuse[1], f2 = dp.feedback_fuse[2];
     p.fbd = p.fbq = p.fbqn = 0;
     p.fbp = -1;
     if (f0 > 0 && f1 > 0 && f2 > 0 && f0 != f1 && f1 != f2) {
@@ -144,7 +106,7 @@ void fuse_feedback(sim_build& b, int n) {
         }
     }
     if (f0 != f1 && f2 == -1) {
-        const int node = conn(b, n).c4;
+        const int node = conn(b, n).feedback_node;
         if (b.fuse(f0) == 0) {
             p.fbq = node;
             sim_mark_columns(b, n, 0);
@@ -169,35 +131,35 @@ void fuse_feedback(sim_build& b, int n) {
 }  // namespace
 
 void sim_setup_register(sim_build& b, int n) {
-    const device_conn& r = conn(b, n);
+    const device_register& r = conn(b, n);
     sim_pin& p = b.m.pin(n);
-    switch (r.type) {
-    case class_n: p.reg->type = reg_kind::comb; break;
-    case class_y:
-    case class_b:
+    switch (r.reg_class) {
+    case reg_N: p.reg->type = reg_kind::comb; break;
+    case reg_Y:
+    case reg_B:
         p.bypass = 0;
         sim_setup_feedback(b, n, 1);
         registered_steps(b, n);
         break;
-    case class_p:
-    case class_a:
-    case class_e: {
-        const int registered = r.type == class_e
-                                   ? (b.fuse(r.select + 2) == 1 || b.fuse(r.select + 3) == 1)
-                                   : sensed(b, r.select, 1, r.flag);
+    case reg_P:
+    case reg_A:
+    case reg_E: {
+        const int registered = r.reg_class == reg_E ? (b.fuse(r.bypass_fuse + 2) == 1 ||
+                                                       b.fuse(r.bypass_fuse + 3) == 1)
+                                                    : sensed(b, r.bypass_fuse, 1, r.bypass_sense);
         p.bypass = !registered;
         sim_setup_feedback(b, n, registered);
         if (registered || has_register_feedback(p)) registered_steps(b, n);
         break;
     }
-    case class_d:
+    case reg_D:
         p.bypass = 0;
         sim_setup_feedback(b, n, 1);
         registered_steps(b, n);
-        sim_setup_twin_feedback(b, n, sensed(b, r.select, 1, r.flag));
+        sim_setup_twin_feedback(b, n, sensed(b, r.bypass_fuse, 1, r.bypass_sense));
         break;
-    case class_m:
-    case class_i: {
+    case reg_M:
+    case reg_I: {
         sim_setup_register_type(b, n);
         const int registered = p.bypass == 0;
         sim_setup_feedback(b, n, registered);
@@ -216,69 +178,71 @@ void sim_setup_register(sim_build& b, int n) {
 }
 
 void sim_setup_register_type(sim_build& b, int n) {
-    const device_conn& r = conn(b, n);
+    const device_register& r = conn(b, n);
     sim_pin& p = b.m.pin(n);
     sim_reg& reg = *p.reg;
-    int type = r.term_code;
-    if (r.fuse > 0 && b.fuse(r.fuse) == 0) type = r.second_code;
+    int type = r.type_code;
+    if (r.type_fuse > 0 && b.fuse(r.type_fuse) == 0) type = r.type_code2;
     if (selects_type(r)) {
-        SUITE_CHECK(static_cast<std::size_t>(r.select) <= r.select_fuses.size(), module_name);
+        SUITE_CHECK(static_cast<std::size_t>(r.bypass_fuse) <= r.select_fuses.size(), module_name);
         std::size_t index = 0;
-        for (int i = 0; i < r.select; ++i) {
+        for (int i = 0; i < r.bypass_fuse; ++i) {
             if (b.fuse(r.select_fuses[static_cast<std::size_t>(i)]) == 0)
                 index += std::size_t{1} << i;
         }
-        SUITE_CHECK(index < r.select_table.size(), module_name);
-        type = r.select_table[index];
+        SUITE_CHECK(index < r.select_types.size(), module_name);
+        type = r.select_types[index];
     }
-    if (b.family.f7024) type = r.term_code;
+    if (b.family.f7024) type = r.type_code;
 
     const char initial = b.m.options.power_up;
-    reg.power_up = initial == 'H' ? 1 : initial == 'L' ? 0 : (b.d.attributes & 0x2000) != 0;
+    reg.power_up = initial == 'H'   ? 1
+                   : initial == 'L' ? 0
+                                    : (b.d.attributes & device_powers_up_high) != 0;
 
-    const bool j_elsewhere = p.bypass == 0 && r.c1 != n && !b.family.f7024;
+    const bool j_elsewhere = p.bypass == 0 && r.input1_node != n && !b.family.f7024;
     switch (type) {
-    case type_r:
+    case type_R:
         reg.type = reg_kind::rsff;
-        if (r.c1 != n) reg.in1 = r.c1;
-        reg.in2 = r.c2;
+        if (r.input1_node != n) reg.in1 = r.input1_node;
+        reg.in2 = r.input2_node;
         break;
-    case type_j:
-    case type_m:
-        reg.type = type == type_j ? reg_kind::jkff : reg_kind::jkdff;
-        if (type == type_m) reg.fc = r.c3;
-        reg.in1 = r.c1;
-        reg.in2 = r.c2;
+    case type_J:
+    case type_M:
+        reg.type = type == type_J ? reg_kind::jkff : reg_kind::jkdff;
+        if (type == type_M) reg.fc = r.mode_node;
+        reg.in1 = r.input1_node;
+        reg.in2 = r.input2_node;
         if (j_elsewhere) drop_or_list(b, n);
         break;
-    case type_t:
+    case type_T:
         reg.type = reg_kind::tff;
-        if (r.c2 > 0) sim_pin_list(b, n, term_slot::ce, r.c2);
+        if (r.input2_node > 0) sim_pin_list(b, n, term_slot::ce, r.input2_node);
         break;
-    case type_l:
-    case type_v: reg.type = reg_kind::lff; break;
-    case type_g: {
+    case type_L:
+    case type_V: reg.type = reg_kind::lff; break;
+    case type_G: {
         reg.type = reg_kind::gff;
         sim_sum& ce = sim_new_list(b, n, term_slot::ce);
         ce.arr = array_kind::pin;
-        ce.num1 = resolve_mux(b, r.c2);
+        ce.num1 = resolve_mux(b, r.input2_node);
         break;
     }
-    case type_x:
+    case type_X:
         reg.type = reg_kind::vxff;
-        reg.fc = r.c3;
+        reg.fc = r.mode_node;
         break;
-    case type_a: reg.type = reg_kind::raff; break;
-    case type_b:
+    case type_A: reg.type = reg_kind::raff; break;
+    case type_B:
         reg.type = reg_kind::maxff;
-        reg.in2 = r.c2;
+        reg.in2 = r.input2_node;
         break;
-    case type_h: reg.type = reg_kind::lhff; break;
-    case type_d:
+    case type_H: reg.type = reg_kind::lhff; break;
+    case type_D:
         reg.type = reg_kind::dff;
-        if (r.c2 > 0) sim_pin_list(b, n, term_slot::ce, r.c2);
+        if (r.input2_node > 0) sim_pin_list(b, n, term_slot::ce, r.input2_node);
         break;
-    case type_c:
+    case type_C:
         reg.type = reg_kind::comb;
         p.bypass = 1;
         break;
@@ -287,41 +251,43 @@ void sim_setup_register_type(sim_build& b, int n) {
 }
 
 void sim_setup_clock(sim_build& b, int n) {
-    const device_conn& r = conn(b, n);
+    const device_register& r = conn(b, n);
     const sim_pin& p = b.m.pin(n);
-    const int node = p.reg->type == reg_kind::dff && r.second_code == type_g ? r.c2 : r.c6;
+    const int node =
+        p.reg->type == reg_kind::dff && r.type_code2 == type_G ? r.input2_node : r.clock_node;
     sim_sum& ck = sim_pin_list(b, n, term_slot::ck, node);
     if (ck.arr != array_kind::pin || ck.num1 > b.m.device_pin_count) return;
     const device_pin& clock = b.record(ck.num1);
     // A clock pin paired with another: either one clocks the register.
-    if ((clock.kind == kind_c || clock.kind == kind_b || clock.kind == kind_k) &&
-        clock.t5 != ck.num1) {
+    if ((clock.kind == pin_C || clock.kind == pin_B || clock.kind == pin_K) &&
+        clock.clock_number() != ck.num1) {
         ck.arr = array_kind::or2;
-        ck.num2 = clock.t5;
+        ck.num2 = clock.clock_number();
     }
 }
 
 void sim_setup_set_reset(sim_build& b, int n) {
-    const device_conn& r = conn(b, n);
-    set_or_reset(b, n, r.pair2_value, r.pair2_side, term_slot::sr, term_slot::ar);
-    set_or_reset(b, n, r.pair1_value, r.pair1_side, term_slot::sp, term_slot::ap);
+    const device_register& r = conn(b, n);
+    set_or_reset(b, n, r.reset_node, r.reset_sync, term_slot::sr, term_slot::ar);
+    set_or_reset(b, n, r.preset_node, r.preset_sync, term_slot::sp, term_slot::ap);
 }
 
 void sim_setup_load(sim_build& b, int n) {
-    const device_conn& r = conn(b, n);
+    const device_register& r = conn(b, n);
     const sim_pin& p = b.m.pin(n);
-    switch (r.tail_mode) {
-    case 0:
+    switch (r.load_flag) {
+    case load_N:
         SUITE_CHECK(p.list(term_slot::al) == nullptr && p.list(term_slot::sl) == nullptr,
                     module_name);
         break;
-    case 1:
-        sim_new_list(b, n, r.tail_side == 1 ? term_slot::al : term_slot::sl).num1 = r.tail_value;
+    case load_T:
+        sim_new_list(b, n, r.load_sync == sync_A ? term_slot::al : term_slot::sl).num1 =
+            r.load_node;
         break;
-    case 2: {
+    case load_E: {
         sim_sum& al = sim_new_list(b, n, term_slot::al);
         al.out = out_kind::invert;
-        al.num1 = r.tail_value;
+        al.num1 = r.load_node;
         break;
     }
     default: SUITE_CHECK(false, module_name);
@@ -332,21 +298,23 @@ void sim_setup_load(sim_build& b, int n) {
 }
 
 void sim_setup_d_from_pin(sim_build& b, int n) {
-    const device_conn& r = conn(b, n);
-    if (r.type != class_i) return;
-    if (b.fuse(r.fuse) != (r.second_code == type_j ? 1 : 0)) return;
+    const device_register& r = conn(b, n);
+    if (r.reg_class != reg_I) return;
+    if (b.fuse(r.type_fuse) != (r.type_code2 == type_J ? 1 : 0)) return;
     sim_sum* s = b.m.pin(n).list(term_slot::or_sum);
     SUITE_CHECK(s != nullptr, module_name);
     sim_empty_list(*s);
     s->out = out_kind::normal;
     s->arr = array_kind::pin;
-    s->num1 = r.c3;
+    s->num1 = r.mode_node;
 }
 
 void sim_setup_twin_feedback(sim_build& b, int n, int d) {
-    const device_conn& r = conn(b, n);
-    if (r.type != class_d || b.record(n).out_type != code_copy || r.c4 <= 0 || r.c4 == n) return;
-    const int twin = b.record(n).o3;
+    const device_register& r = conn(b, n);
+    if (r.reg_class != reg_D || b.record(n).output.term_code != term_PIN || r.feedback_node <= 0 ||
+        r.feedback_node == n)
+        return;
+    const int twin = b.record(n).output.alt_pin[0];
     SUITE_CHECK(b.m.is_signal(twin), module_name);
     sim_pin& p = b.m.pin(n);
     sim_pin& t = b.m.pin(twin);
@@ -359,49 +327,55 @@ void sim_setup_twin_feedback(sim_build& b, int n, int d) {
         sim_mark_columns(b, n, 0);
         p.fbp = 0;
     }
-    p.fbq = d == 0 ? r.c4 : 0;
-    p.fbqn = d == 0 ? r.c5 : 0;
+    p.fbq = d == 0 ? r.feedback_node : 0;
+    p.fbqn = d == 0 ? r.inverted_feedback_node : 0;
 }
 
 void sim_setup_feedback(sim_build& b, int n, int registered) {
     const device_pin& dp = b.record(n);
-    const device_conn& r = dp.conn2;
+    const device_register& r = dp.output.reg;
     sim_pin& p = b.m.pin(n);
     // O and D records: register feedback, or for a bypassed macrocell of a
     // type selection the sum.
     const auto register_or_sum = [&](bool sum) {
         if (sum) {
-            p.fbd = r.c4 > 0 ? r.c4 : r.c5;
+            p.fbd = r.feedback_node > 0 ? r.feedback_node : r.inverted_feedback_node;
             p.fbq = p.fbqn = 0;
         } else {
-            p.fbq = r.c4;
-            p.fbqn = r.c5;
+            p.fbq = r.feedback_node;
+            p.fbqn = r.inverted_feedback_node;
         }
     };
     switch (dp.kind) {
-    case kind_o: register_or_sum(!registered && selects_type(r)); break;
-    case kind_d:
+    case pin_O: register_or_sum(!registered && selects_type(r)); break;
+    case pin_D:
         register_or_sum(!registered &&
-                        (selects_type(r) || (r.type == class_a && r.c1 == -1 && r.c2 == -1)));
+                        (selects_type(r) ||
+                         (r.reg_class == reg_A && r.input1_node == -1 && r.input2_node == -1)));
         break;
-    case kind_j:
+    case pin_J:
         if (registered) {
             register_or_sum(false);
         } else {
-            p.fbp = r.c4;
+            p.fbp = r.feedback_node;
         }
         break;
-    case kind_p: p.fbp = n; break;
-    case kind_q: register_or_sum(sensed(b, dp.t_fuse2, 0, dp.t3) != 0); break;
-    case kind_l: switched_feedback(b, n, sensed(b, dp.t_fuse2, 1, dp.t3) != 0); break;
-    case kind_m:
-        switched_feedback(b, n, (sensed(b, dp.t_fuse2, 1, dp.t3) != 0) == (registered != 0));
+    case pin_P: p.fbp = n; break;
+    case pin_Q: register_or_sum(sensed(b, dp.feedback_fuse[1], 0, dp.feedback_sense()) != 0); break;
+    case pin_L:
+        switched_feedback(b, n, sensed(b, dp.feedback_fuse[1], 1, dp.feedback_sense()) != 0);
         break;
-    case kind_r:
+    case pin_M:
+        switched_feedback(
+            b, n,
+            (sensed(b, dp.feedback_fuse[1], 1, dp.feedback_sense()) != 0) == (registered != 0));
+        break;
+    case pin_R:
         switched_feedback(b, n, registered != 0);
-        if (registered && dp.out_type == code_copy && r.c4 == n) sim_mark_columns(b, dp.o3, 0);
+        if (registered && dp.output.term_code == term_PIN && r.feedback_node == n)
+            sim_mark_columns(b, dp.output.alt_pin[0], 0);
         break;
-    case kind_f: fuse_feedback(b, n); break;
+    case pin_F: fuse_feedback(b, n); break;
     default: SUITE_CHECK(false, module_name);
     }
 }

@@ -1,7 +1,7 @@
 // burnrun/regsetup.h: the register and macrocell of a driven signal.
 //
 // After a driven signal's OR, polarity and OE lists are built, its output
-// register record (`device_conn`, the record's second connection) and the
+// register record (`device_register`, the record's second connection) and the
 // fuse map decide whether the macrocell is registered or bypassed, its
 // register type, which feedback paths carry Q, not Q, the sum or the pin's
 // level back into the AND array, how the register powers up and which

@@ -76,6 +76,8 @@ int run(const std::vector<std::string>& argv) {
     return r.ended == platform_child_result::how::exited ? r.code : -1;
 }
 
+void PrintTo(const device_case& c, std::ostream* os) { *os << c.device; }
+
 class roundtrip : public testing::TestWithParam<device_case> {
 protected:
     void SetUp() override {

@@ -82,6 +82,16 @@ struct layout {
     int density;
 };
 
+// A layout's case name: binary3_mv3x4_cubes8_density2.
+std::string layout_name(const layout& l) {
+    std::string name = "binary" + std::to_string(l.binary) + "_mv";
+    for (std::size_t k = 0; k < l.mv.size(); ++k)
+        name += (k > 0 ? "x" : "") + std::to_string(l.mv[k]);
+    return name + "_cubes" + std::to_string(l.cubes) + "_density" + std::to_string(l.density);
+}
+
+void PrintTo(const layout& l, std::ostream* os) { *os << layout_name(l); }
+
 class complement_random : public ::testing::TestWithParam<layout> {};
 
 TEST_P(complement_random, matches_the_truth_table) {
@@ -110,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(covers, complement_random,
                                            layout{6, {2}, 12, 2}, layout{8, {4}, 20, 3},
                                            layout{10, {3}, 30, 3}, layout{12, {2}, 40, 4},
                                            layout{16, {2}, 60, 5}, layout{3, {3, 4}, 8, 2},
-                                           layout{0, {3, 2, 3}, 6, 1}, layout{33, {1}, 8, 14}));
+                                           layout{0, {3, 2, 3}, 6, 1}, layout{33, {1}, 8, 14}),
+                         [](const auto& info) { return layout_name(info.param); });
 
 TEST(complement, traces_every_level_with_matching_depths) {
     setup_cube(3, {1});

@@ -21,6 +21,15 @@ struct minimise_case {
     int w_on, w_off, w_dc;
 };
 
+// A case's name: seed1_inputs3_outputs1_weights1_1_0.
+std::string minimise_case_name(const minimise_case& c) {
+    return "seed" + std::to_string(c.seed) + "_inputs" + std::to_string(c.inputs) + "_outputs" +
+           std::to_string(c.outputs) + "_weights" + std::to_string(c.w_on) + "_" +
+           std::to_string(c.w_off) + "_" + std::to_string(c.w_dc);
+}
+
+void PrintTo(const minimise_case& c, std::ostream* os) { *os << minimise_case_name(c); }
+
 class minimise_random : public ::testing::TestWithParam<minimise_case> {
 protected:
     void SetUp() override { reset_options(); }
@@ -71,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     functions, minimise_random,
     ::testing::Values(minimise_case{1, 3, 1, 1, 1, 0}, minimise_case{2, 4, 1, 2, 2, 1},
                       minimise_case{3, 4, 2, 3, 3, 1}, minimise_case{4, 4, 3, 2, 3, 1},
-                      minimise_case{5, 5, 2, 3, 3, 2}, minimise_case{6, 5, 3, 1, 1, 0}));
+                      minimise_case{5, 5, 2, 3, 3, 2}, minimise_case{6, 5, 3, 1, 1, 0}),
+    [](const auto& info) { return minimise_case_name(info.param); });
 
 class minimise_test : public ::testing::Test {
 protected:

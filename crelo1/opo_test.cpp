@@ -219,6 +219,16 @@ struct opo_case {
     std::int64_t budget = -1;  // of the covering search; -1: the default
 };
 
+// A case's name: seed5_inputs4_outputs1_strategy0, with _budget0 when set.
+std::string opo_case_name(const opo_case& c) {
+    std::string name = "seed" + std::to_string(c.seed) + "_inputs" + std::to_string(c.inputs) +
+                       "_outputs" + std::to_string(c.outputs) + "_strategy" +
+                       std::to_string(c.strategy);
+    return c.budget >= 0 ? name + "_budget" + std::to_string(c.budget) : name;
+}
+
+void PrintTo(const opo_case& c, std::ostream* os) { *os << opo_case_name(c); }
+
 class opo_random : public ::testing::TestWithParam<opo_case> {
 protected:
     void SetUp() override { reset_options(); }
@@ -267,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(generated, opo_random,
                          ::testing::Values(opo_case{5, 4, 1, 0}, opo_case{6, 5, 3, 0},
                                            opo_case{7, 6, 4, 0}, opo_case{8, 4, 1, 1},
                                            opo_case{9, 5, 3, 1}, opo_case{10, 6, 4, 1},
-                                           opo_case{12, 6, 4, 1, 0}));
+                                           opo_case{12, 6, 4, 1, 0}),
+                         [](const auto& info) { return opo_case_name(info.param); });
 
 }  // namespace

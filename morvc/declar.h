@@ -124,13 +124,9 @@ struct signal_cell {
 
 // ---- The device ----------------------------------------------------------------
 
-/// Device pin kinds read by the parsers.
-inline constexpr int pin_kind_gnd = 5;
-inline constexpr int pin_kind_vcc = 6;
-
 /// One device pin or node as the device description gives it.
 struct pin_entry {
-    int kind_code = 0;           ///< the pin record's kind (5 GND, 6 VCC)
+    int kind_code = 0;           ///< the pin record's kind (device_pin_kind)
     int polarity_code = 0;       ///< 0, 3 BUFFER; 1, 2 NEG (and INVERT when registered)
     int register_code = 0;       ///< 0 default COM, 1 default REG
     int register_type_code = 0;  ///< 1 REG_SR, 2 REG_JK, 3 REG_T, 4 REG_D, 6 REG_G

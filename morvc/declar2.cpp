@@ -56,12 +56,6 @@ enum attribute_index : int {
     word_xor,
 };
 
-// Device pin record codes read here.
-constexpr int pin_kind_input = 1;              // I: details from the first connection
-constexpr int pin_kind_registered_input = 10;  // B: the same
-constexpr int control_mode_linked = 2;         // E: the enable follows another pin
-constexpr int term_code_d = 11;                // the D (or E) term letter
-
 module_record& module_of(morvc_run& run) {
     SUITE_CHECK(run.driver.module != nullptr, "declar2");
     return *run.driver.module;
@@ -93,19 +87,19 @@ std::unique_ptr<pin_table> make_pin_table(morvc_run& run, std::string_view name,
         pin_entry& e = table->entries[i];
         e.kind_code = p.kind;
         if (!details) continue;
-        if (p.kind == pin_kind_input || p.kind == pin_kind_registered_input) {
-            e.register_code = p.conn1.type;
-            e.register_type_code = p.conn1.term_code;
+        if (p.kind == pin_I || p.kind == pin_B) {
+            e.register_code = p.input.reg.reg_class;
+            e.register_type_code = p.input.reg.type_code;
             continue;
         }
-        e.polarity_code = p.option.mode;
-        e.register_code = p.conn2.type;
-        e.register_type_code = p.conn2.term_code;
-        e.xor_code = p.out_type;
-        if (p.conn2.c6 <= table->pin_count) e.paired_pin = p.conn2.c6;
-        if (p.control.mode == control_mode_linked && p.control.value <= table->pin_count) {
-            const int linked = static_cast<int>(p.control.value);
-            e.linked_number = p.control.invert == 1 ? -linked : linked;
+        e.polarity_code = p.output.polarity.polarity_class;
+        e.register_code = p.output.reg.reg_class;
+        e.register_type_code = p.output.reg.type_code;
+        e.xor_code = p.output.term_code;
+        if (p.output.reg.clock_node <= table->pin_count) e.paired_pin = p.output.reg.clock_node;
+        if (p.output.enable.enable_class == enable_E && p.output.enable.pin <= table->pin_count) {
+            const int linked = static_cast<int>(p.output.enable.pin);
+            e.linked_number = p.output.enable.inverted == 1 ? -linked : linked;
         }
     }
     device_release();
@@ -448,7 +442,7 @@ std::uint16_t declar2_pin_defaults(const pin_entry& entry) {
         set_attr_polarity(word, polarity_buffer);
     }
     int register_default = reg_unset;
-    if (reg == 1 && type == term_code_d) {
+    if (reg == 1 && type == type_D) {
         register_default = reg_d;
     } else if (type == 6) {
         register_default = reg_g;
@@ -472,14 +466,14 @@ std::uint16_t declar2_pin_defaults(const pin_entry& entry) {
 
 bool declar2_kind_forbids_xor(int kind_code) {
     switch (kind_code) {
-    case 1:
-    case 4:
-    case pin_kind_gnd:
-    case pin_kind_vcc:
-    case 7:
-    case 8:
-    case 9:
-    case 10: return true;
+    case pin_I:
+    case pin_C:
+    case pin_G:
+    case pin_V:
+    case pin_E:
+    case pin_X:
+    case pin_K:
+    case pin_B: return true;
     default: return false;
     }
 }

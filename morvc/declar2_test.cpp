@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "devfile.h"
 #include "error.h"
 #include "sections.h"
 #include "symbol.h"
@@ -250,8 +251,8 @@ TEST_F(declar_test, device_and_pin_table) {
     EXPECT_EQ(t.second_count, 2);
     EXPECT_EQ(t.third_count, 1);
     ASSERT_EQ(t.entries.size(), 14u);
-    EXPECT_EQ(t.entry(4)->kind_code, pin_kind_gnd);
-    EXPECT_EQ(t.entry(5)->kind_code, pin_kind_vcc);
+    EXPECT_EQ(t.entry(4)->kind_code, pin_G);
+    EXPECT_EQ(t.entry(5)->kind_code, pin_V);
     // Pin 7: clocked by pin 1, its enable linked to pin 8 inverted.
     EXPECT_EQ(t.entry(7)->paired_pin, 1);
     EXPECT_EQ(t.entry(7)->linked_number, -8);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "devfile.h"
 #include "error.h"
 #include "mem.h"
 #include "pla.h"
@@ -218,8 +219,8 @@ void check_supply_pin(morvc_run& run, const value_node& leaf) {
     if (m == nullptr || m->device == nullptr || m->device->pins == nullptr) return;
     const pin_entry* entry = m->device->pins->entry(leaf.sym->number);
     if (entry == nullptr) return;
-    if (entry->kind_code == pin_kind_vcc) compiler_message(run, 1110, {leaf.sym->name});
-    if (entry->kind_code == pin_kind_gnd) compiler_message(run, 1111, {leaf.sym->name});
+    if (entry->kind_code == pin_V) compiler_message(run, 1110, {leaf.sym->name});
+    if (entry->kind_code == pin_G) compiler_message(run, 1111, {leaf.sym->name});
 }
 
 value_node* parse_element(morvc_run& run) {

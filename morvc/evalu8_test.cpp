@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devfile.h"
 #include "error.h"
 #include "pla.h"
 #include "symbol.h"
@@ -397,8 +398,8 @@ TEST_F(evalu8_test, supply_pins_are_not_inputs) {
     dev->kind = symbol_kind::device;
     dev->pins = std::make_unique<pin_table>();
     dev->pins->entries.resize(3);
-    dev->pins->entries[1].kind_code = pin_kind_gnd;
-    dev->pins->entries[2].kind_code = pin_kind_vcc;
+    dev->pins->entries[1].kind_code = pin_G;
+    dev->pins->entries[2].kind_code = pin_V;
     run.driver.module->device = dev;
     signal("g", 2);
     signal("v", 3);

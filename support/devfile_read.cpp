@@ -42,7 +42,7 @@ public:
         read_kind();
         std::fflush(stdout);
         fuse_count_mode_ = true;
-        d_.fuses = fuse_number();
+        d_.fuse_count = fuse_number();
         fuse_count_mode_ = false;
         std::fflush(stdout);
         read_arrays();
@@ -166,12 +166,13 @@ private:
         const std::int32_t n = signed_digits(base);
         if (!fuse_count_mode_) {
             std::int64_t magnitude = std::llabs(static_cast<long long>(n));
-            if (magnitude >= d_.fuses) {
+            if (magnitude >= d_.fuse_count) {
                 devfile_fault f;
                 f.code = 30;
                 f.line = line_;
                 f.column = column_;
                 f.fuse_number = n;
+                f.fuse_count = d_.fuse_count;
                 throw stop{f};
             }
         }
@@ -236,7 +237,7 @@ private:
                         rev += static_cast<char>(cur_);
                         advance();
                     }
-                    d_.revision = rev;
+                    d_.short_name = rev;
                 }
             }
             while (cur_ != '\n' && cur_ != EOF) advance();
@@ -256,7 +257,7 @@ private:
         }
         d_.title = quoted(127, 1);
         if (marker_) {
-            d_.version = 1;
+            d_.format = 1;
         } else {
             skip_blanks();
             if (cur_ != '1' && cur_ != '2') {
@@ -267,7 +268,7 @@ private:
                 f.column = column_;
                 throw stop{f};
             }
-            d_.version = small_number();
+            d_.format = small_number();
         }
     }
 
@@ -282,15 +283,15 @@ private:
         skip_blanks();
         if (cur_ == 'F') {
             word_rest("FPLA");
-            d_.kind = 'F';
+            d_.kind = device_FPLA;
         } else if (cur_ == 'P') {
             advance();
             if (cur_ == 'A') {
                 word_rest("AL");
-                d_.kind = 'P';
+                d_.kind = device_PAL;
             } else if (cur_ == 'R') {
                 word_rest("ROM");
-                d_.kind = 'R';
+                d_.kind = device_PROM;
             } else {
                 fail(3);
             }
@@ -304,98 +305,102 @@ private:
         d_.arrays.clear();
         for (int i = 0; i < d_.array_count; ++i) {
             device_array a;
-            a.stfuse = fuse_number();
-            a.endfuse = fuse_number();
-            if (a.stfuse > a.endfuse) fail(28);
-            a.numPT = wide_number();
-            a.inc = small_number();
-            if (a.numPT < 0 || a.inc < 0) fail(devfile_bad_count);
-            if (std::int64_t{a.numPT} * a.inc + a.stfuse != std::int64_t{a.endfuse} + 1) fail(29);
+            a.first_fuse = fuse_number();
+            a.last_fuse = fuse_number();
+            if (a.first_fuse > a.last_fuse) fail(28);
+            a.rows = wide_number();
+            a.columns = small_number();
+            if (a.rows < 0 || a.columns < 0) fail(devfile_bad_count);
+            if (std::int64_t{a.rows} * a.columns + a.first_fuse != std::int64_t{a.last_fuse} + 1)
+                fail(29);
             static constexpr std::string_view types = "SRPIWABTM";
             int t = letter(types, 16);
-            a.artyp = static_cast<std::int16_t>(types.find(static_cast<char>(t)));
-            a.andinc = (t == 'I' || t == 'W') ? small_number() : a.inc;
+            a.code = static_cast<std::int16_t>(types.find(static_cast<char>(t)));
+            a.and_step = (t == 'I' || t == 'W') ? small_number() : a.columns;
             d_.arrays.push_back(a);
         }
     }
 
     // ---- Pins and nodes -------------------------------------------------
 
+    // A register type letter.
     std::int16_t term_letter() {
         static constexpr std::string_view letters = "RJTMLGXABHDECV";
-        static constexpr std::int16_t codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 13};
+        static constexpr std::int16_t codes[] = {type_R, type_J, type_T, type_M, type_L,
+                                                 type_G, type_X, type_A, type_B, type_H,
+                                                 type_D, type_D, type_C, type_V};
         int c = letter(letters, 6);
         return codes[letters.find(static_cast<char>(c))];
     }
 
     std::int16_t side_letter(int code) {
         int c = letter("ASE", code);
-        return c == 'A' ? 1 : c == 'S' ? 0 : 2;
+        return c == 'A' ? sync_A : c == 'S' ? sync_S : sync_E;
     }
 
-    void term_block(device_conn& k) {
-        if (k.type != 8 && k.type != 9) k.term_code = term_letter();
-        k.c1 = small_number();
-        k.c2 = small_number();
-        k.c4 = small_number();
-        k.c5 = small_number();
-        k.c6 = small_number();
-        k.pair1_value = small_number();
-        k.pair1_side = side_letter(17);
-        k.pair2_value = small_number();
-        k.pair2_side = side_letter(17);
+    void term_block(device_register& k) {
+        if (k.reg_class != reg_M && k.reg_class != reg_I) k.type_code = term_letter();
+        k.input1_node = small_number();
+        k.input2_node = small_number();
+        k.feedback_node = small_number();
+        k.inverted_feedback_node = small_number();
+        k.clock_node = small_number();
+        k.preset_node = small_number();
+        k.preset_sync = side_letter(17);
+        k.reset_node = small_number();
+        k.reset_sync = side_letter(17);
         int t = letter("NTE", 20);
         if (t == 'N') {
-            k.tail_mode = 0;
-            k.tail_value = -1;
+            k.load_flag = load_N;
+            k.load_node = -1;
         } else if (t == 'T') {
-            k.tail_mode = 1;
-            k.tail_value = small_number();
-            k.tail_side = letter("AS", 19) == 'A' ? 1 : 0;
+            k.load_flag = load_T;
+            k.load_node = small_number();
+            k.load_sync = letter("AS", 19) == 'A' ? sync_A : sync_S;
         } else {
-            k.tail_mode = 2;
-            k.tail_value = small_number();
+            k.load_flag = load_E;
+            k.load_node = small_number();
         }
-        k.c3 = -1;
-        if (k.term_code == 7 || k.term_code == 4) {
-            k.c3 = k.c4;
-            if (k.c5 < 0) {
-                k.c4 = static_cast<std::int16_t>(-k.c5);
-                k.c5 = -1;
+        k.mode_node = -1;
+        if (k.type_code == type_X || k.type_code == type_M) {
+            k.mode_node = k.feedback_node;
+            if (k.inverted_feedback_node < 0) {
+                k.feedback_node = static_cast<std::int16_t>(-k.inverted_feedback_node);
+                k.inverted_feedback_node = -1;
             } else {
-                k.c4 = -1;
+                k.feedback_node = -1;
             }
         }
     }
 
-    void fuse_pair(device_conn& k) {
-        k.select = fuse_number();
-        k.flag = letter("RN", 12) == 'R' ? 0 : 1;
+    void fuse_pair(device_register& k) {
+        k.bypass_fuse = fuse_number();
+        k.bypass_sense = letter("RN", 12) == 'R' ? 0 : 1;
     }
 
-    void term_pair(device_conn& k) {
-        k.fuse = fuse_number();
-        k.second_code = term_letter();
+    void term_pair(device_register& k) {
+        k.type_fuse = fuse_number();
+        k.type_code2 = term_letter();
     }
 
-    void selection_block(device_conn& k) {
+    void selection_block(device_register& k) {
         std::int16_t n = select_count();
-        k.select = n;
+        k.bypass_fuse = n;
         k.select_fuses.clear();
         for (int i = 0; i < n; ++i) k.select_fuses.push_back(fuse_number());
-        k.flag = small_number();
-        k.term_code = 11;
+        k.bypass_sense = small_number();
+        k.type_code = type_D;
         std::int16_t entries = int_power(2, n);
-        k.select_table.clear();
+        k.select_types.clear();
         for (int i = 0; i < entries; ++i)
-            k.select_table.push_back(static_cast<std::uint8_t>(term_letter()));
+            k.select_types.push_back(static_cast<std::uint8_t>(term_letter()));
         skip_blanks();
     }
 
-    void connection(device_conn& k) {
+    void connection(device_register& k) {
         static constexpr std::string_view types = "NYPEABDRMI";
         int c = letter(types, 5);
-        k.type = static_cast<std::int16_t>(types.find(static_cast<char>(c)));
+        k.reg_class = static_cast<std::int16_t>(types.find(static_cast<char>(c)));
         switch (c) {
         case 'N': break;
         case 'Y': term_block(k); break;
@@ -414,7 +419,7 @@ private:
             term_block(k);
             term_pair(k);
             break;
-        case 'R': k.term_code = small_number(); break;
+        case 'R': k.type_code = small_number(); break;
         case 'M':
             selection_block(k);
             term_block(k);
@@ -422,178 +427,184 @@ private:
         case 'I':
             selection_block(k);
             term_block(k);
-            k.fuse = fuse_number();
+            k.type_fuse = fuse_number();
             if (cur_ == 'I') {
-                k.second_code = 2;
+                k.type_code2 = type_J;
             } else if (cur_ == 'B') {
-                k.second_code = 1;
+                k.type_code2 = type_R;
             } else {
                 fail(devfile_bad_i_pair);
             }
             advance();
-            k.c3 = small_number();
+            k.mode_node = small_number();
             break;
         }
     }
 
     void two_value_input(device_pin& p) {
-        p.i1 = wide_number();
-        p.i2 = small_number();
-        p.i3 = -1;
-        connection(p.conn1);
+        p.input.positive_column = wide_number();
+        p.input.negative_column = small_number();
+        p.input.third_column = -1;
+        connection(p.input.reg);
     }
 
     void three_value_input(device_pin& p) {
-        p.i1 = small_number();
-        p.i2 = small_number();
-        p.i3 = small_number();
+        p.input.positive_column = small_number();
+        p.input.negative_column = small_number();
+        p.input.third_column = small_number();
     }
 
     std::int16_t source_kind() {
         int c = letter("TFO", 7);
-        return c == 'T' ? 0 : c == 'F' ? 1 : 2;
+        return c == 'T' ? source_terms : c == 'F' ? source_fuse : source_or_plane;
     }
 
     std::int16_t inversion() { return letter("IN", 10) == 'I' ? 1 : 0; }
 
     void output_part(device_pin& p) {
-        p.out_src_kind = source_kind();
-        p.out_src_fuse = fuse_number();
+        device_output& out = p.output;
+        out.source = source_kind();
+        out.first_term_fuse = fuse_number();
 
+        device_polarity& pol = out.polarity;
         int opt = letter("YNPBAE", 9);
         switch (opt) {
-        case 'Y': p.option.mode = 1; break;
-        case 'N': p.option.mode = 0; break;
+        case 'Y': pol.polarity_class = polarity_Y; break;
+        case 'N': pol.polarity_class = polarity_N; break;
         case 'P':
         case 'B':
         case 'A':
-            p.option.mode = opt == 'P' ? 2 : opt == 'B' ? 3 : 4;
-            p.option.fuse = fuse_number();
-            p.option.flag = letter("IN", 8) == 'I' ? 0 : 1;
+            pol.polarity_class = opt == 'P' ? polarity_P : opt == 'B' ? polarity_B : polarity_A;
+            pol.fuse = fuse_number();
+            pol.flag = letter("IN", 8) == 'I' ? 0 : 1;
             break;
         case 'E':
-            p.option.mode = 5;
-            p.option.fuse = fuse_number();
+            pol.polarity_class = polarity_E;
+            pol.fuse = fuse_number();
             break;
         }
 
-        output_type(p);
+        output_type(out);
 
+        device_enable& en = out.enable;
         switch (letter("NYEA", 11)) {
-        case 'N': p.control.mode = 0; break;
+        case 'N': en.enable_class = enable_N; break;
         case 'Y':
-            p.control.mode = 1;
-            p.control.invert = inversion();
-            p.control.src_kind = source_kind();
-            p.control.src_fuse = fuse_number();
+            en.enable_class = enable_Y;
+            en.inverted = inversion();
+            en.kind = source_kind();
+            en.fuse = fuse_number();
             break;
         case 'E':
-            p.control.mode = 2;
-            p.control.invert = inversion();
-            p.control.value = small_number();
+            en.enable_class = enable_E;
+            en.inverted = inversion();
+            en.pin = small_number();
             break;
         case 'A':
-            p.control.mode = 4;
-            p.control.invert = inversion();
-            p.control.value = small_number();
-            p.control.src_kind = source_kind();
-            p.control.src_fuse = fuse_number();
+            en.enable_class = enable_A;
+            en.inverted = inversion();
+            en.pin = small_number();
+            en.kind = source_kind();
+            en.fuse = fuse_number();
             break;
         }
 
-        connection(p.conn2);
+        connection(out.reg);
     }
 
-    void output_type(device_pin& p) {
+    void output_type(device_output& out) {
         auto o = [&] { return small_number(); };
         auto f = [&] { return fuse_number(); };
         int t = letter("NXSPCJBAERHDFM", 18);
         switch (t) {
         case 'N':
-            p.out_type = 0;
-            p.o1 = o();
+            out.term_code = term_NORM;
+            out.term_count = o();
             break;
         case 'X':
-            p.out_type = 1;
-            p.o1 = o();
-            p.o2 = o();
+            out.term_code = term_XOR;
+            out.term_count = o();
+            out.term_count2 = o();
             break;
         case 'S':
-            p.out_type = 3;
-            p.o1 = o();
-            p.f1 = f();
-            p.o3 = o();
-            p.o2 = o();
+            out.term_code = term_SHARE;
+            out.term_count = o();
+            out.alt_fuse[0] = f();
+            out.alt_pin[0] = o();
+            out.term_count2 = o();
             break;
         case 'P':
         case 'C':
         case 'J':
         case 'B':
-            p.out_type = t == 'P' ? 4 : t == 'C' ? 5 : t == 'J' ? 6 : 11;
-            p.o1 = o();
-            p.o2 = o();
-            p.f1 = f();
-            p.o3 = o();
+            out.term_code = t == 'P'   ? term_PXOR
+                            : t == 'C' ? term_EPSHARE
+                            : t == 'J' ? term_JOIN
+                                       : term_POR;
+            out.term_count = o();
+            out.term_count2 = o();
+            out.alt_fuse[0] = f();
+            out.alt_pin[0] = o();
             break;
         case 'A':
-            p.out_type = 7;
-            p.o1 = o();
-            p.f1 = f();
-            p.o3 = o();
-            p.f4 = f();
-            p.f0 = f();
-            p.o2 = o();
-            p.f2 = f();
-            p.o4 = o();
-            p.f3 = f();
+            out.term_code = term_ALLOC;
+            out.term_count = o();
+            out.alt_fuse[0] = f();
+            out.alt_pin[0] = o();
+            out.alt_fuse[3] = f();
+            out.second_term_fuse = f();
+            out.term_count2 = o();
+            out.alt_fuse[1] = f();
+            out.alt_pin[1] = o();
+            out.alt_fuse[2] = f();
             break;
         case 'E':
-            p.out_type = 8;
-            p.o1 = o();
-            p.o2 = o();
-            p.f0 = f();
-            p.f1 = f();
+            out.term_code = term_ELECT;
+            out.term_count = o();
+            out.term_count2 = o();
+            out.second_term_fuse = f();
+            out.alt_fuse[0] = f();
             // The character right after the fuse's digits is a flag.
-            p.o4 = cur_ == 'N' ? 1 : 0;
+            out.alt_pin[1] = cur_ == 'N' ? 1 : 0;
             advance();
-            p.o3 = o();
+            out.alt_pin[0] = o();
             break;
         case 'R':
-            p.out_type = 9;
-            p.o1 = o();
-            p.o3 = o();
+            out.term_code = term_REGCOM;
+            out.term_count = o();
+            out.alt_pin[0] = o();
             break;
         case 'H':
-            p.out_type = 10;
-            p.o3 = o();
+            out.term_code = term_PIN;
+            out.alt_pin[0] = o();
             break;
         case 'D':
-            p.out_type = 12;
-            p.f0 = f();
-            p.o1 = o();
-            p.o2 = o();
-            p.f1 = f();
-            p.f2 = f();
-            p.o3 = o();
-            p.o4 = o();
+            out.term_code = term_REGION;
+            out.second_term_fuse = f();
+            out.term_count = o();
+            out.term_count2 = o();
+            out.alt_fuse[0] = f();
+            out.alt_fuse[1] = f();
+            out.alt_pin[0] = o();
+            out.alt_pin[1] = o();
             break;
         case 'F':
-            p.out_type = 13;
-            p.f0 = f();
-            p.o1 = o();
-            p.o2 = o();
+            out.term_code = term_TWO_RUNS;
+            out.second_term_fuse = f();
+            out.term_count = o();
+            out.term_count2 = o();
             break;
         case 'M':
-            p.out_type = 14;
-            p.o1 = o();
-            p.o2 = o();
-            p.f1 = f();
-            p.f2 = f();
-            p.o3 = o();
-            p.o4 = o();
-            p.f0 = o();
-            p.f3 = o();
-            p.f4 = o();
+            out.term_code = term_STEER;
+            out.term_count = o();
+            out.term_count2 = o();
+            out.alt_fuse[0] = f();
+            out.alt_fuse[1] = f();
+            out.alt_pin[0] = o();
+            out.alt_pin[1] = o();
+            out.second_term_fuse = o();
+            out.alt_fuse[2] = o();
+            out.alt_fuse[3] = o();
             break;
         }
     }
@@ -603,97 +614,95 @@ private:
     void pin_record(device_pin& p) {
         skip_blanks();
         if (cur_ == EOF) fail(2);
+        p.line = line_;
         int r = letter("ABCDEFGHIJKLMOPQRSTVX", 4);
         switch (r) {
         case 'A':
-            p.kind = 20;
+            p.kind = pin_A;
             three_value_input(p);
-            p.out_type = small_number();
-            p.o1 = small_number();
-            p.o2 = small_number();
-            connection(p.conn2);
+            p.output.term_code = small_number();
+            p.output.term_count = small_number();
+            p.output.term_count2 = small_number();
+            connection(p.output.reg);
             break;
         case 'B':
-            p.kind = 10;
+            p.kind = pin_B;
             two_value_input(p);
-            p.t5 = small_number();
+            p.clock_number() = small_number();
             break;
         case 'C':
-            p.kind = 4;
-            p.t5 = small_number();
+            p.kind = pin_C;
+            p.clock_number() = small_number();
             break;
         case 'D':
-            p.kind = 15;
+            p.kind = pin_D;
             two_value_input(p);
             output_part(p);
             break;
-        case 'E': p.kind = 7; break;
+        case 'E': p.kind = pin_E; break;
         case 'F':
-            p.kind = 12;
+            p.kind = pin_F;
             two_value_input(p);
             output_part(p);
-            p.t_fuse1 = fuse_number();
-            p.t_fuse2 = fuse_number();
-            p.t_fuse3 = fuse_number();
+            p.feedback_fuse[0] = fuse_number();
+            p.feedback_fuse[1] = fuse_number();
+            p.feedback_fuse[2] = fuse_number();
             expect('.', 23);
             break;
-        case 'G': p.kind = 5; break;
+        case 'G': p.kind = pin_G; break;
         case 'H':
-            p.kind = 22;
+            p.kind = pin_H;
             output_part(p);
-            p.h_value = small_number();
+            p.owner_pin = small_number();
             break;
         case 'I':
-            p.kind = 1;
+            p.kind = pin_I;
             two_value_input(p);
             break;
         case 'J':
-            p.kind = 23;
+            p.kind = pin_J;
             output_part(p);
-            p.t_fuse2 = fuse_number();
-            p.t3 = reset_letter();
+            p.feedback_fuse[1] = fuse_number();
+            p.feedback_sense() = reset_letter();
             break;
         case 'K':
-            p.kind = 9;
-            p.t5 = small_number();
+            p.kind = pin_K;
+            p.clock_number() = small_number();
             break;
         case 'L':
         case 'M':
         case 'Q':
-            p.kind = r == 'L' ? 16 : r == 'M' ? 18 : 19;
+            p.kind = r == 'L' ? pin_L : r == 'M' ? pin_M : pin_Q;
             two_value_input(p);
             output_part(p);
-            p.t_fuse2 = fuse_number();
-            p.t3 = reset_letter();
+            p.feedback_fuse[1] = fuse_number();
+            p.feedback_sense() = reset_letter();
             break;
         case 'O':
-            p.kind = 2;
+            p.kind = pin_O;
             output_part(p);
             break;
         case 'P':
         case 'R':
-            p.kind = r == 'P' ? 3 : 17;
+            p.kind = r == 'P' ? pin_P : pin_R;
             two_value_input(p);
             output_part(p);
             break;
         case 'S':
-            p.kind = 13;
-            p.t_fuse1 = fuse_number();
-            p.t_fuse2 = fuse_number();
-            p.t1 = small_number();
-            p.t2 = small_number();
-            p.t3 = small_number();
-            p.t4 = small_number();
-            p.t5 = small_number();
+            p.kind = pin_S;
+            p.feedback_fuse[0] = fuse_number();
+            p.feedback_fuse[1] = fuse_number();
+            p.select_default = small_number();
+            for (std::int16_t& n : p.mux_node) n = small_number();
             break;
         case 'T':
-            p.kind = 21;
+            p.kind = pin_T;
             three_value_input(p);
-            connection(p.conn1);
+            connection(p.input.reg);
             output_part(p);
             break;
-        case 'V': p.kind = 6; break;
-        case 'X': p.kind = 8; break;
+        case 'V': p.kind = pin_V; break;
+        case 'X': p.kind = pin_X; break;
         }
     }
 
@@ -711,11 +720,11 @@ private:
             d_.pins.emplace_back();
             device_pin& p = d_.pins.back();
             pin_record(p);
-            p.pin_class = i < d_.pin_count ? 0 : 2;
+            p.level = i < d_.pin_count ? 0 : 2;
         }
         constexpr std::uint32_t optional_bits = device_has_string1 | device_has_string2 |
                                                 device_has_marked_pins | device_has_string3 |
-                                                device_has_groups | device_has_pin_names;
+                                                device_has_blocks | device_has_pin_names;
         if (own_file_ && (d_.attributes & optional_bits) == 0) {
             skip_blanks();
             if (cur_ != EOF) fail(31);
@@ -731,33 +740,33 @@ private:
     }
 
     void read_optional_parts() {
-        d_.groups.clear();
-        d_.group_count = 0;
-        if (d_.attributes & device_has_groups) {
+        d_.blocks.clear();
+        d_.block_count = 0;
+        if (d_.attributes & device_has_blocks) {
             expect('B', 0);
-            d_.group_count = count_number();
-            for (int g = 0; g < d_.group_count; ++g) {
-                device_group group;
-                group.item_count = count_number();
-                for (int i = 0; i < group.item_count; ++i) {
-                    device_group_item item;
-                    item.count = select_count();
-                    for (int k = 0; k < item.count; ++k) item.fuses.push_back(fuse_number());
-                    item.w = small_number();
-                    std::int16_t entries = int_power(2, item.count);
-                    for (int k = 0; k < entries; ++k) item.values.push_back(small_number());
-                    item.d = small_number();
-                    group.items.push_back(std::move(item));
+            d_.block_count = count_number();
+            for (int b = 0; b < d_.block_count; ++b) {
+                device_block block;
+                block.entry_count = count_number();
+                for (int i = 0; i < block.entry_count; ++i) {
+                    device_block_entry entry;
+                    entry.fuse_count = select_count();
+                    for (int k = 0; k < entry.fuse_count; ++k) entry.fuses.push_back(fuse_number());
+                    entry.chosen = small_number();
+                    std::int16_t choices = int_power(2, entry.fuse_count);
+                    for (int k = 0; k < choices; ++k) entry.choices.push_back(small_number());
+                    entry.block_node = small_number();
+                    block.entries.push_back(std::move(entry));
                 }
-                d_.groups.push_back(std::move(group));
+                d_.blocks.push_back(std::move(block));
             }
         }
-        d_.string1.reset();
-        d_.string2.reset();
-        d_.string3.reset();
-        if (d_.attributes & device_has_string1) d_.string1 = quoted(63, 25);
-        if (d_.attributes & device_has_string2) d_.string2 = quoted(63, 25);
-        if (d_.attributes & device_has_string3) d_.string3 = quoted(63, 25);
+        d_.strings[0].reset();
+        d_.strings[1].reset();
+        d_.strings[2].reset();
+        if (d_.attributes & device_has_string1) d_.strings[0] = quoted(63, 25);
+        if (d_.attributes & device_has_string2) d_.strings[1] = quoted(63, 25);
+        if (d_.attributes & device_has_string3) d_.strings[2] = quoted(63, 25);
         if (d_.attributes & device_has_pin_names) {
             expect('N', 99);
             int count = small_number();
@@ -771,7 +780,7 @@ private:
             int count = small_number();
             for (int i = 0; i < count; ++i) {
                 std::int16_t p = pin_number();
-                d_.pins[static_cast<std::size_t>(p - 1)].pin_class = 1;
+                d_.pins[static_cast<std::size_t>(p - 1)].level = 1;
             }
         }
     }

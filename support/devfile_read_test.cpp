@@ -40,18 +40,18 @@ TEST(devfile_read, header_with_revision_and_marker) {
         "\" $Header: p22v10.dev,v 1.5 1991/02/03 12:00:00 xy Exp $\"\n"
         "\"%%A2\n"
         "'P22V10' PAL 5828\n0\n0\n0 0 0\n");
-    EXPECT_EQ(d.revision, "1.5");
-    EXPECT_EQ(d.version, 1);
+    EXPECT_EQ(d.short_name, "1.5");
+    EXPECT_EQ(d.format, 1);
     EXPECT_EQ(d.title, "P22V10");
     EXPECT_EQ(d.kind, 'P');
-    EXPECT_EQ(d.fuses, 5828);
+    EXPECT_EQ(d.fuse_count, 5828);
 }
 
 TEST(devfile_read, header_variants) {
     const struct {
         std::string text;
-        std::string revision;
-        int version;
+        std::string short_name;
+        int format;
     } cases[] = {
         // No revision line: nothing is passed over.
         {"'T' 2 FPLA 10 0 0 0 0 0", "", 2},
@@ -67,8 +67,8 @@ TEST(devfile_read, header_variants) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         device_desc d = read_ok(c.text + "\n");
-        EXPECT_EQ(d.revision, c.revision);
-        EXPECT_EQ(d.version, c.version);
+        EXPECT_EQ(d.short_name, c.short_name);
+        EXPECT_EQ(d.format, c.format);
         EXPECT_EQ(d.title, "T");
     }
 }
@@ -115,22 +115,22 @@ TEST(devfile_read, arrays) {
         "0\n0 0 0\n");
     ASSERT_EQ(d.array_count, 3);
     ASSERT_EQ(d.arrays.size(), 3u);
-    EXPECT_EQ(d.arrays[0].stfuse, 0);
-    EXPECT_EQ(d.arrays[0].endfuse, 2047);
-    EXPECT_EQ(d.arrays[0].numPT, 64);
-    EXPECT_EQ(d.arrays[0].inc, 32);
-    EXPECT_EQ(d.arrays[0].artyp, 2);
-    EXPECT_EQ(d.arrays[0].andinc, 32);
-    EXPECT_EQ(d.arrays[1].artyp, 3);
-    EXPECT_EQ(d.arrays[1].andinc, 16);
-    EXPECT_EQ(d.arrays[2].stfuse, 010100);
-    EXPECT_EQ(d.arrays[2].artyp, 4);
-    EXPECT_EQ(d.arrays[2].andinc, 3);
+    EXPECT_EQ(d.arrays[0].first_fuse, 0);
+    EXPECT_EQ(d.arrays[0].last_fuse, 2047);
+    EXPECT_EQ(d.arrays[0].rows, 64);
+    EXPECT_EQ(d.arrays[0].columns, 32);
+    EXPECT_EQ(d.arrays[0].code, 2);
+    EXPECT_EQ(d.arrays[0].and_step, 32);
+    EXPECT_EQ(d.arrays[1].code, 3);
+    EXPECT_EQ(d.arrays[1].and_step, 16);
+    EXPECT_EQ(d.arrays[2].first_fuse, 010100);
+    EXPECT_EQ(d.arrays[2].code, 4);
+    EXPECT_EQ(d.arrays[2].and_step, 3);
     const char* letters = "SRPIWABTM";
     for (int t = 0; t < 9; ++t) {
         std::string text = std::string("'T' 2 PAL 100 1 0 9 1 10 ") + letters[t] +
                            (t == 3 || t == 4 ? " 5" : "") + " 0 0 0 0\n";
-        EXPECT_EQ(read_ok(text).arrays.at(0).artyp, t) << text;
+        EXPECT_EQ(read_ok(text).arrays.at(0).code, t) << text;
     }
 }
 
@@ -139,19 +139,19 @@ TEST(devfile_read, arrays) {
 TEST(devfile_read, rows_and_address_weights_past_16_bits) {
     device_desc d =
         read_ok("'T' 2 PROM 1048576 1 0 1048575 65536 16 R 0 2 0 0\nI 32768 -1 N\nI 1 -1 N\n");
-    EXPECT_EQ(d.arrays.at(0).numPT, 65536);
-    EXPECT_EQ(d.pins.at(0).i1, 32768);
-    EXPECT_EQ(d.pins.at(0).i2, -1);
-    EXPECT_EQ(d.pins.at(1).i1, 1);
+    EXPECT_EQ(d.arrays.at(0).rows, 65536);
+    EXPECT_EQ(d.pins.at(0).input.positive_column, 32768);
+    EXPECT_EQ(d.pins.at(0).input.negative_column, -1);
+    EXPECT_EQ(d.pins.at(1).input.positive_column, 1);
 }
 
 TEST(devfile_read, numbers) {
     // &17 is octal 15; -0 and negative fuse numbers below the fuse count pass.
     device_desc d = read_ok(one_pin("S &17 -4095 1 -2 3 4 5"));
     ASSERT_EQ(d.pins.size(), 1u);
-    EXPECT_EQ(d.pins[0].t_fuse1, 15);
-    EXPECT_EQ(d.pins[0].t_fuse2, -4095);
-    EXPECT_EQ(d.pins[0].t2, -2);
+    EXPECT_EQ(d.pins[0].feedback_fuse[0], 15);
+    EXPECT_EQ(d.pins[0].feedback_fuse[1], -4095);
+    EXPECT_EQ(d.pins[0].mux_node[0], -2);
     // Attributes are not range-checked.
     EXPECT_EQ(read_ok("'T' 2 PAL 10 0 4294967295 0 0 0 B 0 '' '' '' N 0 A 0\n").attributes,
               0xFFFFFFFFu);
@@ -176,9 +176,9 @@ TEST(devfile_read, pins_first_then_nodes) {
     EXPECT_EQ(d.node_count, 1);
     EXPECT_EQ(d.third_count, 4);
     ASSERT_EQ(d.pins.size(), 3u);
-    EXPECT_EQ(d.pins[0].pin_class, 0);
-    EXPECT_EQ(d.pins[1].pin_class, 0);
-    EXPECT_EQ(d.pins[2].pin_class, 2);
+    EXPECT_EQ(d.pins[0].level, 0);
+    EXPECT_EQ(d.pins[1].level, 0);
+    EXPECT_EQ(d.pins[2].level, 2);
     EXPECT_EQ(d.pins[2].kind, 7);
 }
 
@@ -192,221 +192,221 @@ TEST(devfile_read, every_record_letter) {
     } cases[] = {
         {"I 3 4 N", 1,
          [](const device_pin& p) {
-             EXPECT_EQ(p.i1, 3);
-             EXPECT_EQ(p.i2, 4);
-             EXPECT_EQ(p.i3, -1);
-             EXPECT_EQ(p.conn1.type, 0);
+             EXPECT_EQ(p.input.positive_column, 3);
+             EXPECT_EQ(p.input.negative_column, 4);
+             EXPECT_EQ(p.input.third_column, -1);
+             EXPECT_EQ(p.input.reg.reg_class, 0);
          }},
-        {"B 1 2 N 7", 10, [](const device_pin& p) { EXPECT_EQ(p.t5, 7); }},
-        {"C 9", 4, [](const device_pin& p) { EXPECT_EQ(p.t5, 9); }},
+        {"B 1 2 N 7", 10, [](const device_pin& p) { EXPECT_EQ(p.clock_number(), 7); }},
+        {"C 9", 4, [](const device_pin& p) { EXPECT_EQ(p.clock_number(), 9); }},
         {"E", 7, nullptr},
         {"G", 5, nullptr},
         {"V", 6, nullptr},
         {"X", 8, nullptr},
-        {"K 5", 9, [](const device_pin& p) { EXPECT_EQ(p.t5, 5); }},
+        {"K 5", 9, [](const device_pin& p) { EXPECT_EQ(p.clock_number(), 5); }},
         {"O F 100 Y N 2 N N", 2,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_src_kind, 1);
-             EXPECT_EQ(p.out_src_fuse, 100);
-             EXPECT_EQ(p.option.mode, 1);
-             EXPECT_EQ(p.out_type, 0);
-             EXPECT_EQ(p.o1, 2);
-             EXPECT_EQ(p.control.mode, 0);
-             EXPECT_EQ(p.conn2.type, 0);
+             EXPECT_EQ(p.output.source, 1);
+             EXPECT_EQ(p.output.first_term_fuse, 100);
+             EXPECT_EQ(p.output.polarity.polarity_class, 1);
+             EXPECT_EQ(p.output.term_code, 0);
+             EXPECT_EQ(p.output.term_count, 2);
+             EXPECT_EQ(p.output.enable.enable_class, 0);
+             EXPECT_EQ(p.output.reg.reg_class, 0);
          }},
         {"D 1 2 N O 0 N X 3 4 N N", 15,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_src_kind, 2);
-             EXPECT_EQ(p.option.mode, 0);
-             EXPECT_EQ(p.out_type, 1);
-             EXPECT_EQ(p.o1, 3);
-             EXPECT_EQ(p.o2, 4);
+             EXPECT_EQ(p.output.source, 2);
+             EXPECT_EQ(p.output.polarity.polarity_class, 0);
+             EXPECT_EQ(p.output.term_code, 1);
+             EXPECT_EQ(p.output.term_count, 3);
+             EXPECT_EQ(p.output.term_count2, 4);
          }},
         {"P 1 2 N T 64 P 3 I S 5 10 6 7 N N", 3,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_src_kind, 0);
-             EXPECT_EQ(p.out_src_fuse, 64);
-             EXPECT_EQ(p.option.mode, 2);
-             EXPECT_EQ(p.option.fuse, 3);
-             EXPECT_EQ(p.option.flag, 0);
-             EXPECT_EQ(p.out_type, 3);
-             EXPECT_EQ(p.o1, 5);
-             EXPECT_EQ(p.f1, 10);
-             EXPECT_EQ(p.o3, 6);
-             EXPECT_EQ(p.o2, 7);
+             EXPECT_EQ(p.output.source, 0);
+             EXPECT_EQ(p.output.first_term_fuse, 64);
+             EXPECT_EQ(p.output.polarity.polarity_class, 2);
+             EXPECT_EQ(p.output.polarity.fuse, 3);
+             EXPECT_EQ(p.output.polarity.flag, 0);
+             EXPECT_EQ(p.output.term_code, 3);
+             EXPECT_EQ(p.output.term_count, 5);
+             EXPECT_EQ(p.output.alt_fuse[0], 10);
+             EXPECT_EQ(p.output.alt_pin[0], 6);
+             EXPECT_EQ(p.output.term_count2, 7);
          }},
         {"R 1 2 N T 64 B 3 N P 1 2 10 3 N N", 17,
          [](const device_pin& p) {
-             EXPECT_EQ(p.option.mode, 3);
-             EXPECT_EQ(p.option.flag, 1);
-             EXPECT_EQ(p.out_type, 4);
-             EXPECT_EQ(p.o1, 1);
-             EXPECT_EQ(p.o2, 2);
-             EXPECT_EQ(p.f1, 10);
-             EXPECT_EQ(p.o3, 3);
+             EXPECT_EQ(p.output.polarity.polarity_class, 3);
+             EXPECT_EQ(p.output.polarity.flag, 1);
+             EXPECT_EQ(p.output.term_code, 4);
+             EXPECT_EQ(p.output.term_count, 1);
+             EXPECT_EQ(p.output.term_count2, 2);
+             EXPECT_EQ(p.output.alt_fuse[0], 10);
+             EXPECT_EQ(p.output.alt_pin[0], 3);
          }},
         {"F 1 2 N T 0 A 3 N C 1 2 10 3 N N 10 11 12 .", 12,
          [](const device_pin& p) {
-             EXPECT_EQ(p.option.mode, 4);
-             EXPECT_EQ(p.out_type, 5);
-             EXPECT_EQ(p.t_fuse1, 10);
-             EXPECT_EQ(p.t_fuse2, 11);
-             EXPECT_EQ(p.t_fuse3, 12);
+             EXPECT_EQ(p.output.polarity.polarity_class, 4);
+             EXPECT_EQ(p.output.term_code, 5);
+             EXPECT_EQ(p.feedback_fuse[0], 10);
+             EXPECT_EQ(p.feedback_fuse[1], 11);
+             EXPECT_EQ(p.feedback_fuse[2], 12);
          }},
         {"H T 5 E 9 J 1 2 10 3 N N 42", 22,
          [](const device_pin& p) {
-             EXPECT_EQ(p.option.mode, 5);
-             EXPECT_EQ(p.option.fuse, 9);
-             EXPECT_EQ(p.out_type, 6);
-             EXPECT_EQ(p.h_value, 42);
+             EXPECT_EQ(p.output.polarity.polarity_class, 5);
+             EXPECT_EQ(p.output.polarity.fuse, 9);
+             EXPECT_EQ(p.output.term_code, 6);
+             EXPECT_EQ(p.owner_pin, 42);
          }},
         {"J T 5 N B 1 2 10 3 N N 77 R", 23,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 11);
-             EXPECT_EQ(p.t_fuse2, 77);
-             EXPECT_EQ(p.t3, 0);
+             EXPECT_EQ(p.output.term_code, 11);
+             EXPECT_EQ(p.feedback_fuse[1], 77);
+             EXPECT_EQ(p.feedback_sense(), 0);
          }},
         {"L 1 2 N T 5 N A 1 10 2 11 12 3 13 4 14 N N 78 N", 16,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 7);
-             EXPECT_EQ(p.o1, 1);
-             EXPECT_EQ(p.f1, 10);
-             EXPECT_EQ(p.o3, 2);
-             EXPECT_EQ(p.f4, 11);
-             EXPECT_EQ(p.f0, 12);
-             EXPECT_EQ(p.o2, 3);
-             EXPECT_EQ(p.f2, 13);
-             EXPECT_EQ(p.o4, 4);
-             EXPECT_EQ(p.f3, 14);
-             EXPECT_EQ(p.t_fuse2, 78);
-             EXPECT_EQ(p.t3, 1);
+             EXPECT_EQ(p.output.term_code, 7);
+             EXPECT_EQ(p.output.term_count, 1);
+             EXPECT_EQ(p.output.alt_fuse[0], 10);
+             EXPECT_EQ(p.output.alt_pin[0], 2);
+             EXPECT_EQ(p.output.alt_fuse[3], 11);
+             EXPECT_EQ(p.output.second_term_fuse, 12);
+             EXPECT_EQ(p.output.term_count2, 3);
+             EXPECT_EQ(p.output.alt_fuse[1], 13);
+             EXPECT_EQ(p.output.alt_pin[1], 4);
+             EXPECT_EQ(p.output.alt_fuse[2], 14);
+             EXPECT_EQ(p.feedback_fuse[1], 78);
+             EXPECT_EQ(p.feedback_sense(), 1);
          }},
         {"M 1 2 N T 5 N E 1 2 10 120N 3 N N 79 R", 18,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 8);
-             EXPECT_EQ(p.o1, 1);
-             EXPECT_EQ(p.o2, 2);
-             EXPECT_EQ(p.f0, 10);
-             EXPECT_EQ(p.f1, 120);
-             EXPECT_EQ(p.o4, 1);
-             EXPECT_EQ(p.o3, 3);
+             EXPECT_EQ(p.output.term_code, 8);
+             EXPECT_EQ(p.output.term_count, 1);
+             EXPECT_EQ(p.output.term_count2, 2);
+             EXPECT_EQ(p.output.second_term_fuse, 10);
+             EXPECT_EQ(p.output.alt_fuse[0], 120);
+             EXPECT_EQ(p.output.alt_pin[1], 1);
+             EXPECT_EQ(p.output.alt_pin[0], 3);
          }},
         {"Q 1 2 N T 5 N E 1 2 10 120 3 N N 79 R", 19,
          [](const device_pin& p) {
-             EXPECT_EQ(p.f1, 120);
-             EXPECT_EQ(p.o4, 0);
-             EXPECT_EQ(p.o3, 3);
+             EXPECT_EQ(p.output.alt_fuse[0], 120);
+             EXPECT_EQ(p.output.alt_pin[1], 0);
+             EXPECT_EQ(p.output.alt_pin[0], 3);
          }},
         {"P 1 2 N T 5 N R 1 3 N N", 3,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 9);
-             EXPECT_EQ(p.o1, 1);
-             EXPECT_EQ(p.o3, 3);
+             EXPECT_EQ(p.output.term_code, 9);
+             EXPECT_EQ(p.output.term_count, 1);
+             EXPECT_EQ(p.output.alt_pin[0], 3);
          }},
         {"P 1 2 N T 5 N H 3 N N", 3,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 10);
-             EXPECT_EQ(p.o3, 3);
+             EXPECT_EQ(p.output.term_code, 10);
+             EXPECT_EQ(p.output.alt_pin[0], 3);
          }},
         {"P 1 2 N T 5 N D 10 1 2 11 12 3 4 N N", 3,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 12);
-             EXPECT_EQ(p.f0, 10);
-             EXPECT_EQ(p.o1, 1);
-             EXPECT_EQ(p.o2, 2);
-             EXPECT_EQ(p.f1, 11);
-             EXPECT_EQ(p.f2, 12);
-             EXPECT_EQ(p.o3, 3);
-             EXPECT_EQ(p.o4, 4);
+             EXPECT_EQ(p.output.term_code, 12);
+             EXPECT_EQ(p.output.second_term_fuse, 10);
+             EXPECT_EQ(p.output.term_count, 1);
+             EXPECT_EQ(p.output.term_count2, 2);
+             EXPECT_EQ(p.output.alt_fuse[0], 11);
+             EXPECT_EQ(p.output.alt_fuse[1], 12);
+             EXPECT_EQ(p.output.alt_pin[0], 3);
+             EXPECT_EQ(p.output.alt_pin[1], 4);
          }},
         {"P 1 2 N T 5 N F 10 1 2 N N", 3,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 13);
-             EXPECT_EQ(p.f0, 10);
-             EXPECT_EQ(p.o1, 1);
-             EXPECT_EQ(p.o2, 2);
+             EXPECT_EQ(p.output.term_code, 13);
+             EXPECT_EQ(p.output.second_term_fuse, 10);
+             EXPECT_EQ(p.output.term_count, 1);
+             EXPECT_EQ(p.output.term_count2, 2);
          }},
         {"P 1 2 N T 5 N M 1 2 10 11 3 4 5 6 7 N N", 3,
          [](const device_pin& p) {
-             EXPECT_EQ(p.out_type, 14);
-             EXPECT_EQ(p.o1, 1);
-             EXPECT_EQ(p.o2, 2);
-             EXPECT_EQ(p.f1, 10);
-             EXPECT_EQ(p.f2, 11);
-             EXPECT_EQ(p.o3, 3);
-             EXPECT_EQ(p.o4, 4);
-             EXPECT_EQ(p.f0, 5);
-             EXPECT_EQ(p.f3, 6);
-             EXPECT_EQ(p.f4, 7);
+             EXPECT_EQ(p.output.term_code, 14);
+             EXPECT_EQ(p.output.term_count, 1);
+             EXPECT_EQ(p.output.term_count2, 2);
+             EXPECT_EQ(p.output.alt_fuse[0], 10);
+             EXPECT_EQ(p.output.alt_fuse[1], 11);
+             EXPECT_EQ(p.output.alt_pin[0], 3);
+             EXPECT_EQ(p.output.alt_pin[1], 4);
+             EXPECT_EQ(p.output.second_term_fuse, 5);
+             EXPECT_EQ(p.output.alt_fuse[2], 6);
+             EXPECT_EQ(p.output.alt_fuse[3], 7);
          }},
         {"O T 0 N N 1 Y I F 20 N", 2,
          [](const device_pin& p) {
-             EXPECT_EQ(p.control.mode, 1);
-             EXPECT_EQ(p.control.invert, 1);
-             EXPECT_EQ(p.control.src_kind, 1);
-             EXPECT_EQ(p.control.src_fuse, 20);
+             EXPECT_EQ(p.output.enable.enable_class, 1);
+             EXPECT_EQ(p.output.enable.inverted, 1);
+             EXPECT_EQ(p.output.enable.kind, 1);
+             EXPECT_EQ(p.output.enable.fuse, 20);
          }},
         {"O T 0 N N 1 E N 7 N", 2,
          [](const device_pin& p) {
-             EXPECT_EQ(p.control.mode, 2);
-             EXPECT_EQ(p.control.invert, 0);
-             EXPECT_EQ(p.control.value, 7);
+             EXPECT_EQ(p.output.enable.enable_class, 2);
+             EXPECT_EQ(p.output.enable.inverted, 0);
+             EXPECT_EQ(p.output.enable.pin, 7);
          }},
         {"O T 0 N N 1 A I 8 O 21 N", 2,
          [](const device_pin& p) {
-             EXPECT_EQ(p.control.mode, 4);
-             EXPECT_EQ(p.control.invert, 1);
-             EXPECT_EQ(p.control.value, 8);
-             EXPECT_EQ(p.control.src_kind, 2);
-             EXPECT_EQ(p.control.src_fuse, 21);
+             EXPECT_EQ(p.output.enable.enable_class, 4);
+             EXPECT_EQ(p.output.enable.inverted, 1);
+             EXPECT_EQ(p.output.enable.pin, 8);
+             EXPECT_EQ(p.output.enable.kind, 2);
+             EXPECT_EQ(p.output.enable.fuse, 21);
          }},
         {"S 10 20 1 2 3 4 5", 13,
          [](const device_pin& p) {
-             EXPECT_EQ(p.t_fuse1, 10);
-             EXPECT_EQ(p.t_fuse2, 20);
-             EXPECT_EQ(p.t1, 1);
-             EXPECT_EQ(p.t2, 2);
-             EXPECT_EQ(p.t3, 3);
-             EXPECT_EQ(p.t4, 4);
-             EXPECT_EQ(p.t5, 5);
+             EXPECT_EQ(p.feedback_fuse[0], 10);
+             EXPECT_EQ(p.feedback_fuse[1], 20);
+             EXPECT_EQ(p.select_default, 1);
+             EXPECT_EQ(p.mux_node[0], 2);
+             EXPECT_EQ(p.mux_node[1], 3);
+             EXPECT_EQ(p.mux_node[2], 4);
+             EXPECT_EQ(p.mux_node[3], 5);
          }},
         {"T 1 2 3 Y R 1 2 3 4 5 6 A 7 S N T 0 N N 1 N N", 21,
          [](const device_pin& p) {
-             EXPECT_EQ(p.i3, 3);
-             EXPECT_EQ(p.conn1.type, 1);
-             EXPECT_EQ(p.conn1.term_code, 1);
-             EXPECT_EQ(p.conn1.c1, 1);
-             EXPECT_EQ(p.conn1.c2, 2);
-             EXPECT_EQ(p.conn1.c3, -1);
-             EXPECT_EQ(p.conn1.c4, 3);
-             EXPECT_EQ(p.conn1.c5, 4);
-             EXPECT_EQ(p.conn1.c6, 5);
-             EXPECT_EQ(p.conn1.pair1_value, 6);
-             EXPECT_EQ(p.conn1.pair1_side, 1);
-             EXPECT_EQ(p.conn1.pair2_value, 7);
-             EXPECT_EQ(p.conn1.pair2_side, 0);
-             EXPECT_EQ(p.conn1.tail_mode, 0);
-             EXPECT_EQ(p.conn1.tail_value, -1);
-             EXPECT_EQ(p.o1, 1);
+             EXPECT_EQ(p.input.third_column, 3);
+             EXPECT_EQ(p.input.reg.reg_class, 1);
+             EXPECT_EQ(p.input.reg.type_code, 1);
+             EXPECT_EQ(p.input.reg.input1_node, 1);
+             EXPECT_EQ(p.input.reg.input2_node, 2);
+             EXPECT_EQ(p.input.reg.mode_node, -1);
+             EXPECT_EQ(p.input.reg.feedback_node, 3);
+             EXPECT_EQ(p.input.reg.inverted_feedback_node, 4);
+             EXPECT_EQ(p.input.reg.clock_node, 5);
+             EXPECT_EQ(p.input.reg.preset_node, 6);
+             EXPECT_EQ(p.input.reg.preset_sync, 1);
+             EXPECT_EQ(p.input.reg.reset_node, 7);
+             EXPECT_EQ(p.input.reg.reset_sync, 0);
+             EXPECT_EQ(p.input.reg.load_flag, 0);
+             EXPECT_EQ(p.input.reg.load_node, -1);
+             EXPECT_EQ(p.output.term_count, 1);
          }},
         {"A 1 2 3 4 5 6 P J 1 2 3 4 5 6 E 7 E T 8 A 30 R", 20,
          [](const device_pin& p) {
-             EXPECT_EQ(p.i1, 1);
-             EXPECT_EQ(p.i2, 2);
-             EXPECT_EQ(p.i3, 3);
-             EXPECT_EQ(p.conn1.type, 0);
-             EXPECT_EQ(p.out_type, 4);
-             EXPECT_EQ(p.o1, 5);
-             EXPECT_EQ(p.o2, 6);
-             EXPECT_EQ(p.conn2.type, 2);
-             EXPECT_EQ(p.conn2.term_code, 2);
-             EXPECT_EQ(p.conn2.pair1_side, 2);
-             EXPECT_EQ(p.conn2.pair2_side, 2);
-             EXPECT_EQ(p.conn2.tail_mode, 1);
-             EXPECT_EQ(p.conn2.tail_value, 8);
-             EXPECT_EQ(p.conn2.tail_side, 1);
-             EXPECT_EQ(p.conn2.select, 30);
-             EXPECT_EQ(p.conn2.flag, 0);
+             EXPECT_EQ(p.input.positive_column, 1);
+             EXPECT_EQ(p.input.negative_column, 2);
+             EXPECT_EQ(p.input.third_column, 3);
+             EXPECT_EQ(p.input.reg.reg_class, 0);
+             EXPECT_EQ(p.output.term_code, 4);
+             EXPECT_EQ(p.output.term_count, 5);
+             EXPECT_EQ(p.output.term_count2, 6);
+             EXPECT_EQ(p.output.reg.reg_class, 2);
+             EXPECT_EQ(p.output.reg.type_code, 2);
+             EXPECT_EQ(p.output.reg.preset_sync, 2);
+             EXPECT_EQ(p.output.reg.reset_sync, 2);
+             EXPECT_EQ(p.output.reg.load_flag, 1);
+             EXPECT_EQ(p.output.reg.load_node, 8);
+             EXPECT_EQ(p.output.reg.load_sync, 1);
+             EXPECT_EQ(p.output.reg.bypass_fuse, 30);
+             EXPECT_EQ(p.output.reg.bypass_sense, 0);
          }},
     };
     for (const auto& c : cases) {
@@ -414,108 +414,110 @@ TEST(devfile_read, every_record_letter) {
         device_desc d = read_ok(one_pin(c.text));
         ASSERT_EQ(d.pins.size(), 1u);
         EXPECT_EQ(d.pins[0].kind, c.kind);
-        EXPECT_EQ(d.pins[0].pin_class, 0);
+        EXPECT_EQ(d.pins[0].level, 0);
         if (c.fields) c.fields(d.pins[0]);
     }
 }
 
 // One connection per case, as the first connection of an I record.
 TEST(devfile_read, every_connection_type) {
-    using check = std::function<void(const device_conn&)>;
+    using check = std::function<void(const device_register&)>;
     const struct {
         const char* text;
         int type;
         check fields;
     } cases[] = {
         {"E T 1 2 3 4 5 6 S 7 A E 9 31 N", 3,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.term_code, 3);
-             EXPECT_EQ(k.pair1_side, 0);
-             EXPECT_EQ(k.pair2_side, 1);
-             EXPECT_EQ(k.tail_mode, 2);
-             EXPECT_EQ(k.tail_value, 9);
-             EXPECT_EQ(k.select, 31);
-             EXPECT_EQ(k.flag, 1);
+         [](const device_register& k) {
+             EXPECT_EQ(k.type_code, 3);
+             EXPECT_EQ(k.preset_sync, 0);
+             EXPECT_EQ(k.reset_sync, 1);
+             EXPECT_EQ(k.load_flag, 2);
+             EXPECT_EQ(k.load_node, 9);
+             EXPECT_EQ(k.bypass_fuse, 31);
+             EXPECT_EQ(k.bypass_sense, 1);
          }},
-        // Term code 4 (M): c3 takes c4, a negative c5 moves into c4.
+        // Type code 4 (M): the mode node takes the feedback node, a negative
+        // inverted feedback node moves into the feedback node.
         {"A M 1 2 5 -3 6 0 S 0 S N 32 R 33 G", 4,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.term_code, 4);
-             EXPECT_EQ(k.c3, 5);
-             EXPECT_EQ(k.c4, 3);
-             EXPECT_EQ(k.c5, -1);
-             EXPECT_EQ(k.select, 32);
-             EXPECT_EQ(k.flag, 0);
-             EXPECT_EQ(k.fuse, 33);
-             EXPECT_EQ(k.second_code, 6);
+         [](const device_register& k) {
+             EXPECT_EQ(k.type_code, 4);
+             EXPECT_EQ(k.mode_node, 5);
+             EXPECT_EQ(k.feedback_node, 3);
+             EXPECT_EQ(k.inverted_feedback_node, -1);
+             EXPECT_EQ(k.bypass_fuse, 32);
+             EXPECT_EQ(k.bypass_sense, 0);
+             EXPECT_EQ(k.type_fuse, 33);
+             EXPECT_EQ(k.type_code2, 6);
          }},
         {"B L 1 2 5 3 6 0 S 0 S N 34 X", 5,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.term_code, 5);
-             EXPECT_EQ(k.c3, -1);
-             EXPECT_EQ(k.c4, 5);
-             EXPECT_EQ(k.c5, 3);
-             EXPECT_EQ(k.fuse, 34);
-             EXPECT_EQ(k.second_code, 7);
+         [](const device_register& k) {
+             EXPECT_EQ(k.type_code, 5);
+             EXPECT_EQ(k.mode_node, -1);
+             EXPECT_EQ(k.feedback_node, 5);
+             EXPECT_EQ(k.inverted_feedback_node, 3);
+             EXPECT_EQ(k.type_fuse, 34);
+             EXPECT_EQ(k.type_code2, 7);
          }},
-        // Term code 7 (X) with a positive c5: c4 becomes -1.
+        // Type code 7 (X) with a positive inverted feedback node: the feedback
+        // node becomes -1.
         {"D X 1 2 5 3 6 0 S 0 S N 35 N", 6,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.term_code, 7);
-             EXPECT_EQ(k.c3, 5);
-             EXPECT_EQ(k.c4, -1);
-             EXPECT_EQ(k.c5, 3);
-             EXPECT_EQ(k.c6, 6);
-             EXPECT_EQ(k.select, 35);
-             EXPECT_EQ(k.flag, 1);
+         [](const device_register& k) {
+             EXPECT_EQ(k.type_code, 7);
+             EXPECT_EQ(k.mode_node, 5);
+             EXPECT_EQ(k.feedback_node, -1);
+             EXPECT_EQ(k.inverted_feedback_node, 3);
+             EXPECT_EQ(k.clock_node, 6);
+             EXPECT_EQ(k.bypass_fuse, 35);
+             EXPECT_EQ(k.bypass_sense, 1);
          }},
-        {"R 12", 7, [](const device_conn& k) { EXPECT_EQ(k.term_code, 12); }},
+        {"R 12", 7, [](const device_register& k) { EXPECT_EQ(k.type_code, 12); }},
         {"M 2 40 41 1 A B H D 1 2 3 4 5 6 S 7 S N", 8,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.select, 2);
+         [](const device_register& k) {
+             EXPECT_EQ(k.bypass_fuse, 2);
              EXPECT_EQ(k.select_fuses, (std::vector<std::int32_t>{40, 41}));
-             EXPECT_EQ(k.flag, 1);
-             EXPECT_EQ(k.term_code, 11);
-             EXPECT_EQ(k.select_table, (std::vector<std::uint8_t>{8, 9, 10, 11}));
-             EXPECT_EQ(k.c1, 1);
-             EXPECT_EQ(k.c6, 5);
+             EXPECT_EQ(k.bypass_sense, 1);
+             EXPECT_EQ(k.type_code, 11);
+             EXPECT_EQ(k.select_types, (std::vector<std::uint8_t>{8, 9, 10, 11}));
+             EXPECT_EQ(k.input1_node, 1);
+             EXPECT_EQ(k.clock_node, 5);
          }},
         {"I 1 42 0 C V 1 2 3 4 5 6 S 7 S N 43I 9", 9,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.select, 1);
+         [](const device_register& k) {
+             EXPECT_EQ(k.bypass_fuse, 1);
              EXPECT_EQ(k.select_fuses, (std::vector<std::int32_t>{42}));
-             EXPECT_EQ(k.flag, 0);
-             EXPECT_EQ(k.select_table, (std::vector<std::uint8_t>{12, 13}));
-             EXPECT_EQ(k.fuse, 43);
-             EXPECT_EQ(k.second_code, 2);
-             EXPECT_EQ(k.c3, 9);
+             EXPECT_EQ(k.bypass_sense, 0);
+             EXPECT_EQ(k.select_types, (std::vector<std::uint8_t>{12, 13}));
+             EXPECT_EQ(k.type_fuse, 43);
+             EXPECT_EQ(k.type_code2, 2);
+             EXPECT_EQ(k.mode_node, 9);
          }},
         {"I 0 5 E 1 2 3 4 5 6 S 7 S N 44B -2", 9,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.select_table, (std::vector<std::uint8_t>{11}));
-             EXPECT_EQ(k.second_code, 1);
-             EXPECT_EQ(k.c3, -2);
+         [](const device_register& k) {
+             EXPECT_EQ(k.select_types, (std::vector<std::uint8_t>{11}));
+             EXPECT_EQ(k.type_code2, 1);
+             EXPECT_EQ(k.mode_node, -2);
          }},
         {"Y G 1 2 3 4 5 6 S 7 S T 9 S", 1,
-         [](const device_conn& k) {
-             EXPECT_EQ(k.term_code, 6);
-             EXPECT_EQ(k.tail_mode, 1);
-             EXPECT_EQ(k.tail_value, 9);
-             EXPECT_EQ(k.tail_side, 0);
+         [](const device_register& k) {
+             EXPECT_EQ(k.type_code, 6);
+             EXPECT_EQ(k.load_flag, 1);
+             EXPECT_EQ(k.load_node, 9);
+             EXPECT_EQ(k.load_sync, 0);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         device_desc d = read_ok(one_pin(std::string("I 0 0 ") + c.text));
         ASSERT_EQ(d.pins.size(), 1u);
-        EXPECT_EQ(d.pins[0].conn1.type, c.type);
-        c.fields(d.pins[0].conn1);
+        EXPECT_EQ(d.pins[0].input.reg.reg_class, c.type);
+        c.fields(d.pins[0].input.reg);
     }
     const char* letters = "RJTMLGXABHDECV";
     const int codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 13};
     for (int i = 0; i < 14; ++i) {
         std::string text = std::string("I 0 0 Y ") + letters[i] + " 1 2 3 4 5 6 S 7 S N";
-        EXPECT_EQ(read_ok(one_pin(text)).pins.at(0).conn1.term_code, codes[i]) << text;
+        EXPECT_EQ(read_ok(one_pin(text)).pins.at(0).input.reg.type_code, codes[i]) << text;
     }
 }
 
@@ -530,38 +532,38 @@ TEST(devfile_read, optional_parts) {
                             "N 2 1 'CLK' 3 'NODE'\n"
                             "A 1 2\n"));
     EXPECT_EQ(d.attributes, 0x2001Fu);
-    EXPECT_EQ(d.string1, "fuselib");
-    EXPECT_EQ(d.string2, "simdev");
-    EXPECT_EQ(d.string3, "third");
-    ASSERT_EQ(d.group_count, 1);
-    ASSERT_EQ(d.groups.size(), 1u);
-    const device_group& g = d.groups[0];
-    ASSERT_EQ(g.item_count, 2);
-    ASSERT_EQ(g.items.size(), 2u);
-    EXPECT_EQ(g.items[0].count, 1);
-    EXPECT_EQ(g.items[0].fuses, (std::vector<std::int32_t>{10}));
-    EXPECT_EQ(g.items[0].w, 5);
-    EXPECT_EQ(g.items[0].values, (std::vector<std::int16_t>{1, 2}));
-    EXPECT_EQ(g.items[0].d, 3);
-    EXPECT_EQ(g.items[1].fuses, (std::vector<std::int32_t>{11, 12}));
-    EXPECT_EQ(g.items[1].values, (std::vector<std::int16_t>{1, 2, 3, 4}));
-    EXPECT_EQ(g.items[1].d, 7);
+    EXPECT_EQ(d.strings[0], "fuselib");
+    EXPECT_EQ(d.strings[1], "simdev");
+    EXPECT_EQ(d.strings[2], "third");
+    ASSERT_EQ(d.block_count, 1);
+    ASSERT_EQ(d.blocks.size(), 1u);
+    const device_block& b = d.blocks[0];
+    ASSERT_EQ(b.entry_count, 2);
+    ASSERT_EQ(b.entries.size(), 2u);
+    EXPECT_EQ(b.entries[0].fuse_count, 1);
+    EXPECT_EQ(b.entries[0].fuses, (std::vector<std::int32_t>{10}));
+    EXPECT_EQ(b.entries[0].chosen, 5);
+    EXPECT_EQ(b.entries[0].choices, (std::vector<std::int16_t>{1, 2}));
+    EXPECT_EQ(b.entries[0].block_node, 3);
+    EXPECT_EQ(b.entries[1].fuses, (std::vector<std::int32_t>{11, 12}));
+    EXPECT_EQ(b.entries[1].choices, (std::vector<std::int16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(b.entries[1].block_node, 7);
     EXPECT_EQ(d.pins[0].name, "CLK");
     EXPECT_FALSE(d.pins[1].name);
     EXPECT_EQ(d.pins[2].name, "NODE");
-    EXPECT_EQ(d.pins[0].pin_class, 0);
-    EXPECT_EQ(d.pins[1].pin_class, 1);
-    EXPECT_EQ(d.pins[2].pin_class, 2);
+    EXPECT_EQ(d.pins[0].level, 0);
+    EXPECT_EQ(d.pins[1].level, 1);
+    EXPECT_EQ(d.pins[2].level, 2);
 
     // Each string alone; without its bit a string is none.
-    EXPECT_EQ(read_ok(device_text("2 1 0 0 E 'only two'")).string2, "only two");
-    EXPECT_FALSE(read_ok(device_text("2 1 0 0 E 'only two'")).string1);
-    EXPECT_EQ(read_ok(device_text("8 1 0 0 E 'three'")).string3, "three");
+    EXPECT_EQ(read_ok(device_text("2 1 0 0 E 'only two'")).strings[1], "only two");
+    EXPECT_FALSE(read_ok(device_text("2 1 0 0 E 'only two'")).strings[0]);
+    EXPECT_EQ(read_ok(device_text("8 1 0 0 E 'three'")).strings[2], "three");
     // A group table alone after the pins, in a file of its own: no Error 31.
     device_desc groups_only = read_ok(device_text("16 1 0 0 E B 1 1 0 9 4 5"));
-    EXPECT_EQ(groups_only.groups.at(0).items.at(0).values, (std::vector<std::int16_t>{4}));
+    EXPECT_EQ(groups_only.blocks.at(0).entries.at(0).choices, (std::vector<std::int16_t>{4}));
     // A string of 63 characters is accepted.
-    EXPECT_EQ(read_ok(device_text("1 1 0 0 E '" + std::string(63, 's') + "'")).string1->size(),
+    EXPECT_EQ(read_ok(device_text("1 1 0 0 E '" + std::string(63, 's') + "'")).strings[0]->size(),
               63u);
 }
 
@@ -682,7 +684,7 @@ TEST(devfile_read, bad_counts_are_device_file_errors) {
     for (int i = 0; i < 16384; ++i) letters += "A ";
     device_desc d = read_ok(one_pin("I 0 0 M 14 0 1 2 3 4 5 6 7 8 9 10 11 12 13 0 " + letters +
                                     " 1 2 3 4 5 6 S 7 S N"));
-    EXPECT_EQ(d.pins.at(0).conn1.select_table.size(), 16384u);
+    EXPECT_EQ(d.pins.at(0).input.reg.select_types.size(), 16384u);
     std::string pins;
     for (int i = 0; i < 32767; ++i) pins += "E ";
     EXPECT_EQ(read_ok(device_text("0 32000 767 0 " + pins)).pins.size(), 32767u);

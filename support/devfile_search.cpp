@@ -29,9 +29,15 @@ device_found& found() {
     return f;
 }
 
-[[noreturn]] void name_too_long() {
-    msg_report(msg_device_file, 37, "Device file name is too long (limit = %d characters)\n",
-               path_limit);
+// Device File Error 37, naming the item looked for and the start of the
+// directory that is too long for it.
+[[noreturn]] void name_too_long(const std::string& directory, const std::string& item) {
+    constexpr std::size_t shown = 40;
+    const std::string start =
+        directory.size() > shown ? directory.substr(0, shown) + "..." : directory;
+    msg_report(msg_device_file, 37,
+               "Device file name is too long (limit = %d characters): '%s' in '%s'\n", path_limit,
+               item.c_str(), start.c_str());
     platform_exit(1);
 }
 
@@ -154,9 +160,10 @@ int device_locate(std::string_view library_base, std::string_view item, std::str
     const std::string library_name = std::string(library_base) + std::string(extension);
     std::string last_tried;
     for (std::string entry : dirs) {
-        if (entry.size() > static_cast<std::size_t>(path_limit)) name_too_long();
+        if (entry.size() > static_cast<std::size_t>(path_limit)) name_too_long(entry, own_name);
         if (!entry.empty() && !platform_is_dir_sep(entry.back())) entry += '/';
-        if (entry.size() + own_name.size() > static_cast<std::size_t>(path_limit)) name_too_long();
+        if (entry.size() + own_name.size() > static_cast<std::size_t>(path_limit))
+            name_too_long(entry, own_name);
 
         last_tried = entry + own_name;
         // Only regular files count: a directory named like the item (or the
@@ -174,6 +181,7 @@ int device_locate(std::string_view library_base, std::string_view item, std::str
             result.stream = f;
             result.own_file = false;
             result.path = library;
+            result.member = own_name;
             return 0;
         }
         result.member_length = -1;

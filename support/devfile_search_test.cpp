@@ -237,7 +237,8 @@ TEST_F(devfile_search, over_long_directory_is_device_file_error_37) {
     const int limit = device_path_limit();
     std::string long_dir(static_cast<std::size_t>(limit) + 1, 'd');
     std::string expected = "^Device File Error 0037: Device file name is too long \\(limit = " +
-                           std::to_string(limit) + " characters\\)\n$";
+                           std::to_string(limit) + " characters\\): 'p22v10.dev' in '" +
+                           std::string(40, 'd') + "\\.\\.\\.'\n$";
     EXPECT_EXIT(
         {
             messages_to_stderr();

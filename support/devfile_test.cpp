@@ -84,10 +84,10 @@ TEST_F(devfile_test, nopal_is_280_plain_pins) {
     ASSERT_EQ(device_open("NOPAL", nullptr), 0);
     const device_desc& d = device_record();
     EXPECT_EQ(d.title, "NOPAL");
-    EXPECT_EQ(d.revision, "");
-    EXPECT_EQ(d.version, 0);
+    EXPECT_EQ(d.short_name, "");
+    EXPECT_EQ(d.format, 0);
     EXPECT_EQ(d.kind, 'P');
-    EXPECT_EQ(d.fuses, 0);
+    EXPECT_EQ(d.fuse_count, 0);
     EXPECT_EQ(d.array_count, 0);
     EXPECT_TRUE(d.arrays.empty());
     EXPECT_EQ(d.attributes, 0u);
@@ -97,17 +97,17 @@ TEST_F(devfile_test, nopal_is_280_plain_pins) {
     ASSERT_EQ(d.pins.size(), 280u);
     for (const device_pin& p : d.pins) {
         EXPECT_EQ(p.kind, 3);
-        EXPECT_EQ(p.out_type, 4);
-        EXPECT_EQ(p.conn2.type, 2);
-        EXPECT_EQ(p.conn2.term_code, 0);
-        EXPECT_EQ(p.option.mode, 4);
-        EXPECT_EQ(p.pin_class, 0);
-        EXPECT_EQ(p.i3, 0);
-        EXPECT_EQ(p.conn1.type, 0);
+        EXPECT_EQ(p.output.term_code, 4);
+        EXPECT_EQ(p.output.reg.reg_class, 2);
+        EXPECT_EQ(p.output.reg.type_code, 0);
+        EXPECT_EQ(p.output.polarity.polarity_class, 4);
+        EXPECT_EQ(p.level, 0);
+        EXPECT_EQ(p.input.third_column, 0);
+        EXPECT_EQ(p.input.reg.reg_class, 0);
         EXPECT_FALSE(p.name);
     }
-    EXPECT_FALSE(d.string1);
-    EXPECT_FALSE(d.string2);
+    EXPECT_FALSE(d.strings[0]);
+    EXPECT_FALSE(d.strings[1]);
 }
 
 TEST_F(devfile_test, nopal_is_compared_with_case) {
@@ -127,15 +127,15 @@ TEST_F(devfile_test, own_file_is_descrambled_and_closed) {
     EXPECT_EQ(device_search_result().stream, nullptr);
     const device_desc& d = device_record();
     EXPECT_EQ(d.title, "TEST DEVICE");
-    EXPECT_EQ(d.revision, "2.0");
-    EXPECT_EQ(d.version, 1);
+    EXPECT_EQ(d.short_name, "2.0");
+    EXPECT_EQ(d.format, 1);
     EXPECT_EQ(d.kind, 'F');
-    EXPECT_EQ(d.fuses, 64);
+    EXPECT_EQ(d.fuse_count, 64);
     ASSERT_EQ(d.arrays.size(), 1u);
-    EXPECT_EQ(d.arrays[0].andinc, 4);
-    EXPECT_EQ(d.string1, "fusel");
+    EXPECT_EQ(d.arrays[0].and_step, 4);
+    EXPECT_EQ(d.strings[0], "fusel");
     ASSERT_EQ(d.pins.size(), 1u);
-    EXPECT_EQ(d.pins[0].i2, 2);
+    EXPECT_EQ(d.pins[0].input.negative_column, 2);
 }
 
 TEST_F(devfile_test, each_library_member_is_scrambled_on_its_own) {
@@ -165,7 +165,9 @@ TEST_F(devfile_test, member_running_into_the_end_of_the_library_is_error_14) {
             messages_to_stderr();
             (void)device_open("cut", nullptr);
         },
-        ::testing::ExitedWithCode(1), "^Device File Error 0014:  Line: 1  Column: 26\n$");
+        ::testing::ExitedWithCode(1),
+        "^Device File Error 0014:  Line: 1  Column: 26  in 'cut.dev' of './morv4pld.dev' \\(device "
+        "cut\\): end of the library file inside the description\n$");
     // The same text as a file of its own reads to the missing pin record.
     write_file(work / "cut.dev", text);
     EXPECT_EXIT(
@@ -173,7 +175,9 @@ TEST_F(devfile_test, member_running_into_the_end_of_the_library_is_error_14) {
             messages_to_stderr();
             (void)device_open("cut", nullptr);
         },
-        ::testing::ExitedWithCode(1), "^Device File Error 0002:  Line: 1  Column: 26\n$");
+        ::testing::ExitedWithCode(1),
+        "^Device File Error 0002:  Line: 1  Column: 26  in './cut.dev' \\(device cut\\): end of "
+        "the file inside a text or before a record\n$");
 }
 
 TEST_F(devfile_test, reported_faults) {
@@ -185,7 +189,8 @@ TEST_F(devfile_test, reported_faults) {
             (void)device_open("big", nullptr);
         },
         ::testing::ExitedWithCode(1),
-        "^fusenbr=100, Device File Error 0030:  Line: 6  Column: 8\n$");
+        "^Device File Error 0030:  Line: 6  Column: 8  in './big.dev' \\(device big\\): fuse "
+        "number 100 is not below the fuse count 100\n$");
     write_file(work / "old.dev", scrambled("'T' PAL 100\n"));
     EXPECT_EXIT(
         {
@@ -200,44 +205,46 @@ TEST_F(devfile_test, reported_faults) {
             messages_to_stderr();
             (void)device_open("cr", nullptr);
         },
-        ::testing::ExitedWithCode(1), "^Device File Error 0013:  Line: 1  Column: 10\n$");
+        ::testing::ExitedWithCode(1),
+        "^Device File Error 0013:  Line: 1  Column: 10  in './cr.dev' \\(device cr\\): "
+        "forbidden character\n$");
 }
 
-TEST_F(devfile_test, release_leaves_no_group_table) {
+TEST_F(devfile_test, release_leaves_no_block_table) {
     write_file(work / "grp.dev", scrambled(groups_and_string3));
     ASSERT_EQ(device_open("grp", nullptr), 0);
-    ASSERT_EQ(device_record().groups.size(), 1u);
-    EXPECT_EQ(device_record().groups[0].items.at(0).values, (std::vector<std::int16_t>{7, 8}));
-    EXPECT_EQ(device_record().string3, "s3");
+    ASSERT_EQ(device_record().blocks.size(), 1u);
+    EXPECT_EQ(device_record().blocks[0].entries.at(0).choices, (std::vector<std::int16_t>{7, 8}));
+    EXPECT_EQ(device_record().strings[2], "s3");
     device_release();
     const device_desc& d = device_record();
-    EXPECT_TRUE(d.groups.empty());
-    EXPECT_EQ(d.group_count, 0);
+    EXPECT_TRUE(d.blocks.empty());
+    EXPECT_EQ(d.block_count, 0);
     EXPECT_TRUE(d.pins.empty());
     EXPECT_TRUE(d.arrays.empty());
-    EXPECT_FALSE(d.string3);
-    // NOPAL after the release finds nothing of the group device.
+    EXPECT_FALSE(d.strings[2]);
+    // NOPAL after the release finds nothing of the block device.
     ASSERT_EQ(device_open("NOPAL", nullptr), 0);
-    EXPECT_TRUE(device_record().groups.empty());
-    EXPECT_FALSE(device_record().string3);
+    EXPECT_TRUE(device_record().blocks.empty());
+    EXPECT_FALSE(device_record().strings[2]);
 }
 
-TEST_F(devfile_test, nopal_over_an_unreleased_device_keeps_string3_and_groups) {
+TEST_F(devfile_test, nopal_over_an_unreleased_device_keeps_string3_and_blocks) {
     write_file(work / "grp.dev", scrambled(groups_and_string3));
     ASSERT_EQ(device_open("grp", nullptr), 0);
     ASSERT_EQ(device_open("NOPAL", nullptr), 0);
-    EXPECT_EQ(device_record().string3, "s3");
-    EXPECT_EQ(device_record().groups.size(), 1u);
+    EXPECT_EQ(device_record().strings[2], "s3");
+    EXPECT_EQ(device_record().blocks.size(), 1u);
     EXPECT_EQ(device_record().pins.size(), 280u);
     device_release();
-    EXPECT_TRUE(device_record().groups.empty());
+    EXPECT_TRUE(device_record().blocks.empty());
 }
 
 TEST_F(devfile_test, array_of_64_rows_of_32_is_consistent) {
     write_file(work / "arr.dev", scrambled("'A' 2 PAL 2048 1 0 2047 64 32 P 0 0 0 0\n"));
     ASSERT_EQ(device_open("arr", nullptr), 0);
     const device_array& a = device_record().arrays.at(0);
-    EXPECT_EQ(a.numPT * a.inc + a.stfuse, a.endfuse + 1);
+    EXPECT_EQ(a.rows * a.columns + a.first_fuse, a.last_fuse + 1);
 }
 
 }  // namespace

@@ -157,10 +157,19 @@ std::optional<std::string> mkdevlib_check_device(const std::string& text, bool o
     auto fault = devfile_read(
         [&]() -> int { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; },
         own_file, d);
-    if (!fault) return std::nullopt;
-    if (fault->kind == devfile_fault::what::obsolete_format) return "obsolete device file format";
-    return "Device File Error " + std::to_string(fault->code) + " at line " +
-           std::to_string(fault->line) + ", column " + std::to_string(fault->column);
+    if (fault) {
+        if (fault->kind == devfile_fault::what::obsolete_format)
+            return "obsolete device file format";
+        return "Device File Error " + std::to_string(fault->code) + " at line " +
+               std::to_string(fault->line) + ", column " + std::to_string(fault->column) + ": " +
+               devfile_fault_text(*fault);
+    }
+    if (auto entry = devfile_check_entries(d)) {
+        return "Device File Error " + std::to_string(entry->code) + " at line " +
+               std::to_string(entry->line) + ", " + (entry->node ? "node " : "pin ") +
+               std::to_string(entry->pin) + ": " + entry->text;
+    }
+    return std::nullopt;
 }
 
 std::string mkdevlib_scramble(std::string_view text) {

@@ -64,14 +64,15 @@ TEST_F(mkdevlib_test, normalise_gives_lf_line_ends_and_a_final_one) {
 TEST_F(mkdevlib_test, check_device_names_the_fault) {
     EXPECT_FALSE(mkdevlib_check_device("'T' 2 PAL 10 0 0 0 0 0\n", false));
     EXPECT_EQ(mkdevlib_check_device("'T' 2\nPAL x\n", false),
-              "Device File Error 15 at line 2, column 5");
+              "Device File Error 15 at line 2, column 5: digit expected");
     EXPECT_EQ(mkdevlib_check_device("'T' PAL\n", false), "obsolete device file format");
     // A member must not run into the end of its text; a file of its own may not
     // hold anything after its last record.
     EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 1 0 0 E", false),
-              "Device File Error 14 at line 1, column 24");
+              "Device File Error 14 at line 1, column 24: end of the library file inside the "
+              "description");
     EXPECT_EQ(mkdevlib_check_device("'T' 2 PAL 10 0 0 0 0 0 X\n", true),
-              "Device File Error 31 at line 1, column 24");
+              "Device File Error 31 at line 1, column 24: text after the last record");
 }
 
 TEST_F(mkdevlib_test, device_library_members_read_back_through_the_search) {
@@ -82,8 +83,8 @@ TEST_F(mkdevlib_test, device_library_members_read_back_through_the_search) {
     write(work / "morv4pld.dev", mkdevlib_build(members, ".dev", true));
     ASSERT_EQ(device_open("TWO", work.c_str()), 0);
     EXPECT_EQ(device_record().title, "TWO");
-    EXPECT_EQ(device_record().revision, "3");
-    EXPECT_EQ(device_record().string1, "str");
+    EXPECT_EQ(device_record().short_name, "3");
+    EXPECT_EQ(device_record().strings[0], "str");
     device_release();
     ASSERT_EQ(device_open("one", work.c_str()), 0);
     EXPECT_EQ(device_record().title, "ONE");
@@ -124,8 +125,8 @@ TEST_F(mkdevlib_test, layout_of_the_index) {
 TEST_F(mkdevlib_test, shipped_device_library) {
     const struct {
         const char* name;
-        const char* revision;
-        int version;
+        const char* short_name;
+        int format;
         char kind;
         int fuses, arrays, pins, nodes, third;
         std::uint32_t attributes;
@@ -142,36 +143,36 @@ TEST_F(mkdevlib_test, shipped_device_library) {
         ASSERT_EQ(device_open(dev.name, SUITE_DATA_DIR), 0);
         ASSERT_FALSE(device_search_result().own_file);
         const device_desc& d = device_record();
-        EXPECT_EQ(d.revision, dev.revision);
-        EXPECT_EQ(d.version, dev.version);
+        EXPECT_EQ(d.short_name, dev.short_name);
+        EXPECT_EQ(d.format, dev.format);
         EXPECT_EQ(d.kind, dev.kind);
-        EXPECT_EQ(d.fuses, dev.fuses);
+        EXPECT_EQ(d.fuse_count, dev.fuses);
         EXPECT_EQ(d.array_count, dev.arrays);
         EXPECT_EQ(d.pin_count, dev.pins);
         EXPECT_EQ(d.node_count, dev.nodes);
         EXPECT_EQ(d.third_count, dev.third);
         EXPECT_EQ(d.attributes, dev.attributes);
         all_attributes |= d.attributes;
-        for (const auto& a : d.arrays) arrays.insert(a.artyp);
+        for (const auto& a : d.arrays) arrays.insert(a.code);
         for (const device_pin& p : d.pins) {
             kinds.insert(p.kind);
             bool has_output = p.kind != 1 && p.kind != 4 && p.kind != 5 && p.kind != 6 &&
                               p.kind != 7 && p.kind != 8 && p.kind != 9 && p.kind != 10 &&
                               p.kind != 13;
             if (has_output && p.kind != 20) {
-                out_types.insert(p.out_type);
-                controls.insert(p.control.mode);
-                options.insert(p.option.mode);
+                out_types.insert(p.output.term_code);
+                controls.insert(p.output.enable.enable_class);
+                options.insert(p.output.polarity.polarity_class);
             }
-            for (const device_conn* k : {&p.conn1, &p.conn2}) {
-                conn_types.insert(k->type);
-                if (k->type == 0 || k->type == 7) continue;
-                if (k->type != 8 && k->type != 9) terms.insert(k->term_code);
-                if (k->type == 4 || k->type == 5) terms.insert(k->second_code);
-                for (auto t : k->select_table) terms.insert(t);
-                tails.insert(k->tail_mode);
-                sides.insert(k->pair1_side);
-                sides.insert(k->pair2_side);
+            for (const device_register* k : {&p.input.reg, &p.output.reg}) {
+                conn_types.insert(k->reg_class);
+                if (k->reg_class == 0 || k->reg_class == 7) continue;
+                if (k->reg_class != 8 && k->reg_class != 9) terms.insert(k->type_code);
+                if (k->reg_class == 4 || k->reg_class == 5) terms.insert(k->type_code2);
+                for (auto t : k->select_types) terms.insert(t);
+                tails.insert(k->load_flag);
+                sides.insert(k->preset_sync);
+                sides.insert(k->reset_sync);
             }
         }
         device_release();
@@ -191,19 +192,19 @@ TEST_F(mkdevlib_test, shipped_device_library) {
     // tmulti's optional parts.
     ASSERT_EQ(device_open("tmulti", SUITE_DATA_DIR), 0);
     const device_desc& m = device_record();
-    EXPECT_EQ(m.string2, "tpal20");
-    ASSERT_EQ(m.groups.size(), 2u);
-    EXPECT_EQ(m.groups[0].items.at(1).values, (std::vector<std::int16_t>{1, 2, 5, 6}));
+    EXPECT_EQ(m.strings[1], "tpal20");
+    ASSERT_EQ(m.blocks.size(), 2u);
+    EXPECT_EQ(m.blocks[0].entries.at(1).choices, (std::vector<std::int16_t>{1, 2, 5, 6}));
     EXPECT_EQ(m.pins.at(0).name, "A");
     EXPECT_EQ(m.pins.at(4).name, "FB0");
-    EXPECT_EQ(m.pins.at(3).pin_class, 1);
-    EXPECT_EQ(m.pins.at(5).pin_class, 2);
+    EXPECT_EQ(m.pins.at(3).level, 1);
+    EXPECT_EQ(m.pins.at(5).level, 2);
     device_release();
 
     // tpal20 names its fuse library, which the installed fuse library holds.
     ASSERT_EQ(device_open("tpal20", SUITE_DATA_DIR), 0);
-    ASSERT_TRUE(device_record().string1);
-    std::string fuse_library = *device_record().string1;
+    ASSERT_TRUE(device_record().strings[0]);
+    std::string fuse_library = *device_record().strings[0];
     ASSERT_EQ(device_locate("morv4lib", fuse_library, ".pat", SUITE_DATA_DIR), 0);
     EXPECT_NE(located_text().find("#$ FUSES 2048, 2049 : 2;"), std::string::npos);
 }
@@ -211,7 +212,7 @@ TEST_F(mkdevlib_test, shipped_device_library) {
 TEST_F(mkdevlib_test, programs_find_the_installed_library_without_set_up) {
     ::unsetenv("MORV4DEV");
     ASSERT_EQ(device_open("TPROM", nullptr), 0);
-    EXPECT_EQ(device_record().fuses, 256);
+    EXPECT_EQ(device_record().fuse_count, 256);
 }
 
 }  // namespace
