@@ -14,13 +14,12 @@
 
 namespace {
 
+#ifndef SUITE_SANITIZE
 // Nodes are kept in blocks of many, each with a list of its free places;
 // a block whose nodes are all released goes back (one empty block is
 // kept), so that the memory of large trees serves what follows them. The
 // pool itself stays to the end of the program: nodes held by other static
 // objects may be released after any destructor of its own would have run.
-// Sanitizer builds use the plain allocation, so that a released node stays
-// caught.
 class node_pool {
 public:
     void* take() {
@@ -109,9 +108,12 @@ node_pool& pool() {
     static auto* nodes = new node_pool;
     return *nodes;
 }
+#endif
 
 }  // namespace
 
+// Sanitizer builds use the plain allocation, so that a released node stays
+// caught.
 void* value_node::operator new(std::size_t size) {
 #ifdef SUITE_SANITIZE
     return ::operator new(size);
