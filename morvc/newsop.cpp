@@ -877,29 +877,39 @@ cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
 // The cover of a product of leaves (& over leaves) as cover_of builds it,
 // without a cover for each operand: one cube, or none. `steps` counts the
 // work steps of its products (one for each product of two cubes). False,
-// with nothing done, for a tree that holds an OR.
+// with nothing done, for a tree that holds an OR. As in cover_of, the left
+// operands are walked in a loop and only the right ones recurse.
 bool product_cube(const value_node& tree, const variable_table& vars, std::optional<cube>& out,
                   std::size_t& steps) {
-    if (!is_and_or(tree)) {
-        out = leaf_cube(tree, vars);
-        return true;
+    std::vector<const value_node*> spine;
+    const value_node* bottom = &tree;
+    while (is_and_or(*bottom)) {
+        if (bottom->op != op_and) return false;
+        spine.push_back(bottom);
+        bottom = bottom->left;
     }
-    if (tree.op != op_and) return false;
-    std::optional<cube> left;
-    std::optional<cube> right;
-    if (!product_cube(*tree.left, vars, left, steps) ||
-        !product_cube(*tree.right, vars, right, steps)) {
-        return false;
+    std::optional<cube> left = leaf_cube(*bottom, vars);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        std::optional<cube> right;
+        if (!product_cube(*(*it)->right, vars, right, steps)) return false;
+        if (!left || !right) {
+            left.reset();
+            continue;
+        }
+        ++steps;
+        bool empty = false;
+        for (std::size_t k = 0; k < right->words() && !empty; ++k) {
+            right->ones(k) |= left->ones(k);
+            right->zeros(k) |= left->zeros(k);
+            empty = (right->ones(k) & right->zeros(k)) != 0;  // '1' against '0'
+        }
+        if (empty) {
+            left.reset();
+        } else {
+            left = std::move(right);
+        }
     }
-    out.reset();
-    if (!left || !right) return true;
-    ++steps;
-    for (std::size_t k = 0; k < right->words(); ++k) {
-        right->ones(k) |= left->ones(k);
-        right->zeros(k) |= left->zeros(k);
-        if ((right->ones(k) & right->zeros(k)) != 0) return true;  // '1' against '0'
-    }
-    out = std::move(right);
+    out = std::move(left);
     return true;
 }
 
