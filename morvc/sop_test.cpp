@@ -194,6 +194,21 @@ std::string model_insert(std::vector<std::string>& cover_texts, std::string x) {
     return x;
 }
 
+// A model cover as covers() shows it; `name` gives the signal of a position.
+std::string model_shown(const std::vector<std::string>& cover_texts,
+                        const std::function<std::string(std::size_t)>& name) {
+    std::string shown;
+    for (const std::string& c : cover_texts) {
+        std::string product;
+        for (std::size_t p = 0; p < c.size(); ++p) {
+            if (c[p] == '-') continue;
+            product += std::string(product.empty() ? "" : "&") + (c[p] == '0' ? "!" : "") + name(p);
+        }
+        shown += std::string(shown.empty() ? "" : " | ") + (product.empty() ? "-" : product);
+    }
+    return shown;
+}
+
 // Long sums, built a term at a time as the union of each new term with
 // the cover so far, give the covers of inserting the cubes one by one.
 TEST_F(sop_test, sums_of_many_terms_match_the_one_by_one_insertion) {
@@ -248,16 +263,8 @@ TEST_F(sop_test, sums_of_many_terms_match_the_one_by_one_insertion) {
             for (const std::string& c : expected) model_insert(next_cover, c);
             expected = next_cover;
         }
-        std::string shown;
-        for (const std::string& c : expected) {
-            std::string product;
-            for (std::size_t p = 0; p < c.size(); ++p) {
-                if (c[p] == '-') continue;
-                product += std::string(product.empty() ? "" : "&") + (c[p] == '0' ? "!" : "") +
-                           names[order[p]];
-            }
-            shown += std::string(shown.empty() ? "" : " | ") + (product.empty() ? "-" : product);
-        }
+        std::string shown =
+            model_shown(expected, [&](std::size_t p) { return std::string(names[order[p]]); });
         if (expected.size() == 1 && expected[0] == std::string(order.size(), '-')) shown = "1";
         EXPECT_EQ(covers(text), shown) << text;
         restart();
@@ -386,16 +393,8 @@ TEST_F(sop_test, large_covers_match_the_one_by_one_insertion) {
             return out;
         };
         const model_cover expected = model(*root);
-        std::string shown;
-        for (const std::string& c : expected) {
-            std::string product;
-            for (std::size_t p = 0; p < c.size(); ++p) {
-                if (c[p] == '-') continue;
-                product += std::string(product.empty() ? "" : "&") + (c[p] == '0' ? "!" : "") +
-                           names[static_cast<std::size_t>(order[p])];
-            }
-            shown += std::string(shown.empty() ? "" : " | ") + (product.empty() ? "-" : product);
-        }
+        const std::string shown = model_shown(
+            expected, [&](std::size_t p) { return names[static_cast<std::size_t>(order[p])]; });
         EXPECT_GT(expected.size(), 48u);
         EXPECT_EQ(covers(text), shown);
         restart();
