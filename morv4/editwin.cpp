@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "dmcparse.h"
+#include "keyque.h"
 #include "kit.h"
 #include "kitglue.h"
 #include "kitkeys.h"
@@ -171,6 +172,7 @@ void editor_create() {
     int top = menu_bar_bottom();
     s.window = kit_window_open(top, 0, kit_rows() - 1 - top, kit_cols(), kit_border::single,
                                kit_colour::editor, kit_colour::editor);
+    kit_window_follow(*s.window, kit_follow_height | kit_follow_width);
     kit_window_title(*s.window, " " + s.name + " ");
     if (s.text != nullptr) s.view.emplace(*s.window, *s.text);
     kit_window_show(*s.window);
@@ -184,7 +186,11 @@ void editor_refresh() {
     // A result on the status line stays until the next key.
     if (status_line_empty()) set_status(generic_message(gm_press_f1));
     release_last_status();
+    // The mouse moves the cursor a column or a row at a time here, and
+    // slower in the menus and forms.
+    mouse_set_divisors(2, 2);
     kit_textview_run(*s.view);
+    mouse_set_divisors(6, 4);
     s.keys = kit_swap_key_table(kit_screen_kind::text_view, std::move(previous));
     kit_cursor_hide();
 }

@@ -10,9 +10,5 @@
 /// the options keep their defaults.
 void read_environment_options();
 void write_environment_options();
-/// Key playback and recording (-ki, -ko): given, they end the shell with
-/// a message that they are not built yet.
-void open_key_queue();
-void close_key_queue();
 /// Says in a box that `what` is not built yet.
 void not_built(const char* what);
