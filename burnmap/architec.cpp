@@ -14,6 +14,7 @@
 // turns them into fuses.
 #include "architec.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -1069,6 +1070,11 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         const int terms[4] = {pt->pterm0, pt->pterm1, pt->pterm2, pt->pterm3};
         int local = pt->pterm0;
         for (int k = 1; k < pt->groups && k < 4; ++k) local += terms[k];
+        // A PROM output takes any set of its words: a full table of a 64K
+        // PROM has more terms than an output's 16-bit count can say.
+        if (!m.arrays.empty() && m.arrays[0].artyp == artyp_PROM) {
+            local = std::max(local, m.arrays[0].numPT);
+        }
         local_excess = t - local;
         regional_excess = v - t - pt->split_pterm[0];
         for (int k = 1; k < pt->split && k < 4; ++k) regional_excess -= pt->split_pterm[k];

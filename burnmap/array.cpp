@@ -11,6 +11,8 @@
 #include "array.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "eqnutil.h"
 #include "mach.h"
@@ -377,6 +379,39 @@ void check_prom_format(int format, int width, int words) {
 // A set of addresses: address a is bit a % 32 of word a / 32.
 using address_set = std::vector<std::uint32_t>;
 
+// The addresses at which a term is true. With inputs of power-of-two
+// weights (every real PROM) they are the addresses whose bits `care` equal
+// `value`, none when `empty`; a term with any other weight keeps the set
+// itself (`set`).
+struct term_addresses {
+    bool empty = false;
+    std::uint32_t care = 0, value = 0;
+    address_set set;  ///< only for a term with another weight
+};
+
+// Adds the addresses of a term to `value`.
+void add_addresses(const term_addresses& t, address_set& value) {
+    if (t.empty) return;
+    if (!t.set.empty()) {
+        for (std::size_t w = 0; w < value.size(); ++w) value[w] |= t.set[w];
+        return;
+    }
+    // The addresses within one 32-bit word, then the words that hold them.
+    std::uint32_t low = 0;
+    for (std::uint32_t a = 0; a < 32; ++a) {
+        if ((a & t.care & 31u) == (t.value & 31u)) low |= 1u << a;
+    }
+    const std::uint32_t high_care = t.care >> 5, high_value = t.value >> 5;
+    const auto span = static_cast<std::uint32_t>(std::bit_ceil(value.size()) - 1);
+    const std::uint32_t free = span & ~high_care;
+    std::uint32_t s = 0;
+    do {
+        const std::uint32_t word = high_value | s;
+        if (word < value.size()) value[word] |= low;
+        s = (s - free) & free;
+    } while (s != 0);
+}
+
 void program_prom(burnmap_run& run, int a) {
     const pla& p = *run.p;
     const device_model& m = run.model;
@@ -400,24 +435,37 @@ void program_prom(burnmap_run& run, int a) {
         }
         return s;
     };
-    std::vector<address_set> patterns[2];
-    patterns[0].resize(static_cast<std::size_t>(p.inputs));
-    patterns[1].resize(static_cast<std::size_t>(p.inputs));
+    // The bits of the table's addresses.
+    const auto reach = static_cast<std::uint32_t>(std::bit_ceil(vector_words * 32) - 1);
 
     // The addresses at which each term is true: the AND of its inputs' patterns.
-    std::vector<address_set> term_true(static_cast<std::size_t>(p.terms),
-                                       address_set(vector_words, ~0u));
+    std::vector<term_addresses> term_true(static_cast<std::size_t>(p.terms));
     for (int t = 0; t < p.terms; ++t) {
-        address_set& set = term_true[static_cast<std::size_t>(t)];
+        term_addresses& set = term_true[static_cast<std::size_t>(t)];
+        std::vector<std::pair<int, bool>> other;  // literals of other weights
         for (int i = 0; i < p.inputs; ++i) {
             const char c = in_at(p, t, i);
             const IN* src = i < static_cast<int>(run.map.input_source.size())
                                 ? run.map.input_source[static_cast<std::size_t>(i)]
                                 : nullptr;
             if (!is_literal(c) || src == nullptr || src->posoff <= 0) continue;
-            address_set& pat = patterns[c == '1' ? 1 : 0][static_cast<std::size_t>(i)];
-            if (pat.empty()) pat = pattern(src->posoff, c == '1');
-            for (std::size_t w = 0; w < vector_words; ++w) set[w] &= pat[w];
+            const auto weight = static_cast<std::uint32_t>(src->posoff);
+            const bool one = c == '1';
+            if (!std::has_single_bit(weight) || (weight & ~reach) != 0) {
+                other.emplace_back(src->posoff, one);
+            } else if ((set.care & weight) != 0 && ((set.value & weight) != 0) != one) {
+                set.empty = true;  // the same address bit set and clear
+            } else {
+                set.care |= weight;
+                if (one) set.value |= weight;
+            }
+        }
+        if (other.empty() || set.empty) continue;
+        set.set.assign(vector_words, 0u);
+        add_addresses(set, set.set);
+        for (auto [weight, one] : other) {
+            const address_set pat = pattern(weight, one);
+            for (std::size_t w = 0; w < vector_words; ++w) set.set[w] &= pat[w];
         }
     }
     for (int c = 0; c < p.outputs; ++c) {
@@ -448,9 +496,9 @@ void program_prom(burnmap_run& run, int a) {
         ARRAY_CHECK(bit >= 0 && bit < width);
         address_set value(vector_words, 0u);
         for (int t = 0; t < p.terms; ++t) {
-            if (!output_is(out_at(p, t, c), phase_of(run, c))) continue;
-            const address_set& set = term_true[static_cast<std::size_t>(t)];
-            for (std::size_t w = 0; w < vector_words; ++w) value[w] |= set[w];
+            if (output_is(out_at(p, t, c), phase_of(run, c))) {
+                add_addresses(term_true[static_cast<std::size_t>(t)], value);
+            }
         }
         if (invert) {
             for (std::uint32_t& w : value) w = ~w;

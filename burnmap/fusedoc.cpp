@@ -213,11 +213,17 @@ public:
                     report_printf(run_, "%s   %c ", spaces(ti + 5).c_str(), '#');
                 }
                 const pla_signal& s = in_signal(run_, i);
-                const int length =
-                    static_cast<int>(s.name.size() + std::string_view(ext_text(s.ext)).size());
+                const std::string_view ext = ext_text(s.ext);
+                const int length = static_cast<int>(s.name.size() + ext.size());
                 wrap(length + (ch == '0' ? 3 : 2));
-                report_printf(run_, "%c %s%s%s ", first ? ' ' : '&', ch == '0' ? "!" : "",
-                              s.name.c_str(), ext_text(s.ext));
+                // "%c %s%s%s ", written piece by piece (a large table has millions)
+                literal_.assign(1, first ? ' ' : '&');
+                literal_ += ' ';
+                if (ch == '0') literal_ += '!';
+                literal_ += s.name;
+                literal_ += ext;
+                literal_ += ' ';
+                report_text(run_, literal_);
                 first = false;
             }
             if (!first) wrote = true;
@@ -301,6 +307,7 @@ public:
 private:
     burnmap_run& run_;
     report_state& d_;
+    std::string literal_;  ///< one literal of a term list
 };
 
 // ---- Chip diagram ---------------------------------------------------------------------

@@ -125,6 +125,57 @@ TEST_F(prom_files, words_past_the_prom_fill_the_record) {
               ":20000000" + repeat("FEFF", 12) + repeat("FF", 8) + "0C\r\n:00000001FF\r\n");
 }
 
+// A full table of the 27C1024: 65,536 terms, one for every word, more for
+// an output than its record's 16-bit term count; a table whose terms are
+// not minterms (every address with a0 = 1 twice over) gives the same
+// words as the addresses they cover.
+TEST_F(prom_files, a_full_table_of_a_64k_prom) {
+    std::string header = "#$ PINS 32";
+    std::string ilb = ".ilb", ob = ".ob";
+    for (int k = 0; k < 16; ++k) {
+        header += " a" + std::to_string(k) + ":" + std::to_string(k < 9 ? 21 + k : 22 + k);
+        ilb += " a" + std::to_string(k);
+    }
+    for (int k = 0; k < 16; ++k) {
+        header += " d" + std::to_string(k) + ":" + std::to_string(k < 8 ? 19 - k : 18 - k);
+        ob += " d" + std::to_string(k);
+    }
+    auto word = [](unsigned a) { return (a * 40503u + (a >> 7)) & 0xFFFFu; };
+    std::string pla = header + "\n.i 16\n.o 16\n.type f\n" + ilb + "\n" + ob + "\n.p 65536\n";
+    for (unsigned a = 0; a < 65536; ++a) {
+        for (int k = 0; k < 16; ++k) pla += (a >> k & 1) != 0 ? '1' : '0';
+        pla += ' ';
+        for (int k = 0; k < 16; ++k) pla += (word(a) >> k & 1) != 0 ? '1' : '0';
+        pla += '\n';
+    }
+    set_up("am27c1024", pla + ".e\n");
+    map_and_program();
+    EXPECT_EQ(shown(), "");
+    int wrong = 0;
+    for (unsigned a = 0; a < 65536; ++a) {
+        for (int b = 0; b < 16; ++b) {
+            if (run.prom.get(b, static_cast<int>(a)) != ((word(a) >> b & 1) != 0)) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    restart();
+    std::string halves = header + "\n.i 16\n.o 16\n.type f\n" + ilb + "\n" + ob + "\n.p 3\n";
+    halves += "1--------------- 1000000000000001\n";
+    halves += "1-------------1- 1000000000000000\n";
+    halves += "-0-------------1 0100000000000000\n.e\n";
+    set_up("am27c1024", halves);
+    map_and_program();
+    EXPECT_EQ(shown().find("Error"), std::string::npos);  // a2..a13 unused: warnings only
+    for (unsigned a : {0u, 1u, 2u, 3u, 0x8000u, 0x8001u, 0x8003u, 0xFFFEu, 0xFFFFu}) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(run.prom.get(0, static_cast<int>(a)), (a & 1) != 0);
+        EXPECT_EQ(run.prom.get(15, static_cast<int>(a)), (a & 1) != 0);
+        EXPECT_EQ(run.prom.get(1, static_cast<int>(a)), (a & 2) == 0 && (a & 0x8000) != 0);
+        EXPECT_EQ(run.prom.get(2, static_cast<int>(a)), false);
+    }
+}
+
 // Past 64K bytes format 87 changes to S2 records with 24-bit addresses,
 // and format 88 starts a new segment after every 32 records; 82 and 83
 // refuse such a PROM, and words of more than 8 bits, with no load file.

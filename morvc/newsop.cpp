@@ -1,6 +1,15 @@
 // morvc/newsop.cpp: cubes and covers of the sum-of-products conversion.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <queue>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "mem.h"
 #include "parse.h"
@@ -89,165 +98,577 @@ inline bool may_be_related(const cube& x, const cube& y) {
     return x_only == 0 || y_only == 0;
 }
 
-bool are_related(const cube& a, const cube& b) {
-    if (!may_be_related(a, b)) return false;
-    return compare_cubes(a, b).how != relation::unrelated;
+/// The place of a cube in a cover: cubes stand in ascending order of
+/// their ids; a cover can grow at both ends.
+using cube_id = std::int64_t;
+
+// One word of two cubes, as may_be_related tests all of them: false when
+// they have two opposite positions or literals of their own on both sides.
+inline bool word_may_be_related(std::uint64_t x_ones, std::uint64_t x_zeros, std::uint64_t y_ones,
+                                std::uint64_t y_zeros) {
+    const std::uint64_t opp = (x_ones & y_zeros) | (x_zeros & y_ones);
+    if ((opp & (opp - 1)) != 0) return false;
+    const std::uint64_t x_set = x_ones | x_zeros;
+    const std::uint64_t y_set = y_ones | y_zeros;
+    return (x_set & ~y_set) == 0 || (y_set & ~x_set) == 0;
 }
 
-// A cover with what is known of it: the positions of its "marked" cubes,
-// those that may be related to another of its cubes. Every pair of
-// unmarked cubes is unrelated (compares unrelated), so inserting them one
-// by one would change none of them.
-struct built_cover {
-    cover cubes;
-    std::vector<std::size_t> marked;  ///< ascending
+// Where the cubes of a cover that may be related to a cube q are found.
+// Of two related cubes one lies inside the other, or inside it but for
+// one opposite position; on the first positions of the cube (the key) the
+// same holds. So a cube that holds q, or q with one literal turned round
+// (q'), holds its first point (its '-' taken as '0'); a cube that lies
+// inside q' has one of the points of q' as its own first point. Each cube
+// is filed under every point of the key it holds and under its first
+// point; a cube with many '-' in the key is kept on a list of its own,
+// which every lookup reads whole.
+class cube_index {
+public:
+    static constexpr int key_width = 16;
+    static constexpr int filed_dashes = 5;  ///< at most 32 points per cube
+
+    /// An index for about `size` cubes: the key has a few points per cube.
+    cube_index(int width, std::size_t size)
+        : bits_(std::min(
+              {width, key_width, std::max(6, static_cast<int>(std::bit_width(size)) + 2)})),
+          mask_((std::uint64_t{1} << bits_) - 1),
+          holding_(std::size_t{1} << bits_),
+          first_(std::size_t{1} << bits_) {}
+
+    /// True when the cover has grown too large for the key.
+    [[nodiscard]] bool outgrown(int width, std::size_t size) const {
+        return bits_ < std::min(width, key_width) && size > (std::size_t{1} << bits_) / 2;
+    }
+
+    /// True for a cube kept on the list of its own; a cube that takes a
+    /// '-' stays there.
+    [[nodiscard]] bool is_wide(const cube& c) const {
+        return std::popcount(key_of(c).dashes) > filed_dashes;
+    }
+
+    void add(cube_id id, const cube& c) {
+        const key k = key_of(c);
+        if (std::popcount(k.dashes) > filed_dashes) {
+            wide_at_[id] = wide_.size();
+            wide_.push_back(id);
+            return;
+        }
+        const entry e{id, none, static_cast<std::uint16_t>(k.ones),
+                      static_cast<std::uint16_t>(k.zeros)};
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) { link(holding_, point, e); });
+        link(first_, k.ones, e);
+    }
+
+    void remove(cube_id id, const cube& c) {
+        const key k = key_of(c);
+        if (std::popcount(k.dashes) > filed_dashes) {
+            auto at = wide_at_.find(id);
+            SUITE_CHECK(at != wide_at_.end(), "newsop");
+            const std::size_t place = at->second;
+            wide_at_.erase(at);
+            if (place + 1 != wide_.size()) {
+                wide_[place] = wide_.back();
+                wide_at_[wide_[place]] = place;
+            }
+            wide_.pop_back();
+            return;
+        }
+        each_point(k.ones, k.dashes, [&](std::uint64_t point) { unlink(holding_, point, id); });
+        unlink(first_, k.ones, id);
+    }
+
+    /// The cubes kept on the list of their own.
+    [[nodiscard]] std::size_t wide_count() const { return wide_.size(); }
+
+    /// The lists a lookup of q reads.
+    [[nodiscard]] std::size_t cost(const cube& q) const {
+        const key k = key_of(q);
+        const auto literals = static_cast<std::size_t>(std::popcount(k.ones | k.zeros));
+        return ((1 + literals) << std::popcount(k.dashes)) + wide_.size();
+    }
+
+    /// Hands `found` every cube that may be related to q on the key, some
+    /// of them more than once.
+    template <class F>
+    void lookup(const cube& q, F found) const {
+        const key k = key_of(q);
+        auto read = [&](const table& t, std::uint64_t point) {
+            if ((t.used[point / 64] & (std::uint64_t{1} << (point % 64))) == 0) return;
+            for (const entry* e = &t.first[point];;) {
+                if (word_may_be_related(k.ones, k.zeros, e->ones, e->zeros)) found(e->id);
+                if (e->next == none) break;
+                e = &pool_[static_cast<std::size_t>(e->next)];
+            }
+        };
+        auto around = [&](std::uint64_t first) {  // the first point of q or of a q'
+            read(holding_, first);
+            if (k.dashes == 0) return;  // inside a point is the point
+            std::uint64_t s = k.dashes;
+            do {
+                read(first_, first | s);
+                s = (s - 1) & k.dashes;
+            } while (s != 0);
+        };
+        around(k.ones);
+        for (std::uint64_t literals = k.ones | k.zeros; literals != 0; literals &= literals - 1) {
+            around(k.ones ^ (literals & (~literals + 1)));
+        }
+        for (cube_id id : wide_) found(id);
+    }
+
+private:
+    static constexpr std::int32_t none = -1;
+    struct key {
+        std::uint64_t ones, zeros, dashes;
+    };
+    struct entry {
+        cube_id id = 0;
+        std::int32_t next = none;
+        std::uint16_t ones = 0, zeros = 0;  ///< the cube's key
+    };
+    // Lists by point: the first entry of each in place, the others in the
+    // pool; a bit per point tells the lists in use.
+    struct table {
+        explicit table(std::size_t points) : first(points), used((points + 63) / 64, 0) {}
+        std::vector<entry> first;
+        std::vector<std::uint64_t> used;
+    };
+
+    [[nodiscard]] key key_of(const cube& c) const {
+        const std::uint64_t ones = c.ones(0) & mask_;
+        const std::uint64_t zeros = c.zeros(0) & mask_;
+        return {ones, zeros, mask_ & ~(ones | zeros)};
+    }
+    // Every point ones | s for the subsets s of dashes.
+    template <class F>
+    static void each_point(std::uint64_t ones, std::uint64_t dashes, F f) {
+        std::uint64_t s = 0;
+        do {
+            f(ones | s);
+            s = (s - dashes) & dashes;
+        } while (s != 0);
+    }
+
+    void link(table& t, std::uint64_t point, entry e) {
+        std::uint64_t& word = t.used[point / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (point % 64);
+        if ((word & bit) != 0) {
+            std::int32_t at;
+            if (free_ != none) {
+                at = free_;
+                free_ = pool_[static_cast<std::size_t>(at)].next;
+            } else {
+                at = static_cast<std::int32_t>(pool_.size());
+                pool_.emplace_back();
+            }
+            pool_[static_cast<std::size_t>(at)] = t.first[point];
+            e.next = at;
+        }
+        t.first[point] = e;
+        word |= bit;
+    }
+    void unlink(table& t, std::uint64_t point, cube_id id) {
+        entry& first = t.first[point];
+        SUITE_CHECK((t.used[point / 64] & (std::uint64_t{1} << (point % 64))) != 0, "newsop");
+        std::int32_t at = none;
+        if (first.id == id) {
+            if (first.next == none) {
+                t.used[point / 64] &= ~(std::uint64_t{1} << (point % 64));
+                return;
+            }
+            at = first.next;
+            first = pool_[static_cast<std::size_t>(at)];
+        } else {
+            std::int32_t* link = &first.next;
+            while (*link != none && pool_[static_cast<std::size_t>(*link)].id != id) {
+                link = &pool_[static_cast<std::size_t>(*link)].next;
+            }
+            SUITE_CHECK(*link != none, "newsop");
+            at = *link;
+            *link = pool_[static_cast<std::size_t>(at)].next;
+        }
+        pool_[static_cast<std::size_t>(at)].next = free_;
+        free_ = at;
+    }
+
+    int bits_;
+    std::uint64_t mask_;
+    table holding_;  ///< per point, the cubes holding it
+    table first_;    ///< per point, the cubes of which it is the first
+    std::vector<entry> pool_;
+    std::int32_t free_ = none;
+    std::vector<cube_id> wide_;
+    std::unordered_map<cube_id, std::size_t> wide_at_;  ///< place of each in wide_
 };
 
-// A cover of which nothing is known: every cube is marked.
-built_cover unknown_cover(cover cubes) {
-    built_cover out{std::move(cubes), {}};
-    out.marked.resize(out.cubes.size());
-    for (std::size_t i = 0; i < out.marked.size(); ++i) out.marked[i] = i;
-    return out;
-}
-
-// A cover under construction in reduced mode. Cubes are kept in insertion
-// order; an erased cube is only flagged, so erasing costs nothing, and the
-// live cubes are moved together once most are erased. As in built_cover, every pair of unmarked
-// live cubes is unrelated: a cube is marked when it changes in place, when it changed while it was
-// inserted, when it was marked in the cover it came from, and, when another cover is added, every
-// cube that was there before.
+// A cover under construction, with what is known of it: its "marked"
+// cubes, those that may be related to another of its cubes. Every pair of
+// unmarked live cubes is unrelated (compares unrelated). An erased cube is
+// only flagged until the cover is finished.
 //
-// add inserts a cover's cubes with the very comparisons and results of
-// inserting them one by one. An unchanged, unmarked cube of that cover is
-// unrelated to every unmarked cube here, so its scan visits only the
-// marked cubes until the cube itself changes; from there on it visits
-// every live cube, as the plain scan does. A sum built a term at a time,
-// where each union inserts the whole cover built so far behind the new
-// term, then costs about the size of the cover per union rather than its
-// square, while the covers come out cube for cube as the plain scans make
-// them.
+// Inserting a cube compares it, in order, with every live cube it may be
+// related to (an index finds them once the cover is large); the others
+// would compare unrelated and change nothing. Adding a cover inserts its
+// cubes one by one with the very comparisons and results of the plain
+// scans. When the cover added is the larger one (a sum built a term at a
+// time, where each union inserts the new term and then the whole cover
+// built so far), the cubes here move in front of it instead, and only the
+// cubes that meet one of them or a marked cube are inserted: an unmarked
+// cube that nothing touches would be compared only with cubes it is
+// unrelated to, and stays as it is in its place. A union then costs about
+// the cubes it changes rather than the size of the cover.
 class cover_builder {
 public:
+    /// From this size on, the related cubes are looked up in an index.
+    static constexpr std::size_t indexed_size = 48;
     /// Marked cubes that finish always checks (see there).
     static constexpr std::size_t refine_limit = 16;
+    /// A cover added to one of fewer than 1/few_in_front its size takes the
+    /// other's cubes in front of its own (see add).
+    static constexpr std::size_t few_in_front = 8;
 
-    cover_builder(morvc_run& run, int width) : run_(run), width_(width) {}
+    explicit cover_builder(int width) : width_(width) {}
 
-    // Inserts the cubes of `part` in order, one work step each.
-    void add(built_cover part) {
-        marked_.clear();
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] != 0) marked_.push_back(i);
-        }
-        cubes_.reserve(cubes_.size() + part.cubes.size());
-        alive_.reserve(alive_.size() + part.cubes.size());
-        std::size_t next_marked = 0;
-        for (std::size_t j = 0; j < part.cubes.size(); ++j) {
-            work_step(run_);
-            cube& x = part.cubes[j];
-            const bool x_marked = next_marked < part.marked.size() && part.marked[next_marked] == j;
-            if (x_marked) {
-                ++next_marked;
-                insert(std::move(x), true);
-            } else {
-                insert_unmarked(std::move(x));
-            }
-        }
-    }
-
-    // Takes the cubes as they are, as cubes of unknown relations.
-    void load(cover part) {
+    /// Takes the cubes as they are, as cubes of unknown relations.
+    static cover_builder unknown(cover part, int width) {
+        cover_builder out(width);
         for (cube& x : part) {
-            check_cube(x, width_);
-            append(std::move(x), true);
+            check_cube(x, width);
+            out.append(std::move(x), true);
+        }
+        return out;
+    }
+    /// One cube, or none.
+    static cover_builder of(std::optional<cube> c, int width) {
+        cover_builder out(width);
+        if (c) out.append(std::move(*c), false);
+        return out;
+    }
+
+    [[nodiscard]] std::size_t size() const { return live_; }
+    [[nodiscard]] int width() const { return width_; }
+
+    /// Calls f with every live cube, in order.
+    template <class F>
+    void each(F f) const {
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) f(at(id).c);
         }
     }
 
-    // The plain scan of every live cube, from the first; the cube is
-    // appended marked when `marked` or when it changed.
-    void insert(cube x, bool marked = false) {
-        check_cube(x, width_);
-        drop_erased();
-        bool changed = false;
-        if (scan(x, 0, cubes_.size(), changed)) append(std::move(x), marked || changed);
-    }
-
-    // The live cubes, in order.
-    cover live_cubes() {
+    /// The live cubes, in order.
+    cover take() {
         cover out;
-        out.reserve(cubes_.size());
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] != 0) out.push_back(std::move(cubes_[i]));
+        out.reserve(live_);
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) out.push_back(std::move(at(id).c));
         }
         return out;
     }
 
-    // The cover built, its erased cubes dropped. When few cubes are marked,
-    // a marked cube that is unrelated to every other cube is no longer
-    // marked: that check costs the cover's size per marked cube, and pays
-    // when the cover is added to another (a sum built a term at a time).
-    // Many marked cubes stay marked: such a cover would be scanned nearly
-    // whole anyway.
-    built_cover finish() {
-        std::vector<char> related(cubes_.size(), 0);
-        const bool refine = marked_.size() <= refine_limit + cubes_.size() / 16;
-        for (std::size_t i : marked_) {
-            if (alive_[i] == 0 || related[i] != 0) continue;
-            related[i] = 1;
-            if (!refine) continue;
-            related[i] = 0;
-            for (std::size_t j = 0; j < cubes_.size(); ++j) {
-                if (j != i && alive_[j] != 0 && are_related(cubes_[i], cubes_[j])) {
-                    related[i] = related[j] = 1;
+    /// Appends a cube without comparing it (plain mode).
+    void append_plain(cube x) { append(std::move(x), false); }
+
+    /// The cubes of `part` after these (plain mode).
+    void concatenate(cover_builder part) {
+        if (part.live_ > live_) {
+            move_in_front_of(std::move(part));
+            return;
+        }
+        for (cube_id id = part.first_id(); id < part.end_id(); ++id) {
+            slot& s = part.at(id);
+            if (s.alive) append(std::move(s.c), false);
+        }
+    }
+
+    /// Inserts x after comparing it with the live cubes, from the first;
+    /// it is appended (marked when `marked` or when it changed) unless it
+    /// is dropped.
+    void insert(cube x, bool marked = false) {
+        check_cube(x, width_);
+        bool changed = false;
+        if (scan(x, first_id(), end_id(), changed)) append(std::move(x), marked || changed);
+    }
+
+    /// Inserts the cubes of `part` in order.
+    void add(cover_builder part) {
+        if (part.live_ == 0) return;
+        if (live_ * few_in_front >= part.live_) {
+            // Every cube here is marked; an unmarked cube of part is
+            // compared with the marked cubes until it changes, then with
+            // every cube after that point.
+            marked_ = live_ids();
+            for (cube_id id = part.first_id(); id < part.end_id(); ++id) {
+                slot& s = part.at(id);
+                if (!s.alive) continue;
+                if (part.is_marked(id)) {
+                    insert(std::move(s.c), true);
+                } else {
+                    insert_unmarked(std::move(s.c));
+                }
+            }
+            return;
+        }
+        // Few cubes here: they go in front of part's, every one marked, and
+        // part's cubes are inserted where they stand.
+        const cube_id from = part.first_id();
+        const cube_id to = part.end_id();
+        const std::vector<cube_id> pending_marked = part.live_marks();
+        marked_ = move_in_front_of(std::move(part));
+        reinsert(from, to, pending_marked);
+    }
+
+    /// Ends a step of the construction: erased cubes go once they are
+    /// many, and a marked cube that is unrelated to every other cube is no
+    /// longer marked.
+    void finish() {
+        std::vector<cube_id> related;
+        std::vector<cube_id> near;
+        // Many marked cubes stay marked: such a cover would be scanned nearly
+        // whole anyway, and looking each up would cost more than it saves.
+        const bool refine = lists_current_ || marked_.size() <= refine_limit + live_ / 16;
+        for (cube_id id : marked_) {
+            if (!at(id).alive) continue;
+            if (!refine) {
+                related.push_back(id);
+                continue;
+            }
+            // Right after an insertion in place each marked cube has the
+            // cubes that may be related to it from its last change on; a
+            // cube changed later has them from a later point, this one
+            // among them.
+            const std::vector<cube_id>* list = &near;
+            auto known = lists_current_ ? watches_.find(id) : watches_.end();
+            if (known != watches_.end()) {
+                list = &known->second.near;
+            } else {
+                candidates(at(id).c, first_id(), end_id(), near);
+            }
+            for (cube_id other : *list) {
+                if (other != id && at(other).alive &&
+                    compare_cubes(at(id).c, at(other).c).how != relation::unrelated) {
+                    related.push_back(id);
                     break;
                 }
             }
         }
-        built_cover out;
-        out.cubes.reserve(cubes_.size());
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] == 0) continue;
-            if (related[i] != 0) out.marked.push_back(out.cubes.size());
-            out.cubes.push_back(std::move(cubes_[i]));
-        }
-        return out;
+        marked_ = std::move(related);
+        watches_.clear();
+        lists_current_ = false;
+        if (dead_ >= 64 && dead_ > live_) compact();
     }
 
 private:
+    struct slot {
+        cube c;
+        bool alive = false;
+    };
+
+    [[nodiscard]] cube_id first_id() const { return -static_cast<cube_id>(front_.size()); }
+    [[nodiscard]] cube_id end_id() const { return static_cast<cube_id>(back_.size()); }
+    slot& at(cube_id id) {
+        return id >= 0 ? back_[static_cast<std::size_t>(id)]
+                       : front_[static_cast<std::size_t>(-id - 1)];
+    }
+    [[nodiscard]] const slot& at(cube_id id) const {
+        return id >= 0 ? back_[static_cast<std::size_t>(id)]
+                       : front_[static_cast<std::size_t>(-id - 1)];
+    }
+
+    [[nodiscard]] bool is_marked(cube_id id) const {
+        return std::binary_search(marked_.begin(), marked_.end(), id);
+    }
+    [[nodiscard]] std::vector<cube_id> live_ids() const {
+        std::vector<cube_id> out;
+        out.reserve(live_);
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) out.push_back(id);
+        }
+        return out;
+    }
     // An unmarked cube of an added cover: while it is unchanged only the
     // marked cubes can touch it (a cube changed in place on the way is
-    // marked already); once it changed, every live cube after that point
-    // is compared with it.
+    // marked already); once it changed, every live cube after that point is
+    // compared with it.
     void insert_unmarked(cube x) {
         check_cube(x, width_);
-        drop_erased();
-        const std::size_t end = cubes_.size();
+        const cube_id end = end_id();
         bool changed = false;
         bool keep = true;
         for (std::size_t k = 0; keep && !changed && k < marked_.size(); ++k) {
-            const std::size_t i = marked_[k];
-            if (alive_[i] == 0) continue;
+            const cube_id i = marked_[k];
+            if (!at(i).alive) continue;
             keep = step(x, i, changed);
             if (keep && changed) keep = scan(x, i + 1, end, changed);
         }
         if (keep) append(std::move(x), changed);
     }
-
-    // Compares x with every live cube in [from, to) and acts on each;
-    // false when x is dropped.
-    bool scan(cube& x, std::size_t from, std::size_t to, bool& changed) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (alive_[i] == 0 || !may_be_related(x, cubes_[i])) continue;
-            if (!step(x, i, changed)) return false;
+    [[nodiscard]] std::vector<cube_id> live_marks() const {
+        std::vector<cube_id> out;
+        for (cube_id id : marked_) {
+            if (at(id).alive) out.push_back(id);
         }
-        return true;
+        return out;
+    }
+    // This cover's live cubes go in front of part's, and part becomes
+    // this cover; returns their ids, ascending.
+    std::vector<cube_id> move_in_front_of(cover_builder part) {
+        cover_builder mine = std::move(*this);
+        *this = std::move(part);
+        std::vector<cube_id> ids;
+        for (cube_id id = mine.end_id(); id-- > mine.first_id();) {
+            slot& s = mine.at(id);
+            if (s.alive) ids.push_back(prepend(std::move(s.c)));
+        }
+        std::reverse(ids.begin(), ids.end());
+        return ids;
     }
 
-    // One comparison of x with the live cube i and its consequence; false
+    void mark(cube_id id) {
+        auto place = std::lower_bound(marked_.begin(), marked_.end(), id);
+        if (place == marked_.end() || *place != id) marked_.insert(place, id);
+    }
+
+    void append(cube x, bool marked) {
+        lists_current_ = false;
+        const cube_id id = end_id();
+        back_.push_back({std::move(x), true});
+        became_live(id);
+        if (marked) marked_.push_back(id);
+    }
+    cube_id prepend(cube x) {
+        lists_current_ = false;
+        front_.push_back({std::move(x), true});
+        const cube_id id = first_id();
+        became_live(id);
+        return id;
+    }
+    void became_live(cube_id id) {
+        ++live_;
+        if (index_) index_->add(id, at(id).c);
+    }
+    void erase(cube_id id) {
+        slot& s = at(id);
+        if (index_) index_->remove(id, s.c);
+        s.alive = false;
+        --live_;
+        ++dead_;
+    }
+    // Cube id takes '-' at a position, in place.
+    void shorten(cube_id id, int position) {
+        slot& s = at(id);
+        const bool refile = index_ && !index_->is_wide(s.c);
+        if (refile) index_->remove(id, s.c);
+        s.c.set(position, '-');
+        if (refile) index_->add(id, s.c);
+    }
+
+    void build_index() {
+        index_ = std::make_unique<cube_index>(width_, live_);
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            if (at(id).alive) index_->add(id, at(id).c);
+        }
+    }
+
+    // The live cubes gathered into ids 0, 1, ...; the marks follow.
+    void compact() {
+        std::vector<slot> kept;
+        kept.reserve(live_);
+        std::vector<cube_id> marks;
+        std::size_t k = 0;
+        for (cube_id id = first_id(); id < end_id(); ++id) {
+            slot& s = at(id);
+            if (!s.alive) continue;
+            while (k < marked_.size() && marked_[k] < id) ++k;
+            if (k < marked_.size() && marked_[k] == id)
+                marks.push_back(static_cast<cube_id>(kept.size()));
+            kept.push_back(std::move(s));
+        }
+        lists_current_ = false;
+        front_.clear();
+        back_ = std::move(kept);
+        marked_ = std::move(marks);
+        dead_ = 0;
+        index_.reset();
+    }
+
+    // The ids in [from, to) of the live cubes that may be related to q, in
+    // order.
+    // True when the cubes in [from, to) that may be related to q are best
+    // looked up in the index: a lookup reads its lists, sorts what it found
+    // and reads the wide cubes whole; the range itself is read in order.
+    bool use_index(const cube& q, cube_id from, cube_id to) {
+        if (live_ >= indexed_size && (!index_ || index_->outgrown(width_, live_))) build_index();
+        return index_ && index_->cost(q) < static_cast<std::size_t>(to - from) &&
+               index_->wide_count() * 4 < live_;
+    }
+
+    void candidates(const cube& q, cube_id from, cube_id to, std::vector<cube_id>& out) {
+        out.clear();
+        if (from >= to) return;
+        if (!use_index(q, from, to)) {
+            for (cube_id id = from; id < to; ++id) {
+                const slot& s = at(id);
+                if (s.alive && may_be_related(q, s.c)) out.push_back(id);
+            }
+            return;
+        }
+        index_->lookup(q, [&](cube_id id) {
+            if (id >= from && id < to) out.push_back(id);
+        });
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        std::erase_if(out, [&](cube_id id) { return !may_be_related(q, at(id).c); });
+    }
+
+    // Compares x with every live cube in [from, to) it may be related to,
+    // in order, and acts on each; false when x is dropped. With `full`,
+    // the cubes are looked up in the whole cover, and `full` is left with
+    // those that may be related to x as it ends.
+    bool scan(cube& x, cube_id from, cube_id to, bool& changed,
+              std::vector<cube_id>* full = nullptr) {
+        if (full == nullptr && from < to && !use_index(x, from, to)) {
+            // In order: a change of x holds for the cubes after it.
+            for (cube_id id = from; id < to; ++id) {
+                const slot& s = at(id);
+                if (!s.alive || !may_be_related(x, s.c)) continue;
+                bool now = false;
+                if (!step(x, id, now)) return false;
+                changed = changed || now;
+            }
+            return true;
+        }
+        std::vector<cube_id> own;
+        std::vector<cube_id>& near = full != nullptr ? *full : own;
+        for (;;) {
+            if (full != nullptr) {
+                candidates(x, first_id(), end_id(), near);
+            } else {
+                candidates(x, from, to, near);
+            }
+            bool again = false;
+            for (auto it = std::lower_bound(near.begin(), near.end(), from);
+                 it != near.end() && *it < to; ++it) {
+                const cube_id id = *it;
+                if (!at(id).alive) continue;
+                bool now = false;
+                if (!step(x, id, now)) return false;
+                if (now) {
+                    // x changed: what follows is looked up anew.
+                    changed = true;
+                    from = id + 1;
+                    again = true;
+                    break;
+                }
+            }
+            if (!again) return true;
+        }
+    }
+
+    // One comparison of x with the live cube id and its consequence; false
     // when x is dropped. `changed` is set when x changes.
-    bool step(cube& x, std::size_t i, bool& changed) {
-        cube& y = cubes_[i];
+    bool step(cube& x, cube_id id, bool& changed) {
+        cube& y = at(id).c;
         check_cube(y, width_);
         const comparison c = compare_cubes(x, y);
         switch (c.how) {
@@ -257,12 +678,13 @@ private:
             // xy + x!y = x: the pair becomes one cube, y leaves the cover
             x.set(c.opposite, '-');
             changed = true;
-            erase(i);
+            erase(id);
             break;
-        case relation::y_inside_x: erase(i); break;
+        case relation::y_inside_x: erase(id); break;
         case relation::y_inside_x_but_one:
-            y.set(c.opposite, '-');  // x + !x y = x + y
-            mark(i);
+            shorten(id, c.opposite);  // x + !x y = x + y
+            mark(id);
+            touched_.push_back(id);
             break;
         case relation::x_inside_y_but_one:
             x.set(c.opposite, '-');
@@ -273,60 +695,127 @@ private:
         return true;
     }
 
-    void append(cube x, bool changed) {
-        cubes_.push_back(std::move(x));
-        alive_.push_back(1);
-        if (changed) marked_.push_back(cubes_.size() - 1);
-    }
+    // The cubes of [from, to) are inserted in order, as if each left the
+    // cover and came back at its end; the cubes before `from` are in the
+    // cover already, the marked ones in marked_. An unmarked cube is
+    // unrelated to every unmarked cube of the range; while it is unchanged
+    // only the marked cubes can touch it, so a cube is looked at only when
+    // it is marked or a marked cube may be related to it (each marked
+    // cube watches the cubes ahead that may be).
+    void reinsert(cube_id from, cube_id to, const std::vector<cube_id>& pending_marked) {
+        watches_.clear();
+        using event = std::tuple<cube_id, cube_id, std::uint32_t>;  // at, watcher, version
+        std::priority_queue<event, std::vector<event>, std::greater<>> events;
+        cube_id position = from;
+        // A marked cube watches the cubes ahead that may be related to it.
+        auto watch_with = [&](cube_id watcher, std::vector<cube_id> near) {
+            watch& w = watches_[watcher];
+            ++w.version;
+            w.near = std::move(near);
+            w.next = static_cast<std::size_t>(
+                std::lower_bound(w.near.begin(), w.near.end(), position) - w.near.begin());
+            if (w.next < w.near.size()) events.emplace(w.near[w.next], watcher, w.version);
+        };
+        auto watch_from = [&](cube_id watcher) {
+            std::vector<cube_id> near;
+            candidates(at(watcher).c, first_id(), end_id(), near);
+            watch_with(watcher, std::move(near));
+        };
+        for (cube_id id : marked_) watch_from(id);
+        std::size_t next_marked = 0;
+        for (;;) {
+            // The next cube to look at: a marked one, or one watched.
+            cube_id e = to;
+            if (next_marked < pending_marked.size()) e = pending_marked[next_marked];
+            while (!events.empty()) {
+                auto [ahead, watcher, version] = events.top();
+                watch& w = watches_[watcher];
+                if (version != w.version || !at(watcher).alive) {
+                    events.pop();
+                    continue;
+                }
+                if (ahead < position) {
+                    events.pop();
+                    while (w.next < w.near.size() && w.near[w.next] < position) ++w.next;
+                    if (w.next < w.near.size()) events.emplace(w.near[w.next], watcher, version);
+                    continue;
+                }
+                e = std::min(e, ahead);
+                break;
+            }
+            if (e >= to) break;
+            const bool marked =
+                next_marked < pending_marked.size() && pending_marked[next_marked] == e;
+            if (marked) ++next_marked;
+            position = e + 1;
 
-    void erase(std::size_t i) {
-        alive_[i] = 0;
-        ++erased_;
-    }
-
-    // Once most cubes are erased, the scans would mostly pass over them:
-    // the live ones move together (in order) and the marks follow.
-    void drop_erased() {
-        if (erased_ < 64 || erased_ * 2 < cubes_.size()) return;
-        std::vector<std::size_t> moved_to(cubes_.size());
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            moved_to[i] = n;
-            if (alive_[i] != 0) ++n;
+            touched_.clear();
+            slot& s = at(e);
+            cube x = std::move(s.c);
+            if (index_) index_->remove(e, x);
+            s.alive = false;
+            --live_;
+            bool changed = false;
+            bool keep = true;
+            std::vector<cube_id> near;
+            if (marked) {
+                keep = scan(x, first_id(), e, changed, &near);
+            } else {
+                for (std::size_t k = 0; keep && !changed && k < marked_.size(); ++k) {
+                    const cube_id i = marked_[k];
+                    if (!at(i).alive) continue;
+                    keep = step(x, i, changed);
+                    if (keep && changed) keep = scan(x, i + 1, e, changed, &near);
+                }
+            }
+            if (keep) {
+                slot& back = at(e);
+                back.c = std::move(x);
+                back.alive = true;
+                ++live_;
+                if (index_) index_->add(e, back.c);
+                if (marked || changed) {
+                    mark(e);
+                    watch_with(e, std::move(near));
+                }
+            } else {
+                ++dead_;
+            }
+            // Cubes changed in place watch anew.
+            for (cube_id id : touched_) {
+                if (at(id).alive) watch_from(id);
+            }
         }
-        std::size_t k = 0;
-        for (std::size_t i : marked_) {
-            if (alive_[i] != 0) marked_[k++] = moved_to[i];
-        }
-        marked_.resize(k);
-        for (std::size_t i = 0; i < cubes_.size(); ++i) {
-            if (alive_[i] != 0) cubes_[moved_to[i]] = std::move(cubes_[i]);
-        }
-        cubes_.resize(n);
-        alive_.assign(n, 1);
-        erased_ = 0;
+        lists_current_ = true;
     }
 
-    void mark(std::size_t i) {
-        auto at = std::lower_bound(marked_.begin(), marked_.end(), i);
-        if (at == marked_.end() || *at != i) marked_.insert(at, i);
-    }
-
-    morvc_run& run_;
     int width_;
-    std::vector<cube> cubes_;
-    std::vector<char> alive_;
-    std::vector<std::size_t> marked_;  ///< ascending
-    std::size_t erased_ = 0;           ///< cubes flagged erased
+    std::vector<slot> front_;  ///< ids -1, -2, ...
+    std::vector<slot> back_;   ///< ids 0, 1, ...
+    std::size_t live_ = 0;
+    std::size_t dead_ = 0;
+    std::vector<cube_id> marked_;   ///< ascending; may hold erased cubes
+    std::vector<cube_id> touched_;  ///< cubes changed in place by step
+    std::unique_ptr<cube_index> index_;
+    /// Of each marked cube after an insertion in place: the cubes that may
+    /// be related to it (as it was last changed), and how far they were
+    /// watched.
+    struct watch {
+        std::vector<cube_id> near;
+        std::size_t next = 0;
+        std::uint32_t version = 0;
+    };
+    std::unordered_map<cube_id, watch> watches_;
+    bool lists_current_ = false;  ///< nothing changed since the last insertion in place
 };
 
-built_cover product_of(morvc_run& run, cover first, cover second, int width) {
-    cover_builder result(run, width);
-    cover plain;
+cover_builder product_of(morvc_run& run, const cover_builder& first, const cover_builder& second,
+                         int width) {
+    cover_builder result(width);
     const bool reduced = run.driver.options.reduce_mode != 0;
-    for (const cube& x : first) {
+    first.each([&](const cube& x) {
         check_cube(x, width);
-        for (const cube& y : second) {
+        second.each([&](const cube& y) {
             work_step(run);
             check_cube(y, width);
             cube z = x;
@@ -336,82 +825,124 @@ built_cover product_of(morvc_run& run, cover first, cover second, int width) {
                 z.zeros(k) |= y.zeros(k);
                 empty = empty || (z.ones(k) & z.zeros(k)) != 0;  // '1' against '0'
             }
-            if (empty) continue;
+            if (empty) return;
             if (reduced) {
                 result.insert(std::move(z));
             } else {
-                plain.push_back(std::move(z));
+                result.append_plain(std::move(z));
             }
-        }
-    }
-    if (!reduced) return {std::move(plain), {}};  // marks are read in reduced mode only
-    return result.finish();
+        });
+    });
+    if (reduced) result.finish();
+    return result;
 }
 
-built_cover union_of(morvc_run& run, built_cover first, built_cover second, int width) {
+cover_builder union_of(morvc_run& run, cover_builder first, cover_builder second) {
+    progress_steps(run, first.size() + second.size());  // a work step per cube
     if (run.driver.options.reduce_mode == 0) {
-        cover out;
-        for (built_cover* part : {&first, &second}) {
-            for (cube& x : part->cubes) {
-                work_step(run);
-                check_cube(x, width);
-                out.push_back(std::move(x));
-            }
-        }
-        return {std::move(out), {}};  // marks are read in reduced mode only
+        first.concatenate(std::move(second));
+        return first;
     }
-    cover_builder result(run, width);
+    cover_builder result(first.width());
     result.add(std::move(first));
     result.add(std::move(second));
-    return result.finish();
+    result.finish();
+    return result;
 }
 
 bool is_and_or(const value_node& node) {
     return node.left != nullptr && node.right != nullptr && (node.op == op_and || node.op == op_or);
 }
 
-built_cover leaf_cover(const value_node& tree, const variable_table& vars);
-
-// The cover of a tree: of a & b the product, of a # b the union of the
-// operands' covers, the left operand's built first. The equations of one
-// output join into a chain ((t1 # t2) # t3) ... as long as the output has
-// equations, so the left operands are walked in a loop and only the right
-// ones recurse.
-built_cover cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
-    const int width = static_cast<int>(vars.size());
-    std::vector<const value_node*> spine;
-    const value_node* bottom = &tree;
-    while (is_and_or(*bottom)) {
-        spine.push_back(bottom);
-        bottom = bottom->left;
-    }
-    built_cover result = leaf_cover(*bottom, vars);
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        const value_node& node = **it;
-        built_cover right = cover_of(run, *node.right, vars);
-        if (node.op == op_and) {
-            result = product_of(run, std::move(right.cubes), std::move(result.cubes), width);
-        } else {
-            result = union_of(run, std::move(right), std::move(result), width);
-        }
-    }
-    return result;
-}
-
-built_cover leaf_cover(const value_node& tree, const variable_table& vars) {
-    const int width = static_cast<int>(vars.size());
+// The one cube of a leaf's cover, or none (the constant 0).
+std::optional<cube> leaf_cube(const value_node& tree, const variable_table& vars) {
     const bool negated = tree.op == op_not && tree.right == nullptr;
     const value_node* leaf = negated ? tree.left : &tree;
     SUITE_CHECK(leaf != nullptr && node_is_leaf(*leaf) && (negated || tree.op == 0), "newsop");
     switch (leaf->kind) {
     case node_kind::signal:
     case node_kind::state:
-    case node_kind::state_register: return {cover{literal_cube(vars, tree)}, {}};
+    case node_kind::state_register: return literal_cube(vars, tree);
     case node_kind::number:
-        if ((leaf->number.value != 0) != negated) return {cover{new_cube(width)}, {}};
-        return {cover{}, {}};
+        if ((leaf->number.value != 0) != negated) return new_cube(static_cast<int>(vars.size()));
+        return std::nullopt;
     default: assert_fail("cover leaf", "newsop", __LINE__);
     }
+}
+
+cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
+    return cover_builder::of(leaf_cube(tree, vars), static_cast<int>(vars.size()));
+}
+
+// The cover of a product of leaves (& over leaves) as cover_of builds it,
+// without a cover for each operand: one cube, or none. `steps` counts the
+// work steps of its products (one for each product of two cubes). False,
+// with nothing done, for a tree that holds an OR. As in cover_of, the left
+// operands are walked in a loop and only the right ones recurse.
+bool product_cube(const value_node& tree, const variable_table& vars, std::optional<cube>& out,
+                  std::size_t& steps) {
+    std::vector<const value_node*> spine;
+    const value_node* bottom = &tree;
+    while (is_and_or(*bottom)) {
+        if (bottom->op != op_and) return false;
+        spine.push_back(bottom);
+        bottom = bottom->left;
+    }
+    std::optional<cube> left = leaf_cube(*bottom, vars);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        std::optional<cube> right;
+        if (!product_cube(*(*it)->right, vars, right, steps)) return false;
+        if (!left || !right) {
+            left.reset();
+            continue;
+        }
+        ++steps;
+        bool empty = false;
+        for (std::size_t k = 0; k < right->words() && !empty; ++k) {
+            right->ones(k) |= left->ones(k);
+            right->zeros(k) |= left->zeros(k);
+            empty = (right->ones(k) & right->zeros(k)) != 0;  // '1' against '0'
+        }
+        if (empty) {
+            left.reset();
+        } else {
+            left = std::move(right);
+        }
+    }
+    out = std::move(left);
+    return true;
+}
+
+// The cover of a tree: of a & b the product, of a # b the union of the
+// operands' covers, the left operand's built first. The equations of one
+// output join into a chain ((t1 # t2) # t3) ... as long as the output has
+// equations, so the left operands are walked in a loop and only the right
+// ones recurse.
+cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
+    const int width = static_cast<int>(vars.size());
+    std::optional<cube> product;
+    std::size_t steps = 0;
+    if (product_cube(tree, vars, product, steps)) {
+        progress_steps(run, steps);
+        return cover_builder::of(std::move(product), width);
+    }
+    std::vector<const value_node*> spine;
+    const value_node* bottom = &tree;
+    while (is_and_or(*bottom)) {
+        spine.push_back(bottom);
+        bottom = bottom->left;
+    }
+    cover_builder result = leaf_cover(*bottom, vars);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        const value_node& node = **it;
+        cover_builder right = cover_of(run, *node.right, vars);
+        if (node.op == op_and) {
+            result = product_of(run, right, result, width);
+        } else {
+            result = union_of(run, std::move(right), std::move(result));
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -486,16 +1017,19 @@ cube literal_cube(const variable_table& vars, const value_node& leaf) {
 }
 
 cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table& vars) {
-    return cover_of(run, tree, vars).cubes;
+    return cover_of(run, tree, vars).take();
 }
 
 cover cover_product(morvc_run& run, cover first, cover second, int width) {
-    return product_of(run, std::move(first), std::move(second), width).cubes;
+    return product_of(run, cover_builder::unknown(std::move(first), width),
+                      cover_builder::unknown(std::move(second), width), width)
+        .take();
 }
 
 cover cover_union(morvc_run& run, cover first, cover second, int width) {
-    return union_of(run, unknown_cover(std::move(first)), unknown_cover(std::move(second)), width)
-        .cubes;
+    return union_of(run, cover_builder::unknown(std::move(first), width),
+                    cover_builder::unknown(std::move(second), width))
+        .take();
 }
 
 void cover_insert(morvc_run& run, cover& into, cube x, int width) {
@@ -504,8 +1038,7 @@ void cover_insert(morvc_run& run, cover& into, cube x, int width) {
         into.push_back(std::move(x));
         return;
     }
-    cover_builder result(run, width);
-    result.load(std::move(into));
+    cover_builder result = cover_builder::unknown(std::move(into), width);
     result.insert(std::move(x));
-    into = result.live_cubes();
+    into = result.take();
 }

@@ -2,6 +2,7 @@
 // section dispatch.
 #include "parse.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -610,6 +611,19 @@ void progress_step(morvc_run& run) {
     if (run.driver.progress_countdown > 0) return;
     run.driver.progress_countdown = 1000;
     msg_putc('.');
+}
+
+void progress_steps(morvc_run& run, std::size_t count) {
+    int& countdown = run.driver.progress_countdown;
+    // The first dot comes after max(countdown, 1) steps, then one every 1000.
+    const std::size_t first = static_cast<std::size_t>(std::max(countdown, 1));
+    if (count < first) {
+        countdown -= static_cast<int>(count);
+        return;
+    }
+    const std::size_t rest = count - first;
+    msg_putc_repeat('.', 1 + rest / 1000);
+    countdown = 1000 - static_cast<int>(rest % 1000);
 }
 
 void module_reset(morvc_run& run) {

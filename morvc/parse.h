@@ -8,6 +8,7 @@
 // ends with the completion line and exit code 1 when any error was counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -123,6 +124,9 @@ int check_assignment_shape(morvc_run& run, value_node* left, value_node* right, 
 /// step and call progress_step, which writes a '.' when it reached 0.
 void progress_reset(morvc_run& run);
 void progress_step(morvc_run& run);
+/// `count` work steps at once: the countdown and the dots of as many
+/// decrements, each followed by progress_step.
+void progress_steps(morvc_run& run, std::size_t count);
 
 /// The per-module reset of the radix, operator set, block text, serial
 /// counter and state-bit list.

@@ -134,6 +134,26 @@ TEST_F(parse_test, progress_dots_every_thousand_steps) {
     EXPECT_EQ(run.driver.progress_countdown, 500);
 }
 
+TEST_F(parse_test, many_progress_steps_at_once_as_one_by_one) {
+    for (int start : {1000, 1, 0, -3, 999, 500}) {
+        for (std::size_t count : {0u, 1u, 499u, 500u, 999u, 1000u, 1001u, 2500u, 12345u}) {
+            run.driver.progress_countdown = start;
+            for (std::size_t i = 0; i < count; ++i) {
+                --run.driver.progress_countdown;
+                progress_step(run);
+            }
+            const std::string dots = screen_text();
+            const int countdown = run.driver.progress_countdown;
+            restart();
+            run.driver.progress_countdown = start;
+            progress_steps(run, count);
+            EXPECT_EQ(screen_text(), dots) << start << " " << count;
+            EXPECT_EQ(run.driver.progress_countdown, countdown) << start << " " << count;
+            restart();
+        }
+    }
+}
+
 TEST_F(parse_test, module_reset_restores_the_module_defaults) {
     run.tok.radix = 16;
     run.tok.alternate = true;

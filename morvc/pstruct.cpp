@@ -2,7 +2,9 @@
 #include "pstruct.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,17 +29,39 @@ struct term_row {
     std::string out;
 };
 
-// The terms in the order made; two never have equal input rows.
+// The terms in the order made; two never have equal input rows. The rows
+// are kept in small pieces, which fit the room the released trees left.
 struct term_table {
-    std::vector<term_row> rows;
-    std::unordered_map<std::string, std::size_t> by_input;
+    std::deque<term_row> rows;
     std::size_t outputs = 0;
 
-    term_row& row_for(const std::string& in) {
-        auto [at, inserted] = by_input.emplace(in, rows.size());
-        if (inserted) rows.push_back({in, std::string(outputs, '~')});
-        return rows[at->second];
+    term_table() = default;
+    term_table(const term_table&) = delete;
+    term_table& operator=(const term_table&) = delete;
+
+    term_row& row_for(std::string in) {
+        auto at = by_input.find(std::string_view(in));
+        if (at != by_input.end()) return rows[*at];
+        rows.push_back({std::move(in), std::string(outputs, '~')});
+        by_input.insert(rows.size() - 1);
+        return rows.back();
     }
+
+private:
+    // The rows by their input parts: a set of row numbers, looked up by text.
+    struct row_key {
+        using is_transparent = void;
+        const std::deque<term_row>* rows;
+        [[nodiscard]] std::string_view text(std::size_t i) const { return (*rows)[i].in; }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+        std::size_t operator()(std::size_t i) const { return (*this)(text(i)); }
+        bool operator()(std::size_t a, std::size_t b) const { return a == b; }  // rows differ
+        bool operator()(std::string_view s, std::size_t i) const { return s == text(i); }
+        bool operator()(std::size_t i, std::string_view s) const { return s == text(i); }
+    };
+    std::unordered_set<std::size_t, row_key, row_key> by_input{0, row_key{&rows}, row_key{&rows}};
 };
 
 bool is_state(const symbol& s) { return s.value != nullptr && s.value->kind == node_kind::state; }
@@ -87,7 +111,7 @@ void place_cover(term_table& terms, const variable_table& vars, const cover& cub
             }
         }
         SUITE_CHECK(column < terms.outputs, "pstruct");
-        terms.row_for(in).out[column] = mark;
+        terms.row_for(std::move(in)).out[column] = mark;
     }
 }
 
@@ -194,7 +218,9 @@ void fill_pins(std::vector<pla_signal>& list, const std::vector<symbol*>& signal
 pla_handle build_pla_matrix(morvc_run& run, equation_list& list, int mode) {
     if (list.records.empty()) return nullptr;
     prepare_equation_list(run, list, mode);
-    std::vector<sop_record> records = sop_convert_list(run, list);
+    // The list is released after the matrix is built; its trees go as soon
+    // as they are converted.
+    std::vector<sop_record> records = sop_convert_list(run, list, false);
     if (records.empty()) return nullptr;
 
     std::vector<symbol*> inputs = input_list(records);

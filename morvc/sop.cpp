@@ -5,6 +5,7 @@
 
 #include "declar.h"
 #include "mem.h"
+#include "parse.h"
 #include "run.h"
 #include "symbol.h"
 #include "token.h"
@@ -47,6 +48,35 @@ void collect(const value_node& tree, variable_table& vars) {
     }
 }
 
+// The walk of a tree that normalize_tree would leave as it is (& and # over
+// leaves and '!' over leaves): its variables, as collect_variables finds
+// them, and its nodes, each counted as often as it is reached. False for
+// any other tree.
+bool walk_normal_tree(const value_node* tree, variable_table& vars, std::size_t& nodes) {
+    std::vector<const value_node*> pending{tree};
+    while (!pending.empty()) {
+        const value_node* node = pending.back();
+        pending.pop_back();
+        // Down the left, the right operands kept for later: leaves come in
+        // the order of the walk.
+        while (node->left != nullptr) {
+            ++nodes;
+            if (node->op == op_not) {
+                if (node->right != nullptr || node->left->left != nullptr) return false;
+            } else if ((node->op != op_and && node->op != op_or) || node->right == nullptr) {
+                return false;
+            } else {
+                pending.push_back(node->right);
+            }
+            node = node->left;
+        }
+        if (node->right != nullptr) return false;
+        ++nodes;
+        collect_leaf(*node, vars);
+    }
+    return true;
+}
+
 // Constant covers become one-entry tables of a pseudo-variable.
 void fold_constant_cover(variable_table& vars, cover& c) {
     if (c.empty()) {
@@ -75,30 +105,38 @@ void sop_convert_equation(morvc_run& run, value_node*& slot, std::vector<sop_rec
     if (slot->left == nullptr && slot->kind == node_kind::undefined) return;
     SUITE_CHECK(slot->left != nullptr && slot->right != nullptr, "sop");
 
-    // The conversion works on a copy of its own: the tree may share nodes
-    // with other equations and with constants.
-    value_node* equation = tree_copy(slot);
-    value_node_release(slot);
-    slot = equation;
-
     sop_record record;
     int nots = 0;
-    const value_node* target = equation->left;
+    const value_node* target = slot->left;
     while (target->left != nullptr) {
         if (target->op == op_not) ++nots;
         target = target->left;
     }
     record.signal = target->sym;
     record.positive = nots % 2 == 0 ? 1 : 0;
-    if (has_xor_type(record.signal)) record.xor_split = check_xor_equation(run, equation);
 
-    if (record.xor_split != 0) {
-        normalize_tree(run, equation->right->left);
-        normalize_tree(run, equation->right->right);
+    // A tree with nothing to rewrite is walked once, for the one pass of
+    // normalize_tree that changes nothing and for its variables. Any other
+    // is rewritten in a copy of its own: it may share nodes with other
+    // equations and with constants.
+    value_node* equation = slot;
+    std::size_t nodes = 0;
+    if (!has_xor_type(record.signal) && walk_normal_tree(slot->right, record.vars1, nodes)) {
+        progress_steps(run, nodes);
     } else {
-        normalize_tree(run, equation->right);
+        record.vars1.clear();
+        equation = tree_copy(slot);
+        value_node_release(slot);
+        slot = equation;
+        if (has_xor_type(record.signal)) record.xor_split = check_xor_equation(run, equation);
+        if (record.xor_split != 0) {
+            normalize_tree(run, equation->right->left);
+            normalize_tree(run, equation->right->right);
+        } else {
+            normalize_tree(run, equation->right);
+        }
+        record.vars1 = collect_variables(equation->right);
     }
-    record.vars1 = collect_variables(equation->right);
     const int width = static_cast<int>(record.vars1.size());
     SUITE_CHECK(width > 0, "sop");
     if (record.xor_split != 0) {
@@ -114,11 +152,16 @@ void sop_convert_equation(morvc_run& run, value_node*& slot, std::vector<sop_rec
     records.push_back(std::move(record));
 }
 
-std::vector<sop_record> sop_convert_list(morvc_run& run, equation_list& list) {
+std::vector<sop_record> sop_convert_list(morvc_run& run, equation_list& list, bool keep_trees) {
     std::vector<sop_record> records;
     for (equation_record& node : list.records) {
-        sop_convert_equation(run, node.positive, records);
-        sop_convert_equation(run, node.negative, records);
+        for (value_node** slot : {&node.positive, &node.negative}) {
+            sop_convert_equation(run, *slot, records);
+            if (!keep_trees) {
+                value_node_release(*slot);
+                *slot = nullptr;
+            }
+        }
     }
     return records;
 }

@@ -102,9 +102,13 @@ struct sop_record {
 // ---- sop --------------------------------------------------------------------
 
 /// Converts every list node's positive and then negative equation, in list
-/// order. Each converted slot receives its normalised tree.
-std::vector<sop_record> sop_convert_list(morvc_run& run, equation_list& list);
+/// order. Each converted slot receives its normalised tree, or, without
+/// `keep_trees`, is released once its record is made.
+std::vector<sop_record> sop_convert_list(morvc_run& run, equation_list& list,
+                                         bool keep_trees = true);
 /// Converts one equation (an empty slot is skipped) and appends its record.
+/// The slot receives the normalised tree: the tree itself when there is
+/// nothing to rewrite, else a copy of its own, rewritten.
 void sop_convert_equation(morvc_run& run, value_node*& slot, std::vector<sop_record>& records);
 /// The distinct leaves of a normalised tree, in walk order (left first).
 [[nodiscard]] variable_table collect_variables(const value_node* tree);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +194,21 @@ std::string model_insert(std::vector<std::string>& cover_texts, std::string x) {
     return x;
 }
 
+// A model cover as covers() shows it; `name` gives the signal of a position.
+std::string model_shown(const std::vector<std::string>& cover_texts,
+                        const std::function<std::string(std::size_t)>& name) {
+    std::string shown;
+    for (const std::string& c : cover_texts) {
+        std::string product;
+        for (std::size_t p = 0; p < c.size(); ++p) {
+            if (c[p] == '-') continue;
+            product += std::string(product.empty() ? "" : "&") + (c[p] == '0' ? "!" : "") + name(p);
+        }
+        shown += std::string(shown.empty() ? "" : " | ") + (product.empty() ? "-" : product);
+    }
+    return shown;
+}
+
 // Long sums, built a term at a time as the union of each new term with
 // the cover so far, give the covers of inserting the cubes one by one.
 TEST_F(sop_test, sums_of_many_terms_match_the_one_by_one_insertion) {
@@ -246,18 +263,140 @@ TEST_F(sop_test, sums_of_many_terms_match_the_one_by_one_insertion) {
             for (const std::string& c : expected) model_insert(next_cover, c);
             expected = next_cover;
         }
-        std::string shown;
-        for (const std::string& c : expected) {
-            std::string product;
-            for (std::size_t p = 0; p < c.size(); ++p) {
-                if (c[p] == '-') continue;
-                product += std::string(product.empty() ? "" : "&") + (c[p] == '0' ? "!" : "") +
-                           names[order[p]];
-            }
-            shown += std::string(shown.empty() ? "" : " | ") + (product.empty() ? "-" : product);
-        }
+        std::string shown =
+            model_shown(expected, [&](std::size_t p) { return std::string(names[order[p]]); });
         if (expected.size() == 1 && expected[0] == std::string(order.size(), '-')) shown = "1";
         EXPECT_EQ(covers(text), shown) << text;
+        restart();
+    }
+}
+
+// Random trees of sums and products over many signals, long enough that
+// the covers are looked up through their index and sums are built by
+// moving the cover so far behind the new term: the covers come out as the
+// insertion rules make them one cube at a time.
+TEST_F(sop_test, large_covers_match_the_one_by_one_insertion) {
+    std::uint32_t seed = 11;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    using model_cover = std::vector<std::string>;
+    struct shape {
+        int signals, terms, literals, fewer;  ///< literals - (0 .. fewer-1) per term
+    } shapes[] = {
+        {10, 220, 8, 3}, {12, 160, 9, 3}, {20, 120, 15, 3}, {70, 90, 60, 3}, {16, 200, 15, 12},
+    };
+    for (const shape& sh : shapes) {
+        SCOPED_TRACE(sh.signals);
+        std::vector<std::string> names;
+        for (int v = 0; v < sh.signals; ++v) {
+            names.push_back("V" + std::to_string(v));
+            declare(names.back());
+        }
+        std::vector<int> order;  // the variable table: signals in text order
+        auto term = [&](std::string& text) {
+            std::vector<int> vars;
+            for (int v = 0; v < sh.signals; ++v) vars.push_back(v);
+            for (std::size_t i = vars.size(); i > 1; --i) {
+                std::swap(vars[i - 1], vars[next(static_cast<std::uint32_t>(i))]);
+            }
+            vars.resize(static_cast<std::size_t>(
+                sh.literals - static_cast<int>(next(static_cast<std::uint32_t>(sh.fewer)))));
+            std::vector<std::pair<int, bool>> literals;
+            for (std::size_t k = 0; k < vars.size(); ++k) {
+                const bool negated = next(2) == 0;
+                text += std::string(k == 0       ? ""
+                                    : k % 8 == 0 ? "\n & "
+                                                 : " & ") +
+                        (negated ? "!" : "") + names[static_cast<std::size_t>(vars[k])];
+                if (std::find(order.begin(), order.end(), vars[k]) == order.end()) {
+                    order.push_back(vars[k]);
+                }
+                literals.push_back({vars[k], negated});
+            }
+            return literals;
+        };
+        // A tree: a long sum, a product of two sums, and a sum of both.
+        struct node {
+            char op = 0;  // 0 a term, '#' or '&'
+            std::vector<std::pair<int, bool>> literals;
+            std::unique_ptr<node> left, right;
+        };
+        std::string text = "Y = ";
+        auto sum = [&](int count) {
+            auto tree = std::make_unique<node>();
+            text += "(";
+            tree->literals = term(text);
+            for (int t = 1; t < count; ++t) {
+                auto joined = std::make_unique<node>();
+                joined->op = '#';
+                joined->left = std::move(tree);
+                joined->right = std::make_unique<node>();
+                text += "\n # ";
+                joined->right->literals = term(text);
+                tree = std::move(joined);
+            }
+            text += ")";
+            return tree;
+        };
+        // ((long sum) # (sum & sum)) # (sum of half as many terms): the last
+        // union adds a cover to one of a size near its own.
+        auto inner = std::make_unique<node>();
+        inner->op = '#';
+        text += "(";
+        inner->left = sum(sh.terms);
+        text += "\n # (";
+        inner->right = std::make_unique<node>();
+        inner->right->op = '&';
+        inner->right->left = sum(sh.terms / 10);
+        text += "\n & ";
+        inner->right->right = sum(sh.terms / 8);
+        text += "))\n # ";
+        auto root = std::make_unique<node>();
+        root->op = '#';
+        root->left = std::move(inner);
+        root->right = sum(sh.terms / 2);
+        text += ";";
+        // The covers as the tree walk makes them: a union inserts the right
+        // operand's cubes and then the left's, a product the products of
+        // each right cube with each left cube.
+        std::function<model_cover(const node&)> model = [&](const node& n) {
+            if (n.op == 0) {
+                std::string c(order.size(), '-');
+                for (auto [v, negated] : n.literals) {
+                    const auto at = std::find(order.begin(), order.end(), v) - order.begin();
+                    c[static_cast<std::size_t>(at)] = negated ? '0' : '1';
+                }
+                return model_cover{c};
+            }
+            const model_cover left = model(*n.left);
+            const model_cover right = model(*n.right);
+            model_cover out;
+            if (n.op == '#') {
+                for (const std::string& c : right) model_insert(out, c);
+                for (const std::string& c : left) model_insert(out, c);
+                return out;
+            }
+            for (const std::string& x : right) {
+                for (const std::string& y : left) {
+                    std::string z = x;
+                    bool empty = false;
+                    for (std::size_t p = 0; p < z.size(); ++p) {
+                        if (y[p] == '-') continue;
+                        if (z[p] != '-' && z[p] != y[p]) empty = true;
+                        z[p] = y[p];
+                    }
+                    if (!empty) model_insert(out, z);
+                }
+            }
+            return out;
+        };
+        const model_cover expected = model(*root);
+        const std::string shown = model_shown(
+            expected, [&](std::size_t p) { return names[static_cast<std::size_t>(order[p])]; });
+        EXPECT_GT(expected.size(), 48u);
+        EXPECT_EQ(covers(text), shown);
         restart();
     }
 }

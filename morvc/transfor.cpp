@@ -220,4 +220,10 @@ void prepare_equation_list(morvc_run& run, equation_list& list, int mode) {
     if (mode == matrix_onset) fold_negatives(run, list);
     if (run.driver.xor_factor_mark != 0) apply_xor_factors(list);
     complement_negative_outputs(run, list, mode);
+    // The joins left most records empty (one per row of a large table):
+    // they go, and with them their room.
+    std::erase_if(list.records, [](const equation_record& r) {
+        return r.positive == nullptr && r.negative == nullptr && r.xor_factor == nullptr;
+    });
+    list.records.shrink_to_fit();
 }

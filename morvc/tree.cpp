@@ -2,6 +2,8 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "error.h"
 #include "mem.h"
@@ -9,6 +11,126 @@
 #include "sections.h"
 #include "symbol.h"
 #include "token.h"
+
+namespace {
+
+#ifndef SUITE_SANITIZE
+// Nodes are kept in blocks of many, each with a list of its free places;
+// a block whose nodes are all released goes back (one empty block is
+// kept), so that the memory of large trees serves what follows them. The
+// pool itself stays to the end of the program: nodes held by other static
+// objects may be released after any destructor of its own would have run.
+class node_pool {
+public:
+    void* take() {
+        if (open_ == nullptr) open_block(fresh_block());
+        block& b = *open_;
+        free_node* node = b.free;
+        b.free = node->next;
+        ++b.live;
+        if (b.free == nullptr) close_block(b);  // full
+        return node;
+    }
+
+    void give(void* place) {
+        block& b = block_of(place);
+        auto* node = static_cast<free_node*>(place);
+        node->next = b.free;
+        const bool was_full = b.free == nullptr;
+        b.free = node;
+        --b.live;
+        if (was_full) open_block(&b);
+        if (b.live == 0) {
+            close_block(b);
+            if (spare_ == nullptr) {
+                spare_ = &b;
+            } else {
+                b.~block();
+                ::operator delete (&b, std::align_val_t{block_bytes});
+            }
+        }
+    }
+
+private:
+    struct free_node {
+        free_node* next;
+    };
+    struct block {
+        free_node* free = nullptr;
+        std::size_t live = 0;
+        block* prev = nullptr;  ///< in the list of blocks with free places
+        block* next = nullptr;
+    };
+    static constexpr std::size_t block_bytes = 64 * 1024;
+    static constexpr std::size_t first_node =
+        (sizeof(block) + alignof(value_node) - 1) / alignof(value_node) * alignof(value_node);
+    static constexpr std::size_t block_nodes = (block_bytes - first_node) / sizeof(value_node);
+
+    static block& block_of(void* place) {
+        const auto at = reinterpret_cast<std::uintptr_t>(place);
+        return *reinterpret_cast<block*>(at & ~(std::uintptr_t{block_bytes} - 1));
+    }
+
+    block* fresh_block() {
+        if (spare_ != nullptr) {
+            block* b = spare_;
+            spare_ = nullptr;
+            return b;
+        }
+        void* memory = ::operator new (block_bytes, std::align_val_t{block_bytes});
+        auto* b = new (memory) block;
+        auto* nodes = static_cast<unsigned char*>(memory) + first_node;
+        for (std::size_t i = block_nodes; i-- > 0;) {
+            auto* node = reinterpret_cast<free_node*>(nodes + i * sizeof(value_node));
+            node->next = b->free;
+            b->free = node;
+        }
+        return b;
+    }
+    void open_block(block* b) {
+        b->prev = nullptr;
+        b->next = open_;
+        if (open_ != nullptr) open_->prev = b;
+        open_ = b;
+    }
+    void close_block(block& b) {
+        if (b.prev != nullptr) b.prev->next = b.next;
+        if (b.next != nullptr) b.next->prev = b.prev;
+        if (open_ == &b) open_ = b.next;
+        b.prev = b.next = nullptr;
+    }
+
+    block* open_ = nullptr;   ///< blocks with free places
+    block* spare_ = nullptr;  ///< an empty block kept back
+};
+
+node_pool& pool() {
+    static auto* nodes = new node_pool;
+    return *nodes;
+}
+#endif
+
+}  // namespace
+
+// Sanitizer builds use the plain allocation, so that a released node stays
+// caught.
+void* value_node::operator new(std::size_t size) {
+#ifdef SUITE_SANITIZE
+    return ::operator new(size);
+#else
+    SUITE_CHECK(size == sizeof(value_node), "tree");
+    return pool().take();
+#endif
+}
+
+void value_node::operator delete(void* node, std::size_t size) noexcept {
+#ifdef SUITE_SANITIZE
+    ::operator delete(node, size);
+#else
+    (void)size;
+    if (node != nullptr) pool().give(node);
+#endif
+}
 
 value_node* node_hold(value_node* node) {
     if (node != nullptr) ++node->refs;

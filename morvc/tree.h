@@ -14,7 +14,11 @@
 // files it into one of the module's three equation lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "num.h"
@@ -33,23 +37,80 @@ enum class node_kind : std::uint8_t {
     released = 33,  ///< given to a node just before it is freed
 };
 
+struct value_node;
+
+/// The elements of a set node, kept apart (most nodes are no sets), with
+/// the part of a vector's interface the compiler uses. Empty costs one
+/// pointer.
+class node_elements {
+public:
+    using list = std::vector<value_node*>;
+
+    node_elements() = default;
+    node_elements& operator=(list items) {
+        items_ = items.empty() ? nullptr : std::make_unique<list>(std::move(items));
+        return *this;
+    }
+    node_elements& operator=(std::initializer_list<value_node*> items) {
+        return *this = list(items);
+    }
+    operator const list&() const { return items_ ? *items_ : empty_list(); }
+
+    [[nodiscard]] std::size_t size() const { return items_ ? items_->size() : 0; }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    value_node*& operator[](std::size_t i) { return (*items_)[i]; }
+    value_node* operator[](std::size_t i) const { return (*items_)[i]; }
+    value_node*& front() { return items_->front(); }
+    value_node*& back() { return items_->back(); }
+    [[nodiscard]] value_node* front() const { return items_->front(); }
+    [[nodiscard]] value_node* back() const { return items_->back(); }
+    list::iterator begin() { return items_ ? items_->begin() : list::iterator(); }
+    list::iterator end() { return items_ ? items_->end() : list::iterator(); }
+    [[nodiscard]] list::const_iterator begin() const { return view().begin(); }
+    [[nodiscard]] list::const_iterator end() const { return view().end(); }
+    list::reverse_iterator rbegin() { return items_ ? items_->rbegin() : list::reverse_iterator(); }
+    list::reverse_iterator rend() { return items_ ? items_->rend() : list::reverse_iterator(); }
+    [[nodiscard]] list::const_reverse_iterator rbegin() const { return view().rbegin(); }
+    [[nodiscard]] list::const_reverse_iterator rend() const { return view().rend(); }
+    void push_back(value_node* e) { own().push_back(e); }
+    void reserve(std::size_t n) { own().reserve(n); }
+    void clear() { items_.reset(); }
+
+private:
+    static const list& empty_list() {
+        static const list none;
+        return none;
+    }
+    [[nodiscard]] const list& view() const { return items_ ? *items_ : empty_list(); }
+    list& own() {
+        if (!items_) items_ = std::make_unique<list>();
+        return *items_;
+    }
+    std::unique_ptr<list> items_;
+};
+
 struct value_node {
     node_kind kind = node_kind::undefined;
     std::uint8_t expanded = 0;  ///< 1 once the expansion has processed the node
     std::uint8_t op = 0;        ///< operator or assignment code; 0 for a leaf
+    std::uint8_t special = 0;   ///< special-constant index
     std::int32_t refs = 0;      ///< holders beyond the first
     /// Operator levels from this node down to its deepest leaf (0 for a
     /// leaf; see node_depth), kept by value_node_new and tree_copy.
     std::int32_t depth = 0;
+    num32 number;  ///< number leaf
     symbol* sym =
-        nullptr;      ///< signal, state, state-register leaf; back link of a symbol's own node
-    num32 number;     ///< number leaf
-    int special = 0;  ///< special-constant index
+        nullptr;  ///< signal, state, state-register leaf; back link of a symbol's own node
     /// Set elements (at most 32; element 0 is the last one written). The
     /// node owns one reference to each.
-    std::vector<value_node*> elements;
+    node_elements elements;
     value_node* right = nullptr;
     value_node* left = nullptr;  ///< a node with a left child is an operator node
+
+    // Nodes are made and released by the million in large designs: they
+    // come from a pool of their own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
 };
 
 /// The values of the expression context word (morvc_run::expr_context),
@@ -106,7 +167,7 @@ struct equation_record {
 /// One of the module's equation lists, in the order stored. The list owns
 /// the trees of its records (released with the list).
 struct equation_list {
-    std::vector<equation_record> records;
+    std::deque<equation_record> records;  ///< in pieces: a large table makes millions
 
     equation_list() = default;
     equation_list(const equation_list&) = delete;

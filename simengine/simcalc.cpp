@@ -2,6 +2,8 @@
 // feedback, evaluated pass after pass until the model settles.
 #include "simcalc.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "mem.h"
@@ -59,6 +61,18 @@ void set_level(sim_model& m, int number, int v, int bit) {
     sim_set_input(m, number - 1, v);
 }
 
+// set_level for a signal number the core has checked, on the main vector.
+inline void put_level(sim_model& m, int number, int v, int bit) {
+    sim_run_state& r = m.run;
+    char& level = r.levels[at(number - 1)];
+    const char c = v ? '1' : '0';
+    if (level != c) r.changed |= bit;
+    level = c;
+    const std::array<int, 2>& w = m.core.writes[at(number - 1)];
+    if (w[0] >= 0) r.columns[at(w[0])] = static_cast<std::uint8_t>(v != 0);
+    if (w[1] >= 0) r.columns[at(w[1])] = static_cast<std::uint8_t>(v == 0);
+}
+
 // ---- Product terms ------------------------------------------------------
 
 // The column vector array `i` reads.
@@ -74,7 +88,71 @@ const std::vector<std::uint8_t>& array_columns(const sim_model& m, std::size_t i
     return r.columns;
 }
 
+// The evaluation core of the model (once per model).
+void build_core(sim_model& m) {
+    eval_core& k = m.core;
+    k.words.clear();
+    k.first.clear();
+    k.first.reserve(m.terms.size() + 1);
+    std::size_t widest = 0;
+    for (const sim_term& t : m.terms) {
+        const std::size_t n = (static_cast<std::size_t>(std::max(t.width, 0)) + 63) / 64;
+        widest = std::max(widest, n);
+        k.first.push_back(k.words.size());
+        k.words.resize(k.words.size() + n, 0);
+        std::uint64_t* w = &k.words[k.first.back()];
+        for (int c = 0; c < t.width; ++c) {
+            if (fuse_get(m.fuses, t.first_fuse + c) == 1) w[c / 64] |= std::uint64_t{1} << (c % 64);
+        }
+    }
+    k.first.push_back(k.words.size());
+    k.columns.assign(std::max(widest, (static_cast<std::size_t>(m.column_count) + 64) / 64), 0);
+    k.last.assign(m.arrays.size(), {});
+    // Every term list's terms lie in the term table (checked here once).
+    for (const sim_sum* s : m.run.sums) {
+        SUITE_CHECK(s != nullptr, module_name);
+        if (s->arr != array_kind::fpla && s->arr != array_kind::list) continue;
+        SUITE_CHECK(s->num1 >= 0 && s->num2 >= 0 && at(s->num1) + at(s->num2) <= s->terms.size(),
+                    module_name);
+        for (int t : s->terms) SUITE_CHECK(t >= 0 && at(t) < m.terms.size(), module_name);
+    }
+    k.used.assign(m.arrays.size(), {});
+    for (std::size_t i = 0; i < m.arrays.size(); ++i) {
+        for (int t = m.arrays[i].first_term; t <= m.arrays[i].last_term; ++t) {
+            SUITE_CHECK(t >= 0 && at(t) < m.terms.size(), module_name);
+            if (m.terms[at(t)].used) k.used[i].push_back(t);
+        }
+    }
+    k.terms_changed = true;
+    k.plain = !m.switches.quad_by_input && !m.switches.quad_by_array && m.blocks.empty();
+    k.checked_levels = true;
+    for (const sim_pin& p : m.pins) {
+        for (int n : {p.fbq, p.fbqn, p.fbd, p.fbp}) {
+            if (n >= 1 && !m.is_signal(n)) k.checked_levels = false;
+        }
+    }
+    k.writes.assign(m.inputs.size(), {-1, -1});
+    const auto valid = [&](int column) { return column >= 0 && column <= m.column_count; };
+    for (std::size_t i = 0; i < m.inputs.size(); ++i) {
+        const sim_input& in = m.inputs[i];
+        if (valid(in.norm) && in.norm_used && in.inv != -2) k.writes[i][0] = in.norm;
+        if (valid(in.inv) && in.inv_used) k.writes[i][1] = in.inv;
+    }
+    k.built = true;
+}
+
+// Packs a column vector into bits; a column beyond the vector is 0.
+void pack_columns(const std::vector<std::uint8_t>& bytes, std::vector<std::uint64_t>& bits) {
+    std::fill(bits.begin(), bits.end(), 0);
+    const std::size_t n = std::min(bytes.size(), bits.size() * 64);
+    for (std::size_t c = 0; c < n; ++c) {
+        bits[c / 64] |= static_cast<std::uint64_t>(bytes[c] != 0) << (c % 64);
+    }
+}
+
 void evaluate_terms(sim_model& m) {
+    eval_core& k = m.core;
+    k.terms_changed = false;
     for (std::size_t i = 0; i < m.arrays.size(); ++i) {
         const sim_array& a = m.arrays[i];
         if (a.type == 2) {
@@ -87,19 +165,22 @@ void evaluate_terms(sim_model& m) {
             m.run.prom_address = address;
             continue;
         }
-        const auto& columns = array_columns(m, i);
-        for (int t = a.first_term; t <= a.last_term; ++t) {
-            SUITE_CHECK(t >= 0 && at(t) < m.terms.size(), module_name);
+        pack_columns(array_columns(m, i), k.columns);
+        // The same columns give the same values.
+        if (k.last[i] == k.columns) continue;
+        k.last[i] = k.columns;
+        for (int t : k.used[i]) {
             sim_term& term = m.terms[at(t)];
-            if (!term.used) continue;
-            term.value = 1;
-            for (int k = 0; k < term.width; ++k) {
-                if (fuse_get(m.fuses, term.first_fuse + k) == 1 &&
-                    (at(k) >= columns.size() || columns[at(k)] == 0)) {
-                    term.value = 0;
+            // 1 unless a connected column is 0.
+            int value = 1;
+            for (std::size_t w = k.first[at(t)], c = 0; w < k.first[at(t) + 1]; ++w, ++c) {
+                if ((k.words[w] & ~k.columns[c]) != 0) {
+                    value = 0;
                     break;
                 }
             }
+            if (value != term.value) k.terms_changed = true;
+            term.value = value;
         }
     }
 }
@@ -111,9 +192,11 @@ int term_value(const sim_model& m, int t) {
     return m.terms[at(t)].value;
 }
 
+// The terms of the group lie in the term table (checked with the core).
 int group_or(const sim_model& m, const sim_sum& s, int first, int count) {
-    for (int k = first; k < first + count; ++k) {
-        if (term_value(m, s.terms[at(k)])) return 1;
+    const int* t = s.terms.data() + first;
+    for (int k = 0; k < count; ++k) {
+        if (m.terms[at(t[k])].value != 0) return 1;
     }
     return 0;
 }
@@ -461,16 +544,16 @@ void evaluate_drivers(sim_model& m) {
     }
 }
 
-void update_outputs(sim_model& m) {
-    counter_outputs(m);
+// The feedback and pin levels of every signal, with `level` setting one.
+template <class Level>
+void update_levels(sim_model& m, Level level) {
     sim_run_state& r = m.run;
     for (int n = 1; n <= m.signal_count; ++n) {
         const sim_pin& p = m.pin(n);
         const int state = p.reg != nullptr ? p.reg->state : 0;
-        if (p.fbqn >= 1) set_level(m, p.fbqn, !state, change_register_feedback);
-        if (p.fbq >= 1) set_level(m, p.fbq, state, change_register_feedback);
-        if (p.fbd >= 1)
-            set_level(m, p.fbd, value_of(p.list(term_slot::or_sum)), change_sum_feedback);
+        if (p.fbqn >= 1) level(p.fbqn, !state, change_register_feedback);
+        if (p.fbq >= 1) level(p.fbq, state, change_register_feedback);
+        if (p.fbd >= 1) level(p.fbd, value_of(p.list(term_slot::or_sum)), change_sum_feedback);
         int t;
         switch (r.out_letters[at(n - 1)]) {
         case 'H': t = 1; break;
@@ -479,12 +562,22 @@ void update_outputs(sim_model& m) {
         default: t = r.levels[at(n - 1)] == '1'; break;
         }
         if (m.switches.pin_fb_oe && p.fbp >= 1 && active(p.list(term_slot::oe))) {
-            set_level(m, p.fbp, 1, change_forced_level);
+            level(p.fbp, 1, change_forced_level);
         } else {
-            if (p.fbp >= 1) set_level(m, p.fbp, t, change_pin_level);
+            if (p.fbp >= 1) level(p.fbp, t, change_pin_level);
             if (n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0)
-                set_level(m, n, t, change_pin_level);
+                level(n, t, change_pin_level);
         }
+    }
+}
+
+void update_outputs(sim_model& m) {
+    counter_outputs(m);
+    sim_run_state& r = m.run;
+    if (m.core.built && m.core.plain && m.core.checked_levels) {
+        update_levels(m, [&](int n, int v, int bit) { put_level(m, n, v, bit); });
+    } else {
+        update_levels(m, [&](int n, int v, int bit) { set_level(m, n, v, bit); });
     }
     if (m.switches.function_gen) {
         const struct {
@@ -533,10 +626,14 @@ void preload_registers(sim_model& m) {
 
 void evaluate_pass(sim_model& m) {
     evaluate_terms(m);
+    // A sum of terms alone keeps its value while no term changed.
+    const bool keep = m.core.sums_current && !m.core.terms_changed;
     for (sim_sum* s : m.run.sums) {
         SUITE_CHECK(s != nullptr, module_name);
+        if (keep && (s->arr == array_kind::fpla || s->arr == array_kind::list)) continue;
         evaluate_sum(m, *s);
     }
+    m.core.sums_current = true;
     for (int n = 1; n <= m.signal_count; ++n) {
         if (m.pin(n).reg != nullptr) evaluate_register(m, n);
     }
@@ -551,6 +648,12 @@ void sim_set_input(sim_model& m, int index, int v) {
     sim_run_state& r = m.run;
     SUITE_CHECK(!r.columns.empty(), module_name);
     SUITE_CHECK(index >= 0 && index < m.signal_count, module_name);
+    if (m.core.built && m.core.plain) {
+        const std::array<int, 2>& w = m.core.writes[at(index)];
+        if (w[0] >= 0) r.columns[at(w[0])] = static_cast<std::uint8_t>(v != 0);
+        if (w[1] >= 0) r.columns[at(w[1])] = static_cast<std::uint8_t>(v == 0);
+        return;
+    }
     const sim_input& in = m.inputs[at(index)];
     const auto valid = [&](int column) { return column >= 0 && column <= m.column_count; };
     const auto b = static_cast<std::uint8_t>(v != 0);
@@ -570,6 +673,7 @@ void sim_set_input(sim_model& m, int index, int v) {
 }
 
 void sim_evaluate(sim_model& m) {
+    if (!m.core.built) build_core(m);
     sim_run_state& r = m.run;
     r.changed = 0;
     r.passes = 0;

@@ -450,7 +450,8 @@ void rep_compare(sim_model& m) {
             std::fprintf(f, "%s %2d, '%c' found  '%c' expected\n", name, n, found, expected);
         }
     }
-    msg_putc(r.vector_passed ? '.' : '*');
+    // One mark a vector: flushed a few times a second, not a write each.
+    msg_putc_repeat(r.vector_passed ? '.' : '*', 1);
 }
 
 void rep_summary(sim_model& m) {

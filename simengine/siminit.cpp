@@ -152,6 +152,7 @@ void sim_init(sim_model& m) {
 
     build_sum_table(m);
     init_terms(m);
+    m.core = eval_core{};  // made anew at the first evaluation
 
     r.levels.assign(signals, '0');
     r.out_letters.assign(signals, '.');

@@ -292,6 +292,32 @@ struct sim_run_state {
     std::array<std::string, 8> glyphs;
 };
 
+/// What the evaluation prepares once per model (the fuse store, the
+/// inputs and the term lists do not change while the vectors run): every
+/// product term as a word-wide mask over the input columns (bit k of a
+/// term's words is 1 when the fuse of its column k has value 1), so a term
+/// is one AND per 64 columns; the columns each signal's level writes; and,
+/// per array, the columns its terms were last evaluated on, so an array
+/// whose columns did not change keeps its terms' values. Cleared by the
+/// initialisation.
+struct eval_core {
+    bool built = false;
+    std::vector<std::uint64_t> words;              ///< the terms' masks, one after another
+    std::vector<std::size_t> first;                ///< per term its first word; one more at the end
+    std::vector<std::uint64_t> columns;            ///< a column vector packed
+    std::vector<std::vector<std::uint64_t>> last;  ///< per array, as last evaluated
+    std::vector<std::vector<int>> used;            ///< per array, its used terms
+    bool terms_changed = true;                     ///< a term took another value in the last pass
+    bool sums_current = false;  ///< every term list evaluated since the core was made
+    /// Per signal the columns of the main vector its level writes (true,
+    /// complement; -1 none), without quadrants and switch-matrix blocks.
+    std::vector<std::array<int, 2>> writes;
+    bool plain = false;  ///< neither quadrants nor blocks: `writes` serves
+    /// The feedback and level fields of every signal name signals (checked
+    /// once), so the level updates of a pass need no check.
+    bool checked_levels = false;
+};
+
 /// Marker in the trace list for the place of a "->".
 inline constexpr int trace_gap = 999;
 
@@ -326,6 +352,7 @@ struct sim_model {
     tmv_reader reader;
     sim_counters counters;
     sim_run_state run;
+    eval_core core;
     std::FILE* report = nullptr;  ///< opened by the front end
     int run_failed = 0;           ///< the front end's exit code 1
 

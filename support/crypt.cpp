@@ -34,7 +34,6 @@ constexpr int header_length = 7;
 constexpr std::size_t key_piece_length = 6;
 
 struct module_state {
-    crypt_state machine;
     std::optional<std::string> file_key;  // kept by crypt_read_header
     std::vector<char> buffer;             // crypt_printf's work buffer
     std::function<void(int)> bad_input;   // set by crypt_on_bad_input
@@ -44,6 +43,12 @@ module_state& state() {
     static module_state s;
     return s;
 }
+
+// The machine, constant-initialised: read for every character, with no
+// guard of its own.
+constinit crypt_state the_machine{};
+
+crypt_state& machine() { return the_machine; }
 
 int signed_byte(char c) { return static_cast<signed char>(c); }
 
@@ -107,7 +112,7 @@ int transform(int c, crypt_counters& k) {
         std::fprintf(stderr, "\ngetcrypt: input non-ASCII 0x%02x\n", static_cast<unsigned>(c));
         platform_exit(1);
     }
-    const crypt_state& m = state().machine;
+    const crypt_state& m = machine();
     int r =
         m.rotor2[(m.rotor3[(m.rotor1[(c + k.position) & 127] + k.offset) & 127] - k.offset) & 127] -
         k.position;
@@ -124,7 +129,7 @@ int transform(int c, crypt_counters& k) {
 
 // One character through the given side's counters, via the working ones.
 int through_side(int c, crypt_counters& side) {
-    crypt_state& m = state().machine;
+    crypt_state& m = machine();
     m.work = side;
     int r = getcrypt(c);
     side = m.work;
@@ -203,7 +208,7 @@ int to_number(const std::string& field) {
 
 }  // namespace
 
-const crypt_state& crypt_current() { return state().machine; }
+const crypt_state& crypt_current() { return machine(); }
 
 std::string crypt_key_normalise(std::string_view key) {
     char w[key_length];
@@ -226,7 +231,7 @@ std::string crypt_key_normalise(std::string_view key) {
 void crypt_setup(std::string_view key) {
     std::string k =
         crypt_key_normalise(key.substr(0, std::min<std::size_t>(key.size(), key_length)));
-    crypt_state& m = state().machine;
+    crypt_state& m = machine();
     std::int32_t seed = seed_start;
     for (int i = 0; i < key_length; ++i) seed = wrap(std::int64_t{seed} * signed_byte(k[i]) + i);
     for (int i = 0; i < 128; ++i) {
@@ -265,10 +270,10 @@ void crypt_set_key(const char* key) {
 
 void crypt_set_device_key() { crypt_setup(key_setting("device_library_key")); }
 
-int getcrypt(int c) { return transform(c, state().machine.work); }
+int getcrypt(int c) { return transform(c, machine().work); }
 
 int crypt_getc(std::FILE* stream) {
-    crypt_state& m = state().machine;
+    crypt_state& m = machine();
     m.before_read = m.read;
     int raw = raw_getc(stream);
     m.last_raw = raw;
@@ -280,7 +285,7 @@ int crypt_getc(std::FILE* stream) {
 }
 
 void crypt_ungetc(int /*c*/, std::FILE* stream) {
-    crypt_state& m = state().machine;
+    crypt_state& m = machine();
     if (m.last_raw != EOF) std::ungetc(m.last_raw, stream);
     if (m.last_read == '\n') --m.lines_read;
     m.last_raw = EOF;
@@ -293,7 +298,7 @@ void crypt_on_bad_input(std::function<void(int)> handler) {
 }
 
 void crypt_putc(int c, std::FILE* stream) {
-    int r = through_side(c == EOF ? EOF : (c & 0xFF), state().machine.write);
+    int r = through_side(c == EOF ? EOF : (c & 0xFF), machine().write);
     if (r != EOF) std::putc(r, stream);
 }
 

@@ -348,23 +348,47 @@ void msg_format_to(std::string* out, int cls, int number, const char* format, ..
     msg_emit(text, cls);
 }
 
-void msg_putc(int c) {
+namespace {
+
+// Progress characters, breaking the line at column 72; true when written.
+bool put_progress(int c, std::size_t count) {
     msg_state& s = state();
     s.last_char = c;
     std::FILE* f = s.char_stream;
-    if (s.column == 72) {
-        if (f != nullptr) std::fputc('\n', f);
-        s.column = 1;
-    }
-    if (f != nullptr) {
-        std::fputc(c, f);
-        if (s.commit_switch) {
-            platform_commit(f);
-        } else {
-            std::fflush(f);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (s.column == 72) {
+            if (f != nullptr) std::fputc('\n', f);
+            s.column = 1;
         }
+        if (f != nullptr) std::fputc(c, f);
+        ++s.column;
     }
-    ++s.column;
+    return f != nullptr;
+}
+
+}  // namespace
+
+void msg_putc(int c) {
+    msg_state& s = state();
+    if (!put_progress(c, 1)) return;
+    if (s.commit_switch) {
+        platform_commit(s.char_stream);
+    } else {
+        std::fflush(s.char_stream);
+    }
+}
+
+void msg_putc_repeat(int c, std::size_t count) {
+    msg_state& s = state();
+    if (count == 0 || !put_progress(c, count)) return;
+    if (s.commit_switch) {
+        platform_commit(s.char_stream);
+        return;
+    }
+    const std::int64_t now = platform_clock_ms();
+    if (now - s.progress_flushed_ms < 100) return;
+    s.progress_flushed_ms = now;
+    std::fflush(s.char_stream);
 }
 
 std::int64_t msg_start_time() { return state().start_time; }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -50,6 +51,7 @@ struct msg_state {
     std::FILE* plain_stream = stdout;
     std::FILE* char_stream = stdout;
     int mode = 0;
+    std::int64_t progress_flushed_ms = 0;  ///< when msg_putc_repeat last flushed
 };
 
 /// The one message state of the program.
@@ -118,6 +120,11 @@ void msg_vreport(int cls, int number, const char* format, std::va_list args);
 
 /// Writes one progress character, breaking the line at column 72.
 void msg_putc(int c);
+/// Writes `count` progress characters as as many msg_putc calls do. In
+/// place of a flush after each, the stream is flushed at most ten times a
+/// second (every later message flushes it too); the log of the mode that
+/// commits every write is committed at once.
+void msg_putc_repeat(int c, std::size_t count);
 /// The start time recorded by msg_init.
 [[nodiscard]] std::int64_t msg_start_time();
 /// Seconds since the start, at least 1 (for completion lines).

@@ -96,6 +96,16 @@ TEST_F(msg_test, progress_lines_hold_71_characters) {
     EXPECT_EQ(screen_text(), std::string(71, '.') + "\n....");
 }
 
+TEST_F(msg_test, repeated_progress_characters_as_one_by_one) {
+    start(0, false);
+    msg_putc('.');
+    msg_putc_repeat('.', 150);
+    msg_putc_repeat('.', 0);
+    msg_putc('.');
+    EXPECT_EQ(screen_text(),
+              std::string(71, '.') + "\n" + std::string(71, '.') + "\n" + std::string(10, '.'));
+}
+
 TEST_F(msg_test, log_modes) {
     // mode 2: class 0 on screen only, class 8 on both.
     start(2, true);

@@ -30,9 +30,12 @@ namespace {
 
 // Largest count read from a file: the 16-bit range of the record's counts.
 constexpr int count_max = 32767;
-// Largest planes a declared ".p" may ask for: the largest default planes
-// (500 rows of the widest PLA), far beyond any real cover.
-constexpr long long plane_chars_max = 500LL * (2 * count_max);
+// Largest ".p": term rows are not held to the 16-bit range (a full table
+// of a 64K-word PROM has 65,536 terms, a compiled truth table can have more).
+constexpr int rows_max = (1 << 24) - 1;
+// Largest planes a declared ".p" may ask for before a term is read: 64M
+// characters, far beyond any real cover.
+constexpr long long plane_chars_max = 1LL << 26;
 
 constexpr std::size_t title_max = 500;
 constexpr std::size_t property_max = 16000;
@@ -65,10 +68,10 @@ struct reader {
 
     bool word(const char* format, std::string& w) { return crypt_get_int_str(in, format, w) == 1; }
 
-    // A count: fatal `number`/`text` when missing, negative or too large.
-    int count(int number, const char* text) {
+    // A count: fatal `number`/`text` when missing, negative or above `max`.
+    int count(int number, const char* text, int max = count_max) {
         int n = 0;
-        if (crypt_get_int_str(in, "%d", n) != 1 || n < 0 || n > count_max) {
+        if (crypt_get_int_str(in, "%d", n) != 1 || n < 0 || n > max) {
             msg_report(msg_fatal, number, "%s", text);
         }
         return n;
@@ -253,7 +256,7 @@ void reader::dot_line() {
             msg_report(msg_warning, 59, "Extra .p ignored\n");
         } else {
             declared_line = line();
-            p.rows = count(60, "Error reading number in .p\n");
+            p.rows = count(60, "Error reading number in .p\n", rows_max);
             declared_terms = p.rows;
         }
     } else if (keyword == "type") {

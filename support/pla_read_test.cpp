@@ -135,6 +135,22 @@ TEST_F(pla_read_test, lines_after_dot_e_are_read_and_default_rows) {
     EXPECT_EQ(p->out_plane[499], "~~");
 }
 
+// A full table of a 64K-word PROM: .p is not held to 16 bits.
+TEST_F(pla_read_test, a_table_of_65536_terms) {
+    std::string text = ".i 16\n.o 1\n.ob x\n.p 65536\n";
+    for (int a = 0; a < 65536; ++a) {
+        for (int k = 15; k >= 0; --k) text += (a >> k & 1) != 0 ? '1' : '0';
+        text += (a & 1) != 0 ? " 1\n" : " 0\n";
+    }
+    text += ".e\n";
+    pla_handle p = read_plain(text);
+    EXPECT_EQ(p->rows, 65536);
+    EXPECT_EQ(p->terms, 65536);
+    EXPECT_EQ(p->in_plane[65535], "1111111111111111");
+    EXPECT_EQ(p->out_plane[65535], "1");
+    EXPECT_EQ(p->out_plane[65534], "~");
+}
+
 TEST_F(pla_read_test, warnings_for_repeated_lines) {
     pla_handle p = read_plain(
         "#.phase 00\n.i 4\n.i 7\n.o 1\n.o 3\n.p 2\n.p 9\n.phase 0\n.phase 1\n#.phase 1\n#.phase "
@@ -299,6 +315,7 @@ TEST(pla_read_death, read_errors_end_the_run) {
         {".o -1\n", "Fatal Error 0058: Error reading number in .o\n"},
         {".p -5\n", "Fatal Error 0060: Error reading number in .p\n"},
         {".i 32767\n.o 32767\n.p 32767\n0 1\n", "Fatal Error 0060: Error reading number in .p\n"},
+        {".p 16777216\n", "Fatal Error 0060: Error reading number in .p\n"},
         {"#$ PINS -2 a\n", "Fatal Error 0065: Error reading number of pin names\n"},
         {"#$ NODES 40000\n", "Fatal Error 0067: Error reading number of node names\n"},
         {"#$ FLIPFLOPS -1\n", "Fatal Error 0067: Error reading number of flipflop names\n"},

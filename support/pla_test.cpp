@@ -198,6 +198,64 @@ TEST_F(pla_test, join_terms) {
     EXPECT_EQ(rows_of(*p), (std::vector<std::string>{"1 0-0", "0 1~1"}));
 }
 
+// Joining and dropping keep what deleting the terms one by one, as the
+// joins are written, leaves: the order, the marks and the empty rows freed.
+TEST_F(pla_test, join_and_drop_as_one_by_one) {
+    std::uint32_t seed = 5;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char ins[] = "01-";
+    const char outs[] = "10-~~";
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> rows;
+        const int terms = 1 + static_cast<int>(next(40));
+        for (int t = 0; t < terms; ++t) {
+            std::string row;
+            for (int k = 0; k < 3; ++k) row += ins[next(round % 2 == 0 ? 2 : 3)];
+            row += ' ';
+            for (int k = 0; k < 3; ++k) row += outs[next(5)];
+            rows.push_back(row);
+        }
+        pla_handle p = make({"a", "b", "c"}, {"x", "y", "z"}, rows);
+        // The model: each term i takes the marks of every later equal term
+        // j, which is deleted; a deleted row's place at the end is emptied.
+        std::vector<std::string> in, out;
+        for (const std::string& r : rows) {
+            in.push_back(r.substr(0, 3));
+            out.push_back(r.substr(4));
+        }
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            for (std::size_t j = i + 1; j < in.size();) {
+                if (in[j] != in[i]) {
+                    ++j;
+                    continue;
+                }
+                for (std::size_t k = 0; k < 3; ++k) {
+                    if (out[j][k] != '~') out[i][k] = out[j][k];
+                }
+                in.erase(in.begin() + static_cast<std::ptrdiff_t>(j));
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+        }
+        pla_join_terms(*p);
+        std::vector<std::string> joined;
+        for (std::size_t t = 0; t < in.size(); ++t) joined.push_back(in[t] + " " + out[t]);
+        EXPECT_EQ(rows_of(*p), joined) << round;
+        for (std::size_t t = in.size(); t < rows.size(); ++t) {
+            EXPECT_EQ(p->in_plane[t], "---");
+            EXPECT_EQ(p->out_plane[t], "~~~");
+        }
+        pla_drop_empty_terms(*p);
+        std::vector<std::string> kept;
+        for (const std::string& r : joined) {
+            if (r.substr(4) != "~~~") kept.push_back(r);
+        }
+        EXPECT_EQ(rows_of(*p), kept) << round;
+    }
+}
+
 TEST_F(pla_test, drop_empty_terms) {
     pla_handle p = make({"a"}, {"x", "y"}, {"1 ~~", "0 ~1", "- ~~", "1 -~"});
     pla_drop_empty_terms(*p);

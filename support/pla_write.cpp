@@ -2,8 +2,12 @@
 // utilities (joining, dropping, counting, applying the phase).
 #include "pla.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <ctime>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "crypt.h"
 #include "mem.h"
@@ -250,18 +254,6 @@ void write_records(const record_out& f, pla& p) {
 }
 
 // Deletes term j: the rows after it move up; the freed last row is blank.
-void delete_term(pla& p, int j) {
-    auto first = static_cast<std::size_t>(j);
-    auto last = static_cast<std::size_t>(p.terms - 1);
-    for (std::size_t r = first; r < last; ++r) {
-        p.in_plane[r] = p.in_plane[r + 1];
-        p.out_plane[r] = p.out_plane[r + 1];
-    }
-    p.in_plane[last].assign(static_cast<std::size_t>(p.inputs), '-');
-    p.out_plane[last].assign(static_cast<std::size_t>(p.outputs), '~');
-    --p.terms;
-}
-
 bool is_empty_term(const std::string& out_row) {
     return out_row.find_first_not_of('~') == std::string::npos;
 }
@@ -473,32 +465,61 @@ pla_handle merge_PLA(const pla* first, const pla* second) {
     return r;
 }
 
-void pla_join_terms(pla& p) {
-    for (int i = 0; i < p.terms; ++i) {
-        std::string& out_i = p.out_plane[static_cast<std::size_t>(i)];
-        for (int j = i + 1; j < p.terms;) {
-            if (p.in_plane[static_cast<std::size_t>(j)] !=
-                p.in_plane[static_cast<std::size_t>(i)]) {
-                ++j;
-                continue;
-            }
-            std::string& out_j = p.out_plane[static_cast<std::size_t>(j)];
-            for (std::size_t k = 0; k < out_j.size() && k < out_i.size(); ++k) {
-                if (out_j[k] != '~') {
-                    out_i[k] = out_j[k];
-                    out_j[k] = '~';
-                }
-            }
-            delete_term(p, j);  // the next term moves into place j
+namespace {
+
+// Keeps the terms marked, in order; the rows left free at the end become
+// empty rows, as deleting the other terms one by one leaves them.
+void keep_terms(pla& p, const std::vector<char>& keep) {
+    std::size_t n = 0;
+    const auto terms = static_cast<std::size_t>(p.terms);
+    for (std::size_t t = 0; t < terms; ++t) {
+        if (keep[t] == 0) continue;
+        if (n != t) {
+            p.in_plane[n] = std::move(p.in_plane[t]);
+            p.out_plane[n] = std::move(p.out_plane[t]);
         }
+        ++n;
     }
+    for (std::size_t r = n; r < terms; ++r) {
+        p.in_plane[r].assign(static_cast<std::size_t>(p.inputs), '-');
+        p.out_plane[r].assign(static_cast<std::size_t>(p.outputs), '~');
+    }
+    p.terms = static_cast<int>(n);
+}
+
+}  // namespace
+
+void pla_join_terms(pla& p) {
+    // Each term joins the first term of its input part: its marks other
+    // than '~' overwrite that term's, and it goes.
+    const auto terms = static_cast<std::size_t>(p.terms);
+    std::unordered_map<std::string_view, std::size_t> first_of;
+    first_of.reserve(terms);
+    std::vector<char> keep(terms, 1);
+    for (std::size_t t = 0; t < terms; ++t) {
+        auto [at, fresh] = first_of.emplace(p.in_plane[t], t);
+        if (fresh) continue;
+        std::string& out_i = p.out_plane[at->second];
+        const std::string& out_j = p.out_plane[t];
+        for (std::size_t k = 0; k < out_j.size() && k < out_i.size(); ++k) {
+            if (out_j[k] != '~') out_i[k] = out_j[k];
+        }
+        keep[t] = 0;
+    }
+    if (std::find(keep.begin(), keep.end(), 0) != keep.end()) keep_terms(p, keep);
 }
 
 void pla_drop_empty_terms(pla& p) {
-    for (int t = 0; t < p.terms;) {
-        if (is_empty_term(p.out_plane[static_cast<std::size_t>(t)])) delete_term(p, t);
-        else ++t;
+    const auto terms = static_cast<std::size_t>(p.terms);
+    std::vector<char> keep(terms, 1);
+    bool any = false;
+    for (std::size_t t = 0; t < terms; ++t) {
+        if (is_empty_term(p.out_plane[t])) {
+            keep[t] = 0;
+            any = true;
+        }
     }
+    if (any) keep_terms(p, keep);
 }
 
 void pla_count_literals(pla& p) {

@@ -117,7 +117,7 @@ void BM_prom_table(benchmark::State& state) {
     for (auto _ : state) terms = terms_of(n, table);
     state.counters["terms"] = terms;
 }
-BENCHMARK(BM_prom_table)->Arg(8)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_prom_table)->Arg(8)->DenseRange(11, 14, 1)->Unit(benchmark::kMillisecond);
 
 // `count` equations for one output, each a different minterm of the n
 // inputs a0..a<n-1>: the equations join into one sum whose cover is built
