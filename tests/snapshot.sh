@@ -1,5 +1,6 @@
 #!/bin/sh
-# Every output of the end-to-end cases and of the example flow, in one folder,
+# Every output of the end-to-end cases and of the example flow, in one folder
+# (the tables under tests/files check that nothing is written, and are left out),
 # so that a change meant to keep outputs byte-identical can be checked:
 #
 #   sh tests/snapshot.sh build/bin /tmp/before     (on the old code)
@@ -15,7 +16,7 @@ out=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$out"
 mkdir -p "$out/cases"
-find "$here" -path "$here/build*" -prune -o -name cmd -type f -print | sort | while read -r cmd; do
+find "$here" -path "$here/build*" -prune -o -path "$here/tests/files" -prune -o -name cmd -type f -print | sort | while read -r cmd; do
     case_dir=$(dirname "$cmd")
     rel=${case_dir#"$here"/}
     python3 "$here/tests/run_e2e.py" --bin "$bin" --case "$case_dir" \
