@@ -90,10 +90,11 @@ TEST_F(family, f9800_clock_pin) {
 // 13 its enable.
 TEST_F(family, p20xv_xor_cell) {
     fix("tp20xv",
-        "#$ PINS 3 a:2 b:3 y:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y.X1 y.X2\n.p 2\n"
+        "#$ PINS 3 a:2 b:3 y:19\n.i 2\n.o 2\n.type f\n.ilb a b\n.ob y.X1- y.X2\n.p 2\n"
         "1- 10\n-1 01\n.e\n",
         &family_switches::fam_p20xv);
     EXPECT_EQ(shown(), "");
+    EXPECT_EQ(run.phase, "11");
     const OUT& y = *run.model.sig(19)->out;
     EXPECT_EQ(y.pt->trmtyp, term_XOR);
     EXPECT_EQ(y.pt->pterm0, 2);
@@ -108,6 +109,46 @@ TEST_F(family, p20xv_xor_cell) {
     EXPECT_EQ(y.inv->poltyp, pol_INV);
     EXPECT_EQ(run.model.sig(18)->out->pt->trmtyp, term_NORM) << "no .X2: not an XOR cell";
     EXPECT_EQ(fuse(1619 - 4), fuse_UNPROGRAMMED);
+}
+
+// The cell is active low, so an XOR pair is programmed with an odd number
+// of its operands complemented. Each group holds 2 terms; the operand
+// counts are those of the design's sense (a '-' column's '0' rows).
+TEST_F(family, p20xv_pair_polarity) {
+    const struct {
+        const char* what;
+        const char* type;
+        const char* columns;
+        const char* rows;  // the five rows' outputs
+        const char* phase;
+        const char* message;
+    } cases[] = {
+        {"no OFF-set, the first operand complemented", "f", "y.X1- y.X2", "10 10 10 01 01", "11",
+         ""},
+        {"no OFF-set, neither operand complemented", "f", "y.X1 y.X2", "10 10 10 01 01", "11",
+         "Logical Error 5107: y can't map to pin 19; wrong polarity\n"},
+        // Operands of 3 and 2 terms, complements of 2 and 3.
+        {"the first operand's complement fits", "fr", "y.X1- y.X2", "00 00 01 10 11", "11", ""},
+        // Operands of 2 and 2 terms, complements of 3 and 3: fits in
+        // neither polarity, and stays in the wanted one for the term count
+        // to refuse.
+        {"neither complement fits", "fr", "y.X1- y.X2", "10 10 10 01 01", "00", ""},
+    };
+    const char* inputs[] = {"1-", "-1", "00", "01", "10"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string rows;
+        const std::string outputs = c.rows;
+        for (int r = 0; r < 5; ++r)
+            rows += std::string(inputs[r]) + " " +
+                    outputs.substr(static_cast<std::size_t>(3 * r), 2) + "\n";
+        fix("tp20xv",
+            std::string("#$ PINS 3 a:2 b:3 y:19\n.i 2\n.o 2\n.type ") + c.type +
+                "\n.ilb a b\n.ob " + c.columns + "\n.p 5\n" + rows + ".e\n",
+            &family_switches::fam_p20xv);
+        EXPECT_EQ(shown(), c.message);
+        EXPECT_EQ(run.phase, c.phase);
+    }
 }
 
 }  // namespace

@@ -430,10 +430,14 @@ void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_
     }
     phase_of(run, main_column) = '1';
     phase_of(run, x2_column) = '1';
+    // With no rule that fits, the terms stay in the wanted polarity (the
+    // first rule's sets) and the term count refuses the pair; (1, 1) would
+    // program a negative output's complement.
     struct choice {
         int e = 1, f = 1;
         bool exchange = false;
     } pick;
+    if (run.p->type != pla_type_f && wanted == 1) pick.e = 2;
     auto rule = [&](bool holds, int e, int f, bool exchange) {
         if (!holds) return false;
         pick = choice{e, f, exchange};
@@ -443,7 +447,10 @@ void xor_pair_choose(burnmap_run& run, output_signal* record, int pin, int main_
         const int sign_main = ms.polarity == pla_pol_minus ? -1 : 1;
         const int sign_x2 = xs.polarity == pla_pol_minus ? -1 : 1;
         const int sign_wanted = wanted == 1 ? -1 : 1;
-        if (sign_main * sign_x2 != sign_wanted && ms.ext == pla_ext_reg) {
+        // No OFF-set to program: a combinatorial pair whose marks disagree
+        // with the wanted polarity cannot be mapped.
+        const bool combinatorial = ms.ext == pla_ext_none || ms.ext == pla_ext_reg;
+        if (sign_main * sign_x2 != sign_wanted && combinatorial) {
             polarity_mismatch(run, record, main_column, pin);
             return;
         }

@@ -28,9 +28,10 @@ constexpr int even[] = {0, 3, 5, 6, 9, 10, 12, 15, 17, 18, 20, 23, 24, 27, 29, 3
 
 struct output_case {
     int pin;
-    int terms;    // terms of the sum (of the first XOR operand)
-    int operand;  // terms of the .X2 operand; 0: not an XOR output
-    int first;    // its first minterm's place in the list; -1: its own place
+    int terms;        // terms of the sum (of the first XOR operand)
+    int operand;      // terms of the .X2 operand; 0: not an XOR output
+    int first;        // its first minterm's place in the list; -1: its own place
+    int negated = 0;  // the XOR operand written complemented: 1 the first, 2 the second
 };
 
 struct device_case {
@@ -39,6 +40,7 @@ struct device_case {
     const char* title;   // a title that is not the file's name (burnrun is told the file)
     const char* inputs;  // the pins of a to e
     std::vector<output_case> outputs;
+    bool choose = false;  // tabtrim chooses the polarities (and keeps both sets)
 };
 
 // Fewer, as many and more terms than a cell's own group holds.
@@ -70,6 +72,14 @@ const device_case cases[] = {
      {{19, 4, 0, -1}, {18, 3, 0, -1}, {17, 4, 0, -1}, {16, 2, 0, -1}}},
     // The ring of 4-term clusters: one cluster of its own (13, 15, 18),
     // its neighbour's and its own (14), three (19 of 10 terms).
+    // Active-low XOR cells of two 2-term groups from the enable term on:
+    // each pair fits with one operand programmed complemented.
+    {"p20xv",
+     "tp20xv",
+     "P20XV test device",
+     "1, 2, 3, 4, 5",
+     {{19, 2, 2, -1, 2}, {16, 2, 1, -1, 1}, {21, 1, 2, -1, 2}},
+     true},
     {"ring",
      "t5ac312",
      "E5AC312",
@@ -124,8 +134,9 @@ std::string design(const device_case& c) {
         names += (names.empty() ? "" : ", ") + n;
         eqns += "  " + n + " = ";
         if (o.operand > 0) {
-            eqns += "(" + sum(first_of(c.outputs, k), o.terms) + ") $ (" +
-                    sum(first_of(c.outputs, k) + o.terms, o.operand) + ");\n";
+            eqns += std::string(o.negated == 1 ? "!" : "") + "(" +
+                    sum(first_of(c.outputs, k), o.terms) + ") $ " + (o.negated == 2 ? "!" : "") +
+                    "(" + sum(first_of(c.outputs, k) + o.terms, o.operand) + ");\n";
         } else {
             eqns += sum(first_of(c.outputs, k), o.terms) + ";\n";
         }
@@ -139,7 +150,10 @@ std::string design(const device_case& c) {
         for (std::size_t k = 0; k < c.outputs.size(); ++k) {
             const output_case& o = c.outputs[k];
             bool y = holds(first_of(c.outputs, k), o.terms, v);
-            if (o.operand > 0) y = y != holds(first_of(c.outputs, k) + o.terms, o.operand, v);
+            if (o.operand > 0) {
+                y = y != holds(first_of(c.outputs, k) + o.terms, o.operand, v);
+                if (o.negated != 0) y = !y;
+            }
             s += std::string(k > 0 ? ", " : "") + (y ? "1" : "0");
         }
         s += "];\n";
@@ -174,9 +188,10 @@ TEST_P(family_roundtrip, both_simulators_pass_the_vectors) {
         ASSERT_EQ(run({suite_program("scramtool"), "-d", "fam.tt1", "plain.tt1"}), 0);
         EXPECT_NE(slurp("plain.tt1").find(".X2"), std::string::npos) << slurp("plain.tt1");
     }
-    // The polarities stay as written: the counts above are '1' terms.
-    ASSERT_EQ(run({suite_program("tabtrim"), "fam.tt1", "-reduce", "bypin", "fixed", "-silent",
-                   "-errlog", "tabtrim.err"}),
+    // The polarities stay as written, the counts above being '1' terms,
+    // unless the case has tabtrim choose them.
+    ASSERT_EQ(run({suite_program("tabtrim"), "fam.tt1", "-reduce", "bypin",
+                   c.choose ? "choose" : "fixed", "-silent", "-errlog", "tabtrim.err"}),
               0)
         << slurp("tabtrim.err");
     EXPECT_EQ(run({suite_program("tabrun"), "fam.tt2", "-silent", "-errlog", "tabrun.err"}), 0)
@@ -195,6 +210,30 @@ TEST_P(family_roundtrip, both_simulators_pass_the_vectors) {
     EXPECT_EQ(run(burnrun), 0) << slurp("burnrun.err");
     EXPECT_NE(slurp("fam.sim").find("32 out of 32 vectors passed."), std::string::npos)
         << slurp("fam.sim") << slurp("fam.jed");
+}
+
+// An XOR pair on an active-low cell whose operands fit its groups only as
+// written, not with one of them complemented: burnmap refuses it rather
+// than mapping the pin's complement.
+TEST(family_roundtrip_refused, p20xv_pair_in_neither_polarity) {
+    const test_workdir work("burnrun-fam-p20xv-refused");
+    const device_case c{"p20xv_refused", "tp20xv",         "P20XV test device",
+                        "1, 2, 3, 4, 5", {{19, 2, 2, -1}}, true};
+    std::ofstream(work.path() / "design.mrv") << design(c);
+    ASSERT_EQ(run({suite_program("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0)
+        << slurp("morvc.err");
+    ASSERT_EQ(run({suite_program("tabtrim"), "fam.tt1", "-reduce", "bypin", "choose", "-silent",
+                   "-errlog", "tabtrim.err"}),
+              0)
+        << slurp("tabtrim.err");
+    EXPECT_EQ(run({suite_program("burnmap"), "fam.tt2", "-o", "fam", "-silent", "-errlog",
+                   "burnmap.err"}),
+              1);
+    EXPECT_NE(slurp("burnmap.err")
+                  .find("Logical Error 5044: 3 too many terms used for output o19 pin 19"),
+              std::string::npos)
+        << slurp("burnmap.err");
+    EXPECT_FALSE(fs::exists("fam.jed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(term_types, family_roundtrip, testing::ValuesIn(cases),
