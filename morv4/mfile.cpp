@@ -361,6 +361,17 @@ void mfile_delete_row(mfile& f, std::size_t i) {
     if (!f.current.whole) --f.current.count;
 }
 
+bool mfile_reserve(mfile& f, std::size_t rows) {
+    if (rows <= f.capacity) return true;
+    auto* table = static_cast<char**>(kit_allocate(rows * sizeof(char*)));
+    if (table == nullptr) return false;
+    if (f.count > 0) std::memcpy(table, f.rows, f.count * sizeof(char*));
+    kit_release(f.rows);
+    f.rows = table;
+    f.capacity = rows;
+    return true;
+}
+
 void mfile_clear(mfile& f) {
     for (std::size_t i = 0; i < f.count; ++i) kit_release(f.rows[i]);
     f.count = 0;

@@ -77,6 +77,10 @@ bool mfile_write_file(const mfile& file, const std::string& path, int tab_width)
 bool mfile_set_row(mfile& file, std::size_t i, std::string_view text);
 bool mfile_insert_row(mfile& file, std::size_t i, std::string_view text);
 void mfile_delete_row(mfile& file, std::size_t i);
+/// Makes room for at least `rows` rows in all (a file that holds fewer
+/// grows its row table); false, with kit error 1, when memory runs out
+/// (the file stays as it was).
+bool mfile_reserve(mfile& file, std::size_t rows);
 /// Removes every row and selects the whole file.
 void mfile_clear(mfile& file);
 
