@@ -19,6 +19,7 @@
 #include "msg.h"
 #include "msgtab.h"
 #include "notbuilt.h"
+#include "optfile.h"
 #include "platform.h"
 #include "strutil.h"
 

@@ -64,6 +64,8 @@ enum generic_msg : int {
     gm_cannot_write = 61,
     gm_saved_as = 62,
     gm_fpga_title = 66,
+    gm_options_renamed = 67,
+    gm_options_not_renamed = 68,
 };
 
 /// Generic message n; a number outside 0..68 is a consistency failure

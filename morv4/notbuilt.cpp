@@ -5,9 +5,6 @@
 #include "morv4.h"
 #include "msg.h"
 
-void read_environment_options() {}
-void write_environment_options() {}
-
 void open_key_queue() {
     const shell_state& s = shell();
     if (s.key_input || s.key_output) {

@@ -6,10 +6,6 @@
 // is not built yet. Each goes away when its module is built.
 #pragma once
 
-/// The environment options file, read at start and written at the end:
-/// the options keep their defaults.
-void read_environment_options();
-void write_environment_options();
 /// Key playback and recording (-ki, -ko): given, they end the shell with
 /// a message that they are not built yet.
 void open_key_queue();
