@@ -10,10 +10,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "formread.h"
-#include "strutil.h"
 
 struct kit_form;
 struct mfile;
@@ -43,12 +41,6 @@ int fit_options_form(kit_form& form, mfile& file, int height, int width);
 int burnmap_options_form(kit_form& form, mfile& file, int height, int width);
 int fault_options_form(kit_form& form, mfile& file, int height, int width);
 int xlate_options_form(kit_form& form, mfile& file, int height, int width);
-
-/// The text typed into a choice field of the Select Options dialog (keys
-/// SDvic, SMnfc, SSpc_, STchn, SPckg), and the first words of the rows
-/// selected in its list (none while the field has no list).
-[[nodiscard]] std::string& choice_typed_text(std::string_view key);
-[[nodiscard]] strlist choice_selection(std::string_view key);
 
 /// Sends a file to the print command (the setting "print_command", started
 /// with the file's lines on its input): message 7 on the status line when

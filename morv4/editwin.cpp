@@ -14,7 +14,9 @@
 #include "msg.h"
 #include "msgtab.h"
 #include "optfile.h"
+#include "pathfile.h"
 #include "platform.h"
+#include "strutil.h"
 
 namespace {
 
@@ -50,7 +52,6 @@ kit_key_table editor_keys() {
           int(key_insert), int(key_ctrl_d), int(key_ctrl_r), int(key_ctrl_n)}) {
         t[k] = editing;
     }
-    t[key_f1] = [](kit_screen& s) { return not_built(s, "Help"); };
     return t;
 }
 
@@ -74,6 +75,25 @@ void show_text(editor_state& s, mfile_ptr text) {
         s.view.emplace(*s.window, *s.text);
         kit_textview_draw(*s.view);
     }
+}
+
+// Why the design file gives no text, said once as the editor opens it: a
+// new design (in a folder that exists) on the status line, anything else
+// in a box.
+void report_design_file(const std::string& name) {
+    std::string why = file_read_problem(name);
+    if (why.empty()) return;
+    if (!file_exists(name)) {
+        if (!directory_exists(name)) {
+            std::string dir = fname_dir(name);
+            show_message(msg_text, 0, generic_message(gm_no_directory), dir.c_str());
+        } else if (name != default_design_name) {
+            show_message(msg_plain, 0, "New design: \"%s\" does not exist yet.", name.c_str());
+        }
+        return;
+    }
+    show_message(msg_text, 0, "Couldn't open the design file \"%s\": %s.", name.c_str(),
+                 why.c_str());
 }
 
 }  // namespace
@@ -121,12 +141,26 @@ int editor_save_if_modified() {
     return '+';
 }
 
+void editor_reload() {
+    editor_state& s = state();
+    if (!file_read_problem(s.name).empty()) {
+        report_design_file(s.name);
+        return;
+    }
+    mfile_ptr text = load_memory_file(s.name);
+    if (text == nullptr) return;  // message 45 was shown; the old text stays
+    (void)design_file_time(s.name, s.file_time);
+    s.modified = false;
+    show_text(s, std::move(text));
+}
+
 void editor_create() {
     editor_state& s = state();
     const file_name_parts& design = design_source();
     s.name = design.path;
     if (design.extension.empty()) s.name += ".mrv";
     (void)design_file_time(s.name, s.file_time);
+    report_design_file(s.name);
     s.text = load_memory_file(s.name);
     if (s.text == nullptr) {
         s.text = mfile_create(1, 151);

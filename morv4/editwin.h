@@ -28,6 +28,9 @@ void editor_save();
 /// not modified: 0 then, and when nothing changed and the text is not
 /// modified; 1 when the text is modified or the file is missing.
 int editor_reload_if_changed();
+/// Loads the design file again (after the user's own editor ran); a file
+/// that cannot be read is said in a box and the text stays.
+void editor_reload();
 /// The flow's source step: '*' when the file is current, '+' after the
 /// text was saved.
 int editor_source_step();
@@ -36,8 +39,10 @@ int editor_source_step();
 int editor_save_if_modified();
 
 /// Creates the editor window below the header and the menu bar and loads
-/// the design file
-/// (its name with ".mrv" when it has no extension).
+/// the design file (its name with ".mrv" when it has no extension). A
+/// design file that does not exist is a new design (said on the status
+/// line); a missing folder, a directory or a file that cannot be read is
+/// said in a box.
 void editor_create();
 /// Shows the editor window and runs it until a key leaves it.
 void editor_refresh();

@@ -2,9 +2,9 @@
 // Exit dialog.
 //
 // Each file dialog is a name and the OK and Cancel buttons; leaving it
-// accepted with a name hands the name on. The editor, the file viewer and
-// the editor's search are not built yet: those dialogs say so. Print sends
-// the file to the print command.
+// accepted with a name hands the name on. The editor and its search are not
+// built yet: those dialogs say so. Print sends the file to the print
+// command, Your Choice shows it in the file viewer.
 #include "dialogs.h"
 
 #include <string>
@@ -26,6 +26,7 @@
 #include "platform.h"
 #include "settings.h"
 #include "strutil.h"
+#include "viewer.h"
 
 namespace {
 
@@ -67,7 +68,10 @@ void save_as_exit(kit_form& form) {
     hand_on(form, dialog_name_buffers().save_as, "Saving the text under a name");
 }
 void your_choice_exit(kit_form& form) {
-    hand_on(form, dialog_name_buffers().your_choice, "The file viewer");
+    std::string name = trimmed(dialog_name_buffers().your_choice);
+    if (!accepted(form) || name.empty()) return;
+    kit_window_hide(*form.window);
+    view_file(name, name);
 }
 
 void print_exit(kit_form& form) {
@@ -149,6 +153,11 @@ void print_file(const std::string& typed) {
     std::string name = trimmed(typed);
     if (!file_exists(name)) {
         show_message(msg_text, 0, generic_message(gm_cannot_find_file), name.c_str());
+        return;
+    }
+    // A directory or a file that cannot be read has nothing to print.
+    if (std::string why = file_read_problem(name); !why.empty()) {
+        show_message(msg_text, 0, "File \"%s\" was not printed: %s.", name.c_str(), why.c_str());
         return;
     }
     mfile_ptr text = load_memory_file(name);

@@ -64,9 +64,10 @@ std::vector<std::string> fitter_list_rows(const std::vector<fit_device>& list) {
             rows.push_back(lower(d.device));
             continue;
         }
+        // The file after "#" keeps its name as logged: the pick copies it.
         char row[line_limit];
-        std::snprintf(row, sizeof row, "%-9s  #  %s", d.device.c_str(), d.comment->c_str());
-        rows.push_back(lower(row));
+        std::snprintf(row, sizeof row, "%-9s  #  %s", lower(d.device).c_str(), d.comment->c_str());
+        rows.push_back(row);
     }
     return rows;
 }
@@ -91,7 +92,7 @@ bool fitter_list_build() {
     return true;
 }
 
-const mfile* fitter_list() { return state().list.get(); }
+mfile* fitter_list() { return state().list.get(); }
 
 void fitter_list_register_field(kit_field* field) { state().field = field; }
 kit_field* fitter_list_field() { return state().field; }

@@ -34,7 +34,8 @@ enum fit_log_result : int { fit_log_listed = 0, fit_log_empty = 1, fit_log_no_me
 [[nodiscard]] fit_log_result fit_log_read(std::istream& in, std::vector<fit_device>& list,
                                           int& fitting);
 /// The rows of the fitter list: each fitting device, lower-cased, alone or
-/// as "%-9s  #  %s" with its comment.
+/// as "%-9s  #  %s" with its comment (the file of the fitted design, as
+/// the log names it).
 [[nodiscard]] std::vector<std::string> fitter_list_rows(const std::vector<fit_device>& list);
 
 /// Builds the list from the module's log (the file of target 18). A log
@@ -42,7 +43,7 @@ enum fit_log_result : int { fit_log_listed = 0, fit_log_empty = 1, fit_log_no_me
 /// list; false then.
 bool fitter_list_build();
 /// The list built last; none.
-[[nodiscard]] const mfile* fitter_list();
+[[nodiscard]] mfile* fitter_list();
 
 /// Registers the field that offers the fitter's list (the Burnmap Options
 /// device field); none lets it go.

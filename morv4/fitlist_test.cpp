@@ -19,7 +19,7 @@ TEST(fit_log_read, lists_the_fitting_devices_of_the_device_lines) {
          "$DEVICE P22V10 fit CNT.PLA\n",
          fit_log_listed,
          1,
-         {"p22v10     #  cnt.pla"}},
+         {"p22v10     #  CNT.PLA"}},
         {"not_fitting", "$DEVICE P16V8 nofit\n", fit_log_listed, 0, {}},
         {"in_log_order_among_other_lines",
          "Fitting cnt.tt2\n$DEVICE P16V8 nofit\n$DEVICE P20V8 fit\r\n  $DEVICE X fit\n"

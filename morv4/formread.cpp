@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "dialogs.h"
@@ -15,6 +14,7 @@
 #include "mfile.h"
 #include "msg.h"
 #include "msgtab.h"
+#include "picklist.h"
 #include "radio.h"
 #include "sget.h"
 
@@ -22,7 +22,6 @@ namespace {
 
 struct form_state {
     std::vector<kit_form_ptr> forms;
-    std::set<const kit_field*> pick_list_fields;
 };
 
 form_state& state() {
@@ -125,9 +124,9 @@ void formread(const dialog_entry& entry, mfile& file) {
 
 void free_forms() {
     form_state& s = state();
-    s.pick_list_fields.clear();
     fitter_list_register_field(nullptr);
     s.forms.clear();
+    picklist_release();
     free_radio_groups();
 }
 
@@ -241,10 +240,4 @@ bool range_check(kit_form&, kit_field& field) {
     }
     set_status("");
     return true;
-}
-
-void mark_pick_list_field(kit_field& field) { state().pick_list_fields.insert(&field); }
-
-bool is_pick_list_field(const kit_field& field) {
-    return state().pick_list_fields.contains(&field);
 }

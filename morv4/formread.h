@@ -83,7 +83,3 @@ struct range_spec {
 /// The check of a Range field: blank or a range text clears the status
 /// line; anything else shows message 8 and keeps the cursor there.
 bool range_check(kit_form& form, kit_field& field);
-
-/// Fields whose list of choices (F2) comes with the device pick lists.
-void mark_pick_list_field(kit_field& field);
-[[nodiscard]] bool is_pick_list_field(const kit_field& field);

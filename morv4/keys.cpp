@@ -5,9 +5,11 @@
 
 #include "editwin.h"
 #include "formread.h"
+#include "help.h"
 #include "kitform.h"
 #include "kitglue.h"
 #include "kitkeys.h"
+#include "kitlist.h"
 #include "kitmenu.h"
 #include "menuerr.h"
 #include "morv4.h"
@@ -45,16 +47,95 @@ int form_previous(kit_screen& screen) {
     return kit_key_handled;
 }
 
-// F2: the field's list of choices. The device lists are not built yet.
+// F2: the field's list of choices pops up; left with Tab or Shift-Tab, the
+// form moves on. Without a list, message 30 and the field's own handling.
 int show_field_list(kit_screen& screen) {
     auto& form = static_cast<kit_form&>(screen);
     if (form.fields.empty()) return kit_key_pass;
-    if (is_pick_list_field(kit_form_field(form))) {
-        show_message(msg_plain, 0, "%s", "The device pick lists are not built yet.");
-        return kit_key_handled;
+    kit_field& field = kit_form_field(form);
+    kit_choice_list* list = field.choices;
+    if (list != nullptr) {
+        // A list that has to be made first says itself why there is none.
+        if (list->prepare && !list->prepare()) return kit_key_handled;
+        switch (show_choice_list(form, field)) {
+        case choice_list_result::none: break;
+        case choice_list_result::next_field: kit_form_next(form); return kit_key_handled;
+        case choice_list_result::previous_field: kit_form_previous(form); return kit_key_handled;
+        default: return kit_key_handled;
+        }
     }
     show_message(msg_plain, 0, generic_message(gm_no_choice_list));
     return kit_key_pass;
+}
+
+// F6: the field's list loses its marks and the field its pick, then the
+// field's own handling.
+int clear_field_list(kit_screen& screen) {
+    auto& form = static_cast<kit_form&>(screen);
+    if (form.fields.empty()) return kit_key_pass;
+    kit_field& field = kit_form_field(form);
+    kit_choice_list* list = field.choices;
+    if (list == nullptr) return kit_key_pass;
+    bool changed = false;
+    if (list->multi && list->file != nullptr) {
+        kit_list_clear_marks(*list->file);
+        changed = list->take && list->take(form, field, nullptr);
+    } else if (field.text != nullptr && !field.text->empty()) {
+        field.text->clear();
+        field.cursor = field.scroll = 0;
+        changed = true;
+    }
+    if (changed) kit_field_changed(form, field);
+    return kit_key_pass;
+}
+
+int list_clear(kit_screen& screen) {
+    auto& list = static_cast<kit_list&>(screen);
+    if (list.multi) kit_list_clear_marks(*list.file);
+    return kit_key_handled;
+}
+
+int list_next_field(kit_screen& screen) {
+    kit_list_leave(static_cast<kit_list&>(screen), kit_list_end::next_field);
+    return kit_key_handled;
+}
+
+int list_previous_field(kit_screen& screen) {
+    kit_list_leave(static_cast<kit_list&>(screen), kit_list_end::previous_field);
+    return kit_key_handled;
+}
+
+// F1: help on what the screen shows.
+int context_help(kit_screen& screen) {
+    switch (screen.kind) {
+    case kit_screen_kind::text_view: help_on_word(static_cast<kit_textview&>(screen)); break;
+    case kit_screen_kind::form: {
+        auto& form = static_cast<kit_form&>(screen);
+        // Without help the form stays: leaving it would lose what was typed.
+        (void)show_help(form.fields.empty() ? std::string() : kit_form_field(form).help, form.help);
+        break;
+    }
+    case kit_screen_kind::choice_list: {
+        auto& list = static_cast<kit_list&>(screen);
+        if (!show_help(list.help, list.enclosing_help)) kit_list_leave(list, kit_list_end::left);
+        break;
+    }
+    case kit_screen_kind::help_view: help_view_show(screen, "How To Get Help"); break;
+    case kit_screen_kind::menu: {
+        auto& menu = static_cast<kit_menu&>(screen);
+        const kit_item* item =
+            menu.items.empty() ? nullptr : menu.items[static_cast<std::size_t>(menu.current)].get();
+        (void)show_help(item != nullptr ? item->help : std::string(), menu.help);
+        break;
+    }
+    default: return kit_key_pass;
+    }
+    return kit_key_handled;
+}
+
+int follow_link(kit_screen& screen) {
+    help_follow_link(screen);
+    return kit_key_handled;
 }
 
 int pulldown_escape(kit_screen& screen) {
@@ -64,21 +145,22 @@ int pulldown_escape(kit_screen& screen) {
     return kit_key_handled;
 }
 
-int help_key(kit_screen&) {
-    show_message(msg_plain, 0, "%s", "Help is not built yet.");
-    return kit_key_handled;
-}
-
 }  // namespace
 
 void build_key_tables() {
     editor_build_key_table();
-    kit_bind_shared_key(key_f1, help_key);
+    kit_bind_shared_key(key_f1, context_help);
     kit_bind_key(kit_screen_kind::form, key_esc, form_cancel);
     kit_bind_key(kit_screen_kind::form, key_f5, form_accept);
     kit_bind_key(kit_screen_kind::form, key_down, form_next);
     kit_bind_key(kit_screen_kind::form, key_up, form_previous);
     kit_bind_key(kit_screen_kind::form, key_f2, show_field_list);
+    kit_bind_key(kit_screen_kind::form, key_f6, clear_field_list);
+    kit_bind_key(kit_screen_kind::choice_list, key_f6, list_clear);
+    kit_bind_key(kit_screen_kind::choice_list, key_tab, list_next_field);
+    kit_bind_key(kit_screen_kind::choice_list, key_shift_tab, list_previous_field);
+    kit_bind_key(kit_screen_kind::help_view, key_enter, follow_link);
+    kit_bind_key(kit_screen_kind::help_view, key_mouse_left, follow_link);
     kit_bind_key(kit_screen_kind::menu, key_esc, pulldown_escape);
 }
 

@@ -1,9 +1,14 @@
 // morv4/keys.h: the shell's entries in the key tables of the kit.
 //
 // At start-up the shell builds the editor's table and adds its own keys to
-// the tables of the other screen kinds: in forms Esc leaves without
-// accepting, F5 accepts, Up and Down move between fields, F2 offers a
-// field's list of choices; in pull-downs Esc goes back to the menu bar.
+// the tables of the other screen kinds: F1 everywhere gives help on what
+// the screen shows (the word at a text view's cursor, the current field of
+// a form or entry of a list, the current menu item); in forms Esc leaves
+// without accepting, F5 accepts, Up and Down move between fields, F2 pops
+// up a field's list of choices and F6 clears its marks; in such a list Tab
+// and Shift-Tab leave it for the next or previous field and F6 clears the
+// marks; in help pages Enter and a left click follow a link; in pull-downs
+// Esc goes back to the menu bar.
 // The menu reader binds the menu bar's hot letters as Alt-letter keys that
 // open the pull-downs from any screen.
 #pragma once

@@ -6,10 +6,13 @@
 #include "kit_testing.h"
 #include "kitform.h"
 #include "kitkeys.h"
+#include "kitlist.h"
 #include "kitmenu.h"
 #include "mem.h"
 #include "menuerr.h"
+#include "mfile.h"
 #include "morv4.h"
+#include "shell_testing.h"
 
 namespace {
 
@@ -56,6 +59,51 @@ TEST_F(keys_test, forms_take_esc_f5_up_and_down_from_the_shell) {
             EXPECT_EQ(form.result, key == key_f5 ? kit_form_accepted : 0);
         }
     }
+}
+
+class form_keys_test : public shell_screen_test {
+protected:
+    void SetUp() override {
+        shell_screen_test::SetUp();
+        build_key_tables();
+        form_ = kit_form_open(3, 5, 8, 50, " F ");
+        for (std::string* text : {&first_, &second_}) {
+            kit_field& f = kit_form_add(*form_, kit_field_kind::string);
+            f.row = static_cast<int>(form_->fields.size());
+            f.data_col = 10;
+            f.data_width = 10;
+            f.text = text;
+            f.text_size = 10;
+        }
+        rows_ = mfile_create(10, 20);
+        mfile_insert_row(*rows_, 0, "p22v10");
+        list_.file = rows_.get();
+        list_.take = [](kit_form&, kit_field& f, const char* row) {
+            *f.text = row;
+            return true;
+        };
+        form_->fields[0]->choices = &list_;
+    }
+    kit_form_ptr form_;
+    mfile_ptr rows_;
+    kit_choice_list list_;
+    std::string first_ = "typed", second_;
+};
+
+TEST_F(form_keys_test, tab_in_a_list_moves_on_unchanged_and_f2_without_a_list_says_so) {
+    keys_.keys = {key_f2, key_tab, key_f2, key_f5};
+    EXPECT_EQ(kit_form_run(*form_), kit_form_accepted);
+    EXPECT_EQ(first_, "typed");
+    EXPECT_EQ(form_->current, 1u);  // the cursor stayed in the second field
+    EXPECT_EQ(kit_status_text(), "No choice list found - enter data directly");
+    EXPECT_NE(keys_.screens.at(1)[7].find("p22v10"), std::string::npos);  // below the field
+    // A pick goes into the field; F6 clears it again.
+    keys_.keys = {key_f2, key_enter, key_f5};
+    kit_form_run(*form_);
+    EXPECT_EQ(first_, "p22v10");
+    keys_.keys = {key_f6, key_f5};
+    kit_form_run(*form_);
+    EXPECT_EQ(first_, "");
 }
 
 }  // namespace

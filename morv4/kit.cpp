@@ -6,6 +6,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include <unistd.h>
@@ -464,6 +465,25 @@ kit_window_ptr kit_window_open(int row, int col, int height, int width, kit_bord
     w->cells.assign(static_cast<std::size_t>(w->height) * w->width, kit_cell{' ', entry(text)});
     draw_frame(*w);
     return w;
+}
+
+bool copy_window(kit_window_ptr& destination, const kit_window& source) {
+    destination.reset();
+    kit_window_ptr w(new (std::nothrow) kit_window);
+    if (w == nullptr) {
+        kit_set_error(kit_err_memory);
+        return false;
+    }
+    w->row = source.row;
+    w->col = source.col;
+    w->height = source.height;
+    w->width = source.width;
+    w->border = source.border;
+    w->text = source.text;
+    w->frame = source.frame;
+    w->cells = source.cells;
+    destination = std::move(w);
+    return true;
 }
 
 void kit_window_title(kit_window& w, std::string_view title) {

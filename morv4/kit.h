@@ -148,6 +148,10 @@ using kit_window_ptr = std::unique_ptr<kit_window, kit_window_closer>;
 /// The title in the top border and a text in the bottom border, centred.
 void kit_window_title(kit_window& w, std::string_view title);
 void kit_window_footer(kit_window& w, std::string_view text);
+/// Copies a window record: its place, size, border, colours and cells
+/// (title and footer included), hidden. False, with kit error 1 and
+/// `destination` left empty, when the record cannot be had.
+[[nodiscard]] bool copy_window(kit_window_ptr& destination, const kit_window& source);
 /// Shows the window above all others; hides it.
 void kit_window_show(kit_window& w);
 void kit_window_hide(kit_window& w);

@@ -22,6 +22,7 @@
 
 struct kit_form;
 struct kit_field;
+struct kit_choice_list;
 
 enum class kit_field_kind { string, range, button, checkbox, radio };
 
@@ -50,7 +51,8 @@ struct kit_field {
     kit_field_key_fn key = nullptr;
     kit_button_fn button = nullptr;
     kit_field_check_fn check = nullptr;
-    void* user = nullptr;  ///< the shell's record of the field
+    void* user = nullptr;                ///< the shell's record of the field
+    kit_choice_list* choices = nullptr;  ///< the field's pop-up list (kitlist.h)
     bool changed = false;
     std::size_t cursor = 0;  ///< in the text
     std::size_t scroll = 0;  ///< first character shown

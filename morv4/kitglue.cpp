@@ -1,7 +1,13 @@
 // morv4/kitglue.cpp: what ties the window kit to the shell.
 #include "kitglue.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "kit.h"
+#include "kitform.h"
+#include "kitlist.h"
 #include "kitmenu.h"
 #include "mem.h"
 #include "menuerr.h"
@@ -79,6 +85,11 @@ mfile_ptr load_keyword_file(const std::string& path) {
     return load_with(path, state().shared, true);
 }
 
+mfile_ptr load_keyword_file_sized(const std::string& path, std::size_t rows, std::size_t width) {
+    capacity local{rows, width};
+    return load_with(path, local, true);
+}
+
 int item_checked(const kit_item* item) { return item != nullptr && item->checked ? 1 : 0; }
 
 void set_item_check(kit_item* item, bool on) {
@@ -91,6 +102,74 @@ void leave_pulldown(kit_menu& menu) {
     for (kit_menu* up = menu.parent; up != nullptr; up = up->parent) {
         if (up->style == kit_menu_style::pulldown) kit_menu_leave(*up);
     }
+}
+
+choice_list_result show_choice_list(kit_form& form, kit_field& field) {
+    kit_choice_list* choices = field.choices;
+    if (choices == nullptr || choices->file == nullptr) {
+        kit_set_error(kit_err_not_found);
+        return choice_list_result::none;
+    }
+    mfile& file = *choices->file;
+    if (!mf_kwdset(file, choices->section.empty() ? nullptr : choices->section.c_str()) ||
+        mfile_rows(file) == 0)
+        return choice_list_result::none;
+    const std::string& prompt = choices->prompt.empty() ? kit_list_prompt() : choices->prompt;
+    if (!prompt.empty()) kit_message_line_write(prompt);
+    kit_window_ptr placed;
+    const kit_window* frame = choices->placed.get();
+    if (frame == nullptr) {
+        int longest = 0;
+        for (std::size_t i = 0; i < mfile_rows(file); ++i)
+            longest = std::max(longest, static_cast<int>(std::strlen(mfile_row(file, i))));
+        kit_window& w = *form.window;
+        kit_list_place_request q;
+        q.field_row = kit_window_screen_row(w) + field.row;
+        q.field_col = kit_window_screen_col(w) + field.data_col;
+        q.field_width = field.data_width;
+        q.choices = static_cast<int>(mfile_rows(file));
+        q.longest = longest;
+        q.fixed = choices->fixed;
+        q.prompt_row = prompt.empty() ? -1 : kit_rows() - 1;
+        kit_list_geometry g = kit_list_place(q, kit_rows(), kit_cols());
+        placed = kit_window_open(g.row, g.col, g.height, g.width,
+                                 choices->fixed ? kit_border::none : kit_border::single,
+                                 kit_colour::menu, kit_colour::menu_border);
+        frame = placed.get();
+    }
+    kit_window_ptr running;
+    if (!copy_window(running, *frame)) {
+        kit_message_line_clear();
+        return choice_list_result::none;
+    }
+    std::vector<bool> marks_before;
+    for (std::size_t i = 0; i < mfile_rows(file); ++i)
+        marks_before.push_back(kit_list_row_marked(file, i));
+    kit_list list(*running, file, choices->multi);
+    list.help = field.help;
+    list.enclosing_help = form.help;
+    kit_list_end end = kit_list_run(list);
+    kit_message_line_clear();
+    running.reset();
+    bool picked = end == kit_list_end::picked;
+    if (choices->take && (choices->multi || picked)) {
+        std::string row = mfile_row(file, static_cast<std::size_t>(list.current));
+        bool changed = choices->take(form, field, choices->multi ? nullptr : row.c_str());
+        for (std::size_t i = 0; i < mfile_rows(file) && !changed; ++i)
+            changed = kit_list_row_marked(file, i) != marks_before[i];
+        if (changed) kit_field_changed(form, field);
+        kit_field_draw(form, field);
+    }
+    kit_refresh();
+    switch (end) {
+    case kit_list_end::picked:
+        if (choices->next_after_pick) kit_form_next(form);
+        return choice_list_result::picked;
+    case kit_list_end::next_field: return choice_list_result::next_field;
+    case kit_list_end::previous_field: return choice_list_result::previous_field;
+    case kit_list_end::left: break;
+    }
+    return choice_list_result::left;
 }
 
 std::size_t memory_file_rows() { return state().shared.rows; }

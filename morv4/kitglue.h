@@ -15,6 +15,8 @@
 
 struct kit_item;
 struct kit_menu;
+struct kit_form;
+struct kit_field;
 
 /// A zero-filled block of the guarded allocator; sets the kit error to 1
 /// when none can be had, to 0 otherwise.
@@ -43,6 +45,9 @@ void set_memory_file_capacity(std::size_t rows, std::size_t width);
 /// sections left in the file until selected; as load_memory_file
 /// otherwise, but none for a file that cannot be read.
 [[nodiscard]] mfile_ptr load_keyword_file(const std::string& path);
+/// The same with `rows` and `width` for this load alone (help files).
+[[nodiscard]] mfile_ptr load_keyword_file_sized(const std::string& path, std::size_t rows,
+                                                std::size_t width);
 
 /// 1 when the item's check mark is set; setting or clearing it (an absent
 /// item is ignored).
@@ -52,6 +57,18 @@ void set_item_check(kit_item* item, bool on);
 /// Esc in a pull-down: leaves it, and every parent that is a pull-down too,
 /// without a choice, so Esc returns to the menu bar.
 void leave_pulldown(kit_menu& menu);
+
+/// How a field's pop-up list ended; none when the field has no list or
+/// the list has no rows.
+enum class choice_list_result { none, picked, left, next_field, previous_field };
+/// Runs the pop-up list of a data field (F2): the list's section selected,
+/// its prompt on the message line, its window placed at the field (unless
+/// it was placed already) and run as a copy. A pick goes into the field
+/// through the list's take action, the field is redrawn and marked
+/// changed, and the form moves on when the list asks for it; a list of
+/// marks hands the field its marks whenever it is left. A field without a
+/// list sets the kit error (10).
+choice_list_result show_choice_list(kit_form& form, kit_field& field);
 
 /// The read-only switch applied to loaded files (the editor's read-only
 /// option).

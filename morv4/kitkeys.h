@@ -62,6 +62,10 @@ enum kit_key : int {
     key_f12 = -134,
     key_ctrl_up = -141,
     key_ctrl_down = -145,
+    // The shell's own codes for the mouse's buttons.
+    key_mouse_left = -502,
+    key_mouse_middle = -503,
+    key_mouse_right = -504,
 };
 
 /// Alt with a letter (either case): the negated scan code of the letter's

@@ -4,6 +4,7 @@
 
 #include "kit.h"
 #include "kitkeys.h"
+#include "kitmenu.h"
 #include "mfile.h"
 
 namespace {
@@ -83,7 +84,8 @@ bool kit_textview_key(kit_textview& v, int key) {
 int kit_textview_run(kit_textview& v) {
     v.leaving = false;
     kit_window_show(*v.window);
-    while (!v.leaving) {
+    // A hot key from a view run within the menus leaves them all.
+    while (!v.leaving && !kit_menus_leaving()) {
         kit_textview_draw(v);
         kit_refresh();
         int key = kit_read_key();

@@ -1,7 +1,16 @@
 // morv4/menucmd.cpp: the menu commands: what each menu item does.
 #include "menucmd.h"
 
+#include <optional>
+#include <string>
+
+#include "dmcparse.h"
+#include "editwin.h"
+#include "globals.h"
+#include "help.h"
+#include "invoke.h"
 #include "kitform.h"
+#include "kitglue.h"
 #include "menuerr.h"
 #include "menuread.h"
 #include "morv4.h"
@@ -9,7 +18,10 @@
 #include "msgtab.h"
 #include "notbuilt.h"
 #include "optfile.h"
+#include "pathfile.h"
+#include "toolcmd.h"
 #include "update.h"
+#include "viewer.h"
 
 namespace {
 
@@ -34,12 +46,87 @@ int editor_files(kit_item&) {
     not_built("Loading and saving the design text");
     return 0;
 }
-int full_screen_command(kit_item&) {
-    not_built("Running programs full screen");
+
+// File DOS Shell: the user's command shell, full screen.
+int dos_shell(kit_item&) {
+    (void)run_program(run_full_screen, {});
     return 0;
 }
-int view_target(kit_item&) {
-    not_built("Viewing the flow's files");
+
+// Edit User's Editor: the text saved (when it holds changes: an unchanged
+// text is the file already), the editor command (its words) run on the
+// design file full screen, and the file read back.
+int users_editor(kit_item& item) {
+    if (item.menu != nullptr) kit_window_hide(*item.menu->window);
+    strlist argv = free_words(option_value("EEdit"));
+    if (argv.empty()) {
+        show_message(msg_text, 0, "%s",
+                     "No editor command is set: name one with Edit Select Editor.");
+        return 0;
+    }
+    (void)editor_save_if_modified();
+    argv.push_back(editor_file_name());
+    (void)run_program(run_full_screen, argv);
+    editor_reload();
+    return 0;
+}
+
+// PinFold Program Device: the fuse map brought up to date (with automatic
+// update, unless the design is the untouched default), then the
+// programming utility on it, or bare when there is none.
+int program_device(kit_item&) {
+    const file_name_parts& source = design_source();
+    bool untouched = source.path == default_design_name && !file_exists(default_design_name);
+    if (item_checked(option("DAUpd").item) != 0 && !untouched &&
+        (current_module().base != "untitled" || editor_modified())) {
+        if (!run_target_forced(target_fuse_map_only)) return 0;
+    }
+    std::string jed = depend_file_name(target_fuse_map);
+    strlist argv{"plexor"};
+    if (file_exists(jed)) argv.push_back(jed);
+    (void)run_program(run_full_screen, argv);
+    return 0;
+}
+
+// PinFold Programmer Terminal: burnport with the programmer's
+// configuration file, bare when none is found.
+int programmer_terminal(kit_item&) {
+    strlist argv{"burnport"};
+    if (std::optional<std::string> cfg = find_data_file("morvprog.cfg")) argv.push_back(*cfg);
+    (void)run_program(run_full_screen, argv);
+    return 0;
+}
+
+// View: a target of the flow brought up to date and shown.
+void view_flow_file(int id) {
+    std::string name = depend_file_name(id);
+    if (!run_target_if_needed(id) && (!file_exists(name) || target_needs_update(id))) {
+        show_message(msg_text, 0,
+                     generic_message(file_exists(name) ? gm_flow_out_of_date : gm_flow_error),
+                     name.c_str());
+    }
+    if (file_exists(name)) view_file(name, depend_lookup(id).title);
+}
+
+int view_target(kit_item& item) {
+    switch (item.code) {
+    case 18: view_flow_file(target_listing); break;
+    case 19: view_flow_file(target_equations_1); break;
+    case 20: view_flow_file(target_equations_2); break;
+    case 21: view_flow_file(target_equations_3); break;
+    case 22:
+        // After a bare query the list is the query's: shown as it is.
+        if (selector_mode() == 0) view_file(depend_file_name(target_selector), "Chippick Query");
+        else view_flow_file(target_selector);
+        break;
+    case 23: view_flow_file(target_fit_log); break;
+    case 24: view_flow_file(target_report); break;
+    case 25: view_flow_file(target_fuse_map); break;
+    case 26: view_flow_file(last_simulation_id()); break;
+    case 27: view_flow_file(target_fpga_simulation); break;
+    case 28: view_file(error_log_name, last_program_name()); break;
+    default: consistency_report("menucmd", __LINE__);
+    }
     return 0;
 }
 
@@ -72,8 +159,20 @@ int force_target(kit_item& item) {
     (void)run_target_forced(forced_target(item.code));
     return 0;
 }
-int help_topic(kit_item&) {
-    not_built("Help");
+int help_item(kit_item& item) {
+    switch (item.code) {
+    case 70: help_topic("How To Get Help"); break;
+    case 71: help_menu_remembered("*Index Help"); break;
+    case 72: help_menu_remembered("*Keyboard Help"); break;
+    case 73: help_menu_remembered("*Design Process Help"); break;
+    case 74: help_menu_remembered("*Menus Help"); break;
+    case 75: help_menu_remembered("*Program Options Help"); break;
+    case 76: help_menu_remembered("*Language Help"); break;
+    case 77: help_topic("About"); break;
+    case 78: help_menu_remembered("*Devices Help"); break;
+    case 79: help_menu_remembered("*Errors Help"); break;
+    default: consistency_report("menucmd", __LINE__);
+    }
     return 0;
 }
 
@@ -107,13 +206,12 @@ menu_row* top_menu_rows() {
 
 menu_row* menu_rows(int menu_id) {
     static menu_row file[] = {
-        {0, editor_files}, {1, run_dialog}, {8, run_dialog},          {2, editor_files},
-        {3, run_dialog},   {4, run_dialog}, {5, full_screen_command}, {7, editor_files},
-        {6, run_dialog},   end_row,
+        {0, editor_files}, {1, run_dialog}, {8, run_dialog},   {2, editor_files}, {3, run_dialog},
+        {4, run_dialog},   {5, dos_shell},  {7, editor_files}, {6, run_dialog},   end_row,
     };
     static menu_row edit[] = {
-        {9, editor_command},       {10, editor_command}, {11, run_dialog}, {12, editor_command},
-        {13, full_screen_command}, {15, run_dialog},     {17, redraw},     end_row,
+        {9, editor_command}, {10, editor_command}, {11, run_dialog}, {12, editor_command},
+        {13, users_editor},  {15, run_dialog},     {17, redraw},     end_row,
     };
     static menu_row view[] = {
         {18, view_target}, {19, view_target}, {20, view_target}, {21, view_target},
@@ -134,11 +232,11 @@ menu_row* menu_rows(int menu_id) {
         {48, force_target}, {49, run_dialog},   end_row,
     };
     static menu_row pinfold[] = {
-        {51, force_target},        {53, run_dialog},
-        {52, force_target},        {58, force_target},
-        {54, run_dialog},          {55, force_target},
-        {56, run_dialog},          {57, full_screen_command},
-        {61, full_screen_command}, end_row,
+        {51, force_target},   {53, run_dialog},
+        {52, force_target},   {58, force_target},
+        {54, run_dialog},     {55, force_target},
+        {56, run_dialog},     {57, programmer_terminal},
+        {61, program_device}, end_row,
     };
     static menu_row xfer[] = {{62, force_target}, {63, run_dialog}, end_row};
     static menu_row defaults[] = {
@@ -150,9 +248,9 @@ menu_row* menu_rows(int menu_id) {
         end_row,
     };
     static menu_row help[] = {
-        {70, help_topic}, {71, help_topic}, {72, help_topic}, {73, help_topic},
-        {74, help_topic}, {75, help_topic}, {76, help_topic}, {78, help_topic},
-        {79, help_topic}, {77, help_topic}, end_row,
+        {70, help_item}, {71, help_item}, {72, help_item}, {73, help_item},
+        {74, help_item}, {75, help_item}, {76, help_item}, {78, help_item},
+        {79, help_item}, {77, help_item}, end_row,
     };
     static menu_row* tables[pulldown_count] = {file,     edit,    view, compile,  optimize,
                                                chipsage, pinfold, xfer, defaults, help};

@@ -104,8 +104,48 @@ bool status_line_empty() {
     return !last || last->empty() || *last != kit_status_text();
 }
 
+std::vector<std::string> box_lines(std::string_view text, std::size_t width) {
+    width = std::max<std::size_t>(width, 4);
+    std::vector<std::string> out;
+    for (std::string_view line : split_lines(text)) {
+        if (line.size() <= width) {
+            out.emplace_back(line);
+            continue;
+        }
+        std::string current;
+        std::size_t pos = 0;
+        while (pos < line.size()) {
+            std::size_t start = line.find_first_not_of(' ', pos);
+            if (start == std::string_view::npos) break;
+            std::size_t end = line.find(' ', start);
+            if (end == std::string_view::npos) end = line.size();
+            std::string word(line.substr(start, end - start));
+            pos = end;
+            // A word no line can hold (a long file name) loses its middle.
+            if (word.size() > width) {
+                std::size_t keep = width - 3, head = (keep + 1) / 2;
+                word = word.substr(0, head) + "..." + word.substr(word.size() - (keep - head));
+            }
+            if (current.empty()) {
+                current = std::move(word);
+            } else if (current.size() + 1 + word.size() <= width) {
+                current += ' ' + word;
+            } else {
+                out.push_back(std::move(current));
+                current = std::move(word);
+            }
+        }
+        out.push_back(std::move(current));
+    }
+    return out;
+}
+
 void message_box(std::string_view text) {
-    std::vector<std::string_view> lines = split_lines(text);
+    // The box stays inside the screen: its lines wrap at the width there
+    // is room for, and lines beyond its height are left out.
+    std::vector<std::string> lines = box_lines(text, static_cast<std::size_t>(kit_cols() - 4));
+    std::size_t most_lines = static_cast<std::size_t>(std::max(1, kit_rows() - 4));
+    if (lines.size() > most_lines) lines.resize(most_lines);
     int widest = 0;
     for (auto l : lines) widest = std::max(widest, static_cast<int>(l.size()));
     std::string_view bottom = generic_message(gm_press_any_key);
@@ -115,6 +155,7 @@ void message_box(std::string_view text) {
         kit_window_open((kit_rows() - height) / 2, (kit_cols() - width) / 2, height, width,
                         kit_border::single, kit_colour::box, kit_colour::box_border);
     kit_window_footer(*box, bottom);
+    width = std::min(width, kit_cols());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         int col = (width - static_cast<int>(lines[i].size())) / 2 - 2;
         if (col < 0 || col > width) col = 0;

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Shows a message of `kind`. With `number` 0 the first further argument
 /// is the printf format (a const char*) and the rest its arguments; a number
@@ -32,8 +33,13 @@ void release_last_status();
 
 /// A centred box with the text's lines and "Press any key to continue" in
 /// its bottom border; waits for one key. Ctrl-C there ends the shell with
-/// exit code 1.
+/// exit code 1. The box stays inside the screen: long lines wrap (box_lines)
+/// and lines beyond the screen's height are left out.
 void message_box(std::string_view text);
+/// The lines of a text as a box of `width` columns shows them: a longer
+/// line wraps at its blanks, and a word longer than a line (a file name)
+/// keeps its start and end with "..." between.
+[[nodiscard]] std::vector<std::string> box_lines(std::string_view text, std::size_t width);
 
 /// "Internal error: line %d in file %s", then the fatal end.
 [[noreturn]] void consistency_report(const char* module, int line);

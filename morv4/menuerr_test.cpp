@@ -63,6 +63,48 @@ TEST_F(menuerr_test, a_short_box_is_wide_enough_for_the_key_prompt_and_has_a_lin
               std::string(25, ' ') + "└─Press any key to continue─┘" + std::string(26, ' '));
 }
 
+TEST(box_lines, long_lines_wrap_at_blanks_and_a_name_too_long_loses_its_middle) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::size_t width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"fits", "Can't find file \"a\"", 30, {"Can't find file \"a\""}},
+        {"wraps", "one two three four", 9, {"one two", "three", "four"}},
+        {"own_lines_stay", "a\nb c", 3, {"a", "b c"}},
+        {"name_cut_in_the_middle",
+         "File \"abcdefghijklmnop\" gone",
+         12,
+         {"File", "\"abcd...nop\"", "gone"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(box_lines(c.text, c.width), c.lines);
+    }
+}
+
+TEST_F(menuerr_test, a_box_wider_than_the_screen_wraps_inside_it_with_its_border) {
+    std::string name = "/a/folder/of/some/depth/and/a/design/of/a/long/name/" + repeat("x", 90);
+    keys_.keys = {' '};
+    show_message(msg_text, 0, "Can't find file \"%s\" anywhere on this disk.", name.c_str());
+    ASSERT_EQ(keys_.screens.size(), 1u);
+    const auto& rows = keys_.screens[0];
+    std::string all;
+    for (const auto& r : rows) all += r + "\n";
+    EXPECT_NE(all.find("Can't find file"), std::string::npos) << all;
+    EXPECT_NE(all.find("anywhere on this disk."), std::string::npos) << all;
+    EXPECT_NE(all.find("\"/a/folder/of/some/"), std::string::npos) << all;
+    EXPECT_NE(all.find("xxx\""), std::string::npos) << all;
+    // Both corners of the top border are on the screen.
+    int top = -1;
+    for (int r = 0; r < 25 && top < 0; ++r) {
+        if (rows[static_cast<std::size_t>(r)].find("┌") != std::string::npos) top = r;
+    }
+    ASSERT_GE(top, 0) << all;
+    EXPECT_NE(rows[static_cast<std::size_t>(top)].find("┐"), std::string::npos) << all;
+}
+
 TEST_F(menuerr_test, status_texts_are_kept_and_boxes_go_into_the_message_log) {
     std::FILE* log = std::tmpfile();
     msg_set_log(log);

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "dialogs.h"
+#include "help.h"
 #include "kit_testing.h"
 #include "kitform.h"
 #include "kitglue.h"
@@ -171,6 +173,21 @@ TEST_F(menufile_test, the_shipped_files_pass_the_readers_and_every_help_keyword_
     mfile_ptr devices = load_keyword_file(shipped("morvchip.mnu"));
     EXPECT_EQ(missing_sections(*devices, topics(*devices, "*Devices Help", 'd')),
               std::set<std::string>{});
+    // Every link of every page names a topic, and the editor's word help
+    // has its page for no word.
+    std::set<std::string> links = {"*No keyword found"}, error_links;
+    for (const char* name : {"morvhelp.mnu", "morverr.mnu", "morvchip.mnu"}) {
+        std::ifstream in(shipped(name));
+        std::vector<help_link> found;
+        for (std::string line; std::getline(in, line);) (void)help_strip_links(line, 0, found);
+        for (const auto& l : found) {
+            help_section section = help_topic_section(l.topic);
+            (section.error ? error_links : links).insert(section.name);
+        }
+    }
+    EXPECT_GT(links.size(), 10u);
+    EXPECT_EQ(missing_sections(*help, links), std::set<std::string>{});
+    EXPECT_EQ(missing_sections(*errors, error_links), std::set<std::string>{});
     free_menus();
 }
 

@@ -17,6 +17,7 @@
 #include "menucmd.h"
 #include "msgtab.h"
 #include "optfile.h"
+#include "picklist.h"
 #include "radio.h"
 
 namespace {
@@ -90,30 +91,21 @@ int option_dialog(kit_form& form, mfile& file, int height, int width, int menu_i
     return next;
 }
 
-// The device selector's criteria that its lists (F2) set; what the field
-// shows while the lists are not built.
-struct criteria {
-    std::string manufacturer, device, spc, technology, package;
-};
-criteria& selection() {
-    static criteria c;
-    return c;
+// Select Options' entry and exit: the options' redraw and record, and the
+// five selections kept and put back.
+void select_entry(kit_form& form) {
+    picklist_snapshot();
+    redraw_entry(form);
 }
+
+void select_exit(kit_form& form) {
+    picklist_restore(form.result == kit_form_accepted);
+    record_changes(form);
+}
+
 constexpr std::size_t criteria_size = 15;
 
 }  // namespace
-
-std::string& choice_typed_text(std::string_view key) {
-    criteria& c = selection();
-    if (key == "SMnfc") return c.manufacturer;
-    if (key == "SDvic") return c.device;
-    if (key == "SSpc_") return c.spc;
-    if (key == "STchn") return c.technology;
-    if (key == "SPckg") return c.package;
-    consistency_report("optdlg", __LINE__);
-}
-
-strlist choice_selection(std::string_view) { return {}; }
 
 int compile_options_form(kit_form& form, mfile& file, int height, int width) {
     return option_dialog(form, file, height, width, 3, 33,
@@ -159,21 +151,34 @@ int optimize_options_form(kit_form& form, mfile& file, int height, int width) {
 }
 
 int select_options_form(kit_form& form, mfile& file, int height, int width) {
-    criteria& c = selection();
+    // The device-selection menu serves only while the lists are made.
+    mfile_ptr menu = selection_menu_load();
+    static const struct {
+        const char* key;  ///< a choice key, or the option of a text
+        bool choice;
+        const char* section;
+    } criteria[] = {{"SMnfc", true, "*MANUFACTURER"}, {"SDvic", true, "*DEVICE"},
+                    {"SSpc_", true, "*SPC"},          {"STchn", true, "*TECHNOLOGY"},
+                    {"SPckg", true, "*PACKAGE"},      {"Sprld", false, "*JAMLOAD"},
+                    {"SEras", false, "*ERASEABLE"}};
     int n = 1;
-    for (std::string* shown : {&c.manufacturer, &c.device, &c.spc, &c.technology, &c.package,
-                               &option("Sprld").text, &option("SEras").text}) {
-        kit_field& f = add_string(n++, *shown, criteria_size, form, file, height, width);
+    for (const auto& c : criteria) {
+        kit_field& f =
+            c.choice
+                ? add_string(n, choice_typed_text(c.key), criteria_size, form, file, height, width)
+                : add_string(n, option(c.key).text, option(c.key).size, form, file, height, width);
+        ++n;
         f.status = generic_message(gm_list_and_clear);
-        mark_pick_list_field(f);
+        picklist_attach_criterion(f, c.choice ? c.key : nullptr, c.section, menu.get());
     }
+    menu.reset();
     int next =
         add_fields(form, file, height, width, n,
                    {range("SPins"), range("SSped"), range("SStup"), range("SHold"), range("SPric"),
                     range("SUtlz"), range("SPowr"), range("SUsf1"), range("SUsf2"), text("SRprt"),
                     text("SSort"), text("SDbas"), ok, cancel});
-    form.on_entry = redraw_entry;
-    form.on_exit = record_changes;
+    form.on_entry = select_entry;
+    form.on_exit = select_exit;
     insert_form(5, 44, form);
     return next;
 }
@@ -187,7 +192,7 @@ int fit_options_form(kit_form& form, mfile& file, int height, int width) {
          text("FArMx"), text("FTmFl"), text("FStra"), ok, cancel});
     kit_field& device = *form.fields[0];
     device.status = generic_message(gm_selector_list);
-    mark_pick_list_field(device);
+    picklist_attach_selector(device);
     return next;
 }
 
@@ -221,7 +226,7 @@ int burnmap_options_form(kit_form& form, mfile& file, int height, int width) {
                               cancel});
     kit_field& device = *form.fields[0];
     device.status = generic_message(gm_fitter_list);
-    mark_pick_list_field(device);
+    picklist_attach_fitter(device);
     fitter_list_register_field(&device);
     return next;
 }

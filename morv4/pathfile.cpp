@@ -1,7 +1,9 @@
 // morv4/pathfile.cpp: finding the shell's files and programs, copying files.
 #include "pathfile.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -71,6 +73,21 @@ struct block_releaser {
 bool file_exists(const std::string& name) {
     struct stat st {};
     return !name.empty() && ::stat(platform_native_path(name).c_str(), &st) == 0;
+}
+
+std::string file_read_problem(const std::string& name) {
+    std::string native = platform_native_path(name);
+    struct stat st {};
+    if (name.empty() || ::stat(native.c_str(), &st) != 0) {
+        if (!name.empty() && errno != ENOENT && errno != ENOTDIR) return std::strerror(errno);
+        return "it does not exist";
+    }
+    if (S_ISDIR(st.st_mode)) return "it is a directory";
+    if (!S_ISREG(st.st_mode)) return "it is not a plain file";
+    std::FILE* f = std::fopen(native.c_str(), "rb");
+    if (f == nullptr) return std::strerror(errno);
+    std::fclose(f);
+    return {};
 }
 
 std::FILE* search_open(const std::string& name, std::string* found) {

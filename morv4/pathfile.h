@@ -19,6 +19,11 @@
 /// True when the file's status can be read.
 [[nodiscard]] bool file_exists(const std::string& name);
 
+/// Why a file cannot be read as a text: empty when it can; else "it does
+/// not exist", "it is a directory", "it is not a plain file" or the
+/// system's reason ("Permission denied").
+[[nodiscard]] std::string file_read_problem(const std::string& name);
+
 /// Opens the first match of `name` for reading: the name as given; its last
 /// part in the current directory; its last part in each directory of
 /// MORV4DEV, MORV4DB and PATH (the variables that are set); in the

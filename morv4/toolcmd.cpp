@@ -21,6 +21,7 @@
 #include "msgtab.h"
 #include "optfile.h"
 #include "pathfile.h"
+#include "picklist.h"
 #include "platform.h"
 #include "update.h"
 
@@ -38,15 +39,6 @@ toolcmd_state& state() {
 }
 
 bool on(std::string_view key) { return option_selected_or_set(key); }
-
-// The words of a text of free words.
-strlist words(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    strlist out;
-    std::string w;
-    while (in >> w) out.push_back(w);
-    return out;
-}
 
 void append(strlist& to, const strlist& more) { to.insert(to.end(), more.begin(), more.end()); }
 
@@ -82,7 +74,7 @@ bool copy_module_file(const std::string& from, const std::string& to) {
 
 // The first word of a text (the jam-load and erasable criteria).
 std::string first_word(std::string_view key) {
-    strlist w = words(option(key).text);
+    strlist w = free_words(option(key).text);
     return w.empty() ? std::string() : w.front();
 }
 
@@ -215,13 +207,21 @@ int translate_step() {
 
 }  // namespace
 
+strlist free_words(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    strlist out;
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
 strlist compile_options() {
     strlist o;
     if (on("CLStn")) o = {"-list"};
     else if (on("CLExp")) o = {"-list", "expand"};
     if (std::string args = option_value("CArgs"); !args.empty()) {
         o.emplace_back("-args");
-        append(o, words(args));
+        append(o, free_words(args));
     }
     if (on("CRtan")) o.emplace_back("-retain");
     return o;
@@ -262,7 +262,7 @@ strlist simulation_options() {
             if (c == ',') c = ' ';
         }
         o.emplace_back("-signal");
-        append(o, words(watch));
+        append(o, free_words(watch));
     }
     if (on("SmPw1")) append(o, {"-ini", "1"});
     if (on("SmX1_")) append(o, {"-X", "1"});
@@ -297,7 +297,7 @@ strlist strategy_options() {
     strlist o;
     if (on("FIgnr")) append(o, {"-pre", "ignore"});
     else if (on("FKeep")) append(o, {"-pre", "keep"});
-    strlist strategy = words(option_value("FStra"));
+    strlist strategy = free_words(option_value("FStra"));
     if (on("FOpQk")) strategy.emplace_back("noquick");
     if (on("FOpAr")) strategy.emplace_back("area");
     else if (on("FOpSp")) strategy.emplace_back("speed");
@@ -381,7 +381,7 @@ strlist selector_options() {
     }
     if (std::string sort = option_value("SSort"); !sort.empty()) {
         o.emplace_back("-sort");
-        append(o, words(sort));
+        append(o, free_words(sort));
         if (option_value("SRprt").empty()) append(o, {"-log", module_file(".chp")});
     }
     add_value(o, "-log", "SRprt");
@@ -439,7 +439,7 @@ strlist choice_value(const strlist& selected, std::string_view typed) {
     for (const auto& s : selected) joined += (joined.empty() ? "" : " ") + s;
     bool use_typed = !text.empty() && (selected.empty() || (text.find("...") == std::string::npos &&
                                                             strcmp_nocase(text, joined) != 0));
-    return use_typed ? words(text) : selected;
+    return use_typed ? free_words(text) : selected;
 }
 
 int toolcmd_run_step(int id, int run_flag) {

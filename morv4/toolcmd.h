@@ -18,6 +18,8 @@
 
 #include "strutil.h"
 
+/// The words of a text of free words (split at white space).
+[[nodiscard]] strlist free_words(std::string_view text);
 /// The words each dialog's options add to a tool's command line.
 [[nodiscard]] strlist compile_options();
 [[nodiscard]] strlist listing_option();

@@ -84,7 +84,7 @@ class Timeout(AssertionError):
 class Shell:
     def __init__(self, bin_dir, args=(), files=None, dev_files=None,
                  stubs=TOOLS + OUTSIDE, stub_results=None, rows=25, cols=80,
-                 built_tools=False):
+                 built_tools=False, more_env=None, dirs=()):
         self.bin_dir = bin_dir
         self.root = tempfile.mkdtemp(prefix="morv4-tmux-")
         self.work = self._dir("work")
@@ -92,6 +92,8 @@ class Shell:
         self.stub_bin = self._dir("bin")
         self.stub_dir = self._dir("stub")
         self.socket = os.path.join(self.root, "tmux.sock")
+        for name in dirs:
+            os.makedirs(os.path.join(self.work, name))
         for name, text in (files or {}).items():
             self.write(name, text)
         for name, text in (dev_files or {}).items():
@@ -109,6 +111,9 @@ class Shell:
             "MORV4DEV": self.dev,
             "STUB_DIR": self.stub_dir,
         }
+        # More variables; "{root}" in a value is the run's folder.
+        for name, value in (more_env or {}).items():
+            env[name] = value.replace("{root}", self.root)
         command = [sys.executable, os.path.join(HERE, "pane.py"), self.status_file,
                    self.pid_file, os.path.join(bin_dir, "morv4"), *args]
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
@@ -207,6 +212,43 @@ class Shell:
 
     def __exit__(self, *exc):
         self.close()
+
+
+# ---- What the tests of the shell's screens share ---------------------------
+
+PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
+
+
+def status(lines):
+    """The status line of a 25-row screen."""
+    return lines[24]
+
+
+def shows(*texts):
+    """A screen test: every text is on some line (a screen being drawn may
+    show some of them first)."""
+    return lambda lines: all(any(t in l for l in lines) for t in texts)
+
+
+def gone(text):
+    """A screen test: the text is on no line."""
+    return lambda lines: not any(text in l for l in lines)
+
+
+def choose(sh, menu, item, shown):
+    """Opens a pull-down by its Alt-letter, waits until it shows `shown`,
+    and chooses an item by its letter."""
+    sh.keys(menu)
+    sh.wait_for(shown)
+    sh.keys(item)
+
+
+def file_exit(sh):
+    """Leaves the shell with File Exit; its exit code."""
+    sh.keys("M-f")
+    sh.wait_for(" Open...")
+    sh.keys("x")
+    return sh.wait_exit()
 
 
 def main(test_module):

@@ -13,18 +13,10 @@ import time
 import unittest
 
 import harness
+from harness import PRESS_F1, choose, file_exit, shows, status
 
 BIN = None
 DESIGN = "MODULE cnt\nEND cnt\n"
-PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
-
-
-def status(lines):
-    return lines[24]
-
-
-def shows(*texts):
-    return lambda lines: all(any(t in l for l in lines) for t in texts)
 
 
 def catalogue(device="'P16R8'", assigned=False, base="cnt"):
@@ -51,25 +43,11 @@ def tools(catalogue_text, **more):
     return results
 
 
-def choose(sh, menu, item, shown):
-    """Opens a pull-down by its Alt-letter and chooses an item by its letter."""
-    sh.keys(menu)
-    sh.wait_for(shown)
-    sh.keys(item)
-
-
 def calls(sh, count, timeout=10.0):
     end = time.monotonic() + timeout
     while len(sh.calls()) < count and time.monotonic() < end:
         time.sleep(0.05)
     return sh.calls()
-
-
-def file_exit(sh):
-    sh.keys("M-f")
-    sh.wait_for(" Open...")
-    sh.keys("x")
-    return sh.wait_exit()
 
 
 class fuse_map_chain(unittest.TestCase):

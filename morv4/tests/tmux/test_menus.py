@@ -12,33 +12,16 @@ import time
 import unittest
 
 import harness
+from harness import PRESS_F1, file_exit, shows, status
 
 BIN = None
 DESIGN = "MODULE cnt\nEND cnt\n"
-PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
 NO_FITTER = [s for s in harness.TOOLS + harness.OUTSIDE if s not in ("tessera", "ovalrun")]
 
 
 def shipped(name):
     with open(os.path.join(BIN, "..", "share", "morv4", name), encoding="latin-1") as f:
         return f.read()
-
-
-def shows(*texts):
-    """A screen test: every text is on some line (a screen being drawn may
-    show some of them first)."""
-    return lambda lines: all(any(t in l for l in lines) for t in texts)
-
-
-def status(lines):
-    return lines[24]
-
-
-def file_exit(sh):
-    sh.keys("M-f")
-    sh.wait_for(" Open...")
-    sh.keys("x")
-    return sh.wait_exit()
 
 
 class first_screen(unittest.TestCase):

@@ -10,9 +10,9 @@ import sys
 import unittest
 
 import harness
+from harness import PRESS_F1, status
 
 BIN = None
-PRESS_F1 = "Press F1 for Help.  Esc or Alt-letter for menu."
 SHIFT = """MODULE shift
 TITLE 'two-bit shift register'
   chip DEVICE 'P16R8';
@@ -32,10 +32,6 @@ END shift
 BAD = "MODULE bad\n  q PIN 19;\nEQUATIONS\n  q = a &;\nEND bad\n"
 # Outside programs stay stubs, the fitter is not installed.
 OUTSIDE = [s for s in harness.OUTSIDE if s not in ("tessera", "ovalrun")]
-
-
-def status(lines):
-    return lines[24]
 
 
 def done(step):
