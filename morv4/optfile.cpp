@@ -14,6 +14,7 @@
 #include "msg.h"
 #include "msgtab.h"
 #include "pathfile.h"
+#include "picklist.h"
 #include "platform.h"
 #include "sget.h"
 
@@ -231,9 +232,12 @@ bool option_selected_or_set(std::string_view key) {
 
 namespace {
 
-// The selections of the Select Options lists.
-std::string option_choice_text(const char*) { return {}; }
-void option_choice_apply(const char*, std::string_view) {}
+// The selections of the Select Options lists (none while a list is not
+// made).
+std::string option_choice_text(const char* key) { return choice_stored_selection(key); }
+void option_choice_apply(const char* key, std::string_view stored) {
+    choice_apply_stored_selection(key, stored);
+}
 
 std::string quoted(const std::string& text) {
     if (text.find_first_not_of(' ') == std::string::npos) return "\"\"";

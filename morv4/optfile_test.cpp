@@ -15,6 +15,8 @@
 #include "mem.h"
 #include "menuerr.h"
 #include "msg.h"
+#include "kitform.h"
+#include "picklist.h"
 #include "test_workdir.h"
 
 namespace {
@@ -281,6 +283,32 @@ TEST_F(option_files, the_environment_file_keeps_the_users_flags) {
     ::chmod("morvopt.mnu", 0444);
     write_environment_options();
     EXPECT_NE(last_box().find("Couldn'write file \"morvopt.mnu\""), std::string::npos);
+}
+
+// The Select Options lists keep their selections as row numbers, and the
+// dialog left without accepting gets the ones it opened with back.
+TEST_F(option_files, choice_lists_keep_their_selections_and_a_cancel_restores_them) {
+    mfile_ptr menu =
+        keyword_text("*DEVICE\n P16V8\n P22V10\n G22V10\n*MANUFACTURER\n AMD\n Lattice\n");
+    kit_field device, maker;
+    picklist_attach_criterion(device, "SDvic", "*DEVICE", menu.get());
+    picklist_attach_criterion(maker, "SMnfc", "*MANUFACTURER", menu.get());
+    choice_apply_stored_selection("SDvic", " 1 2");
+    std::vector<std::string> rows = options_to_rows(design_options(), {"SDvic", "SMnfc", "SSpc_"});
+    EXPECT_EQ(rows, (std::vector<std::string>{"SDvic  1 2", "SMnfc ", "SSpc_ ", ""}));
+    choice_apply_stored_selection("SDvic", "");
+    options_from_rows(design_options(), {"SMnfc  1", "SDvic  2"});
+    EXPECT_EQ(choice_stored_selection("SDvic"), " 2");
+    EXPECT_EQ(choice_typed_text("SMnfc"), "Lattice");
+    picklist_snapshot();
+    choice_apply_stored_selection("SDvic", " 0");
+    picklist_restore(false);
+    EXPECT_EQ(choice_stored_selection("SDvic"), " 2");
+    picklist_snapshot();
+    choice_apply_stored_selection("SDvic", " 0");
+    picklist_restore(true);
+    EXPECT_EQ(choice_stored_selection("SDvic"), " 0");
+    picklist_release();
 }
 
 }  // namespace
