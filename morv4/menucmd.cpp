@@ -16,7 +16,6 @@
 #include "morv4.h"
 #include "msg.h"
 #include "msgtab.h"
-#include "notbuilt.h"
 #include "optfile.h"
 #include "pathfile.h"
 #include "toolcmd.h"
@@ -37,13 +36,42 @@ int run_dialog(kit_item& item) {
     return 0;
 }
 
-// What is not built yet says so.
-int editor_command(kit_item&) {
-    not_built("The line editor");
+void hide_menu(kit_item& item) {
+    if (item.menu != nullptr && item.menu->window != nullptr) kit_window_hide(*item.menu->window);
+}
+
+// File New, Save, Save & Exit: the editor's text. Save & Exit stays when the
+// text could not be saved.
+int new_text(kit_item& item) {
+    hide_menu(item);
+    editor_new();
     return 0;
 }
-int editor_files(kit_item&) {
-    not_built("Loading and saving the design text");
+int save_text(kit_item& item) {
+    hide_menu(item);
+    (void)editor_save();
+    return 0;
+}
+int save_and_exit(kit_item& item) {
+    hide_menu(item);
+    if (editor_save()) file_exit();
+    return 0;
+}
+
+// Edit Delete Line, Replicate Line, Find Next: on the editor's cursor.
+int delete_line(kit_item& item) {
+    hide_menu(item);
+    editor_delete_line();
+    return 0;
+}
+int replicate_line(kit_item& item) {
+    hide_menu(item);
+    editor_replicate_line();
+    return 0;
+}
+int find_text(kit_item& item) {
+    hide_menu(item);
+    editor_find();
     return 0;
 }
 
@@ -57,14 +85,16 @@ int dos_shell(kit_item&) {
 // text is the file already), the editor command (its words) run on the
 // design file full screen, and the file read back.
 int users_editor(kit_item& item) {
-    if (item.menu != nullptr) kit_window_hide(*item.menu->window);
+    hide_menu(item);
     strlist argv = free_words(option_value("EEdit"));
     if (argv.empty()) {
         show_message(msg_text, 0, "%s",
                      "No editor command is set: name one with Edit Select Editor.");
         return 0;
     }
-    (void)editor_save_if_modified();
+    // A text that could not be saved is not handed over (the reload
+    // afterwards would drop it).
+    if (editor_save_if_modified() == target_source) return 0;
     argv.push_back(editor_file_name());
     (void)run_program(run_full_screen, argv);
     editor_reload();
@@ -179,6 +209,7 @@ int help_item(kit_item& item) {
 // Edit 17: the header, the menu bar and the editor window again.
 int redraw(kit_item&) {
     draw_header_and_menu_bar();
+    editor_refresh();
     if (status_line_empty()) set_status(generic_message(gm_press_f1));
     return 0;
 }
@@ -206,12 +237,12 @@ menu_row* top_menu_rows() {
 
 menu_row* menu_rows(int menu_id) {
     static menu_row file[] = {
-        {0, editor_files}, {1, run_dialog}, {8, run_dialog},   {2, editor_files}, {3, run_dialog},
-        {4, run_dialog},   {5, dos_shell},  {7, editor_files}, {6, run_dialog},   end_row,
+        {0, new_text},   {1, run_dialog}, {8, run_dialog},    {2, save_text},  {3, run_dialog},
+        {4, run_dialog}, {5, dos_shell},  {7, save_and_exit}, {6, run_dialog}, end_row,
     };
     static menu_row edit[] = {
-        {9, editor_command}, {10, editor_command}, {11, run_dialog}, {12, editor_command},
-        {13, users_editor},  {15, run_dialog},     {17, redraw},     end_row,
+        {9, delete_line},   {10, replicate_line}, {11, run_dialog}, {12, find_text},
+        {13, users_editor}, {15, run_dialog},     {17, redraw},     end_row,
     };
     static menu_row view[] = {
         {18, view_target}, {19, view_target}, {20, view_target}, {21, view_target},

@@ -191,7 +191,7 @@ class fitter_lists(unittest.TestCase):
             self.assertEqual(sh.read("cnt.tt3"), "the fitted design\n")
             sh.keys("F5")
             sh.wait_for(gone(" Burnmap Options "))
-            self.assertEqual(file_exit(sh), 0)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
 
     def test_a_log_naming_a_file_elsewhere_copies_nothing(self):
         files = {"cnt.mrv": DESIGN, "cnt.dmc": CATALOGUE,
@@ -236,7 +236,7 @@ class fitter_lists(unittest.TestCase):
             self.assertEqual(selector["name"], "chippick")
             self.assertEqual(selector["argv"][:3], ["cnt.tt2", "-o", "cnt.sel"])
             self.assertIn("-man AMD Atmel", " ".join(selector["argv"]))
-            self.assertEqual(file_exit(sh), 0)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
 
 
 
@@ -319,8 +319,7 @@ class design_files(unittest.TestCase):
     CASES = [
         (["new"], [], 'New design: "new.mrv" does not exist yet.', False),
         (["nowhere/x"], [], 'Directory "nowhere/" not found', True),
-        (["sub.mrv"], ["sub.mrv"], 'Couldn\'t open the design file "sub.mrv": it is a directory.',
-         True),
+        (["sub.mrv"], ["sub.mrv"], 'Error reading "sub.mrv": it is a directory.', True),
     ]
 
     def test_a_design_that_gives_no_text_is_said(self):
