@@ -186,6 +186,7 @@ void message_box(std::string_view text) {
     // Ctrl-C ends the shell; with work not saved, once the user says so.
     while (kit_read_key() == key_ctrl_c) {
         if (end.unsaved != nullptr && end.unsaved() && !yes_no_box(leave_unsaved)) {
+            kit_refresh();  // the message box again
             continue;
         }
         const char* rescued = end.rescue != nullptr ? end.rescue() : nullptr;

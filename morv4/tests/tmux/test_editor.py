@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""The shell's own editor, tried in a terminal as a new user would: typing
+into the design and saving it (the file's bytes, the backup, the option
+file, the status line), a line longer than the window kept whole, a file
+the user may not write, a file changed outside the shell, the ways out
+that keep unsaved text, and options that come back in the next run."""
+import os
+import signal
+import sys
+import time
+import unittest
+
+import harness
+from harness import PRESS_F1, choose, file_exit, shows, status
+
+BIN = None
+DESIGN = "MODULE cnt\nEND cnt\n"
+SAVED = 'Saved file as "cnt.mrv"'
+
+
+def at(lines, position):
+    """The position window at the status line's right shows `position`."""
+    return status(lines).rstrip().endswith(position)
+
+
+def save(sh):
+    choose(sh, "M-f", "s", " Save As...")
+
+
+def newer(sh, name, text):
+    """Writes a file as an outside editor would, its time surely after the
+    shell's own."""
+    sh.write(name, text)
+    later = time.time() + 5
+    os.utime(os.path.join(sh.work, name), (later, later))
+
+
+class editing(unittest.TestCase):
+    def test_typed_text_is_saved_with_its_backup_and_option_file(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            # End, then Enter splits the line behind the text.
+            sh.keys("End")
+            sh.wait_for(lambda l: at(l, "0001:011"))
+            sh.keys("Enter")
+            sh.wait_for(lambda l: at(l, "0002:001"))
+            sh.type("q = a & b")
+            # Insert mode shows its mark; typing then pushes the text on.
+            sh.keys("IC")
+            sh.wait_for("│Insert")
+            sh.keys("Home")
+            sh.type("  ")
+            lines = sh.wait_for("│  q = a & b")
+            self.assertEqual(lines[5][:12], "│END cnt    ")
+            save(sh)
+            lines = sh.wait_for(lambda l: SAVED in status(l))
+            self.assertEqual(sh.read("cnt.mrv"), "MODULE cnt\n  q = a & b\nEND cnt\n")
+            self.assertEqual(sh.read("cnt.sav"), DESIGN)
+            self.assertTrue(sh.read("cnt.mop").startswith("CLnon 7\nCLStn 32\n"))
+            # Saved: Exit asks nothing.
+            self.assertEqual(file_exit(sh), 0)
+
+    def test_a_line_wider_than_the_window_survives_a_load_and_a_save(self):
+        long_line = "".join(chr(ord("a") + i % 26) for i in range(200))
+        text = "MODULE cnt\n" + long_line + "\nEND cnt\n"
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": text}) as sh:
+            sh.wait_for(PRESS_F1)
+            sh.keys("Down", "End")
+            sh.wait_for(lambda l: at(l, "0002:201"))
+            sh.keys("Up", "End")
+            sh.type("x")
+            sh.keys("Home")
+            sh.wait_for("│MODULE cntx")
+            save(sh)
+            sh.wait_for(lambda l: SAVED in status(l))
+            self.assertEqual(sh.read("cnt.mrv"), "MODULE cntx\n" + long_line + "\nEND cnt\n")
+            self.assertEqual(file_exit(sh), 0)
+
+    def test_a_file_that_may_not_be_written_is_said_and_the_text_stays_unsaved(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            os.chmod(os.path.join(sh.work, "cnt.mrv"), 0o444)
+            sh.wait_for(PRESS_F1)
+            sh.type("x")
+            sh.wait_for("│xODULE cnt")
+            save(sh)
+            sh.wait_for('Could not write to file "cnt.mrv"')
+            sh.keys("Enter")
+            sh.wait_for(PRESS_F1)
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+            self.assertEqual(sorted(os.listdir(sh.work)), ["cnt.mop", "cnt.mrv", "cnt.sav"])
+            # Still not saved: Exit asks; Cancel stays, Leave leaves.
+            sh.keys("M-f")
+            sh.wait_for(" Open...")
+            sh.keys("x")
+            sh.wait_for("the shell anyway?")
+            sh.keys("Escape")
+            sh.wait_for(PRESS_F1)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+
+
+class outside(unittest.TestCase):
+    def test_an_outside_edit_is_loaded_before_the_next_compile(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            changed = "MODULE cnt\nTITLE 'outside'\nEND cnt\n"
+            newer(sh, "cnt.mrv", changed)
+            choose(sh, "M-c", "c", " Compile Options...")
+            sh.wait_for(lambda l: "Done with Morvc" in status(l))
+            lines = sh.wait_for("│TITLE 'outside'")
+            self.assertEqual([c["name"] for c in sh.calls()], ["morvc"])
+            self.assertEqual(sh.read("cnt.mrv"), changed)
+            self.assertEqual(file_exit(sh), 0)
+
+    def test_an_outside_edit_of_a_modified_text_asks_which_to_keep(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            sh.type("x")
+            sh.wait_for("│xODULE cnt")
+            newer(sh, "cnt.mrv", "MODULE cnt\nTITLE 'outside'\nEND cnt\n")
+            choose(sh, "M-c", "c", " Compile Options...")
+            sh.wait_for("was changed outside the editor")
+            self.assertEqual(sh.calls(), [])
+            # Keep the editor's text: it is saved over the file.
+            sh.keys("k")
+            sh.wait_for(lambda l: "Done with Morvc" in status(l))
+            self.assertEqual(sh.read("cnt.mrv"), "xODULE cnt\nEND cnt\n")
+            # Again, and this time the file is loaded.
+            sh.type("y")
+            sh.wait_for("│xyDULE cnt")
+            newer(sh, "cnt.mrv", "MODULE cnt\nTITLE 'outside'\nEND cnt\n")
+            os.utime(os.path.join(sh.work, "cnt.mrv"), (time.time() + 10, time.time() + 10))
+            choose(sh, "M-c", "c", " Compile Options...")
+            sh.wait_for("was changed outside the editor")
+            sh.keys("l")
+            sh.wait_for("│TITLE 'outside'")
+            self.assertEqual(sh.read("cnt.mrv"), "MODULE cnt\nTITLE 'outside'\nEND cnt\n")
+            self.assertEqual(file_exit(sh), 0)
+
+
+class endings(unittest.TestCase):
+    def test_a_hang_up_leaves_the_unsaved_text_in_a_rescue_copy(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            sh.type("x")
+            sh.wait_for("│xODULE cnt")
+            sh.signal(signal.SIGHUP)
+            self.assertNotEqual(sh.wait_exit(), 0)
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+            self.assertEqual(sh.read("cnt.mrv.rescue"), "xODULE cnt\nEND cnt\n")
+            sh.wait_for('The design text that was not saved is in "cnt.mrv.rescue".')
+
+    def test_ctrl_c_in_a_message_box_asks_first_when_the_text_is_not_saved(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            sh.type("x")
+            sh.wait_for("│xODULE cnt")
+            sh.keys("M-f", "p")
+            sh.wait_for(" Print ")
+            sh.type("nothing.txt")
+            sh.keys("F5")
+            sh.wait_for('Can\'t find file "nothing.txt"')
+            sh.keys("C-c")
+            sh.wait_for(shows("Leave the shell anyway?", "< Yes >", "< No >"))
+            sh.keys("n")
+            sh.wait_for(harness.gone("Leave the shell anyway?"))
+            sh.keys("C-c")
+            sh.wait_for("Leave the shell anyway?")
+            sh.keys("y")
+            self.assertEqual(sh.wait_exit(), 1)
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+            self.assertEqual(sh.read("cnt.mrv.rescue"), "xODULE cnt\nEND cnt\n")
+
+
+class options(unittest.TestCase):
+    def test_options_set_and_saved_are_back_in_the_next_run(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            choose(sh, "M-c", "o", " Compile Options...")
+            sh.wait_for(shows(" Compile Options ", "(•) No listing"))
+            sh.keys("Down", "Space")
+            sh.wait_for("(•) Listing")
+            sh.keys("F5")
+            sh.wait_for(PRESS_F1)
+            choose(sh, "M-d", "t", "│ Tabs in Saved Text")
+            sh.wait_for(PRESS_F1)
+            save(sh)
+            sh.wait_for(lambda l: SAVED in status(l))
+            self.assertEqual(file_exit(sh), 0)
+            kept = {n: sh.read(n) for n in ("cnt.mrv", "cnt.mop", "morvopt.mnu")}
+        self.assertIn("CLStn 7\n", kept["cnt.mop"])
+        self.assertIn("DTabs 1\n", kept["morvopt.mnu"])
+        with harness.Shell(BIN, ["cnt"], files=kept) as sh:
+            sh.wait_for(PRESS_F1)
+            choose(sh, "M-c", "o", " Compile Options...")
+            sh.wait_for(shows(" Compile Options ", "(•) Listing", "( ) No listing"))
+            sh.keys("Escape")
+            sh.wait_for(PRESS_F1)
+            sh.keys("M-d")
+            sh.wait_for("│√Tabs in Saved Text")
+            sh.keys("Escape", "Escape")
+            sh.wait_for(PRESS_F1)
+            self.assertEqual(file_exit(sh), 0)
+
+
+if __name__ == "__main__":
+    harness.main(sys.modules[__name__])
