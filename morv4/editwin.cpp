@@ -106,6 +106,17 @@ mfile_ptr read_text(const std::string& name, int& error) {
     }
 }
 
+// The status line's result (none when it holds none), and putting it back
+// after what a step of the editor showed meanwhile.
+std::optional<std::string> status_result() {
+    if (const std::string* last = last_status_text()) return *last;
+    return std::nullopt;
+}
+void put_back_status(const std::optional<std::string>& result) {
+    set_status(result.value_or(std::string()));
+    if (!result) release_last_status();
+}
+
 void say_unreadable(const std::string& name, const std::string& why) {
     const char* format = error_message(11);
     std::string text = std::string(format != nullptr ? format : "Error reading \"%s\"") + ": %s.";
@@ -129,13 +140,12 @@ mfile_ptr read_design(const std::string& name) {
         say_unreadable(name, why);
         return nullptr;
     }
-    std::optional<std::string> before;
-    if (const std::string* last = last_status_text()) before = *last;
+    std::optional<std::string> before = status_result();
     bool shown = state().window != nullptr && kit_window_shown(*state().window);
     if (shown) show_message(msg_plain, 0, generic_message(gm_loading_file), name.c_str());
     int error = kit_ok;
     mfile_ptr text = read_text(name, error);
-    if (shown) set_status(before.value_or(std::string()));
+    if (shown) put_back_status(before);
     if (text != nullptr) return text;
     if (error == kit_err_memory) {
         show_message(msg_text, 0, generic_message(gm_no_memory_for_file), name.c_str());
@@ -158,9 +168,15 @@ void make_backup(const std::string& name) {
 }
 
 // The design's names follow the editor's file (a name the command line
-// gave without ".mrv" stays as given).
+// gave without ".mrv" stays as given). The fitter's list that a new design
+// rebuilds says nothing here: a missing list is said when one is asked for.
+void switch_design(const std::string& name) {
+    std::optional<std::string> before = status_result();
+    design_set(0, name.c_str());
+    put_back_status(before);
+}
 void follow_design(const std::string& name) {
-    if (design_default_extension(design_source().path) != name) design_set(0, name.c_str());
+    if (design_default_extension(design_source().path) != name) switch_design(name);
 }
 
 enum class load_kind {
@@ -444,7 +460,7 @@ bool editor_change_file(const std::string& typed) {
     follow_design(name);
     if (!editor_save()) {
         s.name = old_name;
-        if (design_source().path != old_design) design_set(0, old_design.c_str());
+        if (design_source().path != old_design) switch_design(old_design);
         return false;
     }
     if (s.window != nullptr) kit_window_title(*s.window, " " + s.name + " ");

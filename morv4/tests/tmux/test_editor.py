@@ -99,6 +99,85 @@ class editing(unittest.TestCase):
             self.assertEqual(sh.read("cnt.mrv"), DESIGN)
 
 
+
+def dialog(sh, letter, title, name, erase=0):
+    """A File dialog by its letter, a name typed into it (after `erase`
+    Backspaces), F5."""
+    sh.keys("M-f")
+    sh.wait_for(" Open...")
+    sh.keys(letter)
+    sh.wait_for(title)
+    if erase:
+        sh.keys(*["BSpace"] * erase)
+    sh.type(name)
+    sh.keys("F5")
+
+
+class files(unittest.TestCase):
+    def test_open_merge_and_new_keep_the_text_unless_they_may_drop_it(self):
+        other = "MODULE other\nEND other\n"
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN, "other.mrv": other,
+                                                "part.inc": "q = a;\n"},
+                           dirs=["sub.mrv"]) as sh:
+            sh.wait_for(PRESS_F1)
+            # A file that cannot be read is said, and the text stays.
+            dialog(sh, "o", " Open File ", "sub.mrv")
+            sh.wait_for('Error reading "sub.mrv": it is a directory.')
+            sh.keys("Enter")
+            lines = sh.wait_for(PRESS_F1)
+            self.assertIn(" cnt.mrv ", lines[2])
+            self.assertTrue(lines[3].startswith("│MODULE cnt "))
+            # Merge inserts the file's lines before the cursor line.
+            sh.keys("Down")
+            dialog(sh, "m", " Merge File ", "part.inc")
+            lines = sh.wait_for("│q = a;")
+            self.assertEqual([l[:12] for l in lines[3:6]],
+                             ["│MODULE cnt ", "│q = a;     ", "│END cnt    "])
+            # Unsaved: Open asks; No keeps the text.
+            dialog(sh, "o", " Open File ", "other", erase=7)
+            sh.wait_for(shows("Open another file anyway", "< Yes >"))
+            sh.keys("n")
+            lines = sh.wait_for(PRESS_F1)
+            self.assertTrue(lines[4].startswith("│q = a;"))
+            # Yes drops it: the other design with its backup.
+            dialog(sh, "o", " Open File ", "other", erase=5)
+            sh.wait_for("Open another file anyway")
+            sh.keys("y")
+            lines = sh.wait_for("│MODULE other")
+            self.assertIn(" other.mrv ", lines[2])
+            self.assertEqual(sh.read("other.sav"), other)
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+            # New: an empty text under the default name.
+            choose(sh, "M-f", "n", " Open...")
+            lines = sh.wait_for(harness.gone("MODULE other"))
+            sh.wait_for(" untitled.mrv ")
+            self.assertEqual(file_exit(sh), 0)
+
+    def test_save_as_takes_the_new_name_only_when_the_save_succeeds(self):
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN, "ro.mrv": "old\n"}) as sh:
+            os.chmod(os.path.join(sh.work, "ro.mrv"), 0o444)
+            sh.wait_for(PRESS_F1)
+            sh.type("x")
+            sh.wait_for("│xODULE cnt")
+            dialog(sh, "a", " Save As ", "nowhere/x")
+            sh.wait_for('Directory "nowhere/" not found')
+            sh.keys("Enter")
+            sh.wait_for(PRESS_F1)
+            dialog(sh, "a", " Save As ", "ro", erase=9)
+            sh.wait_for('Could not write to file "ro.mrv"')
+            sh.keys("Enter")
+            lines = sh.wait_for(PRESS_F1)
+            self.assertIn(" cnt.mrv ", lines[2])
+            self.assertEqual(sh.read("ro.mrv"), "old\n")
+            dialog(sh, "a", " Save As ", "new", erase=2)
+            lines = sh.wait_for(lambda l: 'Saved file as "new.mrv"' in status(l))
+            self.assertIn(" new.mrv ", lines[2])
+            self.assertEqual(sh.read("new.mrv"), "xODULE cnt\nEND cnt\n")
+            self.assertEqual(sh.read("cnt.mrv"), DESIGN)
+            self.assertTrue(sh.exists("new.mop"))
+            # Saved under the new name: Exit asks nothing.
+            self.assertEqual(file_exit(sh), 0)
+
 class outside(unittest.TestCase):
     def test_an_outside_edit_is_loaded_before_the_next_compile(self):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
