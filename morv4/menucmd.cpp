@@ -40,39 +40,18 @@ void hide_menu(kit_item& item) {
     if (item.menu != nullptr && item.menu->window != nullptr) kit_window_hide(*item.menu->window);
 }
 
-// File New, Save, Save & Exit: the editor's text. Save & Exit stays when the
-// text could not be saved.
-int new_text(kit_item& item) {
+// File New, Save, Save & Exit and Edit Delete Line, Replicate Line, Find
+// Next: the editor's text, on its cursor as the window left it; the menu
+// first out of sight. Save & Exit stays when the text could not be saved.
+template <void (*command)()>
+int on_editor(kit_item& item) {
     hide_menu(item);
-    editor_new();
+    command();
     return 0;
 }
-int save_text(kit_item& item) {
-    hide_menu(item);
-    (void)editor_save();
-    return 0;
-}
-int save_and_exit(kit_item& item) {
-    hide_menu(item);
+void save_text() { (void)editor_save(); }
+void save_and_exit() {
     if (editor_save()) file_exit();
-    return 0;
-}
-
-// Edit Delete Line, Replicate Line, Find Next: on the editor's cursor.
-int delete_line(kit_item& item) {
-    hide_menu(item);
-    editor_delete_line();
-    return 0;
-}
-int replicate_line(kit_item& item) {
-    hide_menu(item);
-    editor_replicate_line();
-    return 0;
-}
-int find_text(kit_item& item) {
-    hide_menu(item);
-    editor_find();
-    return 0;
 }
 
 // File DOS Shell: the user's command shell, full screen.
@@ -237,12 +216,26 @@ menu_row* top_menu_rows() {
 
 menu_row* menu_rows(int menu_id) {
     static menu_row file[] = {
-        {0, new_text},   {1, run_dialog}, {8, run_dialog},    {2, save_text},  {3, run_dialog},
-        {4, run_dialog}, {5, dos_shell},  {7, save_and_exit}, {6, run_dialog}, end_row,
+        {0, on_editor<editor_new>},
+        {1, run_dialog},
+        {8, run_dialog},
+        {2, on_editor<save_text>},
+        {3, run_dialog},
+        {4, run_dialog},
+        {5, dos_shell},
+        {7, on_editor<save_and_exit>},
+        {6, run_dialog},
+        end_row,
     };
     static menu_row edit[] = {
-        {9, delete_line},   {10, replicate_line}, {11, run_dialog}, {12, find_text},
-        {13, users_editor}, {15, run_dialog},     {17, redraw},     end_row,
+        {9, on_editor<editor_delete_line>},
+        {10, on_editor<editor_replicate_line>},
+        {11, run_dialog},
+        {12, on_editor<editor_find>},
+        {13, users_editor},
+        {15, run_dialog},
+        {17, redraw},
+        end_row,
     };
     static menu_row view[] = {
         {18, view_target}, {19, view_target}, {20, view_target}, {21, view_target},
