@@ -198,14 +198,14 @@ void take_text(editor_state& s, const std::string& name, mfile_ptr text, load_ki
     show_text(s, std::move(text));
 }
 
-// The first design: a missing file is a new design; one that cannot be
-// read gives way to the default design, so nothing is written over it.
+// The first design: a missing file is a new design; one in a folder that
+// does not exist, or one that cannot be read, gives way to the default
+// design, so nothing is written over it.
 void load_first(editor_state& s, const std::string& name) {
     std::string why = file_read_problem(name);
-    if (!why.empty() && !file_exists(name)) {
-        if (!directory_exists(name)) {
-            show_message(msg_text, 0, generic_message(gm_no_directory), fname_dir(name).c_str());
-        } else if (name != default_design_name) {
+    bool no_folder = !file_exists(name) && !directory_exists(name);
+    if (!why.empty() && !file_exists(name) && !no_folder) {
+        if (name != default_design_name) {
             show_message(msg_plain, 0, "New design: \"%s\" does not exist yet.", name.c_str());
         }
         take_text(s, name, empty_text(), load_kind::start);
@@ -215,7 +215,9 @@ void load_first(editor_state& s, const std::string& name) {
         take_text(s, name, std::move(text), load_kind::start);
         return;
     }
-    if (!why.empty()) say_unreadable(name, why);
+    if (no_folder)
+        show_message(msg_text, 0, generic_message(gm_no_directory), fname_dir(name).c_str());
+    else if (!why.empty()) say_unreadable(name, why);
     if (name == default_design_name) {
         // Not even the default design can be read: an empty text under a
         // name that the save refuses to write over when it may not.
