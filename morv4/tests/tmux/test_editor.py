@@ -178,6 +178,63 @@ class files(unittest.TestCase):
             # Saved under the new name: Exit asks nothing.
             self.assertEqual(file_exit(sh), 0)
 
+
+class keys(unittest.TestCase):
+    def test_the_editing_keys_reach_their_commands(self):
+        text = "MODULE cnt\nq = a;\nEND cnt\n"
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": text}) as sh:
+            sh.wait_for(PRESS_F1)
+            # Backspace at column 0 joins, Enter splits again.
+            sh.keys("Down", "Home", "BSpace")
+            lines = sh.wait_for("│MODULE cntq = a;")
+            self.assertTrue(at(lines, "0001:011"))
+            sh.keys("Enter")
+            sh.wait_for(lambda l: at(l, "0002:001") and l[4].startswith("│q = a;"))
+            # Tab and Shift-Tab move; in insert mode they add and take blanks.
+            sh.keys("Tab")
+            sh.wait_for(lambda l: at(l, "0002:009"))
+            sh.keys("BTab", "IC", "Tab")
+            sh.wait_for("│        q = a;")
+            sh.keys("BTab", "DC")
+            sh.wait_for(lambda l: l[4].startswith("│ = a; "))
+            # Ctrl-R and Ctrl-D: a copy of the line, and the line away.
+            sh.keys("C-r")
+            lines = sh.wait_for(lambda l: "One line replicated" in status(l))
+            self.assertTrue(lines[5].startswith("│ = a; "))
+            sh.keys("C-d", "C-d")
+            lines = sh.wait_for(lambda l: "One line deleted" in status(l) and
+                                l[4].startswith("│END cnt"))
+            # Search, then Find Again round from the top and back.
+            choose(sh, "M-e", "s", " Find Again")
+            sh.wait_for(" Search ")
+            sh.type("cnt")
+            sh.keys("F5")
+            sh.wait_for(lambda l: at(l, "0002:005"))
+            sh.keys("C-n")
+            sh.wait_for(lambda l: at(l, "0001:008"))
+            sh.keys("C-n")
+            sh.wait_for(lambda l: at(l, "0002:005"))
+            # Ctrl-End and Ctrl-Home.
+            sh.keys("C-End")
+            sh.wait_for(lambda l: at(l, "0002:008"))
+            sh.keys("C-Home")
+            sh.wait_for(lambda l: at(l, "0001:001"))
+            # A text that is nowhere.
+            choose(sh, "M-e", "s", " Find Again")
+            sh.wait_for(" Search ")
+            sh.keys("BSpace", "BSpace", "BSpace")
+            sh.type("xyz")
+            sh.keys("F5")
+            sh.wait_for(lambda l: 'Couldn\'t find text "xyz"' in status(l))
+            # Read-only: typing says so and changes nothing.
+            choose(sh, "M-d", "r", " Tabs in Saved Text")
+            sh.wait_for(PRESS_F1)
+            sh.type("x")
+            lines = sh.wait_for(lambda l: "Editor is in read only mode" in status(l))
+            self.assertTrue(lines[3].startswith("│MODULE cnt "))
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
+            self.assertEqual(sh.read("cnt.mrv"), text)
+
 class outside(unittest.TestCase):
     def test_an_outside_edit_is_loaded_before_the_next_compile(self):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
