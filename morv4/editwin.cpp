@@ -486,8 +486,8 @@ int editor_reload_if_changed() {
     }
     editor_reload();
     // A file that could not be read back leaves the text as it was, and
-    // the step does not write it over the file the user chose.
-    return s.ed.modified ? -1 : 0;
+    // nothing writes it over the file.
+    return newer(now, s.file_time) ? -1 : 0;
 }
 
 int editor_source_step() {
@@ -501,7 +501,17 @@ int editor_source_step() {
 
 int editor_save_if_modified() {
     if (!state().ed.modified) return update_current;
-    return editor_save() ? update_rebuilt : target_source;
+    return editor_source_step();
+}
+
+bool editor_save_asking() {
+    editor_state& s = state();
+    if (s.text == nullptr) return false;
+    timespec before = s.file_time;
+    if (editor_reload_if_changed() < 0) return false;
+    // A text loaded from the file just now needs no writing.
+    if (!s.ed.modified && newer(s.file_time, before)) return true;
+    return editor_save();
 }
 
 void editor_delete_line() {

@@ -71,8 +71,14 @@ int editor_reload_if_changed();
 /// question about an outside change was left.
 int editor_source_step();
 /// Saves a modified text: '+' when it did, '*' when there was nothing to
-/// save, 0 when the save failed.
+/// save (or the file changed outside was loaded), 0 when the save failed
+/// or the question about an outside change was left.
 int editor_save_if_modified();
+/// File Save: the text written (as editor_save), but a file changed
+/// outside since it was loaded or saved is loaded instead when the text
+/// holds no changes, and is the question of editor_reload_if_changed when
+/// it does. True when the text is the file's now.
+bool editor_save_asking();
 
 /// The Edit menu's line commands and search on the cursor as the editor
 /// window left it.

@@ -49,9 +49,9 @@ int on_editor(kit_item& item) {
     command();
     return 0;
 }
-void save_text() { (void)editor_save(); }
+void save_text() { (void)editor_save_asking(); }
 void save_and_exit() {
-    if (editor_save()) file_exit();
+    if (editor_save_asking()) file_exit();
 }
 
 // File DOS Shell: the user's command shell, full screen.

@@ -274,6 +274,37 @@ class outside(unittest.TestCase):
             self.assertEqual(file_exit(sh), 0)
 
 
+    def test_file_save_and_a_step_without_auto_update_ask_too(self):
+        outside_text = "MODULE cnt\nTITLE 'outside'\nEND cnt\n"
+        with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
+            sh.wait_for(PRESS_F1)
+            choose(sh, "M-d", "a", " Tabs in Saved Text")
+            sh.wait_for(PRESS_F1)
+            sh.type("x")
+            sh.wait_for("│xODULE cnt")
+            newer(sh, "cnt.mrv", outside_text)
+            # File Save: the question; Esc writes nothing.
+            save(sh)
+            sh.wait_for("was changed outside the editor")
+            sh.keys("Escape")
+            sh.wait_for(PRESS_F1)
+            self.assertEqual(sh.read("cnt.mrv"), outside_text)
+            # A step made from the source with automatic update off: the
+            # same question; the file loaded, the step goes on.
+            choose(sh, "M-c", "c", " Compile Options...")
+            sh.wait_for("was changed outside the editor")
+            sh.keys("l")
+            sh.wait_for(lambda l: "Done with Morvc" in status(l))
+            sh.wait_for("│TITLE 'outside'")
+            self.assertEqual(sh.read("cnt.mrv"), outside_text)
+            # Unchanged text, file changed outside again: Save loads it.
+            newer(sh, "cnt.mrv", "MODULE cnt\nEND cnt\n")
+            os.utime(os.path.join(sh.work, "cnt.mrv"), (time.time() + 10, time.time() + 10))
+            save(sh)
+            sh.wait_for(harness.gone("│TITLE 'outside'"))
+            self.assertEqual(sh.read("cnt.mrv"), "MODULE cnt\nEND cnt\n")
+            self.assertEqual(file_exit(sh), 0)
+
 class endings(unittest.TestCase):
     def test_a_hang_up_leaves_the_unsaved_text_in_a_rescue_copy(self):
         with harness.Shell(BIN, ["cnt"], files={"cnt.mrv": DESIGN}) as sh:
