@@ -515,19 +515,11 @@ bool editor_save_asking() {
 }
 
 void editor_delete_line() {
-    editor_state& s = state();
-    if (s.text == nullptr) return;
-    s.ed.read_only = read_only_on();
-    say(edit_delete_line(s.ed).message);
-    if (s.view) give_cursor(s, *s.view);
+    if (state().view) (void)on_cursor(*state().view, edit_delete_line);
 }
 
 void editor_replicate_line() {
-    editor_state& s = state();
-    if (s.text == nullptr) return;
-    s.ed.read_only = read_only_on();
-    say(edit_replicate_line(s.ed).message);
-    if (s.view) give_cursor(s, *s.view);
+    if (state().view) (void)on_cursor(*state().view, edit_replicate_line);
 }
 
 void editor_find() {
