@@ -2,6 +2,7 @@
 #include "mfile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -294,7 +295,16 @@ void mfile_write(const mfile& f, std::FILE* out, int tab_width) {
     }
 }
 
-bool mfile_write_file(const mfile& f, const std::string& path, int tab_width) {
+bool mfile_write_file(const mfile& f, const std::string& given, int tab_width) {
+    // A link is followed: the file it names is replaced, the link stays.
+    std::string path = given;
+    struct stat link {};
+    if (::lstat(platform_native_path(given).c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(platform_native_path(given).c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     std::string native = platform_native_path(path);
     struct stat st {};
     bool exists = ::stat(native.c_str(), &st) == 0;

@@ -64,8 +64,9 @@ int mfile_read_keyword_file(mfile& file, const std::string& path,
 /// stop of `tab_width` written as tabs (none when 0).
 void mfile_write(const mfile& file, std::FILE* out, int tab_width);
 /// Writes the whole file under `path`, beside it first and then moved into
-/// place, so a failed write leaves the file as it was. A file that exists
-/// and may not be written is refused. False on any failure.
+/// place, so a failed write leaves the file as it was; a symbolic link is
+/// followed, so the file it names is replaced and the link stays. A file
+/// that exists and may not be written is refused. False on any failure.
 bool mfile_write_file(const mfile& file, const std::string& path, int tab_width);
 
 /// Rows of the current section.
