@@ -19,6 +19,7 @@
 #include "platform.h"
 #include "polarity.h"
 #include "run.h"
+#include "runfiles.h"
 #include "spawnerr.h"
 #include "steps.h"
 #include "strutil.h"
@@ -59,20 +60,34 @@ bool handed_off(std::uint32_t attributes) {
     return (attributes & device_has_string1) != 0 && (attributes & device_mapped_outside) != 0;
 }
 
-// The same file under two names: equal names, or one file on disk.
-bool names_same_file(const std::string& a, const std::string& b) {
-    return platform_native_path(a) == platform_native_path(b) ||
-           platform_same_file(platform_native_path(a), platform_native_path(b));
+// An output never replaces a file the run reads or another output (nor
+// the error log: the support library ends the run then).
+void note_output(const std::string& output) {
+    if (auto clash = run_file_add(run_file_kind::output, output)) {
+        msg_report(msg_fatal, 5075, "Output file '%s' is the %s '%s'\n", output.c_str(),
+                   clash->what(), clash->name.c_str());
+    }
 }
 
-// An output must never replace one of the run's inputs.
-void refuse_input_as_output(const std::string& output, const std::string& input) {
-    if (input.empty() || !names_same_file(output, input)) return;
-    msg_report(msg_fatal, 5075, "Output file '%s' is the input file '%s'\n", output.c_str(),
-               input.c_str());
+// A file the run reads is none of its outputs.
+void note_input(const std::string& input) {
+    if (auto clash = run_file_add(run_file_kind::input, input)) {
+        msg_report(msg_fatal, 5075, "Output file '%s' is the input file '%s'\n",
+                   clash->name.c_str(), input.c_str());
+    }
 }
 
-// A load-file name taken from the PLA stays inside the output directory.
+bool is_load_file_name(std::string_view name) {
+    const std::string ext = fname_parts(name).value_or(fname_pieces{}).ext;
+    for (const char* load : {".jed", ".p82", ".p83", ".p87", ".p88", ".pof"}) {
+        if (strcmp_nocase(ext, load) == 0) return true;
+    }
+    return false;
+}
+
+// A load-file name taken from the PLA stays inside the output directory,
+// and names no file of the suite's own kinds but a load file: a record
+// must not make the run replace a design, a PLA or a report.
 void check_jedec_name(const std::string& name) {
     bool outside = !name.empty() && platform_is_dir_sep(name.front());
     if (fname_drive(name)) outside = true;
@@ -87,6 +102,12 @@ void check_jedec_name(const std::string& name) {
         msg_report(msg_fatal, 5072,
                    "Load file name '%s' of the PLA's JEDECFILE record points outside the output "
                    "directory\n",
+                   name.c_str());
+    }
+    if (run_file_is_suite_kind(name) && !is_load_file_name(name)) {
+        msg_report(msg_fatal, 5072,
+                   "Load file name '%s' of the PLA's JEDECFILE record names a file that is not "
+                   "a load file\n",
                    name.c_str());
     }
 }
@@ -128,15 +149,29 @@ void read_keyword_options(burnmap_options& o) {
     if (flag_is_set(flag_id::dash_a)) o.model_dump = 1;
 }
 
-// The load-file name: -o, -o naming a directory (the PLA's JEDECFILE
-// inside it), or the JEDECFILE alone; empty when there is none.
+// The load-file name with its extension: -o, -o naming a directory (the
+// PLA's JEDECFILE inside it), or the JEDECFILE alone; empty when there is
+// none.
 std::string load_file_name(const burnmap_run& run) {
+    const char* extension = load_file_extension(run.options.format_code);
+    SUITE_CHECK(extension != nullptr, "fusemap");
     const std::string jedec = run.p->jedecfile.value_or("");
     auto option = flag_value(flag_id::o);
-    if (option && !option->empty() && !platform_is_dir_sep(option->back())) return *option;
+    if (option && !option->empty() && !platform_is_dir_sep(option->back()))
+        return run_output_name(*option, extension);
     if (jedec.empty()) return {};
     check_jedec_name(jedec);
-    return option ? *option + jedec : jedec;
+    return with_default_extension(option ? *option + jedec : jedec, extension);
+}
+
+// The PLA names its columns: the mapping finds every signal by name.
+void check_signal_names(const burnmap_run& run) {
+    const pla& p = *run.p;
+    if ((p.inputs > 0 && !p.in_signals) || (p.outputs > 0 && !p.out_signals)) {
+        msg_report(msg_fatal, 5113,
+                   "PLA file '%s' does not name its inputs and outputs (.ilb, .ob)\n",
+                   run.files.input_name.c_str());
+    }
 }
 
 // The assembly steps, in their fixed order.
@@ -174,6 +209,7 @@ void assemble(burnmap_run& run) {
             device_locate("morv4lib", *run.string1, ".pat",
                           run.options.lib_path ? run.options.lib_path->c_str() : nullptr);
             const device_found& found = device_search_result();
+            if (found.own_file) note_input(found.path);
             std::FILE* library = found.stream;
             // A member of the indexed library ends where the index says.
             fuse_sets_read(run, library, *run.string1,
@@ -181,6 +217,7 @@ void assemble(burnmap_run& run) {
             close_file(library, *run.string1);
         }
         if (p.fusefile && !p.fusefile->empty()) {
+            note_input(with_default_extension(*p.fusefile, ".fus"));
             run.files.fuse_file = open_file(*p.fusefile, run.files.fuse_name, ".fus", "r");
             const fname_pieces parts = fname_parts(run.files.fuse_name).value_or(fname_pieces{});
             fuse_sets_read(run, run.files.fuse_file, parts.dir + parts.base);
@@ -215,9 +252,8 @@ std::FILE* open_file(const std::string& name, std::string& full_name, std::strin
     return f;
 }
 
-void open_output(output_file& out, const std::string& name, std::string& full_name,
-                 std::string_view extension) {
-    full_name = with_default_extension(name, extension);
+void open_output(output_file& out, const std::string& name, std::string& full_name) {
+    full_name = name;
     if (!out.open(platform_native_path(full_name))) {
         msg_report(msg_fatal, 5047, "Can't open file %s\n", full_name.c_str());
     }
@@ -238,18 +274,14 @@ void close_all(burnmap_run& run) {
     // A load file is kept only by a run without errors, wherever they were
     // counted: one that looks complete must be one to program.
     if (f.load.is_open() && msg_status().error_count > 0) f.load.discard();
-    for (auto [out, name] :
-         {std::pair{&f.load, &f.load_name}, std::pair{&f.report, &f.report_name}}) {
-        if (out->is_open() && !out->commit()) {
-            msg_report(msg_fatal, 5048, "Unable to close file '%s'\n", name->c_str());
-        }
+    if (!f.load.is_open() && !f.report.is_open()) return;
+    // Neither is put in place before both are finished, nor when the run's
+    // messages were lost.
+    msg_check_writes();
+    if (const output_file* failed = output_files_commit({&f.load, &f.report})) {
+        const std::string& name = failed == &f.load ? f.load_name : f.report_name;
+        msg_report(msg_fatal, 5048, "Unable to close file '%s'\n", name.c_str());
     }
-}
-
-void open_load_file(burnmap_run& run, const std::string& name) {
-    const char* extension = load_file_extension(run.options.format_code);
-    SUITE_CHECK(extension != nullptr, "fusemap");
-    open_output(run.files.load, name, run.files.load_name, extension);
 }
 
 // ---- Options and the device ---------------------------------------------------------
@@ -306,8 +338,10 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
     }
 
     run.files.input = open_file(*input, run.files.input_name, ".tt3", "r");
+    note_input(run.files.input_name);
     run.p = pla_read(run.files.input, run.files.input_name);
     close_file(run.files.input, run.files.input_name);
+    check_signal_names(run);
 
     if (flag_is_set(flag_id::lib)) o.lib_path = flag_value(flag_id::lib);
     const std::optional<std::string> device =
@@ -324,13 +358,13 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
     read_keyword_options(o);
 
     if (!handed_off(run.device_attributes)) {
-        std::string report = flag_value(flag_id::report).value_or("");
-        if (report.empty()) {
+        const std::string report_option = flag_value(flag_id::report).value_or("");
+        std::string report = run_output_name(report_option, ".doc");
+        if (report_option.empty()) {
             const fname_pieces parts = fname_parts(run.files.input_name).value_or(fname_pieces{});
-            report = parts.dir + parts.base;
+            report = parts.dir + parts.base + ".doc";
         }
-        const std::string report_full = with_default_extension(report, ".doc");
-        refuse_input_as_output(report_full, run.files.input_name);
+        note_output(report);
         const std::string load = load_file_name(run);
         if (load.empty()) {
             msg_report(msg_command_line, 5088, "Programmer load file not specified\n");
@@ -338,16 +372,14 @@ void parse_options(burnmap_run& run, int argc, const char* const* argv, const ch
             flags_release();
             return;
         }
-        open_output(run.files.report, report, run.files.report_name, ".doc");
-        open_load_file(run, load);
-        refuse_input_as_output(run.files.load_name, run.files.input_name);
+        note_output(load);
+        open_output(run.files.report, report, run.files.report_name);
+        open_output(run.files.load, load, run.files.load_name);
 
         std::string vectors = flag_value(flag_id::ivector).value_or("");
         if (vectors.empty() && run.p->vectorfile) vectors = *run.p->vectorfile;
         if (!vectors.empty()) {
-            const std::string vectors_full = with_default_extension(vectors, ".tmv");
-            refuse_input_as_output(run.files.report_name, vectors_full);
-            refuse_input_as_output(run.files.load_name, vectors_full);
+            note_input(with_default_extension(vectors, ".tmv"));
             run.files.vectors = open_file(vectors, run.files.vector_name, ".tmv", "r");
         }
     }
@@ -392,7 +424,7 @@ int hand_off(burnmap_run& run, std::string program, const std::vector<std::strin
         // The child writes its own log; it must not be burnmap's, which is
         // appended to afterwards.
         const std::string& given = arguments[++k];
-        child_log = names_same_file(given, "adhoc.err") ? "temp.err" : "adhoc.err";
+        child_log = run_files_same(given, "adhoc.err") ? "temp.err" : "adhoc.err";
         child.push_back(child_log);
     }
     std::string line;
@@ -410,7 +442,7 @@ int hand_off(burnmap_run& run, std::string program, const std::vector<std::strin
         spawn_error_report(nullptr, program.c_str(), result);
 
     msg_state& s = msg_status();
-    if (!child_log.empty() && s.log != nullptr && !names_same_file(child_log, log_name)) {
+    if (!child_log.empty() && s.log != nullptr && !run_files_same(child_log, log_name)) {
         std::FILE* in = std::fopen(platform_native_path(child_log).c_str(), "r");
         if (in == nullptr)
             msg_report(msg_fatal, 5004, "Can't open input file '%s'.\n", child_log.c_str());

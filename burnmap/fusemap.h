@@ -42,10 +42,9 @@ void select_device(burnmap_run& run, const std::optional<std::string>& option_na
 std::FILE* open_file(const std::string& name, std::string& full_name, std::string_view extension,
                      const char* mode);
 
-/// Opens an output file beside its final name (the default extension added
-/// when the name has none); Fatal Error 5047 when it cannot be made.
-void open_output(output_file& out, const std::string& name, std::string& full_name,
-                 std::string_view extension);
+/// Opens the output file `name` (complete with its extension) beside its
+/// final name and stores the name; Fatal Error 5047 when it cannot be made.
+void open_output(output_file& out, const std::string& name, std::string& full_name);
 
 /// Closes and clears an input stream; Fatal Error 5048 when that fails.
 void close_file(std::FILE*& stream, const std::string& name);
@@ -53,9 +52,6 @@ void close_file(std::FILE*& stream, const std::string& name);
 /// Closes the open input streams and commits the open outputs; the load
 /// file is dropped instead when errors were counted.
 void close_all(burnmap_run& run);
-
-/// Opens the load file with the extension of the run's format code.
-void open_load_file(burnmap_run& run, const std::string& name);
 
 /// True for a name an outside program may have: letters, digits and
 /// "_-.+", not starting with '-' or '.', no directory part.

@@ -1,3 +1,5 @@
 #include "fusemap.h"
+#include "msg.h"
 
-int main(int argc, char** argv) { return burnmap_main(argc, argv); }
+// A run whose messages could not all be written fails.
+int main(int argc, char** argv) { return msg_checked_exit(burnmap_main(argc, argv)); }

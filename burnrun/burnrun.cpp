@@ -14,6 +14,7 @@
 #include "msg.h"
 #include "ngetjed.h"
 #include "platform.h"
+#include "runfiles.h"
 #include "siminit.h"
 #include "simmodel.h"
 #include "simvec.h"
@@ -66,19 +67,6 @@ std::string with_extension(const std::string& name, const char* extension) {
     return parts && parts->ext.empty() ? name + extension : name;
 }
 
-// The same file under two names: equal names, or one file on disk.
-bool names_same_file(const std::string& a, const std::string& b) {
-    return platform_native_path(a) == platform_native_path(b) ||
-           platform_same_file(platform_native_path(a), platform_native_path(b));
-}
-
-// The report must never replace one of the run's inputs.
-void refuse_input_as_output(const std::string& output, const std::string& input) {
-    if (input.empty() || !names_same_file(output, input)) return;
-    msg_report(msg_fatal, 6008, "Output file '%s' is the input file '%s'.\n", output.c_str(),
-               input.c_str());
-}
-
 bool open_input(std::ifstream& in, const std::string& name) {
     const std::string path = platform_native_path(name);
     std::error_code ec;
@@ -87,18 +75,24 @@ bool open_input(std::ifstream& in, const std::string& name) {
     return in.is_open();
 }
 
+// The report never replaces one of the run's inputs (nor the error log,
+// which ends the run in the support library).
 void file_names(burnrun_run& run) {
     run.input_name = with_extension(flag_value(flag_id::i).value_or(""), ".jed");
     if (auto o = flag_value(flag_id::o)) {
-        run.output_name = with_extension(*o, ".sim");
+        run.output_name = run_output_name(*o, ".sim");
     } else {
         const auto parts = fname_parts(run.input_name);
         run.output_name = (parts ? parts->base : std::string()) + ".sim";
     }
     if (auto v = flag_value(flag_id::ivector)) run.vector_name = with_extension(*v, ".tmv");
     run.log_name = flag_value(flag_id::errlog).value_or("");
-    refuse_input_as_output(run.output_name, run.input_name);
-    refuse_input_as_output(run.output_name, run.vector_name);
+    (void)run_file_add(run_file_kind::input, run.input_name);
+    if (!run.vector_name.empty()) (void)run_file_add(run_file_kind::input, run.vector_name);
+    if (auto clash = run_file_add(run_file_kind::output, run.output_name)) {
+        msg_report(msg_fatal, 6008, "Output file '%s' is the %s '%s'.\n", run.output_name.c_str(),
+                   clash->what(), clash->name.c_str());
+    }
 }
 
 void open_device(const std::string& name) {
@@ -159,6 +153,7 @@ void simulate(burnrun_run& run) {
     msg_format_to(&run.results, msg_plain, 0, "Simulation results in '%s'.\n",
                   run.output_name.c_str());
     run.closing = completion_line(run.start_time);
+    msg_check_writes();
     if (!run.report.commit()) msg_report(msg_fatal, 6002, "Error writing to output.\n");
 }
 
@@ -195,7 +190,7 @@ int run_adhoc_simulator(std::string& name, int argc, const char* const* argv,
         child.emplace_back(argv[k]);
         if (strncmp_nocase(argv[k], "-err", 4) != 0 || k + 1 >= argc) continue;
         const std::string given = argv[++k];
-        child_log = strcmp_nocase(given, "adhoc.err") == 0 || names_same_file(given, "adhoc.err")
+        child_log = strcmp_nocase(given, "adhoc.err") == 0 || run_files_same(given, "adhoc.err")
                         ? "temp.err"
                         : "adhoc.err";
         child.push_back(child_log);
@@ -215,7 +210,7 @@ int run_adhoc_simulator(std::string& name, int argc, const char* const* argv,
 
     msg_state& s = msg_status();
     // A child log that is the caller's own is not copied into itself.
-    if (!child_log.empty() && s.log != nullptr && !names_same_file(child_log, log_name)) {
+    if (!child_log.empty() && s.log != nullptr && !run_files_same(child_log, log_name)) {
         std::FILE* in = platform_open_regular(platform_native_path(child_log), "r");
         if (in == nullptr)
             msg_report(msg_fatal, 6004, "Can't open input file '%s'.\n", child_log.c_str());

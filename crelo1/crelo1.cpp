@@ -21,10 +21,12 @@
 #include "platform.h"
 #include "plaread.h"
 #include "plawrite.h"
+#include "runfiles.h"
 #include "runstat.h"
 #include "set.h"
 #include "sof.h"
 #include "split.h"
+#include "strutil.h"
 #include "verify.h"
 
 namespace {
@@ -165,7 +167,7 @@ std::string program_name(const char* argv0) {
 
 [[noreturn]] void end_with_usage() {
     print_usage();
-    platform_exit(0);
+    platform_exit(msg_checked_exit(0));
 }
 
 bool read_int(const char* word, int& value) {
@@ -277,10 +279,12 @@ bool writes_no_pla(int key) {
     return key == key_check || key == key_equiv || key == key_verify || key == key_plaverify;
 }
 
-// Commits the output file and ends the program with exit code 0. A
+// Commits the output file and ends the program with exit code 0 (a run
+// whose messages could not be written fails first and leaves none). A
 // subcommand that writes no PLA leaves a file of the output's name as it
 // was (the result of an earlier minimisation, most often).
 [[noreturn]] void finish_ok(run_state& run) {
+    msg_check_writes();
     if (writes_no_pla(run.row->key)) run.out.discard();
     if (run.out.is_open() && !run.out.commit())
         msg_report(msg_fatal, 3003, "can not write \"%s\"\n", run.out_name.c_str());
@@ -299,14 +303,29 @@ std::vector<std::string> input_words(const run_state& run, int argc, char** argv
     return words;
 }
 
+// A file name the file system cannot hold (a control character such as a
+// line end, or too long) is refused, as every other program refuses it.
+void refuse_bad_name(const std::string& name) {
+    if (fname_valid(name)) return;
+    std::string shown = name;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    msg_report(msg_fatal, 3008, "illegal file name \"%s\"\n", shown.c_str());
+}
+
 void open_output(run_state& run, int argc, char** argv) {
+    run_files_reset();
+    const std::vector<std::string> inputs = input_words(run, argc, argv);
+    for (const std::string& input : inputs) refuse_bad_name(input);
     run.out_name = outfile_name(argv[argc - 1], run.output_type, run.row->key);
+    refuse_bad_name(run.out_name);
     // Never overwrite an input: the finished output would replace it.
-    for (const std::string& input : input_words(run, argc, argv)) {
-        if (platform_same_file(run.out_name, input))
-            msg_report(msg_fatal, 3003,
-                       "can not open \"%s\" for writing: it is the input file \"%s\"\n",
-                       run.out_name.c_str(), input.c_str());
+    for (const std::string& input : inputs) (void)run_file_add(run_file_kind::input, input);
+    if (auto clash = run_file_add(run_file_kind::output, run.out_name)) {
+        msg_report(msg_fatal, 3003,
+                   "can not open \"%s\" for writing: it is the input file \"%s\"\n",
+                   run.out_name.c_str(), clash->name.c_str());
     }
     if (!run.out.open(run.out_name))
         msg_report(msg_fatal, 3003, "can not open \"%s\" for writing\n", run.out_name.c_str());

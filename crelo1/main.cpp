@@ -1,3 +1,5 @@
 #include "crelo1.h"
+#include "msg.h"
 
-int main(int argc, char** argv) { return crelo1_main(argc, argv); }
+// A run whose messages could not all be written fails.
+int main(int argc, char** argv) { return msg_checked_exit(crelo1_main(argc, argv)); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crypt.h"
+#include "flags.h"
 #include "mem.h"
 #include "msg.h"
 #include "platform.h"
@@ -98,6 +99,84 @@ void run(const std::function<int()>& body) {
     } catch (const program_exit&) {
     }
     platform_set_exit_hook(before);
+}
+
+namespace {
+
+// The oracle of the run under way.
+std::function<std::string()> missing_output;
+
+void check_success(int code) {
+    if (code != 0 || !missing_output) return;
+    const std::string name = missing_output();
+    if (name.empty()) return;
+    std::fprintf(stderr, "fuzz: exit code 0 without the output '%s'\n", name.c_str());
+    std::abort();
+}
+
+// In the replay program an exit of the program's code ends the replay: the
+// oracle is asked on the way out.
+void check_on_exit(int code, bool immediate) {
+    if (!immediate) check_success(code);
+}
+
+}  // namespace
+
+void run_program(const std::function<int()>& body, const std::function<std::string()>& missing) {
+    missing_output = missing;
+    if (replaying()) {
+        platform_set_exit_hook(check_on_exit);
+        platform_exit(body());
+    }
+    platform_exit_hook before = platform_set_exit_hook(exit_by_exception);
+    int code = 0;
+    try {
+        code = body();
+    } catch (const program_exit& e) {
+        code = e.code;
+    }
+    platform_set_exit_hook(before);
+    check_success(code);
+    missing_output = nullptr;
+}
+
+void run_main(int (*main_fn)(int, char**), std::vector<std::string> words,
+              const std::function<std::string()>& missing) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    run_program(
+        [&] {
+            reset_messages();
+            flags_release();
+            return main_fn(static_cast<int>(words.size()), argv.data());
+        },
+        missing);
+    close_new_descriptors();
+}
+
+run_input run_input_of(const std::uint8_t* data, std::size_t size, std::size_t limit) {
+    run_input in;
+    if (size == 0) {
+        in.parts.emplace_back();
+        return in;
+    }
+    in.choice = data[0];
+    std::string text = local_names_only(data + 1, size - 1);
+    for (char& c : text) c = static_cast<char>(c & 0x7f);
+    std::string_view rest(text);
+    std::size_t end;
+    while (in.parts.size() + 1 < limit && (end = rest.find('\0')) != std::string_view::npos) {
+        in.parts.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    in.parts.emplace_back(rest);
+    return in;
+}
+
+bool made(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
 }
 
 file memory_stream(std::string_view bytes) {

@@ -35,6 +35,33 @@ void start();
 /// the body's result is the exit code.
 void run(const std::function<int()>& body);
 
+/// As run, for a whole run of a program, with the oracle for a success
+/// that wrote nothing: when the run ends with exit code 0 (returned, or by
+/// an exit of the program's code), `missing` is asked for an output the run
+/// should have made and did not (empty when all are there); one it names
+/// is a finding: the target says so on standard error and aborts.
+void run_program(const std::function<int()>& body, const std::function<std::string()>& missing);
+
+/// A whole run of a program's main routine on the command-line words (the
+/// first is the program's name), as run_program runs it: the flags and
+/// messages a run before left are let go first, and the descriptors this
+/// one leaves open are closed after.
+void run_main(int (*main_fn)(int, char**), std::vector<std::string> words,
+              const std::function<std::string()>& missing);
+
+/// The input of a whole run: its first byte (a choice the target makes with
+/// it) and the rest cut to 7 bits, with '/' and '\' made '_' so the names
+/// in it stay in the working folder, parted at NUL bytes into at most
+/// `limit` parts (the last takes the rest).
+struct run_input {
+    unsigned choice = 0;
+    std::vector<std::string> parts;
+};
+[[nodiscard]] run_input run_input_of(const std::uint8_t* data, std::size_t size, std::size_t limit);
+
+/// True when the working folder holds a file `name`.
+[[nodiscard]] bool made(const std::string& name);
+
 struct file_closer {
     void operator()(std::FILE* f) const {
         if (f != nullptr) std::fclose(f);

@@ -3,8 +3,10 @@
 
 Each input of the corpus folder runs in its own process and working folder
 (`<driver> <input>`). It must end with an exit code, never a signal, within
-the time limit, with no sanitizer report, and a run that fails must have
-said something (a message on standard output or standard error). Memory is
+the time limit, with no sanitizer report and no internal-error report (a
+failed consistency check, which the fuzzing driver aborts on), and a run
+that fails must have said something (a message on standard output or
+standard error). Memory is
 capped at MEMORY_MB (an address-space limit, or under the sanitizers their
 own soft limit, which --sanitized selects), and running out of it is a
 failure too: a small input that takes that much makes the program allocate
@@ -23,6 +25,8 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime e
 TIME_LIMIT = 60
 MEMORY_MB = 1024
 OUT_OF_MEMORY = b"Fatal error: out of memory"
+# The consistency report of assert_fail, written to standard error.
+INTERNAL_ERROR = "Internal error: line "
 
 
 def limit_memory():
@@ -49,6 +53,8 @@ def replay(driver, path, sanitized):
     for mark in SANITIZER_MARKS:
         if mark in err:
             return "sanitizer report:\n" + err[-4000:]
+    if INTERNAL_ERROR in err:
+        return "internal error:\n" + err[-2000:]
     if p.returncode < 0:
         return "ended by signal %d:\n%s" % (-p.returncode, err[-2000:])
     if OUT_OF_MEMORY in p.stdout:

@@ -21,7 +21,8 @@ struct pla_file {
 /// Simulates the PLA `plain` (scrambled into design.tt1) on the vector
 /// file `vectors` (design.tmv), with `options` after the file names; the
 /// report is design.sm1. `more` are scrambled beside it (the PLAs it may
-/// merge). The working folder is emptied first.
+/// merge). The working folder is emptied first. A run that ends with exit
+/// code 0 must leave the report.
 inline void run_tabrun(std::string_view plain, std::string_view vectors,
                        const std::vector<std::string>& options,
                        const std::vector<pla_file>& more = {}) {
@@ -32,15 +33,8 @@ inline void run_tabrun(std::string_view plain, std::string_view vectors,
     std::vector<std::string> words{"tabrun",     "design.tt1", "-ivector",
                                    "design.tmv", "-o",         "design.sm1"};
     words.insert(words.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    run([&] {
-        reset_messages();
-        flags_release();
-        return tabrun_main(static_cast<int>(words.size()), argv.data());
-    });
-    close_new_descriptors();
+    run_main(tabrun_main, std::move(words),
+             [] { return made("design.sm1") ? std::string() : std::string("design.sm1"); });
 }
 
 }  // namespace fuzz

@@ -22,7 +22,7 @@ constexpr int first_number = 1000;
 // Indexed by number - 1000. 1141 (a nesting that went too deep), 1142
 // (an output that would replace a file the run reads), 1145 (an option
 // text that would break the catalogue's or batch file's lines) and 1146 to
-// 1157 are this program's own.
+// 1158 are this program's own.
 constexpr message_entry messages[] = {
     {msg_command_line, "MORV needs an MORV-HDL source file to be specified.\n"},         // 1000
     {msg_syntax, "String expected.\n"},                                                  // 1001
@@ -187,7 +187,9 @@ constexpr message_entry messages[] = {
     {msg_logical, "Test vector line exceeds %s characters - cut there.\n"},          // 1148
     {msg_warning,
      "Vector file '%s' holds the test vectors of %s - those of %s are not written.\n"},  // 1149
-    {msg_logical, "Unable to write the error log '%s'.\n"},                              // 1150
+    // 1150 is no longer raised: a log that cannot be written ends every
+    // program alike (support's 173).
+    {msg_logical, "Unable to write the error log '%s'.\n"},  // 1150
     {msg_warning,
      "Character 0x%s in the %s of module '%s' is written as '?' into the PLA file.\n"},  // 1151
     {msg_logical, nullptr},                                              // 1152 (unused)
@@ -201,6 +203,7 @@ constexpr message_entry messages[] = {
      "which needs the fitter.\n"},  // 1156
     {msg_warning,
      "Keyword '%s' ends @%s in place of its missing ';': what it begins is lost.\n"},  // 1157
+    {msg_fatal, "Output file '%s' is also the output file '%s' of this run.\n"},       // 1158
 };
 
 constexpr int message_count = static_cast<int>(sizeof messages / sizeof messages[0]);

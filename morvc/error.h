@@ -1,7 +1,7 @@
 // morvc/error.h: the compiler's messages.
 //
 // Every diagnostic of the compiler is one of the numbered messages 1000 to
-// 1157, each with a fixed kind (a message class of msg.h). One routine
+// 1158, each with a fixed kind (a message class of msg.h). One routine
 // reports them: it echoes the offending line with a caret, prints the
 // message with its class prefix (into the listing as well when one is open),
 // counts it, and enforces the error limit: the 11th error abandons the rest
@@ -29,8 +29,6 @@ inline constexpr int msg_expression_too_deep = 1147;
 inline constexpr int msg_vector_line_too_long = 1148;
 /// A vector file that an earlier module or partition wrote (warning).
 inline constexpr int msg_vector_file_taken = 1149;
-/// The error log could not be written.
-inline constexpr int msg_error_log_failed = 1150;
 /// A character a PLA file cannot carry, replaced (warning).
 inline constexpr int msg_pla_character_replaced = 1151;
 /// A ':' missing after a state value, a CASE label or a reset state.
@@ -43,6 +41,8 @@ inline constexpr int msg_value_too_wide = 1155;
 inline constexpr int msg_only_symbolic_machine = 1156;
 /// A section keyword taken by a directive whose ';' is missing (warning).
 inline constexpr int msg_keyword_taken_by_directive = 1157;
+/// An output named like another output of the run.
+inline constexpr int msg_output_is_output = 1158;
 
 /// One argument of a message: a text or a number. Either prints under %s
 /// and %d alike, so a message can never be given the wrong kind of value.
@@ -56,7 +56,7 @@ struct msg_arg {
     msg_arg(T n) : text(std::to_string(n)) {}
 };
 
-/// Reports message `number` (1000..1157) with its arguments. Ends the
+/// Reports message `number` (1000..1158) with its arguments. Ends the
 /// program when the error limit was already passed (exit 1, nothing
 /// printed) and after a fatal message (exit 2); after the 11th error the
 /// rest of the input is fetched and dropped.

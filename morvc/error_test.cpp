@@ -26,11 +26,11 @@ TEST(compiler_messages, table_kinds_and_formats) {
         {1144, msg_fatal},        {1141, msg_logical}, {1142, msg_fatal},   {999, -1},
         {1145, msg_logical},      {1146, msg_fatal},   {1149, msg_warning}, {1152, -1},
         {1153, msg_syntax},       {1154, msg_syntax},  {1155, msg_warning}, {1156, msg_warning},
-        {1157, msg_warning},      {1158, -1},
+        {1157, msg_warning},      {1158, msg_fatal},   {1159, -1},
     };
     for (const auto& k : kinds) EXPECT_EQ(compiler_message_kind(k.number), k.kind) << k.number;
     // Every format takes only %s and %d, so any argument prints safely.
-    for (int n = 1000; n <= 1157; ++n) {
+    for (int n = 1000; n <= 1158; ++n) {
         const char* f = compiler_message_format(n);
         if (f == nullptr) continue;
         for (const char* p = std::strchr(f, '%'); p != nullptr; p = std::strchr(p + 2, '%')) {
@@ -103,7 +103,7 @@ TEST_F(error_test, fatal_message_ends_with_2) {
 }
 
 TEST_F(error_test, unknown_number_is_an_internal_error) {
-    EXPECT_EXIT(compiler_message(run, 1158), testing::ExitedWithCode(2), "Internal error: line");
+    EXPECT_EXIT(compiler_message(run, 1159), testing::ExitedWithCode(2), "Internal error: line");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
 #include "parse.h"
+#include "msg.h"
 
-int main(int argc, char** argv) { return morvc_main(argc, argv); }
+// A run whose messages could not all be written fails.
+int main(int argc, char** argv) { return msg_checked_exit(morvc_main(argc, argv)); }

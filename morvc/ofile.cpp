@@ -3,71 +3,48 @@
 #include "ofile.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 
 #include "error.h"
 #include "msg.h"
 #include "run.h"
+#include "runfiles.h"
 
-namespace {
+void note_input(const std::string& name) { (void)run_file_add(run_file_kind::input, name); }
 
-// The path as the file system resolves it, as far as its parts exist.
-std::string resolved(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(platform_native_path(name), ec);
-    return ec ? platform_native_path(name) : p.string();
-}
-
-const std::string* find_named(const strlist& names, const std::string& name) {
-    for (const std::string& n : names) {
-        if (names_same_file(n, name)) return &n;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-bool names_same_file(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    if (platform_native_path(a) == platform_native_path(b)) return true;
-    if (platform_same_file(a, b)) return true;
-    // An output not yet in place has no file to compare: its path is.
-    return resolved(a) == resolved(b);
-}
-
-void note_input(morvc_run& run, const std::string& name) {
-    if (find_named(run.driver.inputs, name) == nullptr) run.driver.inputs.push_back(name);
-}
-
-const std::string* input_named_by(const morvc_run& run, const std::string& name) {
-    return find_named(run.driver.inputs, name);
-}
+bool is_input(const std::string& name) { return run_file_is(run_file_kind::input, name); }
 
 void check_input(morvc_run& run, const std::string& name) {
     driver_state& d = run.driver;
-    const std::optional<std::string> log = msg_log_name();
-    const bool is_log = log && names_same_file(*log, name);
-    const bool is_listing = d.listing_file.is_open() && names_same_file(d.listing_name, name);
-    const bool is_output = find_named(d.outputs, name) != nullptr;
-    note_input(run, name);
-    if (is_log || is_listing || is_output) {
-        // The kept outputs would still be moved into place at the end.
-        if (is_log) msg_discard_log();
-        if (is_listing) {
-            d.listing_file.discard();
-            run.listing.stream = nullptr;
-        }
-        compiler_message(run, msg_input_is_output, {name});
+    const std::optional<run_file> clash = run_file_add(run_file_kind::input, name);
+    if (!clash) return;
+    // A kept listing would still be moved into place at the end.
+    if (d.listing_file.is_open() && run_files_same(d.listing_name, clash->name)) {
+        d.listing_file.discard();
+        run.listing.stream = nullptr;
+    }
+    compiler_message(run, msg_input_is_output, {name});
+}
+
+void check_output(morvc_run& run, const std::string& name) {
+    const std::optional<run_file> clash = run_file_add(run_file_kind::output, name);
+    if (!clash) return;
+    if (clash->kind == run_file_kind::input) compiler_message(run, 1142, {name});
+    // Modules whose names share their first 8 characters write one set of
+    // files (as the compiler always did); the run's own outputs are never
+    // shared.
+    const driver_state& d = run.driver;
+    for (const std::string* own : {&d.catalogue.name, &d.batch.name, &d.listing_name}) {
+        if (run_files_same(*own, clash->name) || run_files_same(*own, name))
+            compiler_message(run, msg_output_is_output, {name, clash->name});
     }
 }
 
 std::FILE* output_open(morvc_run& run, module_output& out) {
-    if (input_named_by(run, out.name) != nullptr) compiler_message(run, 1142, {out.name});
+    check_output(run, out.name);
     if (!out.file.open(out.name)) compiler_message(run, 1016, {out.name});
     out.written = true;
-    if (find_named(run.driver.outputs, out.name) == nullptr) run.driver.outputs.push_back(out.name);
     return out.stream();
 }
 
@@ -83,9 +60,12 @@ void output_finish(morvc_run& run, module_output& out) {
     std::vector<output_file>& finished = run.driver.finished;
     if (finished.size() == finished.capacity()) finished.reserve(2 * finished.size() + 4);
     if (!out.file.finish()) compiler_message(run, 1016, {out.name});
-    // Kept on every end but running out of memory, as a committed file was.
-    out.file.keep_at_exit();
     finished.push_back(std::move(out.file));
+}
+
+void outputs_keep_finished(morvc_run& run) {
+    // An ending signal leaves only the run's messages (log and listing).
+    for (output_file& f : run.driver.finished) f.keep_at_exit(false);
 }
 
 void outputs_commit_finished(morvc_run& run) {
@@ -119,10 +99,10 @@ void remove_stale_module_outputs(morvc_run& run) {
     module_record& m = *d.module;
     for (module_output* out : {&m.pla, &m.aux_pla, &m.extra_pla, &m.state_machine, &m.netlist}) {
         output_drop(*out);
-        if (out->name.empty() || input_named_by(run, out->name) != nullptr) continue;
+        if (out->name.empty() || is_input(out->name)) continue;
         bool finished = false;
         for (const output_file& f : d.finished)
-            finished = finished || names_same_file(f.path(), out->name);
+            finished = finished || run_files_same(f.path(), out->name);
         if (!finished) remove_stale_file(out->name);
     }
 }

@@ -6,16 +6,19 @@
 // batch file are written beside their final name and moved into place when
 // they are complete, so a run that ends early leaves no half-written file
 // that looks complete. A module's files are complete at the module's end
-// and moved into place at the run's end (or on its early end, except when
-// it runs out of memory). The listing is written the same way but is moved
-// into place on every end of the run, a failed one included.
+// and moved into place at the run's end (or on its early end by a message
+// of its own, but not when it runs out of memory or is ended by a signal).
+// The listing is written the same way but is moved into place on every end
+// of the run, a failed one included.
 //
-// The run keeps the names of the files it reads (the design, its response
-// files, include files and library files) and of the files it writes. An
-// output naming an input is refused before it is opened (Fatal Error 1142);
-// an input naming an output or the error log is refused before it is read
-// (Fatal Error 1146). As every output reaches its name only when it is
-// complete, neither refusal has truncated anything.
+// The run records the names of the files it reads (the design, its
+// response files, include files and library files) and of the files it
+// writes with the support library (runfiles.h). An output naming an input
+// is refused before it is opened (Fatal Error 1142); an input naming an
+// output is refused before it is read (Fatal Error 1146), and one naming
+// the error log ends the run there (Fatal Error 168). As every output
+// reaches its name only when it is complete, no refusal has truncated
+// anything.
 #pragma once
 
 #include <cstdio>
@@ -40,19 +43,20 @@ struct module_output {
     [[nodiscard]] bool is_open() const { return file.is_open(); }
 };
 
-/// True when both names denote one file: the same path, or the same file
-/// on disk.
-[[nodiscard]] bool names_same_file(const std::string& a, const std::string& b);
-
-/// Notes a file the run reads.
-void note_input(morvc_run& run, const std::string& name);
-/// The input of the run that `name` denotes, or none.
-[[nodiscard]] const std::string* input_named_by(const morvc_run& run, const std::string& name);
-/// Refuses to read `name` when it is an output of the run or the error log
-/// (Fatal Error 1146, which ends the program with exit code 2; a log or
-/// listing of that name is dropped first so the file stays as it is).
-/// Otherwise the name is noted as an input.
+/// Notes a file the run reads (the support library's record of the run's
+/// files; an error log of that name ends the run with Fatal Error 168).
+void note_input(const std::string& name);
+/// True when `name` denotes an input of the run.
+[[nodiscard]] bool is_input(const std::string& name);
+/// Refuses to read `name` when it is an output of the run (Fatal Error
+/// 1146, which ends the program with exit code 2; a listing of that name is
+/// dropped first so the file stays as it is). Otherwise the name is noted
+/// as an input.
 void check_input(morvc_run& run, const std::string& name);
+/// Refuses to write `name` when it is an input of the run (Fatal Error
+/// 1142) or, when either is the catalogue, the batch file or the listing,
+/// another output (Fatal Error 1155); otherwise notes it as an output.
+void check_output(morvc_run& run, const std::string& name);
 
 /// Opens the output for writing and returns its stream. A name that is an
 /// input of the run reports Fatal Error 1142, one that cannot be created
@@ -63,9 +67,15 @@ std::FILE* output_open(morvc_run& run, module_output& out);
 void output_close(morvc_run& run, module_output& out);
 /// Finishes a module's open output (nothing when it is not open): it is
 /// put in place with the others by outputs_commit_finished at the end of
-/// the run, or on any other end of the program but running out of memory
-/// (outputs_drop_finished). A failure reports Fatal Error 1016.
+/// the run, or, once its module is complete (outputs_keep_finished), on
+/// any other end of the program but running out of memory
+/// (outputs_drop_finished). Until then an end of the run removes it. A
+/// failure reports Fatal Error 1016.
 void output_finish(morvc_run& run, module_output& out);
+/// The module's finished outputs are complete: any later end of the run by
+/// its own messages (a fatal message, @EXIT, the error limit) leaves them;
+/// an ending signal does not.
+void outputs_keep_finished(morvc_run& run);
 /// Puts every finished output in place, in the order finished; a failure
 /// reports Fatal Error 1016 with its name.
 void outputs_commit_finished(morvc_run& run);

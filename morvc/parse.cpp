@@ -74,7 +74,7 @@ void remove_stale_catalogue() {
     const driver_state& d = unfinished_run->driver;
     for (const module_output* out : {&d.catalogue, &d.batch}) {
         // A file the run reads is never removed (its refusal ended the run).
-        if (input_named_by(*unfinished_run, out->name) == nullptr) remove_stale_file(out->name);
+        if (!is_input(out->name)) remove_stale_file(out->name);
     }
 }
 
@@ -247,8 +247,8 @@ int morvc_main(int argc, char** argv) {
     // the catalogue and the batch file are put in place, so no allocation
     // can fail after that; it is made again only when putting one in place
     // failed.
-    const std::optional<std::string> log = msg_log_name();
-    if (msg_log_failed()) compiler_message(run, msg_error_log_failed, {log.value_or("")});
+    // A run whose messages were lost fails before anything is put in place.
+    msg_check_writes();
     const long seconds = static_cast<long>(platform_now() - start + 1);
     auto completion_line = [&] {
         std::string line;
@@ -273,14 +273,8 @@ int morvc_main(int argc, char** argv) {
 
     flags_release();
     msg_emit(complete, msg_plain);
-    const bool log_failed_before = msg_log_failed();
+    // A log that fails as it is closed fails the run (msg_checked_exit).
     msg_close();
-    if (msg_log_failed() && !log_failed_before) {
-        // The log failed at its end: only the console can say so.
-        msg_report(msg_logical, msg_error_log_failed, "%s",
-                   compiler_message_text(msg_error_log_failed, {log.value_or("")}).c_str());
-        return 1;
-    }
     return run.error_count != 0 ? 1 : 0;
 }
 
@@ -293,8 +287,8 @@ int open_design_files(morvc_run& run) {
     }
     add_default_extension(run, name, ".mrv");
     d.source_name = name;
-    note_input(run, name);
-    for (const std::string& response : flags_response_files()) note_input(run, response);
+    // The response files are noted by the flag parser.
+    note_input(name);
     run.stack.design_stream = std::fopen(platform_native_path(name).c_str(), "r");
     if (run.stack.design_stream == nullptr) compiler_message(run, 1003, {name});
 
@@ -316,9 +310,7 @@ int open_design_files(morvc_run& run) {
     if (d.batch.is_open()) std::fputs("@echo off\n", d.batch.stream());
 
     if (flag_is_set(flag_id::list)) {
-        if (input_named_by(run, d.listing_name) != nullptr) {
-            compiler_message(run, 1142, {d.listing_name});
-        }
+        check_output(run, d.listing_name);
         if (!d.listing_file.open(d.listing_name)) compiler_message(run, 1016, {d.listing_name});
         // The messages of a failed run stay readable in its listing.
         d.listing_file.keep_at_exit();
@@ -331,6 +323,8 @@ int open_design_files(morvc_run& run) {
 void add_default_extension(morvc_run& run, std::string& name, std::string_view extension) {
     if (name.empty() || extension.empty()) return;
     if (name.find('.') != std::string::npos) return;
+    // A device or pipe (-o /dev/null) is used as it is named.
+    if (platform_exists_not_regular(name)) return;
     if (name.size() + extension.size() >= name_limit) {
         // The message joins the two with its own '.'.
         std::string_view shown = extension.front() == '.' ? extension.substr(1) : extension;
@@ -406,6 +400,8 @@ void parse_module(morvc_run& run) {
         if (d.options.vectors_only == 0) write_module_files(run, m.base);
     }
     release_module(run);
+    // Only a complete module leaves its files when the run ends early.
+    outputs_keep_finished(run);
 }
 
 void parse_option_strings(morvc_run& run, int is_flag) {

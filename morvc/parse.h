@@ -74,8 +74,6 @@ struct driver_state {
     std::string source_name;        ///< the design file, as completed
     std::string listing_name;
     output_file listing_file;  ///< the listing (run.listing.stream), kept on every end
-    strlist inputs;            ///< every file the run reads: design, response files, includes
-    strlist outputs;           ///< every output the run opened
     /// The modules' finished outputs, put in place when the run ends (a run
     /// that runs out of memory leaves none; any other end leaves them).
     std::vector<output_file> finished;

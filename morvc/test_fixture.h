@@ -15,6 +15,7 @@
 
 #include "msg.h"
 #include "run.h"
+#include "runfiles.h"
 #include "stack.h"
 #include "token.h"
 
@@ -25,6 +26,7 @@ protected:
 
     void SetUp() override {
         msg_reset_for_tests();
+        run_files_reset();
         screen = std::tmpfile();
         msg_init(0);
         msg_state& s = msg_status();
@@ -32,6 +34,7 @@ protected:
     }
     void TearDown() override {
         msg_reset_for_tests();
+        run_files_reset();
         if (screen != nullptr) std::fclose(screen);
     }
 

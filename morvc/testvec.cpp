@@ -9,6 +9,7 @@
 #include "evalu8.h"
 #include "msg.h"
 #include "run.h"
+#include "runfiles.h"
 #include "sections.h"
 #include "symbol.h"
 #include "token.h"
@@ -114,7 +115,7 @@ std::FILE* vector_file(morvc_run& run, partition_record* p) {
     if (!out.is_open()) {
         const std::string owner = owner_text(m, p);
         for (const auto& [name, writer] : d.vector_files) {
-            if (writer != owner && names_same_file(name, out.name)) {
+            if (writer != owner && run_files_same(name, out.name)) {
                 compiler_message(run, msg_vector_file_taken, {out.name, writer, owner});
                 out.refused = true;
                 return nullptr;

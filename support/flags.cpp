@@ -24,6 +24,7 @@
 #include "mem.h"
 #include "msg.h"
 #include "platform.h"
+#include "runfiles.h"
 
 namespace {
 
@@ -405,22 +406,19 @@ const strlist* held_value(flag_id id) {
     return e != nullptr && !e->value.empty() ? &e->value : nullptr;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    return platform_native_path(a) == platform_native_path(b) || platform_same_file(a, b);
+// The inputs known once the command line is read: the response files and
+// the name -i holds (any name counts, even one left behind by a failed
+// setting: the program may still read it).
+void note_command_line_inputs() {
+    for (const std::string& r : state().response_files) (void)run_file_add(run_file_kind::input, r);
+    if (const strlist* input = held_value(flag_id::i))
+        (void)run_file_add(run_file_kind::input, input->front());
 }
 
-// True when `log` and the input file are one file, by name or on disk.
-bool names_input_file(const std::string& log) {
-    // Any name -i holds counts, even one left behind by a failed setting:
-    // the program may still read it.
-    const strlist* input = held_value(flag_id::i);
-    return input != nullptr && same_file(input->front(), log);
-}
-
-// The response file that `log` names, or none.
-const std::string* names_response_file(const std::string& log) {
+// The response file `name` is, or none.
+const std::string* response_file_named(const std::string& name) {
     for (const std::string& r : state().response_files) {
-        if (same_file(r, log)) return &r;
+        if (r == name) return &r;
     }
     return nullptr;
 }
@@ -430,16 +428,17 @@ const std::string* names_response_file(const std::string& log) {
 void flags_output_options() {
     bool silent = flag_is_set(flag_id::silent);
     int mode = silent ? 1 : 0;
+    note_command_line_inputs();
     if (flag_is_set(flag_id::errlog)) {
         std::string name = *flag_value(flag_id::errlog);
-        if (names_input_file(name)) {
+        if (auto clash = run_file_add(run_file_kind::log, name)) {
+            if (const std::string* response = response_file_named(clash->name)) {
+                msg_report(msg_fatal, 168,
+                           "Couldn't open Error Log file \"%s\": it is the response file \"%s\"\n",
+                           name.c_str(), response->c_str());
+            }
             msg_report(msg_fatal, 168,
                        "Couldn't open Error Log file \"%s\": it is the input file\n", name.c_str());
-        }
-        if (const std::string* response = names_response_file(name)) {
-            msg_report(msg_fatal, 168,
-                       "Couldn't open Error Log file \"%s\": it is the response file \"%s\"\n",
-                       name.c_str(), response->c_str());
         }
         if (!msg_open_log(name)) {
             msg_report(msg_fatal, 168, "Couldn't open Error Log file \"%s\"\n", name.c_str());
@@ -467,6 +466,7 @@ int flags_parse_table(std::span<const flag_def> table, int argc, const char* con
     st.set = std::make_unique<flag_set>();
     st.error = 0;
     st.response_files.clear();
+    run_files_reset();
     flag_set& set = *st.set;
     msg_set_holding(true);
     if (banner != nullptr) msg_report(msg_plain, 0, "%s", banner);

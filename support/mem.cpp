@@ -1,6 +1,7 @@
 // support/mem.cpp: guarded memory and the internal-error report.
 #include "mem.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,12 @@ void mem_start() {
     s.started = true;
     s.live = 0;
     if (const char* n = std::getenv(mem_fail_setting)) mem_inject_failure_at(std::atoll(n));
+    if (const char* n = std::getenv(mem_signal_setting)) {
+        const char* colon = std::strchr(n, ':');
+        if (colon != nullptr) mem_inject_signal_at(std::atoll(n), std::atoi(colon + 1));
+    }
+    if (const char* n = std::getenv(mem_count_setting); n != nullptr && std::atoll(n) != 0)
+        mem_count_allocations();
     std::set_new_handler(new_handler);
 }
 
@@ -168,6 +175,9 @@ namespace {
 struct failure_injection {
     std::int64_t target = 0;  // 0: off
     std::int64_t count = 0;
+    std::int64_t signal_at = 0;  // 0: off
+    int signal = 0;
+    bool counting = false;
 };
 
 failure_injection& injection() {
@@ -175,7 +185,26 @@ failure_injection& injection() {
     return f;
 }
 
+// No allocation here: the text is formatted on the stack.
+void tell(const char* format, long long n) {
+    char buf[96];
+    int len = std::snprintf(buf, sizeof buf, format, n);
+    if (len > 0) {
+        ssize_t w = ::write(STDERR_FILENO, buf, static_cast<std::size_t>(len));
+        (void)w;
+    }
+}
+
+void tell_count() { tell("mem: %lld allocations\n", injection().count); }
+
 }  // namespace
+
+void mem_count_allocations() {
+    failure_injection& f = injection();
+    if (f.counting) return;
+    f.counting = true;
+    std::atexit(tell_count);
+}
 
 void mem_inject_failure_at(std::int64_t n) {
     failure_injection& f = injection();
@@ -183,17 +212,20 @@ void mem_inject_failure_at(std::int64_t n) {
     f.count = 0;
 }
 
+void mem_inject_signal_at(std::int64_t n, int sig) {
+    failure_injection& f = injection();
+    f.signal_at = n > 0 && sig > 0 ? n : 0;
+    f.signal = sig;
+    f.count = 0;
+}
+
 bool mem_failure_injected() {
     failure_injection& f = injection();
-    if (f.target == 0 || ++f.count != f.target) return false;
-    // No allocation here: the text is formatted on the stack.
-    char buf[96];
-    int n = std::snprintf(buf, sizeof buf, "mem: allocation %lld failed on purpose\n",
-                          static_cast<long long>(f.count));
-    if (n > 0) {
-        ssize_t w = ::write(STDERR_FILENO, buf, static_cast<std::size_t>(n));
-        (void)w;
-    }
+    if (f.target == 0 && f.signal_at == 0 && !f.counting) return false;
+    ++f.count;
+    if (f.count == f.signal_at) ::raise(f.signal);
+    if (f.count != f.target) return false;
+    tell("mem: allocation %lld failed on purpose\n", f.count);
     return true;
 }
 

@@ -71,6 +71,21 @@ inline constexpr const char* mem_fail_setting = "MORV4_MEM_FAIL";
 /// Fails the nth allocation from now on (0: none); what mem_start does with
 /// the setting.
 void mem_inject_failure_at(std::int64_t n);
+/// The setting that ends a run by a signal at a chosen moment, for the
+/// tests that every ending signal leaves nothing behind:
+/// MORV4_MEM_SIGNAL=N:S raises signal S at the Nth allocation after
+/// mem_start (counted as MORV4_MEM_FAIL counts them; the allocation itself
+/// is not failed). Unset or 0: off.
+inline constexpr const char* mem_signal_setting = "MORV4_MEM_SIGNAL";
+/// Raises `sig` at the nth allocation from now on (0: none).
+void mem_inject_signal_at(std::int64_t n, int sig);
+/// The setting that makes a run count its allocations: with MORV4_MEM_COUNT
+/// set (to anything but 0) the number counted since mem_start is written
+/// to standard error as the program exits ("mem: N allocations"), so the
+/// tests know how many there are to fail.
+inline constexpr const char* mem_count_setting = "MORV4_MEM_COUNT";
+/// What mem_start does with the setting.
+void mem_count_allocations();
 /// Counts one allocation; true when it is the one to fail.
 [[nodiscard]] bool mem_failure_injected();
 

@@ -21,6 +21,13 @@ output_file*& owned_log() {
     return log;
 }
 
+// The name of the last log opened, for the message of a failed write (the
+// log may be closed by then).
+std::string& last_log_name() {
+    static std::string name;
+    return name;
+}
+
 // Notes a write to the log that did not reach the file.
 void check_log_write(std::FILE* f, bool ok) {
     msg_state& s = state();
@@ -126,6 +133,7 @@ bool msg_open_log(const std::string& path) {
     delete owned_log();
     owned_log() = log.release();
     state().log = owned_log()->stream();
+    last_log_name() = path;
     return true;
 }
 
@@ -150,6 +158,35 @@ std::optional<std::string> msg_log_name() {
 }
 
 bool msg_log_failed() { return state().log_failed; }
+
+void msg_check_writes() {
+    msg_state& s = state();
+    if (s.log != nullptr) check_log_write(s.log, std::fflush(s.log) == 0);
+    const bool console_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (!console_failed && !s.log_failed) return;
+    std::string text;
+    if (console_failed) {
+        msg_format_to(&text, msg_fatal, 174, "Unable to write the console output.\n");
+    } else {
+        msg_format_to(&text, msg_fatal, 173, "Unable to write the error log '%s'.\n",
+                      last_log_name().c_str());
+    }
+    // Said where it can still be read.
+    std::FILE* shown = s.holding ? nullptr : s.message_stream;
+    const bool lost =
+        shown == nullptr || (shown == stdout && console_failed) || (shown == s.log && s.log_failed);
+    if (lost) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+    copy_to_log(text, msg_fatal);
+    msg_emit(text, msg_fatal);
+}
+
+int msg_checked_exit(int code) {
+    msg_check_writes();
+    return code;
+}
 
 namespace {
 
@@ -371,4 +408,6 @@ void msg_reset_for_tests() {
         owned_log() = nullptr;
     }
     state() = msg_state{};
+    last_log_name().clear();
+    std::clearerr(stdout);
 }

@@ -68,6 +68,18 @@ bool msg_open_log(const std::string& path);
 [[nodiscard]] std::optional<std::string> msg_log_name();
 /// True once a write to the error log, or its closing, failed.
 [[nodiscard]] bool msg_log_failed();
+/// Ends the program when a write of the run's messages failed: "Fatal
+/// Error 0173: Unable to write the error log '%s'." when the log failed,
+/// "Fatal Error 0174: Unable to write the console output." when standard
+/// output did (a full disk, /dev/full, a closed pipe); either is also
+/// written to standard error when the message stream would not show it.
+/// Both end the program with exit code 2. Every program calls it before
+/// it puts its outputs in place, so a run whose messages were lost leaves
+/// none, and as it ends (msg_checked_exit).
+void msg_check_writes();
+/// The exit code of a run that ends with `code`, once msg_check_writes
+/// found every write of the console and the log done.
+[[nodiscard]] int msg_checked_exit(int code);
 /// Ends the log ("\nEOF" in mode 6) and closes it; a log msg_open_log
 /// opened is moved into place.
 void msg_close();

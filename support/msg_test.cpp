@@ -148,6 +148,45 @@ TEST_F(msg_test, a_log_that_cannot_be_written_is_noted) {
     EXPECT_TRUE(msg_log_failed());
 }
 
+TEST_F(msg_test, a_failed_write_of_the_console_or_the_log_ends_the_run_with_2) {
+    // The console: told on standard error, which can still be read.
+    EXPECT_EXIT(
+        {
+            if (std::freopen("/dev/full", "w", stdout) == nullptr) std::_Exit(9);
+            msg_init(0);
+            msg_report(msg_plain, 0, "banner\n");
+            msg_check_writes();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(2), "Fatal Error 0174: Unable to write the console output");
+    // The log of a silent run: standard error as well.
+    EXPECT_EXIT(
+        {
+            if (!msg_open_log("/dev/full")) std::_Exit(9);
+            msg_init(3);
+            msg_report(msg_warning, 3, "w\n");
+            msg_check_writes();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(2),
+        "Fatal Error 0173: Unable to write the error log '/dev/full'");
+    // Found as the run ends as well.
+    EXPECT_EXIT(
+        {
+            if (!msg_open_log("/dev/full")) std::_Exit(9);
+            msg_init(3);
+            msg_report(msg_warning, 3, "w\n");
+            msg_close();
+            std::_Exit(msg_checked_exit(0));
+        },
+        ::testing::ExitedWithCode(2), "Fatal Error 0173");
+    // Every write done: the run's own code.
+    start(0, true);
+    msg_report(msg_warning, 3, "w\n");
+    msg_check_writes();
+    EXPECT_EQ(msg_checked_exit(7), 7);
+}
+
 TEST_F(msg_test, an_opened_log_replaces_its_file_when_closed_and_a_dropped_one_never) {
     char path[] = "/tmp/msgtestXXXXXX";
     int fd = mkstemp(path);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <istream>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@
 
 /// True when a file (of any kind) exists at `path`.
 [[nodiscard]] bool platform_file_exists(const std::string& path);
+
+/// True when a file exists at `path` and is not a regular file (a device,
+/// a pipe, a directory); links are followed.
+[[nodiscard]] bool platform_exists_not_regular(const std::string& path);
+
+/// True when `path` is a directory (links are followed).
+[[nodiscard]] bool platform_is_directory(const std::string& path);
 
 /// Opens `path` with `mode` when it names a regular file; none for a
 /// directory, a device or anything else (and when it cannot be opened).
@@ -106,8 +114,9 @@ platform_exit_hook platform_set_exit_hook(platform_exit_hook hook);
 // ---- Outputs written safely ----------------------------------------------
 
 /// An output file written beside its final name and moved into place by
-/// commit(). Destroyed (or the program ended) without commit, the partial
-/// file is removed, so a failed run leaves no output that looks complete.
+/// commit(). Destroyed (or the program ended, by any exit or by any signal
+/// that ends it and can be caught) without commit, the partial file is
+/// removed, so a failed run leaves no output that looks complete.
 /// A name that denotes an existing special file (a device such as
 /// /dev/null, a pipe) is written in place instead, since a rename would
 /// replace that file.
@@ -142,17 +151,27 @@ public:
     void discard();
     /// Marks the open output as one a failed run must leave (an error log,
     /// a listing): when the program ends without commit, by any exit path
-    /// or an ending signal, what was written (and flushed) is moved into
-    /// place instead of removed.
-    void keep_at_exit();
+    /// or (with `on_signal`) an ending signal, what was written (and
+    /// flushed) is moved into place instead of removed.
+    void keep_at_exit(bool on_signal = true);
 
 private:
     std::string path_;
+    std::string native_;  ///< path_ as it is opened, so commit() takes no memory
     std::string temp_path_;
     std::FILE* file_ = nullptr;
     bool direct_ = false;    ///< a special file, written in place
     bool finished_ = false;  ///< closed, waiting for the rename
 };
+
+/// Puts a run's outputs in place together: every one is finished first
+/// (flushed, synced and closed), and only when all are finished are they
+/// renamed into place, one after the other with the ending signals held
+/// back, so neither a failed write nor a signal leaves some of them in
+/// place and others not. Outputs that are not open (or not finished) are
+/// passed over. Returns the first that failed (when one fails to finish,
+/// all the others are dropped too), or none. Takes no memory.
+output_file* output_files_commit(std::initializer_list<output_file*> outputs);
 
 // ---- Child programs ------------------------------------------------------
 
@@ -193,8 +212,9 @@ platform_child_result platform_run_in(const std::string& program,
 /// A private directory (mode 0700) for the working files of one run, made
 /// under $TMPDIR, or /tmp when that is unset or empty. The directory and
 /// the files in it are removed by remove(), by the destructor, at every
-/// exit of the program (the immediate one included) and on SIGINT, SIGTERM
-/// and SIGHUP. Only plain entries directly in it are removed.
+/// exit of the program (the immediate one included) and on every signal
+/// that ends it and can be caught. Only plain entries directly in it are
+/// removed.
 class work_dir {
 public:
     work_dir() = default;

@@ -20,18 +20,36 @@ extern char** environ;
 
 namespace {
 
-// Temporary outputs not yet committed; at exit and on the signals that end
-// a run (SIGINT, SIGTERM, SIGHUP) each is removed, or, when it is marked to
-// be kept, moved into place.
+// Temporary outputs not yet committed; at exit and on every signal that
+// ends a run each is removed, or, when it is marked to be kept, moved into
+// place.
 struct pending_output {
     std::string temp;
     std::string final_path;
-    bool keep = false;
+    bool keep = false;            // moved into place at exit
+    bool keep_on_signal = false;  // and on an ending signal
 };
 
 // Made by the first output and never destroyed: the exit handler reads it
 // after static destructors.
 std::vector<pending_output>* uncommitted = nullptr;
+
+// The signals whose default action ends the program and that can be caught
+// (SIGKILL and SIGSTOP cannot be): the user's and the system's (interrupt,
+// quit, termination, hang-up, a closed pipe, a file or CPU limit, alarms,
+// the user and real-time signals) and those of a crash, so a program that
+// faults still takes its temporary files with it.
+constexpr int fixed_ending_signals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+};
+
+template <class F>
+void for_each_ending_signal(F f) {
+    for (int s : fixed_ending_signals) f(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
 
 // The ending signals are blocked while the list changes, so the handler
 // never walks a list half rewritten.
@@ -40,7 +58,7 @@ public:
     ending_signals_blocked() {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+        for_each_ending_signal([&](int s) { sigaddset(&set, s); });
         ::sigprocmask(SIG_BLOCK, &set, &old_);
     }
     ~ending_signals_blocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -52,10 +70,10 @@ private:
 };
 
 // unlink() and rename() only: this also runs in the signal handler.
-void end_pending_outputs() {
+void end_pending_outputs(bool signalled) {
     if (uncommitted == nullptr) return;
     for (const auto& t : *uncommitted) {
-        if (t.keep) {
+        if (t.keep && (t.keep_on_signal || !signalled)) {
             ::rename(t.temp.c_str(), t.final_path.c_str());
         } else {
             ::unlink(t.temp.c_str());
@@ -65,7 +83,7 @@ void end_pending_outputs() {
 
 void remove_uncommitted_temps() {
     ending_signals_blocked guard;
-    end_pending_outputs();
+    end_pending_outputs(false);
     if (uncommitted != nullptr) uncommitted->clear();
 }
 
@@ -95,11 +113,14 @@ void remember_temp(pending_output&& t) {
     uncommitted->push_back(std::move(t));
 }
 
-void keep_temp(const std::string& t) {
+void keep_temp(const std::string& t, bool on_signal) {
     ending_signals_blocked guard;
     if (uncommitted == nullptr) return;
     for (auto& p : *uncommitted) {
-        if (p.temp == t) p.keep = true;
+        if (p.temp == t) {
+            p.keep = true;
+            p.keep_on_signal = on_signal;
+        }
     }
 }
 
@@ -161,14 +182,14 @@ void hand_signal_to_child(int sig) {
 
 // Only async-signal-safe calls run here (kill, waitpid and the file
 // removals); then the signal ends the program as it would have without
-// the handler.
+// the handler (the handler was reset on entry, and the signal, held back
+// while it runs, is taken once it returns).
 extern "C" void remove_temps_on_signal(int sig) {
     hand_signal_to_child(sig);
     if (work_dirs != nullptr) {
         for (const auto& d : *work_dirs) empty_and_remove_dir(d.path.c_str(), d.fd);
     }
-    end_pending_outputs();
-    ::signal(sig, SIG_DFL);
+    end_pending_outputs(true);
     ::raise(sig);
 }
 
@@ -178,17 +199,21 @@ void register_exit_cleanup() {
         done = true;
         std::atexit(remove_uncommitted_temps);
         std::atexit(remove_work_dirs);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        for_each_ending_signal([](int s) {
             struct sigaction old {};
             ::sigaction(s, nullptr, &old);
-            // A signal the caller chose to ignore (nohup) stays ignored, and
-            // a handler of the program's own is kept.
-            if (old.sa_handler != SIG_DFL) continue;
+            // A signal the caller chose to ignore (nohup, a closed pipe) stays
+            // ignored, and a handler of the program's own (or a sanitizer's)
+            // is kept.
+            if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
             struct sigaction sa {};
             sa.sa_handler = remove_temps_on_signal;
+            sa.sa_flags = SA_RESETHAND;
+            // Every other ending signal waits while the files are removed.
             sigemptyset(&sa.sa_mask);
+            for_each_ending_signal([&](int other) { sigaddset(&sa.sa_mask, other); });
             ::sigaction(s, &sa, nullptr);
-        }
+        });
     }
 }
 
@@ -237,6 +262,16 @@ bool platform_same_file(const std::string& a, const std::string& b) {
 bool platform_file_exists(const std::string& path) {
     struct stat st {};
     return ::stat(platform_native_path(path).c_str(), &st) == 0;
+}
+
+bool platform_exists_not_regular(const std::string& path) {
+    struct stat st {};
+    return ::stat(platform_native_path(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool platform_is_directory(const std::string& path) {
+    struct stat st {};
+    return ::stat(platform_native_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::FILE* platform_open_regular(const std::string& path, const char* mode) {
@@ -365,6 +400,7 @@ output_file::~output_file() { discard(); }
 
 output_file::output_file(output_file&& other) noexcept
     : path_(std::move(other.path_)),
+      native_(std::move(other.native_)),
       temp_path_(std::move(other.temp_path_)),
       file_(std::exchange(other.file_, nullptr)),
       direct_(std::exchange(other.direct_, false)),
@@ -376,6 +412,7 @@ output_file& output_file::operator=(output_file&& other) noexcept {
     if (this != &other) {
         discard();
         path_ = std::move(other.path_);
+        native_ = std::move(other.native_);
         temp_path_ = std::move(other.temp_path_);
         other.temp_path_.clear();
         file_ = std::exchange(other.file_, nullptr);
@@ -388,7 +425,8 @@ output_file& output_file::operator=(output_file&& other) noexcept {
 bool output_file::open(std::string path) {
     discard();
     path_ = std::move(path);
-    std::string native = platform_native_path(path_);
+    native_ = platform_native_path(path_);
+    const std::string& native = native_;
     // A device, pipe or other special file (/dev/null, /dev/stderr) is
     // written in place: renaming a file over it would replace it.
     struct stat st {};
@@ -407,7 +445,7 @@ bool output_file::open(std::string path) {
     // the handler finds it.
     register_exit_cleanup();
     reserve_temp();
-    pending_output entry{temp_path_, native, false};
+    pending_output entry{temp_path_, native, false, false};
     ending_signals_blocked guard;
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
@@ -454,15 +492,34 @@ bool output_file::commit() {
         direct_ = false;
         return true;
     }
-    bool ok = ::rename(temp_path_.c_str(), platform_native_path(path_).c_str()) == 0;
+    bool ok = ::rename(temp_path_.c_str(), native_.c_str()) == 0;
     if (!ok) ::unlink(temp_path_.c_str());
     forget_temp(temp_path_);
     temp_path_.clear();
     return ok;
 }
 
-void output_file::keep_at_exit() {
-    if (!temp_path_.empty()) keep_temp(temp_path_);
+output_file* output_files_commit(std::initializer_list<output_file*> outputs) {
+    output_file* failed = nullptr;
+    for (output_file* out : outputs) {
+        if (out->is_open() && !out->finish()) {
+            failed = out;
+            break;
+        }
+    }
+    if (failed != nullptr) {
+        for (output_file* out : outputs) out->discard();
+        return failed;
+    }
+    ending_signals_blocked guard;
+    for (output_file* out : outputs) {
+        if (out->is_finished() && !out->commit() && failed == nullptr) failed = out;
+    }
+    return failed;
+}
+
+void output_file::keep_at_exit(bool on_signal) {
+    if (!temp_path_.empty()) keep_temp(temp_path_, on_signal);
 }
 
 void output_file::discard() {
@@ -662,8 +719,9 @@ bool work_dir::create(std::string_view prefix) {
     std::string templ = platform_join(base, std::string(prefix) + ".XXXXXX");
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    // The clean-up and the list's room come first, so recording the
-    // directory cannot fail once it exists.
+    // Everything that takes memory comes first (the clean-up, the list's
+    // room, both copies of the name), so once the directory exists nothing
+    // can fail before it is on the list and an exit finds it.
     register_exit_cleanup();
     {
         ending_signals_blocked guard;
@@ -671,8 +729,12 @@ bool work_dir::create(std::string_view prefix) {
         work_dirs->reserve(work_dirs->size() + 1);
     }
     work_dir_entry entry{templ, -1};
+    std::string path = templ;
+    ending_signals_blocked guard;
     if (::mkdtemp(buf.data()) == nullptr) return false;
-    entry.path = buf.data();
+    // Of the template's length: the strings keep their storage.
+    entry.path.assign(buf.data(), templ.size());
+    path.assign(buf.data(), templ.size());
     entry.fd = ::open(entry.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (entry.fd < 0) {
         int e = errno;
@@ -680,9 +742,8 @@ bool work_dir::create(std::string_view prefix) {
         errno = e;
         return false;
     }
-    path_ = entry.path;
-    ending_signals_blocked guard;
     work_dirs->push_back(std::move(entry));
+    path_ = std::move(path);
     return true;
 }
 

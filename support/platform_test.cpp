@@ -15,6 +15,13 @@
 
 namespace {
 
+// Signals that end a program and can be caught: the user's, a closed pipe,
+// a file-size limit, alarms, the user and real-time signals, an abort.
+std::vector<int> ending_signals() {
+    return {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,  SIGXFSZ,
+            SIGUSR1, SIGALRM, SIGABRT, SIGXCPU, SIGRTMIN, SIGRTMAX};
+}
+
 TEST(platform, search_lists_split_at_both_separators) {
     EXPECT_EQ(platform_split_search_list("a;b:c;;d"),
               (std::vector<std::string>{"a", "b", "c", "d"}));
@@ -166,7 +173,7 @@ TEST(output_file, running_out_of_memory_while_opening_leaves_no_file) {
 }
 
 TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : ending_signals()) {
         SCOPED_TRACE(sig);
         std::string name =
             "out_sig" + std::to_string(sig) + "_" + std::to_string(::getpid()) + ".txt";
@@ -183,9 +190,53 @@ TEST(output_file, uncommitted_output_is_removed_on_ending_signals) {
     }
 }
 
+TEST(output_file, outputs_put_in_place_together_are_all_finished_first) {
+    const std::string dir = ::testing::TempDir();
+    const std::string a = platform_join(dir, "group_a_" + std::to_string(::getpid()));
+    const std::string b = platform_join(dir, "group_b_" + std::to_string(::getpid()));
+    auto written = [](output_file& f, const std::string& path) {
+        EXPECT_TRUE(f.open(path));
+        std::fputs("text", f.stream());
+    };
+    {
+        // One that cannot be finished (a full device) keeps the other out
+        // of place too, whichever comes first.
+        for (bool full_first : {false, true}) {
+            output_file one, two;
+            written(one, full_first ? "/dev/full" : a);
+            written(two, full_first ? b : "/dev/full");
+            EXPECT_EQ(output_files_commit({&one, &two}), full_first ? &one : &two);
+            EXPECT_FALSE(platform_file_exists(a));
+            EXPECT_FALSE(platform_file_exists(b));
+            EXPECT_FALSE(one.is_open() || one.is_finished() || two.is_open() || two.is_finished());
+        }
+    }
+    output_file one, two, never;
+    written(one, a);
+    written(two, b);
+    EXPECT_EQ(output_files_commit({&one, &never, &two}), nullptr);
+    EXPECT_TRUE(platform_file_exists(a));
+    EXPECT_TRUE(platform_file_exists(b));
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+}
+
+TEST(output_file, a_signal_the_caller_ignores_stays_ignored) {
+    EXPECT_EXIT(
+        {
+            std::signal(SIGPIPE, SIG_IGN);
+            static output_file* out =
+                new output_file(platform_join(::testing::TempDir(), "ignored_pipe"));
+            struct sigaction now {};
+            ::sigaction(SIGPIPE, nullptr, &now);
+            std::_Exit(out->is_open() && now.sa_handler == SIG_IGN ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 TEST(output_file, kept_output_is_moved_into_place_on_every_ending) {
     // 0: exit, 1: immediate exit, else the signal.
-    for (int how : {0, 1, SIGINT, SIGTERM}) {
+    for (int how : {0, 1, SIGINT, SIGTERM, SIGPIPE, SIGQUIT}) {
         SCOPED_TRACE(how);
         std::string name =
             "out_kept" + std::to_string(how) + "_" + std::to_string(::getpid()) + ".txt";
@@ -341,7 +392,7 @@ TEST(work_dir, is_removed_at_every_exit_and_on_ending_signals) {
         },
         ::testing::ExitedWithCode(2), "");
     EXPECT_TRUE(gone());
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : ending_signals()) {
         SCOPED_TRACE(sig);
         EXPECT_EXIT(
             {

@@ -17,6 +17,7 @@
 #include "plafuse.h"
 #include "plainit.h"
 #include "platform.h"
+#include "runfiles.h"
 #include "simmodel.h"
 #include "siminit.h"
 #include "simvec.h"
@@ -64,11 +65,6 @@ void print_usage() {
     for (const char* line : usage_lines) msg_report(msg_plain, 0, "%s", line);
 }
 
-// Two names of one file, as the file system tells them apart.
-bool same_file(const std::string& a, const std::string& b) {
-    return platform_native_path(a) == platform_native_path(b) || platform_same_file(a, b);
-}
-
 std::string with_extension(const std::string& name, const std::string& ext) {
     const fname_pieces parts = fname_parts(name).value_or(fname_pieces{});
     return parts.ext.empty() ? name + ext : name;
@@ -78,15 +74,10 @@ std::string base_of(const std::string& name) {
     return fname_parts(name).value_or(fname_pieces{}).base;
 }
 
-// A file the run reads is neither the report nor the error log: the report
-// would replace it once written, the log once closed.
-void refuse_as_output(const std::string& name, const std::string& report, const char* text) {
-    if (same_file(name, report)) msg_report(msg_fatal, 6056, text, name.c_str());
-    const std::optional<std::string> log = msg_log_name();
-    if (log && same_file(name, *log)) {
-        msg_discard_log();
-        msg_report(msg_fatal, 6056, input_is_output, name.c_str());
-    }
+// A file the run reads is not the report, which would replace it once
+// written (nor the error log: the support library ends the run then).
+void note_input(const std::string& name, const char* text) {
+    if (run_file_add(run_file_kind::input, name)) msg_report(msg_fatal, 6056, text, name.c_str());
 }
 
 // Columns without names get the names the merge gives them (in0.., out0..),
@@ -114,10 +105,9 @@ pla_handle read_pla(const std::string& name, int number, const char* text) {
 
 // Merges the PLA file `name` into `p`; with `sm` its state machine is
 // found first. `name` is a copy: the record that holds it goes with `p`.
-void merge_file(pla_handle& p, std::string name, const std::string& report, const char* progress,
-                pla_state_machine* sm) {
+void merge_file(pla_handle& p, std::string name, const char* progress, pla_state_machine* sm) {
     msg_report(msg_plain, 0, progress, name.c_str());
-    refuse_as_output(name, report, input_is_output);
+    note_input(name, input_is_output);
     pla_handle second = read_pla(name, 6062, "Could not open input file '%s'.\n");
     if (sm != nullptr) pla_find_states(*second, *sm);
     pla_handle merged = merge_PLA(p.get(), second.get());
@@ -132,7 +122,7 @@ void tabrun_name_files(tabrun_files& files, const std::string& input,
     const std::string ext = fname_parts(files.input).value_or(fname_pieces{}).ext;
     files.digit = ext.size() >= 4 ? ext[3] : '1';
     const std::string sm_ext = std::string(".sm") + files.digit;
-    files.report = output ? with_extension(*output, sm_ext) : base_of(files.input) + sm_ext;
+    files.report = output ? run_output_name(*output, sm_ext) : base_of(files.input) + sm_ext;
 }
 
 std::string tabrun_vector_name(const std::optional<std::string>& ivector, const pla& p,
@@ -160,10 +150,10 @@ int tabrun_main(int argc, char** argv) {
 
     tabrun_files files;
     tabrun_name_files(files, *flag_value(flag_id::i), flag_value(flag_id::o));
-    refuse_as_output(files.input, files.report, input_is_output);
-    for (const std::string& response : flags_response_files()) {
-        refuse_as_output(response, files.report, input_is_output);
-    }
+    // The response files are noted by the flag parser.
+    note_input(files.input, input_is_output);
+    if (auto clash = run_file_add(run_file_kind::output, files.report))
+        msg_report(msg_fatal, 6056, input_is_output, clash->name.c_str());
 
     pla_handle p;
     {
@@ -178,7 +168,7 @@ int tabrun_main(int argc, char** argv) {
     const int state_bits = pla_find_states(*p, sm);
 
     files.vectors = tabrun_vector_name(flag_value(flag_id::ivector), *p, files.input);
-    refuse_as_output(files.vectors, files.report, vector_is_output);
+    note_input(files.vectors, vector_is_output);
 
     // The report is written beside its name and put in place at the end,
     // so a run that stops on a fatal error leaves no report.
@@ -195,10 +185,10 @@ int tabrun_main(int argc, char** argv) {
     msg_report(msg_plain, 0, "Vector file: '%s'\n", files.vectors.c_str());
 
     if (p->auxpla && !p->auxpla->empty()) {
-        merge_file(p, *p->auxpla, files.report, "Merging PLA file: '%s'\n", nullptr);
+        merge_file(p, *p->auxpla, "Merging PLA file: '%s'\n", nullptr);
     }
     if (state_bits == 0 && p->onehotpla && !p->onehotpla->empty()) {
-        merge_file(p, *p->onehotpla, files.report, "Merging onehot file: '%s'\n", &sm);
+        merge_file(p, *p->onehotpla, "Merging onehot file: '%s'\n", &sm);
     }
 
     msg_report(msg_plain, 0, "Building model...\n");
@@ -229,6 +219,7 @@ int tabrun_main(int argc, char** argv) {
     const long seconds = static_cast<long>(msg_elapsed_seconds());
     msg_format_to(&complete, msg_plain, 0, "\nTABRUN complete. Time: %ld second%c\n", seconds,
                   seconds == 1 ? ' ' : 's');
+    msg_check_writes();
     if (!report.commit()) msg_report(msg_fatal, 6002, "Error writing to output.\n");
     msg_emit(results, msg_plain);
     msg_emit(complete, msg_plain);

@@ -12,6 +12,7 @@
 #include "msg.h"
 #include "platform.h"
 #include "polarity.h"
+#include "runfiles.h"
 #include "strutil.h"
 #include "version.h"
 
@@ -64,30 +65,24 @@ void merge_named_pla(pla_handle& p, std::optional<std::string> record, const cha
     read.push_back(name);
 }
 
-// Whether writing `out` would replace the file `in`.
-bool is_same_file(const std::string& out, const std::string& in) {
-    return platform_native_path(out) == platform_native_path(in) || platform_same_file(out, in);
-}
-
 // Creates the equation file (and the pin file of snap) once the PLAs are
 // read, refusing a name that is one of them: nothing the run reads is ever
 // truncated. 1 after Command Line Error 8009 or 8001.
 int create_outputs(const spell_files& files, spell_lang lang,
                    const std::vector<std::string>& inputs, output_file& output, output_file& pin) {
+    for (const auto& in : inputs) (void)run_file_add(run_file_kind::input, in);
     std::vector<std::string> outputs{files.output_name};
     if (lang == spell_lang::snap) outputs.push_back(files.pin_name);
     for (const auto& out : outputs) {
-        for (const auto& in : inputs) {
-            if (is_same_file(out, in)) {
-                msg_report(msg_command_line, 8009, "output file %s is the same file as input %s\n",
-                           out.c_str(), in.c_str());
-                return 1;
-            }
+        const std::optional<run_file> clash = run_file_add(run_file_kind::output, out);
+        if (!clash) continue;
+        if (clash->kind == run_file_kind::input) {
+            msg_report(msg_command_line, 8009, "output file %s is the same file as input %s\n",
+                       out.c_str(), clash->name.c_str());
+        } else {
+            msg_report(msg_command_line, 8009, "output file %s is also the pin file\n",
+                       files.output_name.c_str());
         }
-    }
-    if (lang == spell_lang::snap && is_same_file(files.output_name, files.pin_name)) {
-        msg_report(msg_command_line, 8009, "output file %s is also the pin file\n",
-                   files.output_name.c_str());
         return 1;
     }
     if (!output.open(files.output_name)) {
@@ -117,11 +112,13 @@ bool write_file(output_file& f, const std::string& text, const std::string& name
     return false;
 }
 
-// Puts a written output in place; false (Command Line Error 8001) when
-// that fails.
-bool put_in_place(output_file& f, const std::string& name) {
-    if (!f.is_open() || f.commit()) return true;
-    msg_report(msg_command_line, 8001, "can't write output file %s\n", name.c_str());
+// Puts the written outputs in place together; false (Command Line Error
+// 8001) when that fails, and then neither is left.
+bool put_in_place(output_file& output, output_file& pin, const spell_files& files) {
+    const output_file* failed = output_files_commit({&output, &pin});
+    if (failed == nullptr) return true;
+    msg_report(msg_command_line, 8001, "can't write output file %s\n",
+               (failed == &pin ? files.pin_name : files.output_name).c_str());
     return false;
 }
 
@@ -202,9 +199,8 @@ int open_files(spell_files& files, spell_lang lang) {
     }
     auto out = flag_value(flag_id::o);
     files.output_given = out.has_value();
-    files.output_name = out ? *out : parts->base;
-    auto out_parts = fname_parts(files.output_name).value_or(fname_pieces{});
-    if (out_parts.ext.empty()) files.output_name += spell_lang_extension(lang);
+    const char* extension = spell_lang_extension(lang);
+    files.output_name = out ? run_output_name(*out, extension) : parts->base + extension;
     files.pin_name = fname_parts(files.output_name).value_or(fname_pieces{}).base + ".pin";
     // <base>.mrv is most often the design itself.
     if (lang == spell_lang::morv && !files.output_given &&
@@ -355,8 +351,8 @@ int tabspell_main(int argc, char** argv) {
     // language's limits keeps what was written.
     std::string complete;
     if (written) msg_format_to(&complete, msg_plain, 0, "\nTABSPELL Complete.\n");
-    saved = put_in_place(output, files.output_name);
-    saved = put_in_place(pin, files.pin_name) && saved;
+    msg_check_writes();
+    saved = put_in_place(output, pin, files);
     if (!written || !saved) return finish(1);
     msg_emit(complete, msg_plain);
     return finish(0);

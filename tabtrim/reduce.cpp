@@ -7,6 +7,7 @@
 
 #include "msg.h"
 #include "platform.h"
+#include "runfiles.h"
 #include "spawnerr.h"
 #include "tabtrim.h"
 #include "workfile.h"
@@ -189,9 +190,14 @@ void write_blif(tabtrim_state& run, bool has_aux) {
     auto blif_of = [&](const std::string& pla_path, int number, const char* text) {
         std::string copy = work_copy(run, pla_path, number, text);
         run_minimiser(run, {"-Dsof", "-oblif", copy});
+        const std::string blif = minimiser_output_name(pla_path, minimiser_output_kind::blif);
+        if (auto clash = run_file_add(run_file_kind::output, blif)) {
+            msg_report(msg_fatal, 2002, "Input and Output file names are the same '%s'.\n",
+                       clash->name.c_str());
+        }
         keep_output_file(run,
                          work_path(run, minimiser_output_name(copy, minimiser_output_kind::blif)),
-                         minimiser_output_name(pla_path, minimiser_output_kind::blif), 2041);
+                         blif, 2041);
         remove_file(work_path(run, copy));
     };
     blif_of(run.input, 2006, "Can't open input file '%s'.\n");

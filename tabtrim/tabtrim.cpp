@@ -11,6 +11,7 @@
 #include "mem.h"
 #include "msg.h"
 #include "reduce.h"
+#include "runfiles.h"
 #include "strutil.h"
 #include "workfile.h"
 #include "version.h"
@@ -47,12 +48,6 @@ void print_usage() {
     for (const char* line : usage_lines) msg_report(msg_plain, 0, "%s", line);
 }
 
-// Two names of one file, as the file system tells them apart (so M.TT1
-// and m.tt1 are two files).
-bool same_file(const std::string& a, const std::string& b) {
-    return platform_native_path(a) == platform_native_path(b) || platform_same_file(a, b);
-}
-
 // Input, default output and output names (steps 3 and 4).
 void set_names(tabtrim_state& run, const std::string& value) {
     fname_pieces in = fname_parts(value).value_or(fname_pieces{});
@@ -68,13 +63,13 @@ void set_names(tabtrim_state& run, const std::string& value) {
     }
     run.default_output = in.dir + in.base + default_ext;
     run.output = run.default_output;
-    if (auto o = flag_value(flag_id::o)) {
-        fname_pieces out = fname_parts(*o).value_or(fname_pieces{});
-        run.output = out.ext.empty() ? *o + ".tt2" : *o;
-    }
-    if (same_file(run.input, run.output)) {
+    if (auto o = flag_value(flag_id::o)) run.output = run_output_name(*o, ".tt2");
+    // Names of one file as the file system tells them apart (M.TT1 and
+    // m.tt1 are two files); the response files are noted by the flag parser.
+    (void)run_file_add(run_file_kind::input, run.input);
+    if (auto clash = run_file_add(run_file_kind::output, run.output)) {
         msg_report(msg_fatal, 2002, "Input and Output file names are the same '%s'.\n",
-                   run.input.c_str());
+                   clash->name.c_str());
     }
 }
 
@@ -107,7 +102,7 @@ void read_records(tabtrim_state& run) {
     if (p->auxpla && !p->auxpla->empty()) {
         run.aux = *p->auxpla;
         run.has_aux = true;
-        if (same_file(run.aux, run.output)) {
+        if (run_file_add(run_file_kind::input, run.aux)) {
             msg_report(msg_fatal, 2004, "AUXPLA and Output file names are the same '%s'.\n",
                        run.aux.c_str());
         }
@@ -260,6 +255,7 @@ int tabtrim_main(int argc, char** argv) {
     std::string complete;
     msg_format_to(&complete, msg_plain, 0, "\n%s complete.  Time: %ld seconds\n", "TABTRIM",
                   static_cast<long>(platform_now() - run.start_time));
+    msg_check_writes();
     put_results_in_place(run);
     run.work.remove();
     msg_emit(complete, msg_plain);
