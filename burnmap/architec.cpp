@@ -37,19 +37,6 @@ constexpr int kind_vcc = 1, kind_gnd = 2, kind_literal = 3;
 // dynamic JK/D register) and T with D.
 constexpr int kind_jk_d = regtyp_JK | regtyp_D, kind_t_d = regtyp_T | regtyp_D;
 
-// A mapping message: on the screen, in the log and in the report, which
-// then ends its line.
-[[gnu::format(printf, 4, 5)]] void map_message(burnmap_run& run, int cls, int number,
-                                               const char* format, ...) {
-    char text[512];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    msg_report_to(run.report_stream(), cls, number, "%s", text);
-    report_line_end(run);
-}
-
 pla_signal& out_signal(burnmap_run& run, int column) {
     return (*run.p->out_signals)[static_cast<std::size_t>(column)];
 }
@@ -153,8 +140,8 @@ void mux_program(burnmap_run& run, const MUX& m, int option) {
         const int wanted = state_if((option >> k & 1) != 0);
         fuse_record& f = fuse_at(run, ref);
         if (f.state != fuse_UNPROGRAMMED && f.state != wanted && !run.model.fam.fam_p29m) {
-            map_message(run, msg_logical, 5069, "Select mux %s can't be re-configured",
-                        run.map.name.c_str());
+            report_message(run, msg_logical, 5069, "Select mux %s can't be re-configured",
+                           run.map.name.c_str());
             return;
         }
         f.state = static_cast<std::uint8_t>(wanted);
@@ -234,9 +221,9 @@ void check_p5100_regional(burnmap_run& run, int column) {
             const bool plain_pin =
                 in.ext == pla_ext_none && pin <= run.model.pin_count && region != -1;
             if (region != own || plain_pin) {
-                map_message(run, msg_logical, 5135,
-                            "signal %s%s: requires regional product term equation.",
-                            cs.name.c_str(), ext_text(ext));
+                report_message(run, msg_logical, 5135,
+                               "signal %s%s: requires regional product term equation.",
+                               cs.name.c_str(), ext_text(ext));
                 return;
             }
         }
@@ -275,9 +262,9 @@ void check_p5000_quadrants(burnmap_run& run) {
                     entry = reg->QFB->posoff;
                 }
                 if (entry < m.fifth_array_step && s->extra != 0 && s->extra != out_node->extra) {
-                    map_message(run, msg_logical, 5120,
-                                "%s%s can't be used as input to %s; quadrants differ",
-                                in.name.c_str(), ext_text(in.ext), cs.name.c_str());
+                    report_message(run, msg_logical, 5120,
+                                   "%s%s can't be used as input to %s; quadrants differ",
+                                   in.name.c_str(), ext_text(in.ext), cs.name.c_str());
                 }
             }
         }
@@ -355,9 +342,9 @@ void check_hardwired_enable(burnmap_run& run, int column, int pin) {
         for (int o = 0; o < p.outputs; ++o) {
             const pla_signal& os = out_signal(run, o);
             if (!output_is(out_at(p, t, o), '1') || os.ext == pla_ext_oe) continue;
-            map_message(run, msg_logical, 5133,
-                        "Hardwired enable: %s pin %d can't be used as pterm input to signal %s.",
-                        in_signal(run, column).name.c_str(), pin, os.name.c_str());
+            report_message(run, msg_logical, 5133,
+                           "Hardwired enable: %s pin %d can't be used as pterm input to signal %s.",
+                           in_signal(run, column).name.c_str(), pin, os.name.c_str());
             return;
         }
     }
@@ -412,8 +399,8 @@ void select_unused_output(burnmap_run& run, const feedback_record& fb, SIG& s,
 void warn_reduced_columns(burnmap_run& run, const feedback_record& fb, const std::string& name) {
     for (int c : {fb.col[0], fb.col[1], fb.col[2]}) {
         if (c < 0 || in_signal(run, c).usage != 0) continue;
-        map_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out",
-                    name.c_str(), ext_text(in_signal(run, c).ext));
+        report_message(run, msg_warning, 5062, "Input/feedback %s%s has been reduced out",
+                       name.c_str(), ext_text(in_signal(run, c).ext));
     }
 }
 
@@ -444,8 +431,8 @@ bool map_or_path(burnmap_run& run, feedback_job& job) {
     const int O = job.fb.col[1];
     const int t = job.f.fbtyp;
     if (job.traits.or_fuses < 0) {
-        map_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
-                    job.name.c_str(), job.pin());
+        report_message(run, msg_logical, 5036, "OR feedback is not allowed on %s pin %d",
+                       job.name.c_str(), job.pin());
         return false;
     }
     PT* pt = job.pt();
@@ -476,8 +463,8 @@ bool map_register_path(burnmap_run& run, feedback_job& job) {
         return false;
     }
     if (job.traits.reg_fuses < 0 || (t == fb_0_1_P && reg == nullptr)) {
-        map_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d",
-                    job.name.c_str(), job.pin());
+        report_message(run, msg_logical, 5037, "Registered feedback is not allowed on %s pin %d",
+                       job.name.c_str(), job.pin());
         return false;
     }
     bool counted = true;
@@ -529,8 +516,8 @@ pin_path_result map_pin_path(burnmap_run& run, feedback_job& job) {
         return path_stop;
     }
     if (job.traits.pin_fuses < 0) {
-        map_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d",
-                    job.name.c_str(), job.pin());
+        report_message(run, msg_logical, 5038, "Pin feedback is not allowed on %s pin %d",
+                       job.name.c_str(), job.pin());
         return path_stop;
     }
     const bool registered = (s.sigATT & sigatt_registered) != 0;
@@ -568,26 +555,26 @@ void check_path_count(burnmap_run& run, feedback_job& job, int paths) {
     const std::string& name = job.name;
     const int pin = job.pin();
     if (paths >= 3) {
-        map_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
-                    name.c_str(), pin);
+        report_message(run, msg_logical, 5039, "Too many feedbacks are used on %s pin %d",
+                       name.c_str(), pin);
         return;
     }
     if (paths != 2 || job.traits.two_paths) return;
     const int O = job.fb.col[1], Q = job.fb.col[2];
     if (!job.traits.one_path || O >= 0) {
-        map_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d",
-                    name.c_str(), pin);
+        report_message(run, msg_logical, 5040, "Only one feedback is allowed on %s pin %d",
+                       name.c_str(), pin);
         return;
     }
     const int first_ext = in_signal(run, job.fb.first).ext;
     if (first_ext != pla_ext_none) {
-        map_message(run, msg_warning, 5087,
-                    "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
-                    name.c_str(), ext_text(first_ext), name.c_str(), pin);
+        report_message(run, msg_warning, 5087,
+                       "Mapping %s%s to %s.FB; only one feedback path is allowed on pin %d",
+                       name.c_str(), ext_text(first_ext), name.c_str(), pin);
     } else {
-        map_message(run, msg_warning, 5087,
-                    "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
-                    name.c_str(), name.c_str(), pin);
+        report_message(run, msg_warning, 5087,
+                       "Mapping %s to %s.FB; only one feedback path is allowed on pin %d",
+                       name.c_str(), name.c_str(), pin);
     }
     // The one path carries the pin's level: through an inverted output
     // that is the register's /Q, so the .Q column reads its lines the other
@@ -640,8 +627,8 @@ void place_equation(burnmap_run& run, int node, int kind, int lit, bool own_inpu
         ns->pinty == pinty_INPUT || ns->pinty == pinty_CLOCK || ns->pinty == pinty_ENAPIN;
     if (fixed_input || own_input) {
         if (!m.fam.fam_mach && !(kind == kind_literal && lit == node)) {
-            map_message(run, msg_logical, 5070, "%s requires %s %d as its input",
-                        run.map.name.c_str(), pin_or_node(run, node), node);
+            report_message(run, msg_logical, 5070, "%s requires %s %d as its input",
+                           run.map.name.c_str(), pin_or_node(run, node), node);
         }
         run.map.term_target[static_cast<std::size_t>(run.map.column)] = nullptr;
         ns->sigATT |= sigatt_input_used | sigatt_output_seen;
@@ -651,8 +638,8 @@ void place_equation(burnmap_run& run, int node, int kind, int lit, bool own_inpu
         ++ns->use_count;
         term_alloc(run, node, kind, lit);
     } else {
-        map_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node,
-                    run.map.name.c_str());
+        report_message(run, msg_logical, 5071, "Pin %d can't be assigned to %s", node,
+                       run.map.name.c_str());
     }
 }
 
@@ -739,8 +726,8 @@ void map_equations(burnmap_run& run) {
         run.map.record = &record;
         run.map.pin = record.pin;
         if (invalid_output_pin(run, record.pin) != 0) {
-            map_message(run, msg_logical, 5001, "%s pin %d can't be used as output",
-                        signal_name(run).c_str(), record.pin);
+            report_message(run, msg_logical, 5001, "%s pin %d can't be used as output",
+                           signal_name(run).c_str(), record.pin);
             continue;
         }
         map_output(run, record);
@@ -759,8 +746,8 @@ void map_equations(burnmap_run& run) {
             msg_report_to(run.report_stream(), msg_fatal, 5004,
                           "Pin %d is an illegal assignment for %s", fb.pin, name.c_str());
         if (cls == 3) {
-            map_message(run, msg_logical, 5003, "%s pin %d can't be used as input nor feedback",
-                        name.c_str(), fb.pin);
+            report_message(run, msg_logical, 5003, "%s pin %d can't be used as input nor feedback",
+                           name.c_str(), fb.pin);
             continue;
         }
         process_IC(run, r);
@@ -791,44 +778,44 @@ bool process_EC(burnmap_run& run, int code) {
     case node_ok:
     case node_output_enable: return false;
     case node_no_register:
-        map_message(run, msg_logical, 5005,
-                    "Equation %s can't be mapped to pin %d; Pin has no register", name, pin);
+        report_message(run, msg_logical, 5005,
+                       "Equation %s can't be mapped to pin %d; Pin has no register", name, pin);
         return true;
     case node_no_preset:
-        map_message(run, msg_logical, 5006,
-                    "Equation %s can't be mapped to pin %d; Register has no preset", name, pin);
+        report_message(run, msg_logical, 5006,
+                       "Equation %s can't be mapped to pin %d; Register has no preset", name, pin);
         return true;
     case node_no_reset:
-        map_message(run, msg_logical, 5007,
-                    "Equation %s can't be mapped to pin %d; Register has no reset", name, pin);
+        report_message(run, msg_logical, 5007,
+                       "Equation %s can't be mapped to pin %d; Register has no reset", name, pin);
         return true;
     case node_no_load:
-        map_message(run, msg_logical, 5008,
-                    "Equation %s can't be mapped to pin %d; Register has no preload", name, pin);
+        report_message(run, msg_logical, 5008,
+                       "Equation %s can't be mapped to pin %d; Register has no preload", name, pin);
         return true;
     case node_reset_not_async:
-        map_message(run, msg_warning, 5009,
-                    "Asynchronous reset for %s is not available from pin %d", name, pin);
+        report_message(run, msg_warning, 5009,
+                       "Asynchronous reset for %s is not available from pin %d", name, pin);
         return false;
     case node_reset_not_sync:
-        map_message(run, msg_warning, 5010, "Synchronous reset for %s is not available from pin %d",
-                    name, pin);
+        report_message(run, msg_warning, 5010,
+                       "Synchronous reset for %s is not available from pin %d", name, pin);
         return false;
     case node_preset_not_async:
-        map_message(run, msg_warning, 5011,
-                    "Asynchronous preset for %s is not available from pin %d", name, pin);
+        report_message(run, msg_warning, 5011,
+                       "Asynchronous preset for %s is not available from pin %d", name, pin);
         return false;
     case node_preset_not_sync:
-        map_message(run, msg_warning, 5012,
-                    "Synchronous preset for %s is not available from pin %d", name, pin);
+        report_message(run, msg_warning, 5012,
+                       "Synchronous preset for %s is not available from pin %d", name, pin);
         return false;
     case node_no_second_input:
-        map_message(run, msg_logical, 5013, "%s can't be mapped to one-input flip flop of pin %d",
-                    name, pin);
+        report_message(run, msg_logical, 5013,
+                       "%s can't be mapped to one-input flip flop of pin %d", name, pin);
         return true;
     case node_no_mode:
-        map_message(run, msg_logical, 5014,
-                    "Equation %s can't be mapped to pin %d; Register has no FC Line", name, pin);
+        report_message(run, msg_logical, 5014,
+                       "Equation %s can't be mapped to pin %d; Register has no FC Line", name, pin);
         return true;
     default: msg_report(msg_internal, 5015, "process_EC(): invalid errcode\n"); return true;
     }
@@ -910,7 +897,7 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
     const char* name = run.map.name.c_str();
     const int pin = run.map.pin;
     if (ena == nullptr) {
-        map_message(run, msg_logical, 5017, "%s is not allowed on pin %d", name, pin);
+        report_message(run, msg_logical, 5017, "%s is not allowed on pin %d", name, pin);
         return node_by_fuses;
     }
     const int mark = out_signal(run, column).polarity;
@@ -930,8 +917,8 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
         const int excess =
             terms_needed(run, column) - (ena->enaPT != nullptr ? ena->enaPT->pterm0 : 0);
         if (excess > 0) {
-            map_message(run, msg_logical, 5044, "%d too many terms for output %s pin %d", excess,
-                        name, pin);
+            report_message(run, msg_logical, 5044, "%d too many terms for output %s pin %d", excess,
+                           name, pin);
             return node_by_fuses;
         }
         break;
@@ -942,16 +929,17 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
             const bool blown = (kind == kind_gnd) != (ena->enainv != 0);
             set_fuse(run, ena->enafuse, state_if(blown));
         } else {
-            map_message(run, msg_logical, 5018,
-                        "%s can't map to OE of pin %d; only VCC or GND allowed", name, pin);
+            report_message(run, msg_logical, 5018,
+                           "%s can't map to OE of pin %d; only VCC or GND allowed", name, pin);
         }
         return node_by_fuses;
     case ena_PIN: {
         if (ena->enaNum > run.model.pin_count) return ena->enaNum;
         const int n = literal < 0 ? -literal : literal;
         if (kind != kind_literal || n != ena->enaNum) {
-            map_message(run, msg_logical, 5019, "%s can't map to OE of pin %d, only pin %d allowed",
-                        name, pin, ena->enaNum);
+            report_message(run, msg_logical, 5019,
+                           "%s can't map to OE of pin %d, only pin %d allowed", name, pin,
+                           ena->enaNum);
             return node_by_fuses;
         }
         if (literal < 0) mismatch = !mismatch;
@@ -961,8 +949,8 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
     }
     case 7:
         if (kind != kind_vcc) {
-            map_message(run, msg_logical, 5020,
-                        "%s can't map to OE of pin %d; output is always enabled", name, pin);
+            report_message(run, msg_logical, 5020,
+                           "%s can't map to OE of pin %d; output is always enabled", name, pin);
             return node_by_fuses;
         }
         break;
@@ -971,8 +959,8 @@ int getOEnode(burnmap_run& run, const ENA* ena, int column, int kind, int litera
         return node_by_fuses;
     }
     if (mismatch)
-        map_message(run, msg_logical, 5022, "Polarity of pin %d's OE doesn't match with %s", pin,
-                    name);
+        report_message(run, msg_logical, 5022, "Polarity of pin %d's OE doesn't match with %s", pin,
+                       name);
     return node_by_fuses;
 }
 
@@ -1068,7 +1056,7 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
     switch (pt->trmtyp) {
     case term_NORM: {
         if (second_phase) {
-            map_message(run, msg_logical, 5042, "%s can't use XOR on pin %d", name, run.map.pin);
+            report_message(run, msg_logical, 5042, "%s can't use XOR on pin %d", name, run.map.pin);
             return;
         }
         target = pt;
@@ -1091,8 +1079,8 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         if (kind == kind_literal && n == pt->altpin0) {
             if (SIG* source = m.sig(n)) source->sigATT |= sigatt_input_used;
         } else {
-            map_message(run, msg_logical, 5114, "Input to register %s can only be from pin %d",
-                        name, pt->altpin0);
+            report_message(run, msg_logical, 5114, "Input to register %s can only be from pin %d",
+                           name, pt->altpin0);
         }
         return;
     }
@@ -1120,9 +1108,9 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         }
     }
     if (!holder.empty()) {
-        map_message(run, msg_logical, 5076,
-                    "%s can't be mapped to %s %d; its product term is taken by %s", name,
-                    pin_or_node(run, node), node, holder.c_str());
+        report_message(run, msg_logical, 5076,
+                       "%s can't be mapped to %s %d; its product term is taken by %s", name,
+                       pin_or_node(run, node), node, holder.c_str());
         target = nullptr;
         return;
     }
@@ -1134,8 +1122,8 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         target = nullptr;
     }
     if (local_excess >= 1 && !m.fam.fam_p5000) {
-        map_message(run, msg_logical, 5044, "%d too many terms used for output %s pin %d",
-                    local_excess, name, run.map.pin);
+        report_message(run, msg_logical, 5044, "%d too many terms used for output %s pin %d",
+                       local_excess, name, run.map.pin);
     }
     if (local_excess < 0 && regional_excess >= 1) {
         const int free_local = -local_excess;
@@ -1143,8 +1131,9 @@ void term_alloc(burnmap_run& run, int node, int kind, int literal) {
         regional_excess -= free_local;
     }
     if (regional_excess >= 1) {
-        map_message(run, msg_logical, 5119, "%d too many regional terms used for output %s pin %d",
-                    regional_excess, name, run.map.pin);
+        report_message(run, msg_logical, 5119,
+                       "%d too many regional terms used for output %s pin %d", regional_excess,
+                       name, run.map.pin);
     }
     check_p5100_regional(run, column);
 }
@@ -1201,8 +1190,8 @@ void process_IC(burnmap_run& run, int r) {
             (*p.in_signals)[static_cast<std::size_t>(P)].pin = pin;
             check_hardwired_enable(run, P, pin);
         } else {
-            map_message(run, msg_logical, 5035, "%s pin %d can't be used as feedback", name.c_str(),
-                        pin);
+            report_message(run, msg_logical, 5035, "%s pin %d can't be used as feedback",
+                           name.c_str(), pin);
         }
         return;
     }
@@ -1263,10 +1252,11 @@ void check_hardwired_clocks(burnmap_run& run) {
                 for (int o = 0; o < p.outputs; ++o) {
                     const pla_signal& output = out_signal(run, o);
                     if (!output_is(out_at(p, t, o), '1') || is_clock_equation(output.ext)) continue;
-                    map_message(run, msg_logical, 5134,
-                                "Hardwired clock signal: %s pin %d, can not be used as input to "
-                                "signal %s%s",
-                                input.name.c_str(), pin, output.name.c_str(), ext_text(output.ext));
+                    report_message(run, msg_logical, 5134,
+                                   "Hardwired clock signal: %s pin %d, can not be used as input to "
+                                   "signal %s%s",
+                                   input.name.c_str(), pin, output.name.c_str(),
+                                   ext_text(output.ext));
                     break;
                 }
             }
@@ -1315,7 +1305,8 @@ void reg_setup(burnmap_run& run, int kind, REG* reg, int registered, int own_inp
     }
     s.sigATT |= sigatt_registered;
     if (reg == nullptr) {
-        map_message(run, msg_logical, 5024, "%s pin %d is not a registered pin", name.c_str(), pin);
+        report_message(run, msg_logical, 5024, "%s pin %d is not a registered pin", name.c_str(),
+                       pin);
         return;
     }
     regcom(run, reg, kind, registered, run.map.record, pin, name);
@@ -1338,8 +1329,9 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
         fuse_record& f = fuse_at(run, reg->regcomfus[0]);
         // One fuse may serve a group of macrocells.
         if (f.state != fuse_UNPROGRAMMED && f.state != wanted) {
-            map_message(run, msg_logical, 5025,
-                        "status of %s register has already been set for this group", name.c_str());
+            report_message(run, msg_logical, 5025,
+                           "status of %s register has already been set for this group",
+                           name.c_str());
         } else {
             f.state = static_cast<std::uint8_t>(wanted);
         }
@@ -1367,13 +1359,13 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
                 const pla_signal& cs = out_signal(run, c);
                 const std::string column_name = cs.name + ext_text(cs.ext);
                 if (!combinatorial) {
-                    map_message(run, msg_logical, 5111,
-                                "PR/RE is not allowed for latched output %s\n",
-                                column_name.c_str());
+                    report_message(run, msg_logical, 5111,
+                                   "PR/RE is not allowed for latched output %s\n",
+                                   column_name.c_str());
                 } else {
-                    map_message(run, msg_logical, 5111,
-                                "PR/RE is not allowed for combinatorial output %s\n",
-                                column_name.c_str());
+                    report_message(run, msg_logical, 5111,
+                                   "PR/RE is not allowed for combinatorial output %s\n",
+                                   column_name.c_str());
                 }
             } else {
                 if (reg->PRE != nullptr) progTerm(run, reg->PRE->nod, fuse_INTACT);
@@ -1416,7 +1408,7 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
                 if (k < 0) continue;
                 const int q = run.lists.feedbacks[static_cast<std::size_t>(k)].col[2];
                 if (q >= 0 && in_signal(run, q).ext == pla_ext_q) {
-                    map_message(
+                    report_message(
                         run, msg_logical, 5131,
                         "Equation at pin %d; Register.Q feedback with combinatorial output.", pin);
                     break;
@@ -1427,8 +1419,8 @@ void regcom(burnmap_run& run, REG* reg, int kind, int registered, const output_s
     }
 
     if (use == -1 && !((m.fam.fam_p330 || m.fam.fam_p332) && pin == 14)) {
-        map_message(run, msg_logical, 5027, "Register of %s pin %d can't be bypassed", name.c_str(),
-                    pin);
+        report_message(run, msg_logical, 5027, "Register of %s pin %d can't be bypassed",
+                       name.c_str(), pin);
     }
 }
 
@@ -1445,8 +1437,8 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
     if (kind == regtyp_T && (reg->regtyp & regtyp_D) != 0 && pt != nullptr &&
         pt->trmtyp == term_XOR) {
         if (slot_used(record, slot_main_x2)) {
-            map_message(run, msg_logical, 5112, "%s.XR can't be used with %s.T\n", name.c_str(),
-                        name.c_str());
+            report_message(run, msg_logical, 5112, "%s.XR can't be used with %s.T\n", name.c_str(),
+                           name.c_str());
             return;
         }
         ARCH_CHECK(pt->xorpt != nullptr && pt->xorpt->stfuse[0] >= 0 && reg->QFB != nullptr);
@@ -1466,8 +1458,8 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         if (record != nullptr) record->regkind = regtyp_G;
     }
     if ((kind & reg->regtyp) == 0) {
-        map_message(run, msg_logical, 5029, "Register type of %s pin %d is invalid", name.c_str(),
-                    pin);
+        report_message(run, msg_logical, 5029, "Register type of %s pin %d is invalid",
+                       name.c_str(), pin);
         return;
     }
     switch (reg->PRGregtyp) {
@@ -1478,17 +1470,17 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
     case PRG159:
         if (kind == kind_jk_d) {
             if (!fc) {
-                map_message(run, msg_logical, 5030,
-                            "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
-                            pin);
+                report_message(run, msg_logical, 5030,
+                               "Dynamic register type of %s pin %d requires FC equation",
+                               name.c_str(), pin);
             } else {
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
             }
         } else if (kind == regtyp_D) {
             if (fc) {
-                map_message(run, msg_logical, 5031,
-                            "FC equation of %s pin %d must be low to use D flip flop", name.c_str(),
-                            pin);
+                report_message(run, msg_logical, 5031,
+                               "FC equation of %s pin %d must be low to use D flip flop",
+                               name.c_str(), pin);
             } else {
                 if (reg->MODE != nullptr) progTerm(run, reg->MODE->fcnode, fuse_INTACT);
                 set_fuse(run, reg->regtypfus[0], fuse_INTACT);
@@ -1506,9 +1498,9 @@ void pregtype(burnmap_run& run, REG* reg, int kind) {
         } else if (kind == kind_jk_d || kind == kind_t_d) {
             set_fuse(run, mode_fuse, fuse_BLOWN);
             if (!fc) {
-                map_message(run, msg_logical, 5032,
-                            "Dynamic register type of %s pin %d requires FC equation", name.c_str(),
-                            pin);
+                report_message(run, msg_logical, 5032,
+                               "Dynamic register type of %s pin %d requires FC equation",
+                               name.c_str(), pin);
             }
             if (kind == kind_jk_d) {
                 set_fuse(run, reg->regtypfus[1], state_if((reg->regtypPAT[1] & kind_jk_d) != 0));

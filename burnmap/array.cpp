@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "eqnutil.h"
+#include "mach.h"
 #include "mem.h"
 #include "msg.h"
 #include "pla.h"
@@ -115,25 +116,52 @@ std::vector<int> records_of_inputs(const burnmap_run& run) {
     return owner;
 }
 
-// Programs term t into the row that begins at `first`, `width` fuses wide.
+// MACH devices: the route of an inverted ('-') signal's input reads the
+// register the other way round on these paths.
+bool mach_lines_turned(const burnmap_run& run, int column, const mach_route& route) {
+    const pla& p = *run.p;
+    const pla_signal& in = in_signal(run, column);
+    if (pin_polarity(p, in.name) != pla_pol_minus) return false;
+    switch (in.ext) {
+    case pla_ext_fb: return true;
+    case pla_ext_d: {
+        const int r = signal_of_pin(run.lists, pin_of_name(p, in.name) - 1);
+        const int main =
+            r >= 0 ? run.lists.outputs[static_cast<std::size_t>(r)].slot[slot_main] : -1;
+        return main < 0 || out_signal(run, main).ext == pla_ext_none;
+    }
+    case pla_ext_none:
+    case pla_ext_pin: return route.kind == 1;
+    default: return route.kind == 0;
+    }
+}
+
+// Programs term t into the row that begins at `first`, `width` fuses wide;
+// on a MACH device the row belongs to block `block`.
 void program_row(burnmap_run& run, std::int32_t first, int width, int t,
-                 const std::vector<int>& owner) {
+                 const std::vector<int>& owner, int block) {
     const pla& p = *run.p;
     put_range(run, first, width, true);
     for (int i = 0; i < p.inputs; ++i) {
         const char c = in_at(p, t, i);
         if (!is_literal(c)) continue;
         IN* src = nullptr;
+        bool turned = false;
         if (run.model.fam.fam_mach) {
-            src = mach_route(run, i);
+            if (const mach_route* route = mach_route_to(run, i, block)) {
+                src = mach_route_input(run, *route);
+                turned = mach_lines_turned(run, i, *route);
+            } else {
+                mach_unrouted(run, i, block);
+            }
         } else if (i < static_cast<int>(run.map.input_source.size())) {
             src = run.map.input_source[static_cast<std::size_t>(i)];
+            const int r = owner[static_cast<std::size_t>(i)];
+            turned = r >= 0 && run.lists.feedbacks[static_cast<std::size_t>(r)].fb_mark == 1;
         }
         if (src == nullptr) continue;
         int true_line = src->posoff, complement_line = src->negoff;
-        const int r = owner[static_cast<std::size_t>(i)];
-        if (r >= 0 && run.lists.feedbacks[static_cast<std::size_t>(r)].fb_mark == 1)
-            std::swap(true_line, complement_line);
+        if (turned) std::swap(true_line, complement_line);
         const std::string& name = in_signal(run, i).name;
         if (c == '1') {
             if (true_line < 0) {
@@ -212,6 +240,7 @@ int place_terms(burnmap_run& run, int a, int column, const std::vector<term_grou
                 bool regional, const std::vector<int>& owner) {
     const pla& p = *run.p;
     const device_model& m = run.model;
+    const int block = m.fam.fam_mach ? mach_output_block(run, column) : 0;
     const PARR& arr = m.arrays[static_cast<std::size_t>(a)];
     const std::vector<int>& classes = run.output_term_classes[static_cast<std::size_t>(column)];
     const char ph = phase_of(run, column);
@@ -237,7 +266,7 @@ int place_terms(burnmap_run& run, int a, int column, const std::vector<term_grou
         if (!regional && m.fam.fam_e1800 && term_leaves_quadrant(run, t, a + 1)) {
             // The row keeps its state; the term still takes it.
         } else {
-            program_row(run, row, arr.inc, t, owner);
+            program_row(run, row, arr.inc, t, owner, block);
             if (!regional && m.fam.fam_p3081) p3081_output_line(run, arr, row, column);
         }
         ++used;
@@ -313,7 +342,7 @@ void program_fpla(burnmap_run& run, int a) {
                                "Too many terms used, %d max; try group reduction\n", arr.numPT);
                 }
                 row = b * arr.blkterms + arr.blkused[b]++;
-                program_row(run, arr.stfuse + row * arr.inc, arr.andinc, t, owner);
+                program_row(run, arr.stfuse + row * arr.inc, arr.andinc, t, owner, 0);
             }
             put(run, arr.stfuse + row * arr.inc + fuse_number(run, pt->stfuse[0]), false);
         }

@@ -225,9 +225,14 @@ PT* build_pt(device_model& m, const device_desc& d, int i) {
         pt.groups = pt.altfuse[0] >= 0 ? 2 : 1;
         break;
     case term_STEER:
+        // The steering fuses choose among the four receivers that follow.
+        if (dp.output.term_count2 < 0 || dp.output.term_count2 > 2) {
+            entry_fault(d, i, "its cluster is steered by %d fuses; burnmap steers by two",
+                        dp.output.term_count2);
+        }
         pt.split = dp.output.term_count2;
-        pt.altfuse[0] = static_cast<std::int16_t>(dp.output.alt_fuse[0]);
-        pt.altfuse[1] = static_cast<std::int16_t>(dp.output.alt_fuse[1]);
+        pt.altfuse[0] = dp.output.alt_fuse[0];
+        pt.altfuse[1] = dp.output.alt_fuse[1];
         pt.ARRidx2 = dp.output.alt_pin[0];
         pt.altpin0 = dp.output.alt_pin[1];
         pt.altpin1 = static_cast<std::int16_t>(dp.output.second_term_fuse);

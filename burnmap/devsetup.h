@@ -198,15 +198,16 @@ struct PT {
     int ARRidx2 = 0;  ///< array of the second term fuse (P5000/P5100), else 0
     int trmtyp = term_NORM;
     int groups = 1;  ///< 2 for ALLOC terms and ELECT terms with an alternative fuse
-    int split = 0;   ///< 1 for term types 12 and 13
+    int split = 0;   ///< 1 for term types 12 and 13; type 14: its steering fuses (0 to 2)
     int stfuse[4] = {-1, -1, -1, -1};  ///< fuse references of the groups' first fuses
     int orig_stfuse[4] = {-1, -1, -1, -1};
     int split_fuse[4] = {};
-    int altfuse[4] = {-1, -1, -1, -1};  ///< term-group switches
+    int altfuse[4] = {-1, -1, -1, -1};  ///< term-group switches; type 14: steering fuse numbers
     int pterm0 = 0, pterm1 = 0, pterm2 = 0, pterm3 = 0;
     int orig_pterm0 = 0, orig_pterm1 = 0, orig_pterm2 = 0, orig_pterm3 = 0;
     int split_pterm[4] = {};
-    int altpin0 = 0, altpin1 = 0, altpin2 = 0, altpin3 = 0;  ///< related signal numbers
+    /// Related signal numbers; type 14: the receiver of each steering code.
+    int altpin0 = 0, altpin1 = 0, altpin2 = 0, altpin3 = 0;
     IN* ORFB = nullptr;   ///< input that feeds this output's OR sum back
     PT* xorpt = nullptr;  ///< second group of an XOR output
 };

@@ -190,6 +190,15 @@ void build_signal_list(pla& p, signal_lists& l) {
     for (const std::string& name : names) l.outputs.push_back(build_signal_record(p, name));
 }
 
+void swap_preset_reset(pla& p, output_signal& record) {
+    std::swap(record.slot[slot_preset], record.slot[slot_reset]);
+    auto& outs = *p.out_signals;
+    if (record.slot[slot_preset] >= 0)
+        outs[static_cast<std::size_t>(record.slot[slot_preset])].ext = pla_ext_ap;
+    if (record.slot[slot_reset] >= 0)
+        outs[static_cast<std::size_t>(record.slot[slot_reset])].ext = pla_ext_ar;
+}
+
 int join_columns(pla& p, const int pair[2]) {
     // The first column takes the union of both: '1' where either drives the
     // term, else '0' where either holds it in the OFF-set.

@@ -127,6 +127,9 @@ int equation_kind(const pla& p, int a, char mark, int* literal = nullptr, int* p
 bool literal_polarity(const pla& p, int column, int pin, int& polarity, char mark);
 /// Turns '1' into '0' and '0' into '1' in each input column that is not -1.
 void invert_columns(pla& p, const std::array<int, 3>& columns);
+/// Exchanges the record's preset and reset columns: the column now in the
+/// preset role gets the extension .AP, the one in the reset role .AR.
+void swap_preset_reset(pla& p, output_signal& record);
 /// Merges column pair[1] into pair[0] (see the source) and returns pair[0].
 int join_columns(pla& p, const int pair[2]);
 

@@ -925,6 +925,15 @@ void report_printf(burnmap_run& run, const char* format, ...) {
     va_end(args);
 }
 
+void report_message(burnmap_run& run, int cls, int number, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = vformat(format, args);
+    va_end(args);
+    msg_report_to(run.report_stream(), cls, number, "%s", text.c_str());
+    report_line_end(run);
+}
+
 void report_page_reset(burnmap_run& run) {
     report_state& d = run.doc;
     d.page = 1;

@@ -54,3 +54,7 @@ void report_text(burnmap_run& run, std::string_view text);
 [[gnu::format(printf, 2, 3)]] void report_printf(burnmap_run& run, const char* format, ...);
 /// A text of n blanks (empty for n below 1).
 [[nodiscard]] std::string spaces(int n);
+/// A message of the mapping or its fix-ups: on the screen, in the log and
+/// in the report, whose line it then ends. The format has no line end.
+[[gnu::format(printf, 4, 5)]] void report_message(burnmap_run& run, int cls, int number,
+                                                  const char* format, ...);

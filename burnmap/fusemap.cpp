@@ -466,6 +466,7 @@ void release_all(burnmap_run& run) {
     fuse_array_release(run);
     prom_table_release(run);
     for (auto& ring : run.rings) ring_release(ring);
+    mach_release(run);
     run.phase.clear();
     run.p.reset();
 }

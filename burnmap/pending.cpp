@@ -17,8 +17,6 @@ namespace {
 
 }  // namespace
 
-void mach_swap_table(burnmap_run&) { not_built("The MACH swap table"); }
-
 void borrow_terms(burnmap_run&, output_signal&, int, PT&) {
     not_built("The product-term borrowing");
 }
@@ -42,8 +40,3 @@ void family_fixup(burnmap_run&, family_fix which, output_signal*, int) {
     };
     not_built(names[static_cast<int>(which)]);
 }
-
-void mach_fitter_map(burnmap_run&) { not_built("The MACH fitter map"); }
-void mach_unused_defaults(burnmap_run&) { not_built("The MACH fitter map"); }
-IN* mach_route(burnmap_run&, int) { not_built("The MACH switch matrix"); }
-void mach_matrix_page(burnmap_run&) { not_built("The report's switch-matrix page"); }

@@ -591,13 +591,9 @@ void polarity_mismatch(burnmap_run& run, output_signal* record, int column, int 
     if (fb >= 0) invert_columns(p, run.lists.feedbacks[static_cast<std::size_t>(fb)].col);
     const device_model& m = run.model;
     if (record != nullptr && m.fam.fam_mach && m.fam.fam_p29m && pin < m.pin_count) {
-        std::swap(record->slot[slot_preset], record->slot[slot_reset]);
+        swap_preset_reset(p, *record);
         msg_report(msg_warning, 5132, "swapping RESET and PRESET terms of signal %s.\n",
                    cs.name.c_str());
-        if (record->slot[slot_preset] >= 0)
-            out_signal(run, record->slot[slot_preset]).ext = pla_ext_ap;
-        if (record->slot[slot_reset] >= 0)
-            out_signal(run, record->slot[slot_reset]).ext = pla_ext_ar;
     }
     cs.polarity = cs.polarity == pla_pol_minus ? pla_pol_plus : pla_pol_minus;
     char& phase = phase_of(run, column);

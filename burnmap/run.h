@@ -15,6 +15,7 @@
 #include "devsetup.h"
 #include "eqnutil.h"
 #include "fusedoc.h"
+#include "mach.h"
 #include "pla.h"
 #include "platform.h"
 
@@ -100,6 +101,7 @@ struct burnmap_run {
     std::vector<int> term_classes;  ///< per PLA term: 1 regional, 0 local
     std::vector<std::vector<int>> output_term_classes;  ///< per output column, its terms' classes
     std::vector<ring_node> rings[2];  ///< 5AC312/5AC324: the macrocells of each half
+    mach_state mach;                  ///< MACH devices: the routes and the swap table
 
     mapping_state map;
     fuse_bits fuse_map;       ///< the device's fuse array, built after the mapping

@@ -15,8 +15,9 @@
 //   pof.cpp      pof_write
 //   variant.cpp  mode_variant
 //   debugfus.cpp model_dump
-//   pending.cpp  mach_swap_table, and the
-//                family fix-ups and MACH steps
+//   mach.cpp     mach_swap_table, mach_fitter_map, mach_unused_defaults,
+//                mach_matrix_page
+//   pending.cpp  the family fix-ups
 #pragma once
 
 #include <cstdio>
@@ -112,8 +113,5 @@ void mach_fitter_map(burnmap_run& run);
 /// MACH devices: the defaults of unused macrocells before the arrays are
 /// programmed.
 void mach_unused_defaults(burnmap_run& run);
-/// MACH devices: the array input by which input column `column` reaches
-/// the block of the row being programmed, or none.
-IN* mach_route(burnmap_run& run, int column);
 /// MACH devices: the switch-matrix page of the report ("-document long").
 void mach_matrix_page(burnmap_run& run);

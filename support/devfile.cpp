@@ -173,7 +173,12 @@ std::string devfile_fault_text(const devfile_fault& fault) {
 
 void devfile_report_entry(const devfile_entry_fault& fault) {
     const std::string where = origin_text();
-    msg_report(msg_device_file, fault.code, " Line: %d%s, %s %d: %s\n", fault.line, where.c_str(),
-               fault.node ? "node" : "pin", fault.pin, fault.text.c_str());
+    if (fault.pin == 0) {
+        msg_report(msg_device_file, fault.code, " Line: %d%s: %s\n", fault.line, where.c_str(),
+                   fault.text.c_str());
+    } else {
+        msg_report(msg_device_file, fault.code, " Line: %d%s, %s %d: %s\n", fault.line,
+                   where.c_str(), fault.node ? "node" : "pin", fault.pin, fault.text.c_str());
+    }
     platform_exit(1);
 }

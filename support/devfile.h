@@ -302,7 +302,7 @@ struct device_pin {
     std::int16_t select_default = 0;     ///< S records
     std::int16_t mux_node[4] = {};       ///< S records: the signal of each selection
     std::optional<std::string> name;     ///< from the N list
-    std::int16_t extra = 0;              ///< left 0 by the reader
+    std::int16_t extra = 0;              ///< the block number before the record's letter, else 0
     std::int32_t line = 0;               ///< the description line its record starts on
 
     /// R 0 / N 1 of J L M Q records (the second mux_node place).
@@ -321,6 +321,7 @@ struct device_block_entry {
     std::int16_t chosen = 0;            ///< the word after n: the choice taken, 0 none
     std::vector<std::int16_t> choices;  ///< 2^n signals, one per fuse combination
     std::int16_t block_node = 0;
+    std::int32_t line = 0;  ///< the description line the entry starts on
 };
 
 /// A switch-matrix block, present with attribute 0x10.
@@ -405,7 +406,7 @@ struct devfile_fault {
 /// A pin or node entry that does not fit its device.
 struct devfile_entry_fault {
     int code = 0;       ///< the Device File Error number (devfile_entry_code)
-    int pin = 0;        ///< the entry's signal number
+    int pin = 0;        ///< the entry's signal number; 0 for none (a block table switch)
     bool node = false;  ///< a buried node, not a pin
     int line = 0;       ///< the line its record starts on
     std::string text;
@@ -437,4 +438,5 @@ enum devfile_entry_code : int {
     devfile_signal_outside = 43,  ///< a signal number outside the signal table
     devfile_fuse_missing = 44,    ///< a fuse the entry needs is not given
     devfile_entry_unusable = 45,  ///< an entry the programs cannot use as it stands
+    devfile_block_outside = 46,   ///< a block number or a switch outside the tables
 };

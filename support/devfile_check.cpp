@@ -86,6 +86,7 @@ public:
             if (fault_) return fault_;
         }
         check_overlaps();
+        check_blocks();
         return fault_;
     }
 
@@ -98,20 +99,37 @@ private:
     const device_pin* current_ = nullptr;
     int current_pin_ = 0;
 
-    [[gnu::format(printf, 3, 4)]] void fail(int code, const char* format, ...) {
+    // The first fault found is kept.
+    [[gnu::format(printf, 4, 0)]] void record(int code, int line, const char* format,
+                                              std::va_list args) {
         if (fault_) return;
         char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        fault_ = devfile_entry_fault{code, current_pin_, current_pin_ > d_.pin_count, line, text};
+    }
+
+    [[gnu::format(printf, 3, 4)]] void fail(int code, const char* format, ...) {
         std::va_list args;
         va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
+        record(code, current_ != nullptr ? current_->line : 0, format, args);
         va_end(args);
-        fault_ = devfile_entry_fault{code, current_pin_, current_pin_ > d_.pin_count,
-                                     current_ != nullptr ? current_->line : 0, text};
+    }
+
+    // Error 46 at a line of the block table.
+    [[gnu::format(printf, 3, 4)]] void fail_at(int line, const char* format, ...) {
+        std::va_list args;
+        va_start(args, format);
+        record(devfile_block_outside, line, format, args);
+        va_end(args);
     }
 
     void check_entry(int n, const device_pin& p) {
         current_ = &p;
         current_pin_ = n;
+        if (p.extra < 0 || (p.extra > 0 && p.extra >= d_.block_count)) {
+            fail(devfile_block_outside, "its block %d is not one of the %d of the block table",
+                 p.extra, d_.block_count);
+        }
         if (has_input_part(p.kind)) check_columns(p);
         if (p.kind == pin_A) {
             check_column(p.output.term_code, "second input's true");
@@ -301,6 +319,42 @@ private:
         }
         fail(devfile_term_outside, "fuse %d of its %s is not in an AND array",
              static_cast<int>(first), what);
+    }
+
+    // Every switch of the block table feeds a node with input columns,
+    // chooses among pins and nodes (0: none) and has taken one of its
+    // choices, counted from 1, or none (0).
+    void check_blocks() {
+        for (std::size_t b = 0; b < d_.blocks.size() && !fault_; ++b) {
+            const device_block& block = d_.blocks[b];
+            for (std::size_t e = 0; e < block.entries.size() && !fault_; ++e) {
+                const device_block_entry& entry = block.entries[e];
+                const int node = entry.block_node;
+                const bool signal = node >= 1 && node <= signals_;
+                current_ = nullptr;
+                current_pin_ = signal ? node : 0;
+                const std::string where = "block " +
+                                          std::string(1, static_cast<char>('A' + b % 26)) +
+                                          " PLB " + std::to_string(e);
+                if (!signal) {
+                    fail_at(entry.line, "%s feeds %d, not a pin or node", where.c_str(), node);
+                } else if (!has_input_part(d_.pins[static_cast<std::size_t>(node - 1)].kind)) {
+                    fail_at(entry.line, "%s feeds it, and it has no input columns", where.c_str());
+                }
+                const int choices = static_cast<int>(entry.choices.size());
+                if (entry.chosen < 0 || entry.chosen > choices) {
+                    fail_at(entry.line, "%s has taken choice %d of its %d", where.c_str(),
+                            entry.chosen, choices);
+                }
+                for (std::size_t k = 0; k < entry.choices.size() && !fault_; ++k) {
+                    const int choice = entry.choices[k];
+                    if (choice < 0 || choice > signals_) {
+                        fail_at(entry.line, "%s chooses %d, not a pin or node", where.c_str(),
+                                choice);
+                    }
+                }
+            }
+        }
     }
 
     // Two runs overlap when they share a row without being one group named

@@ -87,6 +87,17 @@ const damaged_entry damaged_entries[] = {
      devfile_entry_unusable, 23, "its register is an input register (R)"},
     {"switched_feedback_without_node", "p22v10", "0 -1 0 36 1 26", "0 -1 0 0 1 26",
      devfile_signal_outside, 23, "its register names no feedback node to switch to"},
+    {"block_number_past_the_table", "machtest", "1 I 22 23 N", "2 I 22 23 N", devfile_block_outside,
+     32, "its block 2 is not one of the 2 of the block table"},
+    {"block_node_past_the_table", "machtest", "17 19 32", "17 19 41", devfile_block_outside, 0,
+     "block B PLB 5 feeds 41, not a pin or node"},
+    {"block_node_without_columns", "machtest", "17 19 32", "17 19 33", devfile_block_outside, 33,
+     "block B PLB 5 feeds it, and it has no input columns"},
+    {"block_choice_past_the_table", "machtest", "0 3 5 7 9 13 15 17 19 26",
+     "0 3 5 7 9 13 15 17 41 26", devfile_block_outside, 26,
+     "block A PLB 5 chooses 41, not a pin or node"},
+    {"block_choice_taken_past_the_choices", "machtest", "635 0 3", "635 9 3", devfile_block_outside,
+     32, "block B PLB 5 has taken choice 9 of its 8"},
 };
 
 INSTANTIATE_TEST_SUITE_P(shipped, devfile_check_damaged, ::testing::ValuesIn(damaged_entries),

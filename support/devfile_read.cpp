@@ -615,6 +615,12 @@ private:
         skip_blanks();
         if (cur_ == EOF) fail(2);
         p.line = line_;
+        // A record may begin with the number of the block that holds it.
+        if (is_digit(cur_)) {
+            p.extra = small_number();
+            skip_blanks();
+            if (cur_ == EOF) fail(2);
+        }
         int r = letter("ABCDEFGHIJKLMOPQRSTVX", 4);
         switch (r) {
         case 'A':
@@ -750,6 +756,8 @@ private:
                 block.entry_count = count_number();
                 for (int i = 0; i < block.entry_count; ++i) {
                     device_block_entry entry;
+                    skip_blanks();
+                    entry.line = line_;
                     entry.fuse_count = select_count();
                     for (int k = 0; k < entry.fuse_count; ++k) entry.fuses.push_back(fuse_number());
                     entry.chosen = small_number();

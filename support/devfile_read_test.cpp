@@ -198,6 +198,9 @@ TEST(devfile_read, every_record_letter) {
              EXPECT_EQ(p.input.reg.reg_class, 0);
          }},
         {"B 1 2 N 7", 10, [](const device_pin& p) { EXPECT_EQ(p.clock_number(), 7); }},
+        // A leading number is the record's block.
+        {"3 I 3 4 N", 1, [](const device_pin& p) { EXPECT_EQ(p.extra, 3); }},
+        {"I 3 4 N", 1, [](const device_pin& p) { EXPECT_EQ(p.extra, 0); }},
         {"C 9", 4, [](const device_pin& p) { EXPECT_EQ(p.clock_number(), 9); }},
         {"E", 7, nullptr},
         {"G", 5, nullptr},
@@ -595,6 +598,8 @@ TEST(devfile_read, device_file_errors) {
         {"'T' 2 PAL 4096 1 0 4095 64 63 P", 29},
         {one_pin("Z"), 4},
         {device_text("0 1 0 0"), 2},
+        {one_pin("1"), 2},
+        {one_pin("1 -"), 4},
         {one_pin("I 0 0 Z"), 5},
         {one_pin("I 0 0 Y Z 1 2 3 4 5 6 S 7 S N"), 6},
         {one_pin("O Z 0 N N 1 N N"), 7},

@@ -51,8 +51,8 @@ std::string library(const std::vector<std::pair<std::string, std::string>>& memb
 
 const std::string groups_and_string3 =
     "'GRP' 2 PAL 100 0 24\n"
-    "1 0 0 E\n"
-    "B 1 1 1 5 0 7 8 9\n"
+    "3 0 0 I -1 -1 N I -1 -1 N I 0 1 N\n"
+    "B 1 1 1 5 0 1 2 3\n"
     "'s3'\n";
 
 class devfile_test : public ::testing::Test {
@@ -214,7 +214,7 @@ TEST_F(devfile_test, release_leaves_no_block_table) {
     write_file(work / "grp.dev", scrambled(groups_and_string3));
     ASSERT_EQ(device_open("grp", nullptr), 0);
     ASSERT_EQ(device_record().blocks.size(), 1u);
-    EXPECT_EQ(device_record().blocks[0].entries.at(0).choices, (std::vector<std::int16_t>{7, 8}));
+    EXPECT_EQ(device_record().blocks[0].entries.at(0).choices, (std::vector<std::int16_t>{1, 2}));
     EXPECT_EQ(device_record().strings[2], "s3");
     device_release();
     const device_desc& d = device_record();
