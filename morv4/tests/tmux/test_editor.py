@@ -170,8 +170,7 @@ class files(unittest.TestCase):
             self.assertIn(" cnt.mrv ", lines[2])
             self.assertEqual(sh.read("ro.mrv"), "old\n")
             dialog(sh, "a", " Save As ", "new", erase=2)
-            lines = sh.wait_for(lambda l: 'Saved file as "new.mrv"' in status(l))
-            self.assertIn(" new.mrv ", lines[2])
+            sh.wait_for(lambda l: 'Saved file as "new.mrv"' in status(l) and " new.mrv " in l[2])
             self.assertEqual(sh.read("new.mrv"), "xODULE cnt\nEND cnt\n")
             self.assertEqual(sh.read("cnt.mrv"), DESIGN)
             self.assertTrue(sh.exists("new.mop"))
@@ -199,8 +198,9 @@ class keys(unittest.TestCase):
             sh.wait_for(lambda l: l[4].startswith("│ = a; "))
             # Ctrl-R and Ctrl-D: a copy of the line, and the line away.
             sh.keys("C-r")
-            lines = sh.wait_for(lambda l: "One line replicated" in status(l))
-            self.assertTrue(lines[5].startswith("│ = a; "))
+            # (the status line may show before the rows are drawn again)
+            sh.wait_for(lambda l: "One line replicated" in status(l) and
+                        l[5].startswith("│ = a; "))
             sh.keys("C-d", "C-d")
             lines = sh.wait_for(lambda l: "One line deleted" in status(l) and
                                 l[4].startswith("│END cnt"))
