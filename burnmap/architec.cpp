@@ -26,6 +26,18 @@
 #include "run.h"
 #include "steps.h"
 
+// A mapping message: on the screen, in the log and in the report, which
+// then ends its line.
+void map_message(burnmap_run& run, int cls, int number, const char* format, ...) {
+    char text[512];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    msg_report_to(run.report_stream(), cls, number, "%s", text);
+    report_line_end(run);
+}
+
 namespace {
 
 constexpr const char* module_name = "architec";
@@ -45,12 +57,6 @@ const pla_signal& in_signal(const burnmap_run& run, int column) {
 }
 char phase_of(const burnmap_run& run, int column) {
     return run.phase[static_cast<std::size_t>(column)];
-}
-
-// Terms of a column in its phase: its ON-set for '1', its OFF-set for '0'.
-int terms_needed(const burnmap_run& run, int column) {
-    const pla_signal& s = (*run.p->out_signals)[static_cast<std::size_t>(column)];
-    return phase_of(run, column) == '1' ? s.usage : s.usage_zero;
 }
 
 fuse_record& fuse_at(burnmap_run& run, int ref) {

@@ -22,6 +22,11 @@ struct output_signal;
 struct ENA;
 struct REG;
 
+/// A message of the mapping or a fix-up: on the screen, in the log and in
+/// the report, which then ends its line.
+[[gnu::format(printf, 4, 5)]] void map_message(burnmap_run& run, int cls, int number,
+                                               const char* format, ...);
+
 /// Results of node_select below 0.
 enum node_select_result : int {
     node_by_fuses = -1,    ///< the equation was realised by select fuses alone

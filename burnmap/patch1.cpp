@@ -1,10 +1,13 @@
 // burnmap/patch1.cpp: the family fix-up stage: the pin check, the term
 // classes, the fix-up driver and its macrocell numbering, and the copy
-// step after the mapping. The fix-ups of single device families and the
-// product-term borrowing are separate steps (steps.h).
+// step after the mapping. The product-term borrowing (borrow.cpp) and the
+// fix-ups of single device families (family.cpp) are the driver's steps.
 #include "patch1.h"
 
+#include "borrow.h"
+#include "devfile.h"
 #include "eqnutil.h"
+#include "family.h"
 #include "mem.h"
 #include "msg.h"
 #include "pla.h"
@@ -122,48 +125,144 @@ std::array<int, 3> related_records(const burnmap_run& run, int pin, bool skip_ow
     return result;
 }
 
+// ---- What the fix-ups share -------------------------------------------------------
+
+int terms_needed(const burnmap_run& run, int column) {
+    if (column < 0) return 0;
+    const pla_signal& s = (*run.p->out_signals)[static_cast<std::size_t>(column)];
+    return run.phase[static_cast<std::size_t>(column)] == '1' ? s.usage : s.usage_zero;
+}
+
+PT& cell_pt(burnmap_run& run, int n) {
+    SIG* s = run.model.sig(n);
+    SUITE_CHECK(s != nullptr && s->out != nullptr && s->out->pt != nullptr, "patch1");
+    return *s->out->pt;
+}
+
+std::int32_t fuse_of(const burnmap_run& run, int ref) {
+    SUITE_CHECK(ref >= 0 && ref < static_cast<int>(run.model.fuses.size()), "patch1");
+    return run.model.fuses[static_cast<std::size_t>(ref)].num;
+}
+
+void set_fuse_state(burnmap_run& run, int ref, int state) {
+    SUITE_CHECK(ref >= 0 && ref < static_cast<int>(run.model.fuses.size()), "patch1");
+    run.model.fuses[static_cast<std::size_t>(ref)].state = static_cast<std::uint8_t>(state);
+}
+
+int computed_fuse(burnmap_run& run, std::int32_t number, const char* who, const std::string& what) {
+    if (number < 0 || number >= run.model.total_fuses) {
+        devfile_report_family(std::string(who) + ", but " + what + " would be fuse " +
+                              std::to_string(number) + ", outside its " +
+                              std::to_string(run.model.total_fuses) + " fuses");
+    }
+    return fuse_find_or_add(run.model, number);
+}
+
+SIG& fixed_signal(burnmap_run& run, int n, const char* who, const std::string& what) {
+    SIG* s = run.model.sig(n);
+    if (s == nullptr) {
+        devfile_report_family(std::string(who) + ", but " + what + " would be signal " +
+                              std::to_string(n) + ", outside its " +
+                              std::to_string(run.model.signal_count) + " pins and nodes");
+    }
+    return *s;
+}
+
+int record_of_column(const burnmap_run& run, int column, int& slot) {
+    const auto& outs = run.lists.outputs;
+    for (int r = 0; r < static_cast<int>(outs.size()); ++r) {
+        for (int k = 0; k < slot_count; ++k) {
+            if (outs[static_cast<std::size_t>(r)].slot[static_cast<std::size_t>(k)] == column) {
+                slot = k;
+                return r;
+            }
+        }
+    }
+    slot = -1;
+    return -1;
+}
+
 // ---- The fix-up driver -----------------------------------------------------------
 
 namespace {
 
-// NORM groups of P5100 signals 173-196 and 761-812 take the region split.
-bool takes_region_split(const device_model& m, int signal) {
-    if (m.type_name.rfind("P5100", 0) != 0) return false;
-    return (signal >= 173 && signal <= 196) || (signal >= 761 && signal <= 812);
-}
+// One step of the per-output table: whether it applies to the output on
+// signal `s` and what it does. The steps run in the table's order.
+struct output_step {
+    bool (*applies)(const burnmap_run& run, const SIG& s);
+    void (*apply)(burnmap_run& run, output_signal& record, int pin);
+};
 
-void fixup_output(burnmap_run& run, output_signal& record) {
-    device_model& m = run.model;
-    const family_switches& f = m.fam;
-    const int pin = record.pin;
-    if (pin - 1 < 0) msg_report(msg_internal, 5049, "model_fixup(): invalid pin\n");
-    SIG* s = m.sig(pin);
-    if (s == nullptr || s->out == nullptr || s->out->pt == nullptr) return;
-    if (f.fam_p20xv) family_fixup(run, family_fix::p20xv, &record, pin);
-    PT& pt = *s->out->pt;
+// The term-type step: by the type of the output's product-term group.
+void term_type_step(burnmap_run& run, output_signal& record, int pin) {
+    PT& pt = cell_pt(run, pin);
     switch (pt.trmtyp) {
-    case term_NORM:
-        if (takes_region_split(m, pin)) family_fixup(run, family_fix::p5000_regional, &record, pin);
-        break;
-    case term_SHARE:
-    case term_PXOR:
-    case term_POR:
+    case term_NORM: p5000_regional_step(run, record, pin); break;
+    case term_SHARE: share_fixup(run, record, pin); break;
+    case term_PXOR: pxor_fixup(run, record, pin); break;
+    case term_POR: por_fixup(run, record, pin); break;
     case term_JOIN:
-    case term_ALLOC:
-    case term_ELECT:
-    case term_REGION: borrow_terms(run, record, pin, pt); break;
+        if (run.model.fam.fam_p2500) {
+            join_p2500_fixup(run, record, pin);
+        } else {
+            join_fixup(run, record, pin);
+        }
+        break;
+    case term_ALLOC: alloc_fixup(run, record, pin); break;
+    case term_ELECT: elect_fixup(run, record, pin); break;
+    case term_REGION: region_borrow(run, record, pin, pt, nullptr, false, false); break;
     case term_EPSHARE: pt.trmtyp = term_NORM; break;
     default: break;  // XOR, ORPIN, REGCOM and PIN groups stay as they are
     }
-    if (f.fam_p5000) family_fixup(run, family_fix::p5000_enable, &record, pin);
-    if (f.fam_e0310) family_fixup(run, family_fix::ep_polarity, &record, pin);
-    if (s->out->ena != nullptr && s->out->ena->enatyp == ena_PINTerm) {
-        family_fixup(run, family_fix::enable_polarity, &record, pin);
+}
+
+bool always(const burnmap_run&, const SIG&) { return true; }
+
+constexpr output_step output_steps[] = {
+    {[](const burnmap_run& r, const SIG&) { return r.model.fam.fam_p20xv; }, p20xv_fixup},
+    {always, term_type_step},
+    {[](const burnmap_run& r, const SIG&) { return r.model.fam.fam_p5000; }, p5000_enable_step},
+    {[](const burnmap_run& r, const SIG&) { return r.model.fam.fam_e0310; }, ep_fixup},
+    {[](const burnmap_run&, const SIG& s) {
+         return s.out->ena != nullptr && s.out->ena->enatyp == ena_PINTerm;
+     },
+     enable_polarity_check},
+    {[](const burnmap_run& r, const SIG&) { return r.model.fam.fam_e1800; }, e1800_fixup},
+    {[](const burnmap_run& r, const SIG&) {
+         return r.model.fam.fam_e0900 || r.model.fam.fam_e0600;
+     },
+     e0600_fixup},
+    {[](const burnmap_run&, const SIG& s) {
+         return s.out->reg != nullptr && s.out->reg->regtyp == (regtyp_D | regtyp_G);
+     },
+     load_node_fixup},
+};
+
+// One step that runs once after the last output, in the table's order.
+struct run_step {
+    bool (*applies)(const family_switches& f);
+    void (*apply)(burnmap_run& run);
+};
+
+constexpr run_step after_steps[] = {
+    {[](const family_switches& f) { return f.fam_p3081; }, p3081_fixup},
+    {[](const family_switches& f) { return f.fam_f9800; }, f9800_clock_check},
+    {[](const family_switches& f) { return f.fam_p16sv8; }, sv8_fixup},
+    {[](const family_switches& f) { return f.fam_attr40000; }, enable_term_join},
+    {[](const family_switches& f) { return f.fam_5ac312 || f.fam_5ac324; }, ring_distribution},
+    {[](const family_switches& f) { return f.fam_p330; }, p330_feedback_check},
+    {[](const family_switches& f) { return f.fam_p333; }, p333_feedback_check},
+};
+
+void fixup_output(burnmap_run& run, output_signal& record) {
+    const int pin = record.pin;
+    if (pin - 1 < 0) msg_report(msg_internal, 5049, "model_fixup(): invalid pin\n");
+    for (const output_step& step : output_steps) {
+        // A step may take a signal's records away: each looks again.
+        const SIG* s = run.model.sig(pin);
+        if (s == nullptr || s->out == nullptr || s->out->pt == nullptr) return;
+        if (step.applies(run, *s)) step.apply(run, record, pin);
     }
-    if (f.fam_e1800) family_fixup(run, family_fix::e1800, &record, pin);
-    if (f.fam_e0900 || f.fam_e0600) family_fixup(run, family_fix::e0600, &record, pin);
-    if (s->out->reg != nullptr && s->out->reg->regtyp == (regtyp_D | regtyp_G))
-        family_fixup(run, family_fix::load_node, &record, pin);
 }
 
 }  // namespace
@@ -181,13 +280,9 @@ void model_fixup(burnmap_run& run) {
         return;
     }
     for (output_signal& record : run.lists.outputs) fixup_output(run, record);
-    if (f.fam_p3081) family_fixup(run, family_fix::p3081, nullptr, 0);
-    if (f.fam_f9800) family_fixup(run, family_fix::f9800_clock, nullptr, 0);
-    if (f.fam_p16sv8) family_fixup(run, family_fix::sv8, nullptr, 0);
-    if (f.fam_attr40000) enable_term_join(run);
-    if (f.fam_5ac312 || f.fam_5ac324) family_fixup(run, family_fix::ring, nullptr, 0);
-    if (f.fam_p330) family_fixup(run, family_fix::p330_feedback, nullptr, 0);
-    if (f.fam_p333) family_fixup(run, family_fix::p333_feedback, nullptr, 0);
+    for (const run_step& step : after_steps) {
+        if (step.applies(f)) step.apply(run);
+    }
 }
 
 void enable_term_join(burnmap_run& run) {

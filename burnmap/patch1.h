@@ -10,17 +10,24 @@
 //
 // The fix-up driver (model_fixup) and the post-mapping copy step are the
 // driver's steps (steps.h). model_fixup adapts the model to the design
-// before the mapping, output by output in list order: first the
-// family-wide steps, then the step of the output's term type, then the
-// device families' own; a few run once after the last output. MACH devices
-// take their fix-ups from the fitter map instead.
+// before the mapping, output by output in list order: the steps of the
+// per-output table (the P20XV cells, the step of the output's term type,
+// the device families' own), then once each the steps of the table that
+// runs after the last output. MACH devices take their fix-ups from the
+// fitter map instead. The term-type steps are in borrow.h, the families'
+// in family.h.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 struct burnmap_run;
+struct output_signal;
 struct ring_node;
+struct PT;
+struct SIG;
 
 /// Builds the term classes and checks every input's pin: a pin outside the
 /// signals is Fatal Error 5046.
@@ -65,3 +72,32 @@ int Pin2MC324(int pin, int& half);
 [[nodiscard]] std::vector<ring_node> ring_build(int half, int nodes);
 /// Releases a ring.
 void ring_release(std::vector<ring_node>& ring);
+
+// ---- What the fix-ups share -------------------------------------------------------
+
+/// The terms output column `column` needs in its phase: its '1' terms when
+/// the phase is '1', else its '0' terms; none for an absent column (-1).
+[[nodiscard]] int terms_needed(const burnmap_run& run, int column);
+
+/// The product-term group of signal `n`, a neighbour or a cell a fix-up
+/// works on: a signal outside the table, or one without an OUT or a PT, is
+/// an internal consistency failure (patch1).
+PT& cell_pt(burnmap_run& run, int n);
+
+/// The fuse number of fuse reference `ref`, which must exist (patch1).
+[[nodiscard]] std::int32_t fuse_of(const burnmap_run& run, int ref);
+/// Sets the state of the fuse of reference `ref`, which must exist.
+void set_fuse_state(burnmap_run& run, int ref, int state);
+
+/// The reference of fuse `number`, which a fix-up computes from a fixed
+/// number or from another fuse. `who` says what makes the device need it
+/// ("a P20XV device by its title") and `what` which fuse it is; a number
+/// outside the device's fuses ends the run with Device File Error 47.
+int computed_fuse(burnmap_run& run, std::int32_t number, const char* who, const std::string& what);
+/// Signal `n` of a family's fixed numbers; outside the signal table:
+/// Device File Error 47, as computed_fuse.
+SIG& fixed_signal(burnmap_run& run, int n, const char* who, const std::string& what);
+
+/// The output signal record and slot of PLA output column `column`; -1 and
+/// -1 when no record holds it.
+[[nodiscard]] int record_of_column(const burnmap_run& run, int column, int& slot);

@@ -61,20 +61,25 @@ TEST(macrocells, rings) {
 }
 
 // A device of no special family passes the fix-ups untouched; a family
-// whose fix-up is not built says so and ends the run.
+// switch runs its step (here the E1800 step, which finds no select
+// multiplexer behind the enable).
 TEST_F(fixups, driver) {
     set_up("p22v10", "#$ PINS 2 a:2 o+:23\n.i 1\n.o 1\n.type f\n.ilb a\n.ob o\n.p 1\n1 1\n.e\n");
     model_fixup(run);
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(run.model.sig(23)->out->pt->trmtyp, term_NORM);
 
+    set_up("p22v10",
+           "#$ PINS 3 clk:1 a:2 q:23\n.i 2\n.o 2\n.type f\n.ilb clk a\n.ob q.REG q.C\n.p 2\n"
+           "-1 10\n1- 01\n.e\n");
     run.model.fam.fam_e1800 = true;
     EXPECT_EXIT(
         {
             pla_testing::messages_to_stderr();
             model_fixup(run);
         },
-        ::testing::ExitedWithCode(2), "The E1800 fix-up is not built yet.");
+        ::testing::ExitedWithCode(2),
+        "Internal Error 5056: E1800_fixup\\(\\): OE has to be a select mux");
 }
 
 // Attribute 0x40000: a registered output's enable row becomes the first of

@@ -1,10 +1,8 @@
 // burnmap/steps.h: the entry points of the driver's later steps.
 //
-// The driver (fusemap.cpp) calls these in the fixed order of a run. Where a
-// step is not built yet, a stand-in in pending.cpp says so and ends the run
-// with exit code 2, leaving no load file or report behind; a module that
-// builds a step defines its entry point here and removes the stand-in:
-//   patch1.cpp   model_fixup, post_mapping_fixup
+// The driver (fusemap.cpp) calls these in the fixed order of a run; the
+// module that defines each one:
+//   patch1.cpp   model_fixup (with borrow.cpp, family.cpp), post_mapping_fixup
 //   architec.cpp map_equations
 //   array.cpp    fuse_array_build, fuse_list_apply, arrays_program
 //   outfuse.cpp  load_file_write
@@ -17,7 +15,6 @@
 //   debugfus.cpp model_dump
 //   mach.cpp     mach_swap_table, mach_fitter_map, mach_unused_defaults,
 //                mach_matrix_page
-//   pending.cpp  the family fix-ups
 #pragma once
 
 #include <cstdio>
@@ -81,32 +78,7 @@ void pof_write(burnmap_run& run, std::FILE* file, int vector_count);
 /// Writes the documentation report's pages after the load file.
 void report_write(burnmap_run& run);
 
-// ---- Family fix-ups and MACH steps ------------------------------------------------
-
-/// Product-term borrowing of the output on `pin` by the term type of its
-/// group (SHARE, PXOR, POR, JOIN, ALLOC, ELECT, type 12).
-void borrow_terms(burnmap_run& run, output_signal& record, int pin, PT& pt);
-
-/// The device-specific fix-ups that model_fixup runs.
-enum class family_fix {
-    p20xv,            ///< P20XV XOR macrocells (per output)
-    p5000_regional,   ///< P5100 region split of a NORM group (per output)
-    p5000_enable,     ///< P5000 enable step and enable-node term swap (per output)
-    ep_polarity,      ///< E0310 polarity fuses (per output)
-    enable_polarity,  ///< PINTerm enable polarity check (per output)
-    e1800,            ///< E1800 enable and clock select muxes (per output)
-    e0600,            ///< E0600/E0900 enable and clock select muxes (per output)
-    load_node,        ///< the load node of a D register with bit 0x20 (per output)
-    p3081,            ///< P3081 enable and inverter fuses (once)
-    f9800_clock,      ///< F9800 clock pin check (once)
-    sv8,              ///< SV8 global fuse and enable pin (once)
-    ring,             ///< 5AC312/5AC324 ring distribution (once)
-    p330_feedback,    ///< P330 shared feedback check (once)
-    p333_feedback,    ///< P333 adjacent feedback check (once)
-};
-/// Runs fix-up `which`; `record` and `pin` name the output of a per-output
-/// fix-up (none for the others).
-void family_fixup(burnmap_run& run, family_fix which, output_signal* record, int pin);
+// ---- MACH steps -----------------------------------------------------------------
 
 /// MACH devices: reads the fitter map's SM and PT sections.
 void mach_fitter_map(burnmap_run& run);

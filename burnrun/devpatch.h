@@ -4,9 +4,12 @@
 // that the generic builder does not express. After the generic model is
 // built, a fixed sequence of patches runs, each chosen by a device
 // attribute bit, the device's string 1 or its title (exactly or by
-// prefix). Patches that change nothing are passed. Built: registered
-// outputs enabled by the /OE pin (attribute 0x40000). The others are not
-// built yet, and a device that needs one ends the run saying so (exit 2).
+// prefix). Patches that change nothing are passed.
+//
+// A patch reads fuse and signal numbers fixed by its family. A device that
+// carries the family's title (or string 1) but lacks one of them ends the
+// run with Device File Error 47 naming it. A P29M register asked for a
+// variant its type lacks is Logical Error 6047 with its pin: the run fails.
 #pragma once
 
 struct sim_build;

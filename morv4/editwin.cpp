@@ -14,6 +14,7 @@
 #include "dmcparse.h"
 #include "globals.h"
 #include "help.h"
+#include "keyque.h"
 #include "kit.h"
 #include "kitglue.h"
 #include "kitkeys.h"
@@ -369,6 +370,7 @@ void editor_create() {
     int top = menu_bar_bottom();
     s.window = kit_window_open(top, 0, kit_rows() - 1 - top, kit_cols(), kit_border::single,
                                kit_colour::editor, kit_colour::editor);
+    kit_window_follow(*s.window, kit_follow_height | kit_follow_width);
     s.position = kit_window_open(kit_rows() - 1, kit_cols() - position_width, 1, position_width,
                                  kit_border::none, kit_colour::status, kit_colour::status);
     s.insert =
@@ -546,6 +548,9 @@ void editor_run() {
     release_last_status();
     kit_textview& view = *s.view;
     view.leaving = false;
+    // The mouse moves the cursor a column or a row at a time here, and
+    // slower in the menus and forms.
+    mouse_set_divisors(2, 2);
     kit_window_show(*s.window);
     while (!view.leaving) {
         kit_textview_draw(view);
@@ -554,6 +559,7 @@ void editor_run() {
         int key = kit_read_key();
         if (kit_dispatch_key(view, key) != kit_key_handled) (void)kit_textview_key(view, key);
     }
+    mouse_set_divisors(6, 4);
     take_cursor(s, view);
     s.ed.insert_mode = false;
     show_insert_mode();

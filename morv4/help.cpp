@@ -150,6 +150,7 @@ void run_page(help_page page) {
     kit_window_clear(w);
     help_screen v(w, std::move(page));
     kit_window_show(w);
+    kit_resize_redraw redraw([&v] { draw_page(v); });
     while (!v.leaving && !kit_menus_leaving()) {
         draw_page(v);
         kit_refresh();
@@ -198,6 +199,7 @@ void help_open_window() {
     help_state& s = state();
     s.window = kit_window_open(4, 4, kit_rows() - 8, kit_cols() - 8, kit_border::single,
                                kit_colour::help, kit_colour::help);
+    kit_window_follow(*s.window, kit_follow_height | kit_follow_width);
     kit_window_title(*s.window, generic_message(gm_help_title));
 }
 

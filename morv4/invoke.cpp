@@ -116,7 +116,10 @@ runner_result run_in_window(const strlist& argv) {
         };
         io.pending_signal = kit_pending_signal;
         draw_screen(*w, screen);
+        // What is typed goes to the child: no mouse reports among it.
+        kit_input_to_child(true);
         r = runner_on_pty(path, words, io);
+        kit_input_to_child(false);
         kit_check_signal();
     }
     if (r.ended != runner_result::how::not_started) {

@@ -11,10 +11,15 @@
 #include "kitkeys.h"
 #include "kitlist.h"
 #include "kitmenu.h"
+#include "keyque.h"
+#include "menucmd.h"
 #include "menuerr.h"
+#include "menuread.h"
 #include "morv4.h"
 #include "msg.h"
 #include "msgtab.h"
+#include "pathfile.h"
+#include "update.h"
 
 namespace {
 
@@ -133,6 +138,64 @@ int context_help(kit_screen& screen) {
     return kit_key_handled;
 }
 
+// The generic message of Ctrl-B.
+constexpr int gm_available_memory = 9;
+
+// Ctrl-B: the free memory in a box.
+int report_free_memory(kit_screen&) {
+    show_message(msg_text, 0, generic_message(gm_available_memory), free_memory_kb());
+    return kit_key_handled;
+}
+
+// The marker of a key file: no key for any screen.
+int ignore_key(kit_screen&) { return kit_key_handled; }
+
+// Ctrl-L: the whole screen painted afresh; a form is left, a text view
+// stays, other screens leave the pull-downs.
+int redraw_screen(kit_screen& screen) {
+    redraw_whole_screen();
+    if (screen.kind == kit_screen_kind::form) kit_screen_leave(screen, 0);
+    else if (screen.kind != kit_screen_kind::text_view) kit_menus_leave_all();
+    return kit_key_handled;
+}
+
+// F4: the fuse map simulated; a choice list or help page is left then.
+int simulate_fuse_map(kit_screen& screen) {
+    (void)run_target_forced(target_simulate_fuse_map);
+    if (screen.kind == kit_screen_kind::choice_list) {
+        kit_list_leave(static_cast<kit_list&>(screen), kit_list_end::left);
+    } else if (screen.kind == kit_screen_kind::help_view) {
+        kit_screen_leave(screen, 0);
+    }
+    return kit_key_handled;
+}
+
+// Alt-F1: the programmer terminal.
+int programmer_terminal(kit_screen&) {
+    run_programmer_terminal();
+    return kit_key_handled;
+}
+
+// A left click in a form: a button is pressed, a check box or radio button
+// switched, a field's choice list popped up; other fields take the click
+// as the kit does.
+int click_in_form(kit_screen& screen) {
+    auto& form = static_cast<kit_form&>(screen);
+    if (form.fields.empty()) return kit_key_pass;
+    const kit_field& field = kit_form_field(form);
+    switch (field.kind) {
+    case kit_field_kind::button: key_push(key_enter); return kit_key_handled;
+    case kit_field_kind::checkbox:
+    case kit_field_kind::radio: key_push(key_space); return kit_key_handled;
+    default: break;
+    }
+    if (field.choices != nullptr) {
+        key_push(key_f2);
+        return kit_key_handled;
+    }
+    return kit_key_pass;
+}
+
 int follow_link(kit_screen& screen) {
     help_follow_link(screen);
     return kit_key_handled;
@@ -145,20 +208,56 @@ int pulldown_escape(kit_screen& screen) {
     return kit_key_handled;
 }
 
+// F10 in the editor: to the menus, as Esc.
+int to_the_menus(kit_screen& screen) {
+    kit_screen_leave(screen, 0);
+    return kit_key_handled;
+}
+
+int leave_menus(kit_screen&) {
+    kit_menus_leave_all();
+    return kit_key_handled;
+}
+
 }  // namespace
+
+void redraw_whole_screen() {
+    draw_header_and_menu_bar();
+    if (status_line_empty()) set_status(generic_message(gm_press_f1));
+    else set_status(kit_status_text());
+    kit_repaint();
+}
 
 void build_key_tables() {
     editor_build_key_table();
+    editor_bind_key(key_f10, to_the_menus);
+    kit_bind_shared_key(key_ctrl_b, report_free_memory);
     kit_bind_shared_key(key_f1, context_help);
+    kit_bind_shared_key(key_marker, ignore_key);
+    kit_bind_shared_key(key_f4, simulate_fuse_map);
+    kit_bind_shared_key(key_alt_f1, programmer_terminal);
     kit_bind_key(kit_screen_kind::form, key_esc, form_cancel);
     kit_bind_key(kit_screen_kind::form, key_f5, form_accept);
     kit_bind_key(kit_screen_kind::form, key_down, form_next);
     kit_bind_key(kit_screen_kind::form, key_up, form_previous);
     kit_bind_key(kit_screen_kind::form, key_f2, show_field_list);
     kit_bind_key(kit_screen_kind::form, key_f6, clear_field_list);
+    kit_bind_key(kit_screen_kind::form, key_ctrl_l, redraw_screen);
+    kit_bind_key(kit_screen_kind::form, key_mouse_left, click_in_form);
+    kit_bind_key(kit_screen_kind::form, key_mouse_middle, context_help);
+    kit_bind_key(kit_screen_kind::form, key_mouse_right, clear_field_list);
+    kit_bind_key(kit_screen_kind::form, key_mouse_left_double, form_accept);
+    kit_bind_key(kit_screen_kind::form, key_mouse_right_double, form_cancel);
+    kit_bind_key(kit_screen_kind::menu, key_ctrl_l, redraw_screen);
+    kit_bind_key(kit_screen_kind::menu, key_mouse_middle, context_help);
+    kit_bind_key(kit_screen_kind::menu, key_mouse_right, leave_menus);
     kit_bind_key(kit_screen_kind::choice_list, key_f6, list_clear);
     kit_bind_key(kit_screen_kind::choice_list, key_tab, list_next_field);
     kit_bind_key(kit_screen_kind::choice_list, key_shift_tab, list_previous_field);
+    kit_bind_key(kit_screen_kind::choice_list, key_mouse_middle, context_help);
+    kit_bind_key(kit_screen_kind::text_view, key_mouse_left, context_help);
+    kit_bind_key(kit_screen_kind::text_view, key_mouse_middle, context_help);
+    kit_bind_key(kit_screen_kind::help_view, key_mouse_middle, context_help);
     kit_bind_key(kit_screen_kind::help_view, key_enter, follow_link);
     kit_bind_key(kit_screen_kind::help_view, key_mouse_left, follow_link);
     kit_bind_key(kit_screen_kind::menu, key_esc, pulldown_escape);

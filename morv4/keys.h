@@ -8,7 +8,14 @@
 // up a field's list of choices and F6 clears its marks; in such a list Tab
 // and Shift-Tab leave it for the next or previous field and F6 clears the
 // marks; in help pages Enter and a left click follow a link; in pull-downs
-// Esc goes back to the menu bar.
+// Esc goes back to the menu bar. From every screen Ctrl-B shows the free
+// memory, F4 simulates the fuse map and Alt-F1 starts the programmer
+// terminal; Ctrl-L repaints the whole screen (and leaves a form or the
+// menus); F10 in the editor opens the menus. The mouse's codes: a left
+// click presses the current button, switches the current check box or
+// radio button or pops up the field's list, the middle button gives help,
+// the right one leaves (in a form it clears the field's list); double
+// clicks accept or cancel a form.
 // The menu reader binds the menu bar's hot letters as Alt-letter keys that
 // open the pull-downs from any screen.
 #pragma once
@@ -17,6 +24,9 @@
 
 /// Builds the editor's table and the shell's entries in the others.
 void build_key_tables();
+/// Ctrl-L and Edit Redraw Screen: the header, the menu bar and the status
+/// text again, and the whole terminal painted afresh.
+void redraw_whole_screen();
 /// Binds Alt+`letter` (folded to lower case; characters other than a to z
 /// are ignored) to `handler` in the editor's table and the shared table.
 /// A missing handler is a consistency failure (module "keys").

@@ -6,6 +6,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct kit_window {
     kit_colour frame = kit_colour::border;
     std::vector<kit_cell> cells;  ///< height * width, the border included
     bool shown = false;
+    std::string title, footer;
+    int follow = 0;  ///< kit_follow bits
+    /// What it keeps as the screen's size changes: the distances of its row
+    /// from the bottom and of its column from the right, and how much lower
+    /// and narrower than the screen it is.
+    int from_bottom = 0, from_right = 0, less_rows = 0, less_cols = 0;
 
     [[nodiscard]] int inset() const { return border == kit_border::none ? 0 : 1; }
     kit_cell* at(int r, int c) {
@@ -56,10 +63,14 @@ unsigned char entry(kit_colour c) { return static_cast<unsigned char>(c); }
 void* default_alloc(std::size_t size) { return std::calloc(1, size); }
 
 volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t pending_resize = 0;
 
 extern "C" void note_signal(int sig) { pending_signal = sig; }
+extern "C" void note_resize(int) { pending_resize = 1; }
 
-constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT};
+// The signals that end the shell, and last the one that says the
+// terminal's size changed.
+constexpr int caught_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH};
 
 struct kit_state {
     bool started = false;
@@ -88,7 +99,20 @@ struct kit_state {
     kit_key_table shared;
     kit_key_source source;
     kit_key_decoder decoder{false};
-    struct sigaction old_actions[std::size(ending_signals)]{};
+    std::deque<int> held;  ///< keys read while the mouse was polled
+    struct {
+        bool on = false;
+        bool paused = false;  ///< a child reads the input
+        int buttons = 0, reported = 0;
+        int row = -1, col = -1;
+        int dx = 0, dy = 0;
+    } mouse;
+    struct sigaction old_actions[std::size(caught_signals)]{};
+
+    std::vector<kit_window*> followers;
+    bool too_small = false;
+    int terminal_rows = 0, terminal_cols = 0;
+    std::vector<const std::function<void()>*> redraws;  ///< of the running screens, oldest first
 };
 
 // Never destroyed: windows closed by static destructors still find it.
@@ -156,6 +180,7 @@ void draw_frame(kit_window& w) {
 
 // Writes text centred in border row `r` (the title or the footer).
 void border_text(kit_window& w, int r, std::string_view text, kit_colour colour) {
+    (r == 0 ? w.title : w.footer) = std::string(text);
     if (w.border == kit_border::none || w.width < 3) return;
     std::size_t room = static_cast<std::size_t>(w.width - 2);
     if (text.size() > room) text = text.substr(0, room);
@@ -210,20 +235,102 @@ void draw_line(kit_window& w, int row, int col, int length, kit_border style, bo
 
 void restore_signals() {
     kit_state& s = state();
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        ::sigaction(ending_signals[i], &s.old_actions[i], nullptr);
+    for (std::size_t i = 0; i < std::size(caught_signals); ++i) {
+        ::sigaction(caught_signals[i], &s.old_actions[i], nullptr);
     }
 }
 
 void catch_signals() {
     kit_state& s = state();
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+    for (std::size_t i = 0; i < std::size(caught_signals); ++i) {
         struct sigaction sa {};
-        sa.sa_handler = note_signal;
+        sa.sa_handler = caught_signals[i] == SIGWINCH ? note_resize : note_signal;
         sigemptyset(&sa.sa_mask);
         // No SA_RESTART: a wait for a key ends at once.
-        ::sigaction(ending_signals[i], &sa, &s.old_actions[i]);
+        ::sigaction(caught_signals[i], &sa, &s.old_actions[i]);
     }
+}
+
+// The window's place and size on a screen of `rows` by `cols`, as it
+// follows it.
+void follow_screen(kit_window& w, int rows, int cols) {
+    int row = w.follow & kit_follow_row ? rows - w.from_bottom : w.row;
+    int col = w.follow & kit_follow_col ? cols - w.from_right : w.col;
+    int height = w.follow & kit_follow_height ? std::max(1, rows - w.less_rows) : w.height;
+    int width = w.follow & kit_follow_width ? std::max(1, cols - w.less_cols) : w.width;
+    w.row = row;
+    w.col = col;
+    if (height == w.height && width == w.width) return;
+    // The inner cells that fit keep what they show.
+    std::vector<kit_cell> cells(static_cast<std::size_t>(height) * width,
+                                kit_cell{' ', entry(w.text)});
+    int in = w.inset();
+    for (int r = in; r < std::min(height, w.height) - in; ++r) {
+        for (int c = in; c < std::min(width, w.width) - in; ++c) {
+            cells[static_cast<std::size_t>(r) * width + c] = *w.at(r, c);
+        }
+    }
+    w.height = height;
+    w.width = width;
+    w.cells = std::move(cells);
+    draw_frame(w);
+    std::string title = w.title, footer = w.footer;
+    if (!title.empty()) border_text(w, 0, title, kit_colour::title);
+    if (!footer.empty()) border_text(w, w.height - 1, footer, w.frame);
+}
+
+// The box that asks for a larger terminal, drawn over the whole terminal.
+void draw_too_small() {
+    kit_state& s = state();
+    int rows = s.terminal_rows, cols = s.terminal_cols;
+    if (rows <= 0 || cols <= 0) return;
+    std::vector<kit_cell> cells(static_cast<std::size_t>(rows) * cols,
+                                kit_cell{' ', entry(kit_colour::background)});
+    std::string lines[] = {
+        "The terminal is " + std::to_string(cols) + "x" + std::to_string(rows) + ".",
+        "Please make it at least 80x25.",
+    };
+    int width = static_cast<int>(lines[1].size()) + 4, height = 4;
+    int top = std::max(0, (rows - height) / 2), left = std::max(0, (cols - width) / 2);
+    auto put = [&](int r, int c, unsigned char ch) {
+        if (r >= 0 && r < rows && c >= 0 && c < cols) {
+            cells[static_cast<std::size_t>(r) * cols + c] = {ch, entry(kit_colour::box)};
+        }
+    };
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            unsigned char ch = ' ';
+            bool edge_r = r == 0 || r == height - 1, edge_c = c == 0 || c == width - 1;
+            if (edge_r && edge_c) {
+                ch = r == 0 ? (c == 0 ? single_lines.tl : single_lines.tr)
+                            : (c == 0 ? single_lines.bl : single_lines.br);
+            } else if (edge_r) {
+                ch = single_lines.h;
+            } else if (edge_c) {
+                ch = single_lines.v;
+            }
+            put(top + r, left + c, ch);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (std::size_t c = 0; c < lines[i].size(); ++c) {
+            put(top + 1 + i, left + 2 + static_cast<int>(c),
+                static_cast<unsigned char>(lines[i][c]));
+        }
+    }
+    kit_backend_draw(cells, rows, cols, s.colours.data(), kit_colour_count, s.mono, -1, 0, false);
+}
+
+// A size change the terminal announced: asked for and taken. False when
+// the size stayed.
+bool take_resize() {
+    kit_state& s = state();
+    pending_resize = 0;
+    int rows = 0, cols = 0;
+    if (!s.taken || !kit_backend_terminal_size(rows, cols)) return false;
+    if (rows == s.rows && cols == s.cols && !s.too_small) return false;
+    kit_screen_resized(rows, cols);
+    return true;
 }
 
 // Hang-up, termination or the end of the input: the screen goes back and
@@ -238,11 +345,14 @@ void check_signal() {
 }
 
 // One byte of the terminal; waits in short slices so that a signal ends
-// the wait.
+// the wait and a resize is taken at once.
 int read_terminal_byte(int timeout_ms) {
     constexpr int slice_ms = 200;
     for (;;) {
         check_signal();
+        // A wait for the first byte of a key ends after a resize, so that a
+        // wait for a large enough terminal sees it.
+        if (pending_resize != 0 && take_resize() && timeout_ms < 0) return -1;
         int wait = timeout_ms < 0 || timeout_ms > slice_ms ? slice_ms : timeout_ms;
         int b = kit_backend_read_byte(wait);
         if (b == -2) end_on_signal(SIGHUP);  // the terminal is gone
@@ -255,19 +365,77 @@ int read_terminal_byte(int timeout_ms) {
     }
 }
 
+// A mouse report goes to the mouse: the buttons held, the pointer's cell
+// and the motion since the last poll.
+void take_mouse_report(const kit_mouse_report& m) {
+    auto& mouse = state().mouse;
+    // A press or release far from the last place is no motion: a click
+    // does not move the cursor.
+    if (mouse.row >= 0 && m.kind == kit_mouse_report::what::motion) {
+        mouse.dx += (m.col - mouse.col) * 8;
+        mouse.dy += (m.row - mouse.row) * 16;
+    }
+    mouse.row = m.row;
+    mouse.col = m.col;
+    // Left 1, right 2, middle 4, as a PC's mouse driver counts them.
+    constexpr int bits[3] = {1, 4, 2};
+    if (m.kind == kit_mouse_report::what::press && m.button >= 0 && m.button < 3) {
+        mouse.buttons |= bits[m.button];
+    } else if (m.kind == kit_mouse_report::what::release) {
+        mouse.buttons = m.button >= 0 && m.button < 3 ? mouse.buttons & ~bits[m.button] : 0;
+    }
+}
+
+// One event of the terminal's input within `wait_ms` (negative: as long
+// as it takes): a key, kit_key_mouse_report after a mouse report was
+// taken, 0 for input that gives nothing, -1 for none.
+int read_input(int wait_ms) {
+    kit_state& s = state();
+    int k = s.decoder.next(read_terminal_byte, wait_ms);
+    if (k == kit_key_mouse_report) take_mouse_report(s.decoder.mouse());
+    return k;
+}
+
+// Waits for the terminal to be large enough again; what is typed meanwhile
+// is dropped.
+void wait_while_too_small() {
+    while (state().too_small && state().taken) (void)read_input(-1);
+}
+
+// The next key typed; 0 after a mouse report (the source may make a key of
+// it).
 int read_keyboard() {
     kit_state& s = state();
     if (!s.taken) return key_esc;
+    if (!s.held.empty()) {
+        int k = s.held.front();
+        s.held.pop_front();
+        return k;
+    }
     for (;;) {
-        int k = s.decoder.next(read_terminal_byte);
+        // What is typed while the terminal is too small is dropped.
+        wait_while_too_small();
+        int k = read_input(-1);
+        if (k == kit_key_mouse_report) return 0;
         if (k != 0 && k != -1) return k;
     }
+}
+
+int escape_delay() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr || *text == '\0') return kit_key_gap_ms;
+    char* end = nullptr;
+    long ms = std::strtol(text, &end, 10);
+    if (*end != '\0' || ms < 0) return kit_key_gap_ms;
+    return static_cast<int>(std::min(ms, 10000L));
 }
 
 void start_screen_state() {
     kit_state& s = state();
     s.taken = true;
-    s.decoder = kit_key_decoder(kit_backend_utf8());
+    s.decoder = kit_key_decoder(kit_backend_utf8(), escape_delay(), kit_backend_meta());
+    s.held.clear();
+    s.too_small = false;
     resize_image();
     if (!s.exit_hook) {
         s.exit_hook = true;
@@ -356,6 +524,7 @@ void kit_restore_screen() {
     kit_state& s = state();
     if (!s.taken) return;
     s.taken = false;
+    s.mouse.on = false;
     kit_backend_stop();
     restore_signals();
 }
@@ -367,11 +536,59 @@ void kit_suspend_screen() {
 void kit_resume_screen() {
     if (!state().taken) return;
     kit_backend_resume();
+    // The terminal may have changed its size meanwhile.
+    take_resize();
     kit_refresh();
+}
+
+void kit_input_to_child(bool on) {
+    auto& mouse = state().mouse;
+    if (on && mouse.on && !mouse.paused) {
+        (void)kit_backend_mouse(false);
+        mouse.paused = true;
+    } else if (!on && mouse.paused) {
+        mouse.paused = false;
+        (void)kit_backend_mouse(true);
+    }
 }
 
 int kit_rows() { return state().rows; }
 int kit_cols() { return state().cols; }
+
+void kit_screen_resized(int rows, int cols) {
+    kit_state& s = state();
+    s.terminal_rows = rows;
+    s.terminal_cols = cols;
+    if (s.taken) kit_backend_set_size(rows, cols);
+    if (rows < 25 || cols < 80) {
+        s.too_small = true;
+        if (s.taken) {
+            kit_backend_repaint();
+            draw_too_small();
+        }
+        return;
+    }
+    s.too_small = false;
+    if (rows != s.rows || cols != s.cols) {
+        s.rows = rows;
+        s.cols = cols;
+        resize_image();
+        for (kit_window* w : s.followers) follow_screen(*w, rows, cols);
+        if (s.status != nullptr) kit_window_put(*s.status, 0, 0, s.status_text);
+    }
+    // Copies: a redraw may end its screen's run.
+    std::vector<const std::function<void()>*> redraws = s.redraws;
+    for (const auto* draw : redraws) (*draw)();
+    kit_repaint();
+}
+
+bool kit_screen_too_small() { return state().too_small; }
+
+kit_resize_redraw::kit_resize_redraw(std::function<void()> draw) : draw_(std::move(draw)) {
+    state().redraws.push_back(&draw_);
+}
+
+kit_resize_redraw::~kit_resize_redraw() { std::erase(state().redraws, &draw_); }
 int kit_adapter() { return 0; }
 
 void kit_set_colour(kit_colour e, int mono, int foreground, int background) {
@@ -381,6 +598,7 @@ void kit_set_colour(kit_colour e, int mono, int foreground, int background) {
 
 void kit_set_monochrome(bool on) { state().mono = on; }
 bool kit_monochrome() { return state().mono; }
+bool kit_terminal_colours() { return !state().taken || kit_backend_colours(); }
 
 void kit_clear_screen() {
     kit_state& s = state();
@@ -392,11 +610,20 @@ void kit_clear_screen() {
 
 void kit_refresh() {
     kit_state& s = state();
+    if (pending_resize != 0) take_resize();
     compose();
-    if (s.taken) {
-        kit_backend_draw(s.image, s.rows, s.cols, s.colours.data(), kit_colour_count, s.mono,
-                         s.cursor_row, s.cursor_col, s.insert_shape);
+    if (!s.taken) return;
+    if (s.too_small) {
+        draw_too_small();
+        return;
     }
+    kit_backend_draw(s.image, s.rows, s.cols, s.colours.data(), kit_colour_count, s.mono,
+                     s.cursor_row, s.cursor_col, s.insert_shape);
+}
+
+void kit_repaint() {
+    if (state().taken) kit_backend_repaint();
+    kit_refresh();
 }
 
 void kit_beep() {
@@ -446,6 +673,7 @@ std::string kit_screen_row(int row) {
 void kit_window_closer::operator()(kit_window* w) const {
     if (w == nullptr) return;
     kit_window_hide(*w);
+    std::erase(state().followers, w);
     delete w;
 }
 
@@ -482,6 +710,8 @@ bool copy_window(kit_window_ptr& destination, const kit_window& source) {
     w->text = source.text;
     w->frame = source.frame;
     w->cells = source.cells;
+    w->title = source.title;
+    w->footer = source.footer;
     destination = std::move(w);
     return true;
 }
@@ -492,6 +722,18 @@ void kit_window_title(kit_window& w, std::string_view title) {
 
 void kit_window_footer(kit_window& w, std::string_view text) {
     border_text(w, w.height - 1, text, w.frame);
+}
+
+void kit_window_follow(kit_window& w, int how) {
+    kit_state& s = state();
+    w.follow = how;
+    w.from_bottom = s.rows - w.row;
+    w.from_right = s.cols - w.col;
+    w.less_rows = s.rows - w.height;
+    w.less_cols = s.cols - w.width;
+    if (std::find(s.followers.begin(), s.followers.end(), &w) == s.followers.end()) {
+        s.followers.push_back(&w);
+    }
 }
 
 void kit_window_show(kit_window& w) {
@@ -581,6 +823,7 @@ std::string kit_window_row_text(const kit_window& w, int row) {
 void kit_status_open(int row, int col, int width) {
     kit_state& s = state();
     s.status = kit_window_open(row, col, 1, width, kit_border::none, kit_colour::status);
+    kit_window_follow(*s.status, kit_follow_row | kit_follow_width);
     s.status_text.clear();
 }
 
@@ -614,8 +857,9 @@ void kit_status_write(std::string_view text) {
 const std::string& kit_status_text() { return state().status_text; }
 
 void kit_message_line_open(int row, int col, int width) {
-    state().message =
-        kit_window_open(row, col, 1, width, kit_border::none, kit_colour::message_line);
+    kit_state& s = state();
+    s.message = kit_window_open(row, col, 1, width, kit_border::none, kit_colour::message_line);
+    kit_window_follow(*s.message, kit_follow_row | kit_follow_width);
 }
 
 void kit_message_line_write(std::string_view text) {
@@ -680,16 +924,56 @@ void kit_set_key_source(kit_key_source source) { state().source = std::move(sour
 
 int kit_read_key() {
     kit_state& s = state();
-    if (s.source) {
-        int k = s.source(kit_key_peek, 0);
-        if (k != 0) {
-            s.source(kit_key_take, 0);
-            return k;
+    for (;;) {
+        wait_while_too_small();
+        if (s.source) {
+            int k = s.source(kit_key_peek, 0);
+            if (k != 0) {
+                s.source(kit_key_take, 0);
+                return k;
+            }
         }
+        int k = read_keyboard();
+        if (k == 0) continue;  // a mouse report: the source polls the mouse
+        if (s.source) s.source(kit_key_take, k);
+        return k;
     }
-    int k = read_keyboard();
-    if (s.source) s.source(kit_key_take, k);
-    return k;
+}
+
+bool kit_mouse_start() {
+    kit_state& s = state();
+    s.mouse = {};
+    s.mouse.on = s.taken && kit_backend_mouse(true);
+    return s.mouse.on;
+}
+
+void kit_mouse_stop() {
+    kit_state& s = state();
+    if (s.mouse.on) (void)kit_backend_mouse(false);
+    s.mouse = {};
+}
+
+kit_mouse_state kit_mouse_poll(int wait_ms) {
+    kit_state& s = state();
+    kit_mouse_state m;
+    if (!s.taken || !s.mouse.on) return m;
+    std::int64_t end = platform_clock_ms() + std::max(0, wait_ms);
+    // Input is read only while no key waits and the buttons are as the
+    // last poll found them.
+    while (s.held.empty() && s.mouse.buttons == s.mouse.reported) {
+        int left = static_cast<int>(std::max<std::int64_t>(0, end - platform_clock_ms()));
+        int k = read_input(left);
+        if (k == -1) break;
+        if (k != kit_key_mouse_report && k != 0) s.held.push_back(k);
+        if (left == 0 && k == 0) break;
+    }
+    m.buttons = s.mouse.buttons;
+    m.dx = s.mouse.dx;
+    m.dy = s.mouse.dy;
+    m.key_waiting = !s.held.empty();
+    s.mouse.reported = s.mouse.buttons;
+    s.mouse.dx = s.mouse.dy = 0;
+    return m;
 }
 
 int kit_input_fd() { return state().taken ? kit_backend_input_fd() : -1; }

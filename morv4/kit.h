@@ -51,21 +51,48 @@ void kit_start();
 
 /// Takes the terminal on standard input and output and clears it with the
 /// background colour. Returns the empty string, or why the screen cannot be
-/// had (no terminal, an unknown terminal type, fewer than 25 rows or 80
-/// columns); the terminal is then left as it was.
+/// had (no terminal, an unknown terminal type or one that cannot place the
+/// cursor, fewer than 25 rows or 80 columns); the terminal is then left as
+/// it was. The Esc window is ESCDELAY's milliseconds when that is set.
 [[nodiscard]] std::string kit_take_screen();
 [[nodiscard]] bool kit_screen_taken();
 /// Gives the terminal back as it was found; nothing when it is not taken.
-/// Runs too when the program ends by any exit, and on hang-up or
-/// termination (which then end the program with 128 + the signal number).
+/// Runs too when the program ends by any exit, and on hang-up,
+/// termination, interrupt or quit (which then end the program with 128 +
+/// the signal number).
 void kit_restore_screen();
-/// Lets a full-screen child program have the terminal, and takes it back.
+/// Lets a full-screen child program have the terminal, and takes it back
+/// (at the terminal's size then).
 void kit_suspend_screen();
 void kit_resume_screen();
+/// While a child program reads the terminal's input itself (the run
+/// window), the mouse reports nothing to the kit.
+void kit_input_to_child(bool on);
 
-/// The screen size: the terminal's once taken, 25 by 80 before.
+/// The screen size: the terminal's once taken, 25 by 80 before. It follows
+/// the terminal's size while that is at least 80 by 25.
 [[nodiscard]] int kit_rows();
 [[nodiscard]] int kit_cols();
+/// The terminal's size changed to `rows` by `cols` (the kit calls it when
+/// the terminal says so): at 80 by 25 or more the screen takes that size,
+/// the windows that follow it are laid out anew, the redraws of the
+/// running screens run and the whole screen is repainted; below, a box
+/// asks for a larger window until it is large enough again (what is typed
+/// meanwhile is dropped).
+void kit_screen_resized(int rows, int cols);
+/// True while the terminal is too small for the screen.
+[[nodiscard]] bool kit_screen_too_small();
+/// A running screen's redraw after a resize, for as long as it lives.
+class kit_resize_redraw {
+public:
+    explicit kit_resize_redraw(std::function<void()> draw);
+    ~kit_resize_redraw();
+    kit_resize_redraw(const kit_resize_redraw&) = delete;
+    kit_resize_redraw& operator=(const kit_resize_redraw&) = delete;
+
+private:
+    std::function<void()> draw_;
+};
 /// The display adapter code: 4 for an EGA, 16 for a VGA; a terminal is
 /// neither (0), so the line counts never change.
 [[nodiscard]] int kit_adapter();
@@ -102,6 +129,7 @@ enum kit_mono : int {
     kit_mono_bright = 1,
     kit_mono_underline = 2,
     kit_mono_reverse = 4,
+    kit_mono_dim = 8,
 };
 
 /// PC colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6
@@ -110,11 +138,17 @@ void kit_set_colour(kit_colour entry, int mono, int foreground, int background);
 /// Monochrome: every entry shows with its monochrome attribute.
 void kit_set_monochrome(bool on);
 [[nodiscard]] bool kit_monochrome();
+/// False when the terminal shows no colours (its entries then show with
+/// their monochrome attributes); true before the screen is taken.
+[[nodiscard]] bool kit_terminal_colours();
 
 /// Fills the screen with blanks of the background colour.
 void kit_clear_screen();
-/// Shows the windows as they are now.
+/// Shows the windows as they are now: what changed since the last time.
 void kit_refresh();
+/// Shows them and paints the whole terminal afresh, whatever it shows now
+/// (a message another program wrote over the screen).
+void kit_repaint();
 void kit_beep();
 /// The screen cursor: placed in screen coordinates, hidden, or with the
 /// block shape of insert mode.
@@ -152,6 +186,17 @@ void kit_window_footer(kit_window& w, std::string_view text);
 /// (title and footer included), hidden. False, with kit error 1 and
 /// `destination` left empty, when the record cannot be had.
 [[nodiscard]] bool copy_window(kit_window_ptr& destination, const kit_window& source);
+/// How a window follows the screen's size (kit_screen_resized): its row
+/// keeps its distance from the bottom, its column from the right edge, its
+/// height and width their difference to the screen's. Its cells that fit
+/// keep what they show; the border, title and footer are drawn anew.
+enum kit_follow : int {
+    kit_follow_row = 1,
+    kit_follow_col = 2,
+    kit_follow_height = 4,
+    kit_follow_width = 8,
+};
+void kit_window_follow(kit_window& w, int how);
 /// Shows the window above all others; hides it.
 void kit_window_show(kit_window& w);
 void kit_window_hide(kit_window& w);
@@ -178,7 +223,10 @@ void kit_window_box(kit_window& w, int row, int col, int height, int width, kit_
 
 // ---- Status and message lines ----------------------------------------------
 
-/// The status line: a one-row window at (row, col), `width` wide.
+/// The status line: a one-row window at (row, col), `width` wide; it keeps
+/// its distance from the bottom and its width's from the right edge as the
+/// screen's size changes, and shows its text again then. The message line
+/// the same.
 void kit_status_open(int row, int col, int width);
 [[nodiscard]] bool kit_status_on();
 void kit_status_switch_on();
@@ -242,16 +290,35 @@ enum kit_key_request : int { kit_key_fetch = 0, kit_key_peek = 1, kit_key_take =
 using kit_key_source = std::function<int(int request, int keyboard_key)>;
 void kit_set_key_source(kit_key_source source);
 /// The next key of the source, else of the keyboard. Without a screen and
-/// without a source the answer is Esc.
+/// without a source the answer is Esc. A mouse report of the terminal goes
+/// to the mouse (below) and the source is asked again.
 [[nodiscard]] int kit_read_key();
+
+/// The mouse as a poll finds it.
+struct kit_mouse_state {
+    int buttons = 0;  ///< held now: 1 left, 2 right, 4 middle
+    /// The motion since the last poll, in mickeys: 8 a column, 16 a row.
+    int dx = 0, dy = 0;
+    bool key_waiting = false;  ///< a key was typed meanwhile and waits
+};
+/// Switches the terminal's mouse reports on (the pointer and the buttons
+/// start afresh); false when the terminal has no mouse or the screen is
+/// not taken. Stop switches them off.
+bool kit_mouse_start();
+void kit_mouse_stop();
+/// Reads the terminal's input for mouse reports, up to `wait_ms` (0: only
+/// what has come), until one changes the buttons; a key met on the way
+/// waits to be read, and no input is read past it. Nothing without the
+/// mouse.
+[[nodiscard]] kit_mouse_state kit_mouse_poll(int wait_ms);
 /// The terminal's input (a child program in the run window reads what is
 /// typed there); -1 while the screen is not taken.
 [[nodiscard]] int kit_input_fd();
 
 // ---- Ending signals --------------------------------------------------------
 
-/// The hang-up, termination or interrupt signal that arrived and has not
-/// ended the program yet; 0 for none.
+/// The hang-up, termination, interrupt or quit signal that arrived and has
+/// not ended the program yet; 0 for none.
 [[nodiscard]] int kit_pending_signal();
 /// Ends the program as such a signal does (the screen given back, the exit
 /// code 128 + the signal number), when one arrived; else nothing.

@@ -25,15 +25,30 @@ struct kit_colour_entry {
 
 /// Starts curses on the given streams and terminal type (none: $TERM),
 /// `rows` by `cols` when both are above 0, else the terminal's size.
-/// Returns the empty string, or why it could not start.
+/// Returns the empty string, or why it could not start (an unknown type,
+/// one that cannot place the cursor).
 [[nodiscard]] std::string kit_backend_start(std::FILE* out, std::FILE* in, const char* term,
                                             int rows, int cols);
 void kit_backend_stop();
 [[nodiscard]] bool kit_backend_running();
 /// The terminal's size.
 void kit_backend_size(int& rows, int& cols);
+/// Asks the terminal for its size; false when it does not tell.
+bool kit_backend_terminal_size(int& rows, int& cols);
+/// Curses takes the terminal's new size.
+void kit_backend_set_size(int rows, int cols);
 /// True when characters are drawn as Unicode (a UTF-8 locale).
 [[nodiscard]] bool kit_backend_utf8();
+/// True when the terminal shows colours.
+[[nodiscard]] bool kit_backend_colours();
+/// True when the terminal was put in meta mode: it sends Alt with a
+/// character as the character with its eighth bit set.
+[[nodiscard]] bool kit_backend_meta();
+/// Switches the terminal's mouse reports (presses and releases, no click
+/// detection of curses') on or off; false when it has no mouse.
+bool kit_backend_mouse(bool on);
+/// The next draw paints the whole terminal.
+void kit_backend_repaint();
 
 /// Draws the whole image (rows * cols cells, row by row) with the colour
 /// table, the cursor placed (row < 0: hidden; `insert`: the block shape).
@@ -50,8 +65,9 @@ void kit_backend_resume();
 
 /// Row `row` of curses' image of the terminal, as UTF-8 (tests).
 [[nodiscard]] std::string kit_backend_screen_row(int row);
-/// True when the cell shows in reverse video (tests of the monochrome form).
-[[nodiscard]] bool kit_backend_cell_reverse(int row, int col);
+/// The monochrome attributes (kit_mono) a cell shows with (tests of the
+/// monochrome form).
+[[nodiscard]] int kit_backend_cell_attributes(int row, int col);
 
 /// Takes a screen on the given streams for tests: a terminal of type
 /// `term`, `rows` by `cols`. Returns the empty string or why not.

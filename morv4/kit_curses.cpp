@@ -4,8 +4,10 @@
 // curses sends what changed. Keys are read as raw bytes from the input
 // (poll and read), so the kit's own decoder sees every byte and its timing.
 // Code page bytes become Unicode in a UTF-8 locale; elsewhere the line
-// characters use the terminal's line-drawing set and other characters
-// above 127 show as '?'.
+// characters use the terminal's line-drawing set, the marks of radio
+// buttons, check marks and list marks plain characters, and other
+// characters above 127 show as '?'. Curses switches the mouse reports on
+// and off; the kit's decoder reads them.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
@@ -16,6 +18,8 @@
 #include <langinfo.h>
 #include <map>
 #include <poll.h>
+#include <string_view>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,6 +35,9 @@ struct backend_state {
     int in_fd = 0;
     bool utf8 = false;
     bool colour = false;
+    bool meta = false;
+    bool mouse = false;        ///< the mouse reports are on
+    bool xterm_mouse = false;  ///< the terminal reports as xterm does
     std::map<std::pair<int, int>, short> pairs;
     short next_pair = 1;
 };
@@ -88,6 +95,39 @@ const cchar_t* line_drawing(unsigned char ch) {
     }
 }
 
+// A plain character for the marks the shell draws: the radio button's
+// bullet, the check mark, the list mark.
+wchar_t plain_mark(unsigned char ch) {
+    switch (ch) {
+    case 7: return L'*';
+    case 251: return L'x';
+    case 175: return L'>';
+    default: return 0;
+    }
+}
+
+// True when the terminfo string capability is there.
+bool has_capability(const char* name) {
+    const char* cap = tigetstr(name);
+    return cap != nullptr && cap != reinterpret_cast<const char*>(-1) && *cap != '\0';
+}
+
+// True when the terminal's mouse reports are xterm's.
+bool xterm_mouse() {
+    if (!has_capability("kmous")) return false;
+    std::string_view k = tigetstr("kmous");
+    return k.starts_with("\x1b[M") || k.starts_with("\x1b[<");
+}
+
+// The pointer's motion reported too, with no button held as well (curses
+// asks for the buttons alone).
+void motion_reports(bool on) {
+    backend_state& s = state();
+    if (!s.xterm_mouse) return;
+    std::fputs(on ? "\x1b[?1003h" : "\x1b[?1003l", s.out);
+    std::fflush(s.out);
+}
+
 void make_cell(cchar_t& cc, unsigned char ch, attr_t attr, short pair) {
     backend_state& s = state();
     wchar_t text[CCHARW_MAX] = {};
@@ -98,6 +138,8 @@ void make_cell(cchar_t& cc, unsigned char ch, attr_t attr, short pair) {
         short line_pair = 0;
         getcchar(line, text, &line_attr, &line_pair, nullptr);
         attr |= line_attr;
+    } else if (wchar_t mark = plain_mark(ch)) {
+        text[0] = mark;
     } else {
         text[0] = ch == 0 ? L' ' : ch >= 32 && ch < 127 ? static_cast<wchar_t>(ch) : L'?';
     }
@@ -120,6 +162,13 @@ std::string kit_backend_start(std::FILE* out, std::FILE* in, const char* term, i
     s.screen = newterm(type.data(), out, in);
     if (s.screen == nullptr) return "the terminal type \"" + type + "\" is not known";
     set_term(s.screen);
+    // Without cursor addressing the screen cannot be drawn.
+    if (!has_capability("cup")) {
+        endwin();
+        delscreen(s.screen);
+        s.screen = nullptr;
+        return "the terminal type \"" + type + "\" cannot place the cursor";
+    }
     s.out = out;
     s.in_fd = fileno(in);
     if (rows > 0 && cols > 0) resize_term(rows, cols);
@@ -133,6 +182,10 @@ std::string kit_backend_start(std::FILE* out, std::FILE* in, const char* term, i
     scrollok(stdscr, FALSE);
     s.colour = has_colors();
     if (s.colour) start_color();
+    // The meta mode makes a terminal that has it send Alt as the eighth bit.
+    s.meta = tigetflag("km") > 0 && has_capability("smm");
+    mouseinterval(0);
+    s.xterm_mouse = xterm_mouse();
     s.pairs.clear();
     s.next_pair = 1;
     return {};
@@ -141,6 +194,7 @@ std::string kit_backend_start(std::FILE* out, std::FILE* in, const char* term, i
 void kit_backend_stop() {
     backend_state& s = state();
     if (s.screen == nullptr) return;
+    (void)kit_backend_mouse(false);
     endwin();
     delscreen(s.screen);
     s.screen = nullptr;
@@ -157,7 +211,49 @@ void kit_backend_size(int& rows, int& cols) {
     getmaxyx(stdscr, rows, cols);
 }
 
+void kit_backend_set_size(int rows, int cols) {
+    if (state().screen != nullptr) resize_term(rows, cols);
+}
+
+bool kit_backend_terminal_size(int& rows, int& cols) {
+    backend_state& s = state();
+    if (s.screen == nullptr) return false;
+    struct winsize ws {};
+    int fd = fileno(s.out);
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 && ::ioctl(s.in_fd, TIOCGWINSZ, &ws) != 0) return false;
+    if (ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    return true;
+}
+
 bool kit_backend_utf8() { return state().utf8; }
+bool kit_backend_colours() { return state().screen != nullptr && state().colour; }
+bool kit_backend_meta() { return state().screen != nullptr && state().meta; }
+
+bool kit_backend_mouse(bool on) {
+    if (state().screen == nullptr) return false;
+    backend_state& s = state();
+    mmask_t old = 0;
+    if (!on) {
+        if (s.mouse) {
+            motion_reports(false);
+            mousemask(0, &old);
+        }
+        s.mouse = false;
+        return false;
+    }
+    mmask_t got = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
+                                BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED,
+                            &old);
+    s.mouse = got != 0 && has_mouse();
+    if (s.mouse) motion_reports(true);
+    return s.mouse;
+}
+
+void kit_backend_repaint() {
+    if (state().screen != nullptr) clearok(curscr, TRUE);
+}
 
 void kit_backend_draw(const std::vector<kit_cell>& cells, int rows, int cols,
                       const kit_colour_entry* colours, int colour_count, bool mono, int cursor_row,
@@ -181,6 +277,7 @@ void kit_backend_draw(const std::vector<kit_cell>& cells, int rows, int cols,
                 if (e.mono & kit_mono_bright) attr |= A_BOLD;
                 if (e.mono & kit_mono_underline) attr |= A_UNDERLINE;
                 if (e.mono & kit_mono_reverse) attr |= A_REVERSE;
+                if (e.mono & kit_mono_dim) attr |= A_DIM;
             }
             cchar_t cc;
             make_cell(cc, cell.ch, attr, pair);
@@ -224,6 +321,12 @@ void kit_backend_beep() {
 
 void kit_backend_suspend() {
     if (state().screen == nullptr) return;
+    // The child has the terminal as it was found: no mouse reports.
+    if (state().mouse) {
+        motion_reports(false);
+        mmask_t old = 0;
+        mousemask(0, &old);
+    }
     def_prog_mode();
     endwin();
     std::fflush(state().out);
@@ -233,6 +336,7 @@ void kit_backend_resume() {
     if (state().screen == nullptr) return;
     reset_prog_mode();
     clearok(curscr, TRUE);
+    if (state().mouse) (void)kit_backend_mouse(true);
 }
 
 std::string kit_backend_screen_row(int row) {
@@ -253,13 +357,18 @@ std::string kit_backend_screen_row(int row) {
     return out;
 }
 
-bool kit_backend_cell_reverse(int row, int col) {
-    if (state().screen == nullptr) return false;
+int kit_backend_cell_attributes(int row, int col) {
+    if (state().screen == nullptr) return 0;
     cchar_t cc;
-    if (mvwin_wch(curscr, row, col, &cc) == ERR) return false;
+    if (mvwin_wch(curscr, row, col, &cc) == ERR) return 0;
     wchar_t text[CCHARW_MAX] = {};
     attr_t attr = 0;
     short pair = 0;
     getcchar(&cc, text, &attr, &pair, nullptr);
-    return (attr & A_REVERSE) != 0;
+    int mono = kit_mono_normal;
+    if (attr & A_BOLD) mono |= kit_mono_bright;
+    if (attr & A_UNDERLINE) mono |= kit_mono_underline;
+    if (attr & A_REVERSE) mono |= kit_mono_reverse;
+    if (attr & A_DIM) mono |= kit_mono_dim;
+    return mono;
 }

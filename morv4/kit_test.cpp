@@ -196,6 +196,43 @@ TEST_F(curses_screen, shows_the_windows_and_reads_the_keys_of_the_terminal) {
     EXPECT_EQ(kit_read_key(), kit_alt_letter_key('c'));
 }
 
+TEST_F(curses_screen, mouse_reports_wait_for_the_poll_and_keys_typed_meanwhile_stay) {
+    ASSERT_TRUE(kit_mouse_start());
+    type("\x1b[<0;5;3M\x1b[<0;5;3m");
+    kit_mouse_state m = kit_mouse_poll(0);
+    EXPECT_EQ(m.buttons, 1);  // the release waits for the next poll
+    type("x\x1b[<35;7;4M");
+    m = kit_mouse_poll(0);
+    EXPECT_EQ(m.buttons, 0);
+    m = kit_mouse_poll(0);
+    EXPECT_TRUE(m.key_waiting);  // the motion behind the key stays unread
+    EXPECT_EQ(kit_read_key(), 'x');
+    m = kit_mouse_poll(0);
+    EXPECT_EQ(m.dx, 2 * 8);
+    EXPECT_EQ(m.dy, 1 * 16);
+    kit_mouse_stop();
+}
+
+TEST_F(curses_screen, a_resize_lays_out_the_following_windows_and_too_small_is_said) {
+    kit_window_ptr w = kit_window_open(1, 0, 23, 80, kit_border::single);
+    kit_window_follow(*w, kit_follow_height | kit_follow_width);
+    kit_window_title(*w, " t ");
+    kit_window_show(*w);
+    kit_screen_resized(20, 70);
+    EXPECT_TRUE(kit_screen_too_small());
+    EXPECT_EQ(kit_rows(), 25);
+    EXPECT_NE(kit_backend_screen_row(10).find("Please make it at least 80x25."), std::string::npos);
+    kit_screen_resized(30, 100);
+    EXPECT_FALSE(kit_screen_too_small());
+    EXPECT_EQ(kit_rows(), 30);
+    EXPECT_EQ(kit_cols(), 100);
+    EXPECT_EQ(kit_window_rows(*w), 26);
+    EXPECT_EQ(kit_window_cols(*w), 98);
+    EXPECT_NE(kit_backend_screen_row(1).find("─ t ─"), std::string::npos);
+    EXPECT_EQ(kit_backend_screen_row(28).substr(0, 3), "└");
+    kit_screen_resized(25, 80);
+}
+
 TEST_F(curses_screen, monochrome_shows_the_entries_attributes) {
     kit_set_colour(kit_colour::status, kit_mono_reverse, 0, 3);
     kit_set_colour(kit_colour::window, kit_mono_normal, 7, 1);
@@ -206,8 +243,8 @@ TEST_F(curses_screen, monochrome_shows_the_entries_attributes) {
     kit_window_ptr w = kit_window_open(0, 0, 3, 10, kit_border::single);
     kit_window_show(*w);
     kit_refresh();
-    EXPECT_TRUE(kit_backend_cell_reverse(24, 0));
-    EXPECT_FALSE(kit_backend_cell_reverse(1, 1));
+    EXPECT_TRUE(kit_backend_cell_attributes(24, 0) & kit_mono_reverse);
+    EXPECT_FALSE(kit_backend_cell_attributes(1, 1) & kit_mono_reverse);
     kit_status_clear();
     kit_clear_screen();
 }

@@ -1,6 +1,7 @@
 // morv4/kitkeys.cpp: key codes and the decoder of terminal input.
 #include "kitkeys.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,30 +134,43 @@ int kit_key_decoder::take(const kit_byte_reader& read, int timeout_ms) {
     return read(timeout_ms);
 }
 
-int kit_key_decoder::next(const kit_byte_reader& read) {
-    int b = take(read, -1);
+int kit_key_decoder::next(const kit_byte_reader& read, int wait_ms) {
+    int b = take(read, wait_ms);
     if (b < 0) return -1;
     if (b == 27) return after_escape(read);
     if (b == 127) return key_backspace;  // what most terminals send for it
     if (b >= 128 && utf8_) return utf8_character(read, b);
+    if (b >= 128) {
+        int alt = eight_bit(b);
+        return alt != 0 ? alt : b;
+    }
     return b;  // NUL gives 0: no key
 }
 
+// Alt with a letter sent as the letter with its eighth bit set; 0 when the
+// terminal does not send Alt so or the character is no such letter.
+int kit_key_decoder::eight_bit(int code) const {
+    if (!meta_ || code < 128 || code > 255) return 0;
+    return is_letter(code & 0x7f) ? kit_alt_letter_key(code & 0x7f) : 0;
+}
+
 int kit_key_decoder::after_escape(const kit_byte_reader& read) {
-    int b = take(read, kit_key_gap_ms);
+    int b = take(read, gap_ms_);
     if (b < 0) return key_esc;
     if (b == '[' || b == 'O') {
         int introducer = b;
-        b = take(read, kit_key_gap_ms);
+        b = take(read, gap_ms_);
         if (b < 0) {
             // A lone Esc [ or Esc O: Alt-O is a key, Alt-[ is not.
             if (introducer == 'O') return kit_alt_letter_key('o');
             held_ = introducer;
             return key_esc;
         }
+        if (introducer == '[' && b == 'M') return x10_mouse(read);
+        if (introducer == '[' && b == '<') return sgr_mouse(read);
         if (introducer == '[' && b == '[') {
             // Linux console: ESC [ [ A to E are F1 to F5.
-            int f = take(read, kit_key_gap_ms);
+            int f = take(read, gap_ms_);
             return f >= 'A' && f <= 'E' ? function_key(f - 'A' + 1, 0) : 0;
         }
         std::vector<int> params;
@@ -169,7 +183,7 @@ int kit_key_decoder::after_escape(const kit_byte_reader& read) {
             } else if (digits.size() < 6) {
                 digits += static_cast<char>(b);
             }
-            b = take(read, kit_key_gap_ms);
+            b = take(read, gap_ms_);
             if (b < 0) return 0;
         }
         if (!digits.empty()) params.push_back(std::stoi(digits));
@@ -201,6 +215,54 @@ int kit_key_decoder::after_escape(const kit_byte_reader& read) {
     return key_esc;
 }
 
+// ESC [ M and three bytes: the button code and the column and row, each
+// plus 32 (the cells counted from 1).
+int kit_key_decoder::x10_mouse(const kit_byte_reader& read) {
+    int bytes[3];
+    for (int& b : bytes) {
+        b = take(read, gap_ms_);
+        if (b < 0) return 0;
+    }
+    return mouse_event(bytes[0] - 32, false, bytes[1] - 33, bytes[2] - 33);
+}
+
+// ESC [ < code ; column ; row, then M for a press or m for a release.
+int kit_key_decoder::sgr_mouse(const kit_byte_reader& read) {
+    int numbers[3] = {0, 0, 0};
+    int n = 0;
+    for (;;) {
+        int b = take(read, gap_ms_);
+        if (b < 0) return 0;
+        if (b >= '0' && b <= '9') {
+            if (numbers[n] < 100000) numbers[n] = numbers[n] * 10 + (b - '0');
+        } else if (b == ';' && n < 2) {
+            ++n;
+        } else if ((b == 'M' || b == 'm') && n == 2) {
+            return mouse_event(numbers[0], b == 'm', numbers[1] - 1, numbers[2] - 1);
+        } else {
+            return 0;
+        }
+    }
+}
+
+int kit_key_decoder::mouse_event(int code, bool release, int col, int row) {
+    kit_mouse_report m;
+    m.row = std::max(0, row);
+    m.col = std::max(0, col);
+    if (code & 64) {
+        m.kind = kit_mouse_report::what::wheel;
+    } else if (code & 32) {
+        m.kind = kit_mouse_report::what::motion;
+    } else if ((code & 3) == 3) {
+        m.kind = kit_mouse_report::what::release;  // the X10 form names no button
+    } else {
+        m.kind = release ? kit_mouse_report::what::release : kit_mouse_report::what::press;
+        m.button = code & 3;
+    }
+    mouse_ = m;
+    return kit_key_mouse_report;
+}
+
 int kit_key_decoder::utf8_character(const kit_byte_reader& read, int lead) {
     int more = (lead & 0xE0) == 0xC0   ? 1
                : (lead & 0xF0) == 0xE0 ? 2
@@ -209,7 +271,7 @@ int kit_key_decoder::utf8_character(const kit_byte_reader& read, int lead) {
     if (more < 0) return 0;
     char32_t code = static_cast<char32_t>(lead & (0x3F >> more));
     for (int i = 0; i < more; ++i) {
-        int b = take(read, kit_key_gap_ms);
+        int b = take(read, gap_ms_);
         if (b < 0) return 0;
         if ((b & 0xC0) != 0x80) {
             held_ = b;
@@ -217,6 +279,7 @@ int kit_key_decoder::utf8_character(const kit_byte_reader& read, int lead) {
         }
         code = (code << 6) | static_cast<char32_t>(b & 0x3F);
     }
+    if (int alt = eight_bit(static_cast<int>(code))) return alt;
     int byte = cp437_from_unicode(code);
     return byte < 0 ? 0 : byte;
 }

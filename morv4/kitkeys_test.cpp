@@ -86,6 +86,59 @@ TEST(kit_key_decoder, takes_bytes_from_128_up_as_they_are_without_utf8) {
     EXPECT_EQ(decode("\x82\xc4", false), (std::vector<int>{0x82, 0xc4}));
 }
 
+TEST(kit_key_decoder, takes_alt_with_the_eighth_bit_from_a_terminal_in_meta_mode) {
+    const struct {
+        const char* name;
+        std::string_view input;
+        bool utf8, meta;
+        std::vector<int> keys;
+    } cases[] = {
+        {"byte", "\xe3\xf8", false, true, {-46, -45}},
+        {"utf8", "\xc3\xa3\xc3\xb8", true, true, {-46, -45}},
+        {"no_meta", "\xc3\xa3", true, false, {0}},  // the code page lacks it
+        {"no_letter", "\xb1", false, true, {0xb1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_input in(c.input);
+        kit_byte_reader read = [&](int t) { return in(t); };
+        kit_key_decoder d(c.utf8, kit_key_gap_ms, c.meta);
+        std::vector<int> keys;
+        for (int k; (k = d.next(read)) != -1;) keys.push_back(k);
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+TEST(kit_key_decoder, gives_the_terminals_mouse_reports_apart_from_the_keys) {
+    using what = kit_mouse_report::what;
+    const struct {
+        const char* name;
+        std::string_view input;
+        kit_mouse_report report;
+    } cases[] = {
+        {"sgr_left_press", "\x1b[<0;10;5M", {what::press, 0, 4, 9}},
+        {"sgr_right_release", "\x1b[<2;1;1m", {what::release, 2, 0, 0}},
+        {"sgr_middle_press", "\x1b[<1;3;4M", {what::press, 1, 3, 2}},
+        {"sgr_motion", "\x1b[<35;80;25M", {what::motion, -1, 24, 79}},
+        {"sgr_wheel", "\x1b[<64;2;2M", {what::wheel, -1, 1, 1}},
+        {"x10_press", "\x1b[M !%", {what::press, 0, 4, 0}},
+        {"x10_release", "\x1b[M#!!", {what::release, -1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input(c.input);
+        input += 'q';
+        scripted_input in(input);
+        kit_byte_reader read = [&](int t) { return in(t); };
+        kit_key_decoder d(true);
+        EXPECT_EQ(d.next(read), kit_key_mouse_report);
+        EXPECT_EQ(d.mouse(), c.report);
+        EXPECT_EQ(d.next(read), 'q');
+    }
+    // A cut report gives no key.
+    EXPECT_EQ(decode("\x1b[<0;10|x"), (std::vector<int>{0, 'x'}));
+}
+
 TEST(kit_alt_letter_key, follows_the_keyboard_rows) {
     EXPECT_EQ(kit_alt_letter_key('q'), -16);
     EXPECT_EQ(kit_alt_letter_key('A'), -30);

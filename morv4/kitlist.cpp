@@ -49,7 +49,8 @@ bool kit_list_key(kit_list& l, int key) {
     case key_page_down: l.current += page; break;
     case key_home: l.current = 0; break;
     case key_end: l.current = row_count(l) - 1; break;
-    case key_enter: kit_list_leave(l, kit_list_end::picked); break;
+    case key_enter:
+    case key_mouse_left: kit_list_leave(l, kit_list_end::picked); break;
     case key_space:
         if (!l.multi) {
             kit_list_leave(l, kit_list_end::picked);
@@ -60,7 +61,10 @@ bool kit_list_key(kit_list& l, int key) {
             (void)kit_list_set_mark(*l.file, i, !kit_list_row_marked(*l.file, i));
         }
         break;
-    case key_esc: kit_list_leave(l, kit_list_end::left); break;
+    case key_esc:
+    case key_mouse_right:
+    case key_mouse_left_double:
+    case key_mouse_right_double: kit_list_leave(l, kit_list_end::left); break;
     default: return false;
     }
     settle(l);

@@ -169,7 +169,8 @@ kit_menu_end kit_menu_run(kit_menu& m) {
         case key_left: end = kit_menu_end::left; break;
         case key_right: end = kit_menu_end::right; break;
         case key_esc: end = kit_menu_end::escaped; break;
-        case key_enter: choose = m.current; break;
+        case key_enter:
+        case key_mouse_left: choose = m.current; break;
         default:
             choose = hot_item(m, key);
             if (choose < 0) continue;

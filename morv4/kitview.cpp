@@ -74,7 +74,8 @@ bool kit_textview_key(kit_textview& v, int key) {
         v.line = std::max(0L, line_count(v) - 1);
         v.column = line_length(v, v.line);
         break;
-    case key_esc: kit_screen_leave(v, 0); break;
+    case key_esc:
+    case key_mouse_right: kit_screen_leave(v, 0); break;
     default: return false;
     }
     settle(v);
@@ -84,6 +85,7 @@ bool kit_textview_key(kit_textview& v, int key) {
 int kit_textview_run(kit_textview& v) {
     v.leaving = false;
     kit_window_show(*v.window);
+    kit_resize_redraw redraw([&v] { kit_textview_draw(v); });
     // A hot key from a view run within the menus leaves them all.
     while (!v.leaving && !kit_menus_leaving()) {
         kit_textview_draw(v);

@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "help.h"
 #include "invoke.h"
+#include "keys.h"
 #include "kitform.h"
 #include "kitglue.h"
 #include "menuerr.h"
@@ -97,12 +98,8 @@ int program_device(kit_item&) {
     return 0;
 }
 
-// PinFold Programmer Terminal: burnport with the programmer's
-// configuration file, bare when none is found.
 int programmer_terminal(kit_item&) {
-    strlist argv{"burnport"};
-    if (std::optional<std::string> cfg = find_data_file("morvprog.cfg")) argv.push_back(*cfg);
-    (void)run_program(run_full_screen, argv);
+    run_programmer_terminal();
     return 0;
 }
 
@@ -185,17 +182,21 @@ int help_item(kit_item& item) {
     return 0;
 }
 
-// Edit 17: the header, the menu bar and the editor window again.
+// Edit 17: the whole screen again.
 int redraw(kit_item&) {
-    draw_header_and_menu_bar();
-    editor_refresh();
-    if (status_line_empty()) set_status(generic_message(gm_press_f1));
+    redraw_whole_screen();
     return 0;
 }
 
 constexpr menu_row end_row{menu_table_end};
 
 }  // namespace
+
+void run_programmer_terminal() {
+    strlist argv{"burnport"};
+    if (std::optional<std::string> cfg = find_data_file("morvprog.cfg")) argv.push_back(*cfg);
+    (void)run_program(run_full_screen, argv);
+}
 
 menu_row* top_menu_rows() {
     static menu_row rows[] = {

@@ -38,5 +38,8 @@ int user_item(kit_item& item);
 /// The buttons' actions: leave the form accepted, or not.
 int close_form_accepted(kit_form& form);
 int close_form_cancelled(kit_form& form);
+/// PinFold Programmer Terminal (and Alt-F1): burnport with the
+/// programmer's configuration file, bare when none is found.
+void run_programmer_terminal();
 /// File Exit: the shell shuts down with exit code 0.
 [[noreturn]] void file_exit();

@@ -203,6 +203,7 @@ void build_menus(mfile& file) {
         if (mf_kwdset(file, name)) {
             s.header_text = mfile_row(file, 0);
             s.header = kit_window_open(0, 0, 1, kit_cols(), kit_border::none, kit_colour::header);
+            kit_window_follow(*s.header, kit_follow_width);
             kit_window_put(*s.header, 0, 0, s.header_text);
             s.offset = 1;
             break;

@@ -10,6 +10,7 @@
 #include "help.h"
 #include "invoke.h"
 #include "keys.h"
+#include "keyque.h"
 #include "kit.h"
 #include "kitglue.h"
 #include "mem.h"
@@ -73,7 +74,8 @@ void set_palette(const shell_state& s) {
         kit_set_colour(kit_colour::window, kit_mono_normal, 0, 7);
         kit_set_colour(kit_colour::editor, kit_mono_normal, 0, 7);
     }
-    if (s.monochrome) {
+    // A terminal without colours shows the monochrome attributes.
+    if (s.monochrome || !kit_terminal_colours()) {
         kit_set_colour(kit_colour::menu_hot, kit_mono_underline | kit_mono_reverse, 0, 7);
         kit_set_colour(kit_colour::menu_unavailable, kit_mono_normal, 7, 0);
         kit_set_colour(kit_colour::field_current, kit_mono_underline, 15, 0);

@@ -36,8 +36,10 @@ void view_file(const std::string& name, const std::string& title) {
     char line[512];
     std::snprintf(line, sizeof line, generic_message(gm_display), name.c_str());
     kit_window_put(*header, 0, 0, line);
+    kit_window_follow(*header, kit_follow_width);
     kit_window_ptr w = kit_window_open(1, 0, kit_rows() - 1, kit_cols(), kit_border::single,
                                        kit_colour::window, kit_colour::border);
+    kit_window_follow(*w, kit_follow_height | kit_follow_width);
     if (!title.empty()) kit_window_title(*w, " " + title + " ");
     kit_window_show(*header);
     kit_textview view(*w, *text);

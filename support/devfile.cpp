@@ -171,6 +171,13 @@ std::string devfile_fault_text(const devfile_fault& fault) {
     }
 }
 
+void devfile_report_family(const std::string& text) {
+    const std::string where = origin_text();
+    msg_report(msg_device_file, devfile_family_misfit, "%s: %s\n",
+               where.empty() ? "" : where.c_str() + 1, text.c_str());
+    platform_exit(1);
+}
+
 void devfile_report_entry(const devfile_entry_fault& fault) {
     const std::string where = origin_text();
     if (fault.pin == 0) {

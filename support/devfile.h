@@ -424,6 +424,13 @@ struct devfile_entry_fault {
 /// does, naming the pin or node; exit code 1.
 [[noreturn]] void devfile_report_entry(const devfile_entry_fault& fault);
 
+/// Reports that the device last opened belongs by its title (or an
+/// attribute bit) to a family that the programs adapt by fixed fuse or
+/// signal numbers, while its entries do not give what one of those numbers
+/// needs: Device File Error 47 naming the file, the device and `text`;
+/// exit code 1.
+[[noreturn]] void devfile_report_family(const std::string& text);
+
 /// Device File Errors of the reader that the text names no number for.
 enum devfile_extra_code : int {
     devfile_bad_i_pair = 21,  ///< the fuse of an I connection not followed by I or B
@@ -439,4 +446,5 @@ enum devfile_entry_code : int {
     devfile_fuse_missing = 44,    ///< a fuse the entry needs is not given
     devfile_entry_unusable = 45,  ///< an entry the programs cannot use as it stands
     devfile_block_outside = 46,   ///< a block number or a switch outside the tables
+    devfile_family_misfit = 47,   ///< a family's fixed fuse or signal numbers outside the device
 };
