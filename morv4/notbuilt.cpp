@@ -5,7 +5,4 @@
 #include "morv4.h"
 #include "msg.h"
 
-void read_environment_options() {}
-void write_environment_options() {}
-
 void not_built(const char* what) { show_message(msg_text, 0, "%s is not built yet.", what); }

@@ -6,9 +6,5 @@
 // is not built yet. Each goes away when its module is built.
 #pragma once
 
-/// The environment options file, read at start and written at the end:
-/// the options keep their defaults.
-void read_environment_options();
-void write_environment_options();
 /// Says in a box that `what` is not built yet.
 void not_built(const char* what);
