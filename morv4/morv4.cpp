@@ -19,7 +19,6 @@
 #include "menuread.h"
 #include "msg.h"
 #include "msgtab.h"
-#include "notbuilt.h"
 #include "optfile.h"
 #include "platform.h"
 #include "strutil.h"
