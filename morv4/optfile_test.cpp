@@ -17,6 +17,7 @@
 #include "msg.h"
 #include "kitform.h"
 #include "picklist.h"
+#include "shell_testing.h"
 #include "test_workdir.h"
 
 namespace {
@@ -48,15 +49,10 @@ namespace {
 
 // A working folder, the tables at their defaults with the Defaults flags
 // bound to items, the design cnt.mrv, and Esc for every message box.
-class option_files : public ::testing::Test {
+class option_files : public shell_screen_test {
 protected:
     void SetUp() override {
-        mem_start();
-        kit_start();
-        kit_clear_screen();
-        kit_status_open(24, 0, 63);
-        ASSERT_TRUE(reserve_take());
-        keys_.install();
+        shell_screen_test::SetUp();
         option_tables_reset();
         for (std::size_t i = 0; i < flags_.size(); ++i) option(flag_keys[i]).item = &flags_[i];
         design_release();
@@ -66,7 +62,7 @@ protected:
         for (const char* k : flag_keys) option(k).item = nullptr;
         design_release();
         option_tables_reset();
-        msg_reset_for_tests();
+        shell_screen_test::TearDown();
     }
     static void write(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
@@ -76,7 +72,6 @@ protected:
 
     static constexpr const char* flag_keys[] = {"DAUpd", "DAFit", "DTabs", "ERdOn", "DPaus"};
     test_workdir dir_{"morv4-optfile"};
-    scripted_keys keys_;
     std::array<kit_item, 5> flags_{};
 };
 
