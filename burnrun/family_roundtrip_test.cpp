@@ -166,20 +166,9 @@ int run(const std::vector<std::string>& argv) {
     return r.ended == platform_child_result::how::exited ? r.code : -1;
 }
 
-void PrintTo(const device_case& c, std::ostream* os) { *os << c.name; }
-
-class family_roundtrip : public testing::TestWithParam<device_case> {
-protected:
-    void SetUp() override {
-        work_ = std::make_unique<test_workdir>(std::string("burnrun-fam-") + GetParam().name);
-    }
-    void TearDown() override { work_.reset(); }
-    std::unique_ptr<test_workdir> work_;
-};
-
-TEST_P(family_roundtrip, both_simulators_pass_the_vectors) {
-    const device_case& c = GetParam();
-    std::ofstream(work_->path() / "design.mrv") << design(c);
+// The case's design compiled by morvc and optimised by tabtrim into fam.tt2.
+void compile_and_trim(const device_case& c, const fs::path& dir) {
+    std::ofstream(dir / "design.mrv") << design(c);
     ASSERT_EQ(run({suite_program("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0)
         << slurp("morvc.err");
     bool xor_output = false;
@@ -194,6 +183,23 @@ TEST_P(family_roundtrip, both_simulators_pass_the_vectors) {
                    c.choose ? "choose" : "fixed", "-silent", "-errlog", "tabtrim.err"}),
               0)
         << slurp("tabtrim.err");
+}
+
+void PrintTo(const device_case& c, std::ostream* os) { *os << c.name; }
+
+class family_roundtrip : public testing::TestWithParam<device_case> {
+protected:
+    void SetUp() override {
+        work_ = std::make_unique<test_workdir>(std::string("burnrun-fam-") + GetParam().name);
+    }
+    void TearDown() override { work_.reset(); }
+    std::unique_ptr<test_workdir> work_;
+};
+
+TEST_P(family_roundtrip, both_simulators_pass_the_vectors) {
+    const device_case& c = GetParam();
+    compile_and_trim(c, work_->path());
+    if (HasFatalFailure()) return;
     EXPECT_EQ(run({suite_program("tabrun"), "fam.tt2", "-silent", "-errlog", "tabrun.err"}), 0)
         << slurp("tabrun.err");
     EXPECT_NE(slurp("fam.sm2").find("32 out of 32 vectors passed."), std::string::npos)
@@ -219,13 +225,8 @@ TEST(family_roundtrip_refused, p20xv_pair_in_neither_polarity) {
     const test_workdir work("burnrun-fam-p20xv-refused");
     const device_case c{"p20xv_refused", "tp20xv",         "P20XV test device",
                         "1, 2, 3, 4, 5", {{19, 2, 2, -1}}, true};
-    std::ofstream(work.path() / "design.mrv") << design(c);
-    ASSERT_EQ(run({suite_program("morvc"), "design", "-silent", "-errlog", "morvc.err"}), 0)
-        << slurp("morvc.err");
-    ASSERT_EQ(run({suite_program("tabtrim"), "fam.tt1", "-reduce", "bypin", "choose", "-silent",
-                   "-errlog", "tabtrim.err"}),
-              0)
-        << slurp("tabtrim.err");
+    compile_and_trim(c, work.path());
+    if (testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(run({suite_program("burnmap"), "fam.tt2", "-o", "fam", "-silent", "-errlog",
                    "burnmap.err"}),
               1);
