@@ -2,9 +2,9 @@
 // Exit dialog.
 //
 // Each file dialog is a name and the OK and Cancel buttons; leaving it
-// accepted with a name hands the name on. The editor and its search are not
-// built yet: those dialogs say so. Print sends the file to the print
-// command, Your Choice shows it in the file viewer.
+// accepted with a name hands the name on: to the editor (Open, Merge, Save
+// As, Search), to the print command (Print) or to the file viewer (Your
+// Choice). Exit asks only when there is work that is not saved.
 #include "dialogs.h"
 
 #include <string>
@@ -20,7 +20,6 @@
 #include "mfile.h"
 #include "msg.h"
 #include "msgtab.h"
-#include "notbuilt.h"
 #include "optfile.h"
 #include "pathfile.h"
 #include "platform.h"
@@ -51,27 +50,27 @@ int name_dialog(kit_form& form, mfile& file, int height, int width, std::string&
 }
 
 // Leaving accepted with a name that is not blank hides the form and hands
-// the name to what is not built yet.
-void hand_on(kit_form& form, const std::string& name, const char* what) {
-    if (!accepted(form) || trimmed(name).empty()) return;
+// the name on.
+template <class action>
+void hand_on(kit_form& form, const std::string& typed, action take) {
+    std::string name = trimmed(typed);
+    if (!accepted(form) || name.empty()) return;
     kit_window_hide(*form.window);
-    not_built(what);
+    take(name);
 }
 
 void file_open_exit(kit_form& form) {
-    hand_on(form, dialog_name_buffers().open, "Opening a file in the editor");
+    hand_on(form, dialog_name_buffers().open, [](const std::string& n) { (void)editor_open(n); });
 }
 void file_merge_exit(kit_form& form) {
-    hand_on(form, dialog_name_buffers().merge, "Merging a file into the editor text");
+    hand_on(form, dialog_name_buffers().merge, editor_insert_file);
 }
 void save_as_exit(kit_form& form) {
-    hand_on(form, dialog_name_buffers().save_as, "Saving the text under a name");
+    hand_on(form, dialog_name_buffers().save_as,
+            [](const std::string& n) { (void)editor_change_file(n); });
 }
 void your_choice_exit(kit_form& form) {
-    std::string name = trimmed(dialog_name_buffers().your_choice);
-    if (!accepted(form) || name.empty()) return;
-    kit_window_hide(*form.window);
-    view_file(name, name);
+    hand_on(form, dialog_name_buffers().your_choice, [](const std::string& n) { view_file(n, n); });
 }
 
 void print_exit(kit_form& form) {
@@ -79,14 +78,17 @@ void print_exit(kit_form& form) {
 }
 
 void search_exit(kit_form& form) {
-    hand_on(form, dialog_name_buffers().search, "Searching the editor text");
+    if (!accepted(form) || dialog_name_buffers().search.empty()) return;
+    kit_window_hide(*form.window);
+    editor_find();
 }
 
 void search_entry(kit_form& form) { kit_form_draw(form); }
 
-// File Exit asks only when the editor holds changes that are not saved.
+// File Exit asks only when the text or the design options hold changes
+// that are not saved.
 void exit_entry(kit_form& form) {
-    if (editor_modified()) return;
+    if (editor_unsaved_work()) return;
     kit_window_hide(*form.window);
     file_exit();
 }

@@ -17,7 +17,6 @@
 #include "morv4.h"
 #include "msg.h"
 #include "msgtab.h"
-#include "notbuilt.h"
 #include "optfile.h"
 #include "pathfile.h"
 #include "toolcmd.h"
@@ -38,14 +37,22 @@ int run_dialog(kit_item& item) {
     return 0;
 }
 
-// What is not built yet says so.
-int editor_command(kit_item&) {
-    not_built("The line editor");
+void hide_menu(kit_item& item) {
+    if (item.menu != nullptr && item.menu->window != nullptr) kit_window_hide(*item.menu->window);
+}
+
+// File New, Save, Save & Exit and Edit Delete Line, Replicate Line, Find
+// Next: the editor's text, on its cursor as the window left it; the menu
+// first out of sight. Save & Exit stays when the text could not be saved.
+template <void (*command)()>
+int on_editor(kit_item& item) {
+    hide_menu(item);
+    command();
     return 0;
 }
-int editor_files(kit_item&) {
-    not_built("Loading and saving the design text");
-    return 0;
+void save_text() { (void)editor_save_asking(); }
+void save_and_exit() {
+    if (editor_save_asking()) file_exit();
 }
 
 // File DOS Shell: the user's command shell, full screen.
@@ -58,14 +65,16 @@ int dos_shell(kit_item&) {
 // text is the file already), the editor command (its words) run on the
 // design file full screen, and the file read back.
 int users_editor(kit_item& item) {
-    if (item.menu != nullptr) kit_window_hide(*item.menu->window);
+    hide_menu(item);
     strlist argv = free_words(option_value("EEdit"));
     if (argv.empty()) {
         show_message(msg_text, 0, "%s",
                      "No editor command is set: name one with Edit Select Editor.");
         return 0;
     }
-    (void)editor_save_if_modified();
+    // A text that could not be saved is not handed over (the reload
+    // afterwards would drop it).
+    if (editor_save_if_modified() == target_source) return 0;
     argv.push_back(editor_file_name());
     (void)run_program(run_full_screen, argv);
     editor_reload();
@@ -208,12 +217,26 @@ menu_row* top_menu_rows() {
 
 menu_row* menu_rows(int menu_id) {
     static menu_row file[] = {
-        {0, editor_files}, {1, run_dialog}, {8, run_dialog},   {2, editor_files}, {3, run_dialog},
-        {4, run_dialog},   {5, dos_shell},  {7, editor_files}, {6, run_dialog},   end_row,
+        {0, on_editor<editor_new>},
+        {1, run_dialog},
+        {8, run_dialog},
+        {2, on_editor<save_text>},
+        {3, run_dialog},
+        {4, run_dialog},
+        {5, dos_shell},
+        {7, on_editor<save_and_exit>},
+        {6, run_dialog},
+        end_row,
     };
     static menu_row edit[] = {
-        {9, editor_command}, {10, editor_command}, {11, run_dialog}, {12, editor_command},
-        {13, users_editor},  {15, run_dialog},     {17, redraw},     end_row,
+        {9, on_editor<editor_delete_line>},
+        {10, on_editor<editor_replicate_line>},
+        {11, run_dialog},
+        {12, on_editor<editor_find>},
+        {13, users_editor},
+        {15, run_dialog},
+        {17, redraw},
+        end_row,
     };
     static menu_row view[] = {
         {18, view_target}, {19, view_target}, {20, view_target}, {21, view_target},

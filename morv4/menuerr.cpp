@@ -3,6 +3,7 @@
 #include "menuerr.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
@@ -23,6 +24,7 @@ constexpr std::size_t reserve_size = 2048;
 struct message_state {
     void* reserve = nullptr;
     std::optional<std::string> last_status;
+    ending_hooks ending;
 };
 
 message_state& state() {
@@ -51,6 +53,22 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     }
     return lines;
 }
+
+// Where the unsaved work went (printed without taking memory, which may
+// be what ran out).
+constexpr const char* rescued_format = "The design text that was not saved is in \"%s\".\n";
+
+bool rescue_said = false;
+
+void say_rescued(const char* name) {
+    if (name == nullptr || rescue_said) return;
+    rescue_said = true;
+    std::fputs("morv4: ", stderr);
+    std::fprintf(stderr, rescued_format, name);
+}
+
+constexpr const char* leave_unsaved =
+    "The design text or its options have changes that are not saved.\nLeave the shell anyway?";
 
 }  // namespace
 
@@ -164,14 +182,85 @@ void message_box(std::string_view text) {
     kit_window_show(*box);
     kit_cursor_hide();
     kit_refresh();
-    if (kit_read_key() == key_ctrl_c) {
+    const ending_hooks& end = state().ending;
+    // Ctrl-C ends the shell; with work not saved, once the user says so.
+    while (kit_read_key() == key_ctrl_c) {
+        if (end.unsaved != nullptr && end.unsaved() && !yes_no_box(leave_unsaved)) {
+            kit_refresh();  // the message box again
+            continue;
+        }
+        const char* rescued = end.rescue != nullptr ? end.rescue() : nullptr;
         kit_cursor_at(kit_rows() - 1, kit_cols() - 1);
         kit_refresh();
         kit_restore_screen();
+        say_rescued(rescued);
         platform_exit(1);
     }
     box.reset();
     kit_refresh();
+}
+
+int question_box(std::string_view text, const std::vector<std::string>& buttons, int current) {
+    std::vector<std::string> lines = box_lines(text, static_cast<std::size_t>(kit_cols() - 4));
+    std::size_t most_lines = static_cast<std::size_t>(std::max(1, kit_rows() - 6));
+    if (lines.size() > most_lines) lines.resize(most_lines);
+    int widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, static_cast<int>(l.size()));
+    int row_width = 0;
+    for (const auto& b : buttons) row_width += static_cast<int>(b.size()) + 2;
+    int height = static_cast<int>(lines.size()) + 4;
+    int width = std::min(kit_cols(), std::max(widest, row_width) + 4);
+    kit_window_ptr box =
+        kit_window_open((kit_rows() - height) / 2, (kit_cols() - width) / 2, height, width,
+                        kit_border::single, kit_colour::box, kit_colour::box_border);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int col = std::max(0, (width - 2 - static_cast<int>(lines[i].size())) / 2);
+        kit_window_put(*box, static_cast<int>(i), col, lines[i]);
+    }
+    int n = static_cast<int>(buttons.size());
+    current = std::clamp(current, 0, std::max(0, n - 1));
+    auto hot = [](const std::string& b) {
+        for (char c : b) {
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                return std::tolower(static_cast<unsigned char>(c));
+        }
+        return 0;
+    };
+    kit_window_show(*box);
+    kit_cursor_hide();
+    for (;;) {
+        int col = std::max(0, (width - 2 - row_width) / 2) + 1;
+        for (int i = 0; i < n; ++i) {
+            const std::string& b = buttons[static_cast<std::size_t>(i)];
+            kit_window_put(*box, height - 3, col, b,
+                           i == current ? kit_colour::menu_current : kit_colour::box);
+            col += static_cast<int>(b.size()) + 2;
+        }
+        kit_refresh();
+        int key = kit_read_key();
+        if (key == key_esc || key == key_ctrl_c || n == 0) return -1;
+        if (key == key_enter) return current;
+        if (key == key_left || key == key_shift_tab) current = (current + n - 1) % n;
+        if (key == key_right || key == key_tab) current = (current + 1) % n;
+        if (key > 0 && key < 256) {
+            int letter = std::tolower(key);
+            for (int i = 0; i < n; ++i) {
+                if (letter != 0 && hot(buttons[static_cast<std::size_t>(i)]) == letter) return i;
+            }
+        }
+    }
+}
+
+bool yes_no_box(std::string_view text, bool yes_first) {
+    return question_box(text, {generic_message(gm_yes), generic_message(gm_no)},
+                        yes_first ? 0 : 1) == 0;
+}
+
+void set_ending_hooks(ending_hooks hooks) { state().ending = hooks; }
+
+void rescue_unsaved_work() {
+    const ending_hooks& end = state().ending;
+    say_rescued(end.rescue != nullptr ? end.rescue() : nullptr);
 }
 
 void consistency_report(const char* module, int line) {
@@ -184,6 +273,13 @@ void consistency_report(const char* module, int line) {
 void fatal_end(std::string_view text) {
     std::string shown(text);
     shown += '\n';
+    const ending_hooks& end = state().ending;
+    if (const char* rescued = end.rescue != nullptr ? end.rescue() : nullptr) {
+        char line[4200];
+        std::snprintf(line, sizeof line, rescued_format, rescued);
+        shown += line;
+        rescue_said = true;
+    }
     if (kit_screen_taken()) {
         kit_screen_write(0, 0, shown);
         kit_cursor_at(kit_rows() - 1, 0);

@@ -41,10 +41,37 @@ void message_box(std::string_view text);
 /// keeps its start and end with "..." between.
 [[nodiscard]] std::vector<std::string> box_lines(std::string_view text, std::size_t width);
 
+/// A centred box with the text's lines and a row of buttons, the one at
+/// `current` chosen first: Left, Right, Tab and Shift-Tab move between
+/// them, Enter takes the chosen one, the first letter or digit of a
+/// button's text takes that one. The button's index, or -1 for Esc (and
+/// Ctrl-C).
+[[nodiscard]] int question_box(std::string_view text, const std::vector<std::string>& buttons,
+                               int current = 0);
+/// The "< Yes >" and "< No >" question: true for Yes.
+[[nodiscard]] bool yes_no_box(std::string_view text, bool yes_first = false);
+
+/// What ending the shell now would lose: `unsaved` tells whether there is
+/// work not saved, `rescue` writes it to a copy of its own and names that
+/// (none when there was nothing to write or it could not be written; it
+/// writes once). The editor installs both; Ctrl-C in a message box asks
+/// first when there is unsaved work, and every end but the Exit commands
+/// (the fatal end, Ctrl-C, an ending signal) rescues it.
+struct ending_hooks {
+    bool (*unsaved)() = nullptr;
+    const char* (*rescue)() = nullptr;
+};
+void set_ending_hooks(ending_hooks hooks);
+/// Rescues the unsaved work when there is any and says where it went on
+/// standard error (the screen given back already); the exit path of the
+/// ends that are not the Exit commands.
+void rescue_unsaved_work();
+
 /// "Internal error: line %d in file %s", then the fatal end.
 [[noreturn]] void consistency_report(const char* module, int line);
-/// Writes the text and a blank line on the screen, gives the terminal back,
-/// repeats the text on standard error and ends the shell with exit code 1.
+/// Writes the text and a blank line on the screen (and where unsaved work
+/// was rescued), gives the terminal back, repeats the text on standard
+/// error and ends the shell with exit code 1.
 /// Before the screen is taken the text goes to standard output alone.
 [[noreturn]] void fatal_end(std::string_view text);
 

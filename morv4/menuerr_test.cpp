@@ -153,4 +153,27 @@ TEST_F(menuerr_test, ctrl_c_in_a_box_ends_the_shell_with_1) {
     EXPECT_EXIT(show_message(msg_text, 0, "%s", "Stop?"), ::testing::ExitedWithCode(1), "");
 }
 
+// Work not saved: Ctrl-C in a box asks first (No keeps the box, whose next
+// key closes it), and every end but the Exit commands names the rescue.
+bool unsaved_work() { return true; }
+const char* rescued_copy() { return "cnt.mrv.rescue"; }
+
+TEST_F(menuerr_test, unsaved_work_is_asked_about_and_rescued_before_an_end) {
+    set_ending_hooks({unsaved_work, rescued_copy});
+    keys_.keys = {key_ctrl_c, 'n', 'x'};
+    show_message(msg_text, 0, "%s", "Stop?");
+    EXPECT_TRUE(keys_.keys.empty());
+    keys_.keys = {key_ctrl_c, 'y'};
+    EXPECT_EXIT(show_message(msg_text, 0, "%s", "Stop?"), ::testing::ExitedWithCode(1),
+                "The design text that was not saved is in \"cnt.mrv.rescue\"");
+    EXPECT_EXIT(
+        {
+            ::dup2(2, 1);
+            show_message(msg_fatal, 1, "*File Menu");
+        },
+        ::testing::ExitedWithCode(1),
+        "menu definition file\n\nThe design text that was not saved is in \"cnt.mrv.rescue\".\n");
+    set_ending_hooks({});
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "mfile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -294,7 +295,16 @@ void mfile_write(const mfile& f, std::FILE* out, int tab_width) {
     }
 }
 
-bool mfile_write_file(const mfile& f, const std::string& path, int tab_width) {
+bool mfile_write_file(const mfile& f, const std::string& given, int tab_width) {
+    // A link is followed: the file it names is replaced, the link stays.
+    std::string path = given;
+    struct stat link {};
+    if (::lstat(platform_native_path(given).c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(platform_native_path(given).c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     std::string native = platform_native_path(path);
     struct stat st {};
     bool exists = ::stat(native.c_str(), &st) == 0;
@@ -359,6 +369,17 @@ void mfile_delete_row(mfile& f, std::size_t i) {
     std::memmove(f.rows + a, f.rows + a + 1, (f.count - a - 1) * sizeof(char*));
     --f.count;
     if (!f.current.whole) --f.current.count;
+}
+
+bool mfile_reserve(mfile& f, std::size_t rows) {
+    if (rows <= f.capacity) return true;
+    auto* table = static_cast<char**>(kit_allocate(rows * sizeof(char*)));
+    if (table == nullptr) return false;
+    if (f.count > 0) std::memcpy(table, f.rows, f.count * sizeof(char*));
+    kit_release(f.rows);
+    f.rows = table;
+    f.capacity = rows;
+    return true;
 }
 
 void mfile_clear(mfile& f) {

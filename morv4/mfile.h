@@ -64,8 +64,9 @@ int mfile_read_keyword_file(mfile& file, const std::string& path,
 /// stop of `tab_width` written as tabs (none when 0).
 void mfile_write(const mfile& file, std::FILE* out, int tab_width);
 /// Writes the whole file under `path`, beside it first and then moved into
-/// place, so a failed write leaves the file as it was. A file that exists
-/// and may not be written is refused. False on any failure.
+/// place, so a failed write leaves the file as it was; a symbolic link is
+/// followed, so the file it names is replaced and the link stays. A file
+/// that exists and may not be written is refused. False on any failure.
 bool mfile_write_file(const mfile& file, const std::string& path, int tab_width);
 
 /// Rows of the current section.
@@ -77,6 +78,10 @@ bool mfile_write_file(const mfile& file, const std::string& path, int tab_width)
 bool mfile_set_row(mfile& file, std::size_t i, std::string_view text);
 bool mfile_insert_row(mfile& file, std::size_t i, std::string_view text);
 void mfile_delete_row(mfile& file, std::size_t i);
+/// Makes room for at least `rows` rows in all (a file that holds fewer
+/// grows its row table); false, with kit error 1, when memory runs out
+/// (the file stays as it was).
+bool mfile_reserve(mfile& file, std::size_t rows);
 /// Removes every row and selects the whole file.
 void mfile_clear(mfile& file);
 

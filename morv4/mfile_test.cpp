@@ -96,6 +96,17 @@ TEST_F(mfile_test, a_failed_write_leaves_the_file_as_it_was) {
     EXPECT_FALSE(mfile_write_file(*f, (dir_ / "no/such/dir/x").string(), 0));
 }
 
+TEST_F(mfile_test, a_write_through_a_link_replaces_the_file_it_names) {
+    mfile_ptr f = mfile_create(4, 20);
+    mfile_insert_row(*f, 0, "new text");
+    std::string target = write("real.mrv", "old text\n");
+    fs::path link = dir_ / "link.mrv";
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(mfile_write_file(*f, link.string(), 0));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(slurp(target), "new text\n");
+}
+
 TEST_F(mfile_test, rows_change_within_the_current_section) {
     mfile_ptr f = mfile_create(8, 20);
     for (const char* r : {"*A", "a1", "a2", "*B", "b1"}) mfile_insert_row(*f, mfile_rows(*f), r);

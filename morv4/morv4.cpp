@@ -19,7 +19,7 @@
 #include "menuread.h"
 #include "msg.h"
 #include "msgtab.h"
-#include "notbuilt.h"
+#include "optfile.h"
 #include "platform.h"
 #include "strutil.h"
 
@@ -111,6 +111,10 @@ void open_message_log(shell_state& s, const command_line& cl) {
     kit_restore_screen();
     std::fputs(text.c_str(), stdout);
     platform_exit(1);
+}
+
+void rescue_on_failure(int code, bool) {
+    if (code != 0) rescue_unsaved_work();
 }
 
 void menu_pass() {
@@ -270,6 +274,10 @@ void morv4_main(int argc, char** argv) {
     read_environment_options();
     design_flags_apply();
     editor_create();
+    // From here on an end that is not an Exit command first rescues the
+    // text that is not saved.
+    set_ending_hooks({editor_unsaved_work, editor_rescue});
+    platform_set_exit_hook(rescue_on_failure);
     open_key_queue();
     close_welcome();
     // 10: the first screen.
@@ -281,6 +289,7 @@ void morv4_main(int argc, char** argv) {
     if (status_line_empty()) set_status(generic_message(gm_press_f1));
     for (;;) {
         editor_refresh();
+        editor_run();
         menu_pass();
     }
 }

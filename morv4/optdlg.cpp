@@ -42,7 +42,9 @@ constexpr field_spec cancel{spec_kind::cancel};
 void redraw_entry(kit_form& form) { kit_form_draw(form); }
 
 void record_changes(kit_form& form) {
-    if (form.result == kit_form_accepted) form.changed_word = form.changed ? 1 : 0;
+    if (form.result != kit_form_accepted) return;
+    form.changed_word = form.changed ? 1 : 0;
+    if (form.changed) design_options_changed();
 }
 
 // Adds the fields from number `first` on; returns the next number.

@@ -59,10 +59,11 @@ int source_step() {
     return s.source_step ? s.source_step() : editor_source_step();
 }
 
-void save_if_modified() {
+// False when the text could not be saved (the editor said why).
+bool save_if_modified() {
     const update_state& s = state();
-    if (s.save_if_modified) (void)s.save_if_modified();
-    else (void)editor_save_if_modified();
+    int r = s.save_if_modified ? s.save_if_modified() : editor_save_if_modified();
+    return r == update_current || r == update_rebuilt;
 }
 
 const file_name_parts& base_of(const depend_entry& e) {
@@ -169,7 +170,7 @@ bool run_target(int id, bool force) {
         r = update_target(e.predecessor);
     } else if (e.predecessor == target_source) {
         // Every step made from the source reads the saved text.
-        save_if_modified();
+        if (!save_if_modified()) return false;
     }
     if (!force && !target_needs_update(id)) return true;
     if (!e.has_run) consistency_report("update", 691);
@@ -182,7 +183,9 @@ bool run_target(int id, bool force) {
         show_message(msg_plain, 0, generic_message(gm_error_during), e.title);
         return false;
     }
-    show_message(msg_plain, 0, generic_message(gm_error_during_update), depend_lookup(r).title);
+    // The source's own step (the save) has said why it failed.
+    if (r != target_source)
+        show_message(msg_plain, 0, generic_message(gm_error_during_update), depend_lookup(r).title);
     return false;
 }
 

@@ -91,8 +91,9 @@ inline bool run_target_if_needed(int id) { return run_target(id, false); }
 /// 0 within an update of its successor); 0 is success.
 using depend_step_fn = std::function<int(int id, int run_flag)>;
 /// The source row's step: '*' when nothing had to be saved, '+' after a
-/// save; and the save a step made from the source needs first while
-/// automatic update is off.
+/// save, the source row's id (0) when the text could not be saved; and the
+/// save a step made from the source needs first while automatic update is
+/// off (the same answers).
 using depend_source_fn = std::function<int()>;
 /// Replaces the steps (tests); none puts the shell's back.
 void depend_set_steps(depend_step_fn steps, depend_source_fn source_step,

@@ -243,11 +243,16 @@ def choose(sh, menu, item, shown):
     sh.keys(item)
 
 
-def file_exit(sh):
-    """Leaves the shell with File Exit; its exit code."""
+def file_exit(sh, unsaved=False):
+    """Leaves the shell with File Exit; its exit code. With `unsaved` the
+    Exit dialog asks first (the text or the options changed) and is
+    answered with Leave."""
     sh.keys("M-f")
     sh.wait_for(" Open...")
     sh.keys("x")
+    if unsaved:
+        sh.wait_for("the shell anyway?")
+        sh.keys("Enter")
     return sh.wait_exit()
 
 

@@ -166,7 +166,7 @@ class commands(unittest.TestCase):
                 "-args", "-syntax -args").split())
             self.assertEqual(sh.read("session.bat"), ": Start of MORV4 Session\n\n"
                              "morvc @session.0\nmorvc @session.1\n")
-            self.assertEqual(file_exit(sh), 0)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
             self.assertFalse(sh.exists("response.rsp"))
             self.assertTrue(sh.exists("session.0") and sh.exists("session.1"))
 

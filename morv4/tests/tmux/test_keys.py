@@ -128,7 +128,7 @@ class form_keys(unittest.TestCase):
             sh.wait_for(gone("SCRIBBLE"))
             self.assertTrue(lines[0].startswith(" MORV 4.30"), lines[0])
             sh.wait_for(PRESS_F1)
-            self.assertEqual(file_exit(sh), 0)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
 
 
 def run_recorded(bin_dir, args, keys):
@@ -156,6 +156,8 @@ class recording(unittest.TestCase):
             (gone(OPTIONS), ["M-p", "f"]),
             (lambda l: "Done with Burnmap.  Esc to edit." in status(l), ["M-f"]),
             (" Open...", ["x"]),
+            # The options changed and are not saved: Exit asks.
+            ("the shell anyway?", ["Enter"]),
         ]
         code, made, made_calls, _ = run_recorded(BIN, ["cnt", "-ko", "run.key"], keys)
         self.assertEqual(code, 0)

@@ -118,7 +118,7 @@ class dialogs(unittest.TestCase):
             sh.wait_for(shows(" Compile Options ", "(•) Listing", "( ) Expanded listing"))
             sh.keys("Escape")
             sh.wait_for(PRESS_F1)
-            self.assertEqual(file_exit(sh), 0)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
 
     def test_print_sends_the_file_to_the_print_command(self):
         files = {"cnt.mrv": DESIGN, "notes.txt": "first\n\tsecond\n"}

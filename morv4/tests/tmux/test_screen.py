@@ -32,9 +32,10 @@ class start_screen(unittest.TestCase):
             self.assertTrue(lines[5].startswith("│        q = a & b;"))  # the tab expanded
             self.assertTrue(lines[24].startswith(PRESS_F1))
             self.assertTrue(sh.flags()["alternate"])
-            # Typing does not edit yet, and says so.
+            # Typing overwrites (insert mode is off) and moves the cursor.
             sh.type("x")
-            sh.wait_for("The line editor is not built yet.")
+            lines = sh.wait_for("xODULE cnt")
+            self.assertTrue(lines[24].rstrip().endswith("0001:002"))
             # Esc leaves the editor for the menus: the File pull-down opens.
             sh.keys("Escape")
             sh.wait_for("Open...")
@@ -44,7 +45,10 @@ class start_screen(unittest.TestCase):
             sh.wait_for(PRESS_F1)
             sh.keys("M-f")
             sh.wait_for("Open...")
+            # The text is not saved: Exit asks, and Leave leaves the file.
             sh.keys("x")
+            sh.wait_for("the shell anyway?")
+            sh.keys("Enter")
             self.assertEqual(sh.wait_exit(), 0)
             self.assertTrue(restored(sh), "\n".join(sh.screen()))
             self.assertEqual(sh.read("cnt.mrv"), DESIGN)

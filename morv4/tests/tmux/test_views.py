@@ -191,7 +191,7 @@ class fitter_lists(unittest.TestCase):
             self.assertEqual(sh.read("cnt.tt3"), "the fitted design\n")
             sh.keys("F5")
             sh.wait_for(gone(" Burnmap Options "))
-            self.assertEqual(file_exit(sh), 0)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
 
     def test_a_log_naming_a_file_elsewhere_copies_nothing(self):
         files = {"cnt.mrv": DESIGN, "cnt.dmc": CATALOGUE,
@@ -236,7 +236,7 @@ class fitter_lists(unittest.TestCase):
             self.assertEqual(selector["name"], "chippick")
             self.assertEqual(selector["argv"][:3], ["cnt.tt2", "-o", "cnt.sel"])
             self.assertIn("-man AMD Atmel", " ".join(selector["argv"]))
-            self.assertEqual(file_exit(sh), 0)
+            self.assertEqual(file_exit(sh, unsaved=True), 0)
 
 
 
@@ -315,24 +315,28 @@ class full_screen(unittest.TestCase):
 
 
 class design_files(unittest.TestCase):
-    # Arguments, folders made first, the text shown, whether it is a box.
+    # Arguments, folders made first, the text shown, whether it is a box,
+    # the design then in the editor (a folder that is missing or a file
+    # that cannot be read gives way to the default design).
     CASES = [
-        (["new"], [], 'New design: "new.mrv" does not exist yet.', False),
-        (["nowhere/x"], [], 'Directory "nowhere/" not found', True),
-        (["sub.mrv"], ["sub.mrv"], 'Couldn\'t open the design file "sub.mrv": it is a directory.',
-         True),
+        (["new"], [], 'New design: "new.mrv" does not exist yet.', False, "new.mrv"),
+        (["nowhere/x"], [], 'Directory "nowhere/" not found', True, "untitled.mrv"),
+        (["sub.mrv"], ["sub.mrv"], 'Error reading "sub.mrv": it is a directory.', True,
+         "untitled.mrv"),
     ]
 
     def test_a_design_that_gives_no_text_is_said(self):
-        for args, dirs, text, box in self.CASES:
+        for args, dirs, text, box, design in self.CASES:
             with self.subTest(args=args), harness.Shell(BIN, args, dirs=dirs) as sh:
                 lines = sh.wait_for(text)
                 if box:
                     self.assertTrue(any("Press any key to continue" in l for l in lines))
                     sh.keys("Enter")
-                    sh.wait_for(PRESS_F1)
+                    lines = sh.wait_for(PRESS_F1)
                 else:
                     self.assertIn(text, status(lines))
+                lines = sh.wait_for(lambda l: (" %s " % design) in l[2])
+                self.assertTrue(lines[3].startswith("│ "))  # an empty text
                 self.assertEqual(file_exit(sh), 0)
 
 
