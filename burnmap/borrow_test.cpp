@@ -192,6 +192,50 @@ TEST_F(borrow, share_steers_each_row) {
     EXPECT_EQ(states({1152, 1153}), "--");
 }
 
+// ELECT (telect): cells of 4 and 4 rows; a switch (19: 1728, 18: 1729
+// read inverted, 16: 1730) gives the cell its neighbour's second group; 16
+// names 17, which has no switch. Only more terms than the cell's own two
+// groups hold set the switch to take it.
+TEST_F(borrow, elect_takes_the_neighbours_second_group) {
+    const struct {
+        const char* what;
+        std::vector<output> outputs;
+        int pin;
+        int groups;
+        int third_row;         // first row of group 3, -1 none
+        std::string switches;  // 1728, 1729, 1730
+    } cases[] = {
+        {"fewer than a group", {{"y", 19, 3}}, 19, 2, -1, "B--"},
+        {"one group and some", {{"y", 19, 6}}, 19, 2, -1, "B--"},
+        {"both groups", {{"y", 19, 8}}, 19, 2, -1, "B--"},
+        {"more, no neighbour", {{"y", 19, 9}}, 19, 2, -1, "I--"},
+        {"both groups, read inverted", {{"y", 18, 8}}, 18, 2, -1, "-I-"},
+        {"more, read inverted", {{"y", 18, 9}}, 18, 2, -1, "-B-"},
+        {"both groups, a neighbour", {{"y", 16, 7}}, 16, 2, -1, "--B"},
+        {"the neighbour's second group", {{"y", 16, 11}}, 16, 3, 20, "--I"},
+        {"lent while the neighbour keeps its first",
+         {{"x", 17, 4}, {"y", 16, 12}},
+         16,
+         3,
+         20,
+         "--I"},
+        {"no switch: its own first group", {{"y", 17, 6}}, 17, 1, -1, "---"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fix("telect", c.outputs);
+        EXPECT_EQ(shown(), "");
+        const PT& p = pt(c.pin);
+        EXPECT_EQ(p.trmtyp, term_NORM);
+        EXPECT_EQ(p.groups, c.groups);
+        if (c.third_row >= 0) {
+            EXPECT_EQ(number(p.stfuse[2]), c.third_row * 36);
+            EXPECT_EQ(p.pterm2, 4);
+        }
+        EXPECT_EQ(states({1728, 1729, 1730}), c.switches);
+    }
+}
+
 // JOIN, the P750 form (tjoin): 19 adds 18's 4 rows by switch 1440.
 TEST_F(borrow, join_adds_the_neighbours_terms) {
     fix("tjoin", {{"y", 19, 3}});

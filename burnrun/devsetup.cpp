@@ -264,12 +264,35 @@ void sum_clusters(const sim_build& b, int n, const device_output& o, sum_groups&
     g.room = 4 * o.term_count;
 }
 
-// Code 8: a second group switched in by a fuse (or always, without one).
+// Whether the switch of code-8 output `o` takes its neighbour's second
+// group: the neighbour is a code-8 output too, and the switch is 1 (0 on a
+// cell whose switch reads inverted).
+bool takes_second_group(const sim_build& b, const device_output& o) {
+    if (o.term_code != term_ELECT || o.alt_fuse[0] <= 0 || o.alt_pin[0] <= 0) return false;
+    if (b.record(o.alt_pin[0]).output.term_code != term_ELECT) return false;
+    return (b.fuse(o.alt_fuse[0]) == 1) != (o.alt_pin[1] != 0);
+}
+
+// Whether another output's switch takes the second group of signal `n`.
+bool second_group_lent(const sim_build& b, int n) {
+    for (const device_pin& p : b.d.pins) {
+        if (p.output.alt_pin[0] == n && takes_second_group(b, p.output)) return true;
+    }
+    return false;
+}
+
+// Code 8: the output's two groups, unless another output's switch takes
+// the second, and its neighbour's second group when its own switch takes it.
 void sum_elected(const sim_build& b, int n, const device_output& o, sum_groups& g) {
     add_run(b, g.one, g.start, o.term_count);
-    const bool keep = o.alt_fuse[0] <= 0 || ((b.fuse(o.alt_fuse[0]) == 1) != (o.alt_pin[1] != 0));
-    if (keep) add_run(b, g.one, second_cluster(b, n), o.term_count2);
+    if (!second_group_lent(b, n)) add_run(b, g.one, second_cluster(b, n), o.term_count2);
     g.room = o.term_count + o.term_count2;
+    if (takes_second_group(b, o)) {
+        const int lender = o.alt_pin[0];
+        const int count = b.record(lender).output.term_count2;
+        add_run(b, g.one, second_cluster(b, lender), count);
+        g.room += count;
+    }
 }
 
 // Code 11: a neighbour's first terms borrowed by a fuse.

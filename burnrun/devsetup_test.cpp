@@ -169,6 +169,38 @@ TEST(devsetup, term_codes) {
     }
 }
 
+// Code 8: both own groups always; a switch (88 read inverted, 89) takes the
+// neighbour's second group, which the neighbour then lacks.
+TEST(devsetup, elect_switch_takes_the_neighbours_second_group) {
+    captured_messages out;
+    const std::string records =
+        "I 0 1 N\n"
+        "I 2 3 N\n"
+        "O T 0 N E 1 1 8 88N 4 N N\n"    // 3: rows 0 and 1, then 4's row 3
+        "O T 16 N E 1 1 24 0 0 N N\n"    // 4: rows 2 and 3, no switch
+        "O T 32 N E 1 1 40 89 0 N N\n";  // 5: rows 4 and 5, no neighbour
+    const device_desc d = read_device_text(device_text("TE", 12, records, 5));
+    const std::string terms =
+        "F0*" + row(0, {0}) + row(1, {2}) + row(2, {1}) + row(3, {3}) + row(4, {0}) + row(5, {2});
+    const struct {
+        const char* what;
+        const char* switches;  // fuses 88 and 89
+        std::vector<int> three, four;
+    } cases[] = {
+        {"kept home", "L88 01*", {0, 1}, {2, 3}},
+        {"taken", "L88 10*", {0, 1, 3}, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim_model m;
+        build_model(m, d, terms + c.switches);
+        EXPECT_EQ(list_of(m, 3, term_slot::or_sum).terms, c.three);
+        EXPECT_EQ(list_of(m, 4, term_slot::or_sum).terms, c.four);
+        EXPECT_EQ(list_of(m, 5, term_slot::or_sum).terms, (std::vector<int>{4, 5}))
+            << "a switch without a neighbour steers nothing";
+    }
+}
+
 TEST(devsetup, fpla_and_prom_outputs) {
     captured_messages out;
     // Four rows of 8 AND and 2 OR fuses; outputs 3 and 4 read OR columns 8, 9.

@@ -62,14 +62,25 @@ const device_case cases[] = {
     // The neighbour's whole sum joined: two of 19's six terms are 18's.
     {"join_sum", "tjoin", "P750", "1, 2, 3, 4, 5", {{19, 6, 0, 0}, {18, 2, 0, 4}}},
     // Cells of one group each, with and without a switch (which the
-    // mapping blows). A second or third group switched in is left out:
-    // burnmap's ELECT step and burnrun's model read the switch in opposite
-    // senses, and burnrun gives no cell its neighbour's second group.
+    // mapping sets to leave the neighbour's second group alone).
     {"elect",
      "telect",
      nullptr,
      "1, 2, 3, 4, 5",
      {{19, 4, 0, -1}, {18, 3, 0, -1}, {17, 4, 0, -1}, {16, 2, 0, -1}}},
+    // Both own groups: 19 and 18 (whose switch reads inverted) with no
+    // neighbour, 16 with its neighbour 17's second group left to 17.
+    {"elect_two_groups",
+     "telect",
+     nullptr,
+     "1, 2, 3, 4, 5",
+     {{19, 5, 0, -1}, {18, 8, 0, -1}, {17, 3, 0, -1}, {16, 7, 0, -1}}},
+    // A third group: 16 takes 17's second, and 17 keeps its first.
+    {"elect_borrowed",
+     "telect",
+     nullptr,
+     "1, 2, 3, 4, 5",
+     {{16, 11, 0, -1}, {17, 4, 0, -1}, {19, 8, 0, -1}}},
     // The ring of 4-term clusters: one cluster of its own (13, 15, 18),
     // its neighbour's and its own (14), three (19 of 10 terms).
     // Active-low XOR cells of two 2-term groups from the enable term on:

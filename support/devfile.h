@@ -140,7 +140,7 @@ enum device_term_code : std::int16_t {
     term_EPSHARE = 5,    ///< C
     term_JOIN = 6,       ///< J: the sum grown or shrunk by fuses
     term_ALLOC = 7,      ///< A: up to four clusters by select fuses
-    term_ELECT = 8,      ///< E: a second group switched in
+    term_ELECT = 8,      ///< E: a neighbour's second group switched in
     term_REGCOM = 9,     ///< R
     term_PIN = 10,       ///< H: the output copies a pin
     term_POR = 11,       ///< B: a neighbour's terms borrowed

@@ -155,10 +155,12 @@ def tshare():
 
 
 def telect():
-    d = Device("telect", "TELECT test device: ELECT terms (a second group switched in)",
-               """ELECT cells of 4 and 4 rows: 19's switch selects its second group
-               when intact, 18's (marked N) when blown; 17 has no switch, so that
-               its second group is free to lend; 16 names 17 as its neighbour.""")
+    d = Device("telect", "TELECT test device: ELECT terms (the second group of a neighbour)",
+               """ELECT cells of 4 and 4 rows, each with both its groups. A cell's
+               switch gives it its neighbour's second group when intact (18's,
+               marked N, when blown): 16 names 17 as its neighbour; 19 and 18
+               name none, so that their switches steer nothing; 17 has no
+               switch, so that its second group is free to lend.""")
     rows = 48
     s = d.array(0, rows, COLUMNS20, "P")
     d.array(s, 1, 8, "S")
