@@ -114,7 +114,7 @@ runner_result run_in_window(const strlist& argv) {
             if (screen.take_bell()) kit_beep();
             draw_screen(*w, screen);
         };
-        io.pending_signal = kit_pending_signal;
+        io.caught_signal = kit_caught_signal;
         draw_screen(*w, screen);
         // What is typed goes to the child: no mouse reports among it.
         kit_input_to_child(true);

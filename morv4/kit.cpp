@@ -62,11 +62,11 @@ unsigned char entry(kit_colour c) { return static_cast<unsigned char>(c); }
 
 void* default_alloc(std::size_t size) { return std::calloc(1, size); }
 
-volatile std::sig_atomic_t pending_signal = 0;
-volatile std::sig_atomic_t pending_resize = 0;
+volatile std::sig_atomic_t caught_signal = 0;
+volatile std::sig_atomic_t resize_seen = 0;
 
-extern "C" void note_signal(int sig) { pending_signal = sig; }
-extern "C" void note_resize(int) { pending_resize = 1; }
+extern "C" void note_signal(int sig) { caught_signal = sig; }
+extern "C" void note_resize(int) { resize_seen = 1; }
 
 // The signals that end the shell, and last the one that says the
 // terminal's size changed.
@@ -325,7 +325,7 @@ void draw_too_small() {
 // the size stayed.
 bool take_resize() {
     kit_state& s = state();
-    pending_resize = 0;
+    resize_seen = 0;
     int rows = 0, cols = 0;
     if (!s.taken || !kit_backend_terminal_size(rows, cols)) return false;
     if (rows == s.rows && cols == s.cols && !s.too_small) return false;
@@ -341,7 +341,7 @@ bool take_resize() {
 }
 
 void check_signal() {
-    if (pending_signal != 0) end_on_signal(pending_signal);
+    if (caught_signal != 0) end_on_signal(caught_signal);
 }
 
 // One byte of the terminal; waits in short slices so that a signal ends
@@ -352,7 +352,7 @@ int read_terminal_byte(int timeout_ms) {
         check_signal();
         // A wait for the first byte of a key ends after a resize, so that a
         // wait for a large enough terminal sees it.
-        if (pending_resize != 0 && take_resize() && timeout_ms < 0) return -1;
+        if (resize_seen != 0 && take_resize() && timeout_ms < 0) return -1;
         int wait = timeout_ms < 0 || timeout_ms > slice_ms ? slice_ms : timeout_ms;
         int b = kit_backend_read_byte(wait);
         if (b == -2) end_on_signal(SIGHUP);  // the terminal is gone
@@ -610,7 +610,7 @@ void kit_clear_screen() {
 
 void kit_refresh() {
     kit_state& s = state();
-    if (pending_resize != 0) take_resize();
+    if (resize_seen != 0) take_resize();
     compose();
     if (!s.taken) return;
     if (s.too_small) {
@@ -980,6 +980,6 @@ int kit_input_fd() { return state().taken ? kit_backend_input_fd() : -1; }
 
 // ---- Ending signals --------------------------------------------------------
 
-int kit_pending_signal() { return pending_signal; }
+int kit_caught_signal() { return caught_signal; }
 
 void kit_check_signal() { check_signal(); }

@@ -319,7 +319,7 @@ void kit_mouse_stop();
 
 /// The hang-up, termination, interrupt or quit signal that arrived and has
 /// not ended the program yet; 0 for none.
-[[nodiscard]] int kit_pending_signal();
+[[nodiscard]] int kit_caught_signal();
 /// Ends the program as such a signal does (the screen given back, the exit
 /// code 128 + the signal number), when one arrived; else nothing.
 void kit_check_signal();

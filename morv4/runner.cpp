@@ -137,12 +137,12 @@ runner_result ended(int status) {
 // An ending signal that reached the shell goes on to the child (or its
 // process group), once.
 struct signal_handoff {
-    const std::function<int()>& pending;
+    const std::function<int()>& caught;
     pid_t target;
     bool sent = false;
     void check() {
-        if (sent || !pending) return;
-        if (int sig = pending(); sig != 0) {
+        if (sent || !caught) return;
+        if (int sig = caught(); sig != 0) {
             ::kill(target, sig);
             sent = true;
         }
@@ -150,8 +150,8 @@ struct signal_handoff {
 };
 
 // Waits for a child that needs nothing from the shell meanwhile.
-runner_result wait_child(pid_t pid, const std::function<int()>& pending) {
-    signal_handoff handoff{pending, pid};
+runner_result wait_child(pid_t pid, const std::function<int()>& caught) {
+    signal_handoff handoff{caught, pid};
     for (;;) {
         int status = 0;
         pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -291,7 +291,7 @@ runner_result runner_on_pty(const std::string& program, const strlist& argv, run
     // has closed it, the master reads as ended.
     ::close(slave);
     if (pid < 0) return start_failed(error);
-    signal_handoff handoff{io.pending_signal, -pid};
+    signal_handoff handoff{io.caught_signal, -pid};
     bool open = true;
     for (;;) {
         // Once the pseudo-terminal has no writer left, only the child's end

@@ -37,7 +37,7 @@ struct runner_pty_io {
     /// The child's output, as it comes.
     std::function<void(std::string_view bytes)> output;
     /// An ending signal that reached the shell, 0 for none; polled.
-    std::function<int()> pending_signal;
+    std::function<int()> caught_signal;
 };
 
 /// Runs `program` (a path) with `argv` on the shell's terminal and waits.

@@ -68,7 +68,7 @@ TEST(runner_on_pty, an_ending_signal_of_the_shell_is_handed_on) {
     runner_pty_io io;
     io.output = [&](std::string_view bytes) { out += bytes; };
     int polls = 0;
-    io.pending_signal = [&] { return ++polls > 3 ? SIGHUP : 0; };
+    io.caught_signal = [&] { return ++polls > 3 ? SIGHUP : 0; };
     runner_result r = runner_on_pty("/bin/sleep", {"sleep", "30"}, io);
     EXPECT_EQ(r.ended, runner_result::how::signalled);
     EXPECT_EQ(r.code, SIGHUP);
