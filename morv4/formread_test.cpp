@@ -13,6 +13,7 @@
 #include "menuerr.h"
 #include "msgtab.h"
 #include "radio.h"
+#include "shell_testing.h"
 
 namespace {
 
@@ -82,16 +83,10 @@ const char* test_section =
     "$TEXT 8 3 \"A hint\"\n"
     "short\n";
 
-class formread_test : public ::testing::Test {
+class formread_test : public shell_screen_test {
 protected:
     void SetUp() override {
-        mem_start();
-        kit_start();
-        kit_clear_key_tables();
-        kit_clear_screen();
-        kit_status_open(24, 0, 63);
-        ASSERT_TRUE(reserve_take());
-        keys_.install();
+        shell_screen_test::SetUp();
         file_ = keyword_text(test_section);
         ASSERT_NE(file_, nullptr);
         check_byte = ' ';
@@ -99,9 +94,11 @@ protected:
         radio_b = ' ';
         built = nullptr;
     }
-    void TearDown() override { free_forms(); }
+    void TearDown() override {
+        free_forms();
+        shell_screen_test::TearDown();
+    }
     std::string row(int r) { return cp437_to_utf8(kit_window_row_text(*built->window, r)); }
-    scripted_keys keys_;
     mfile_ptr file_;
 };
 

@@ -13,22 +13,11 @@
 #include "mem.h"
 #include "msg.h"
 #include "msgtab.h"
+#include "shell_testing.h"
 
 namespace {
 
-class menuerr_test : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mem_start();
-        kit_start();
-        kit_clear_screen();
-        kit_status_open(24, 0, 63);
-        ASSERT_TRUE(reserve_take());
-        keys_.install();
-    }
-    void TearDown() override { msg_reset_for_tests(); }
-    scripted_keys keys_;
-};
+class menuerr_test : public shell_screen_test {};
 
 TEST_F(menuerr_test, a_box_centres_its_lines_with_the_key_prompt_below) {
     keys_.keys = {' '};

@@ -413,9 +413,9 @@ public:
         // part's cubes are inserted where they stand.
         const cube_id from = part.first_id();
         const cube_id to = part.end_id();
-        const std::vector<cube_id> pending_marked = part.live_marks();
+        const std::vector<cube_id> marked_before = part.live_marks();
         marked_ = move_in_front_of(std::move(part));
-        reinsert(from, to, pending_marked);
+        reinsert(from, to, marked_before);
     }
 
     /// Ends a step of the construction: erased cubes go once they are
@@ -702,7 +702,7 @@ private:
     // only the marked cubes can touch it, so a cube is looked at only when
     // it is marked or a marked cube may be related to it (each marked
     // cube watches the cubes ahead that may be).
-    void reinsert(cube_id from, cube_id to, const std::vector<cube_id>& pending_marked) {
+    void reinsert(cube_id from, cube_id to, const std::vector<cube_id>& marked_before) {
         watches_.clear();
         using event = std::tuple<cube_id, cube_id, std::uint32_t>;  // at, watcher, version
         std::priority_queue<event, std::vector<event>, std::greater<>> events;
@@ -726,7 +726,7 @@ private:
         for (;;) {
             // The next cube to look at: a marked one, or one watched.
             cube_id e = to;
-            if (next_marked < pending_marked.size()) e = pending_marked[next_marked];
+            if (next_marked < marked_before.size()) e = marked_before[next_marked];
             while (!events.empty()) {
                 auto [ahead, watcher, version] = events.top();
                 watch& w = watches_[watcher];
@@ -745,7 +745,7 @@ private:
             }
             if (e >= to) break;
             const bool marked =
-                next_marked < pending_marked.size() && pending_marked[next_marked] == e;
+                next_marked < marked_before.size() && marked_before[next_marked] == e;
             if (marked) ++next_marked;
             position = e + 1;
 
