@@ -153,14 +153,14 @@ int cube_distance01(const_set a, const_set b) {
         set_word x = a[cd.input_word] & b[cd.input_word];
         set_word y = empty_vars(x, cd.input_word_mask);
         if (y != 0) {
-            count = std::popcount(y);
+            count = bit_count(y);
             if (count > 1) return 2;
         }
         for (std::int32_t w = 1; w < cd.input_word; ++w) {
             x = a[w] & b[w];
             y = empty_vars(x, lower_bits);
             if (y != 0) {
-                count += std::popcount(y);
+                count += bit_count(y);
                 if (count > 1) return 2;
             }
         }
@@ -175,9 +175,9 @@ int cube_distance(const_set a, const_set b) {
     const cube_desc& cd = module().desc;
     int count = 0;
     if (cd.input_word > 0) {
-        count = std::popcount(empty_vars(a[cd.input_word] & b[cd.input_word], cd.input_word_mask));
+        count = bit_count(empty_vars(a[cd.input_word] & b[cd.input_word], cd.input_word_mask));
         for (std::int32_t w = 1; w < cd.input_word; ++w)
-            count += std::popcount(empty_vars(a[w] & b[w], lower_bits));
+            count += bit_count(empty_vars(a[w] & b[w], lower_bits));
     }
     for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v)
         if (!mv_var_has_common(cd, v, a, b)) ++count;
@@ -243,7 +243,7 @@ int single_active_var(const_set a) {
         auto scan = [&](std::int32_t w, set_word m) {
             set_word y = not_full_vars(a[w], m);
             if (y == 0) return true;
-            count += std::popcount(y);
+            count += bit_count(y);
             if (count > 1) return false;
             found = bit_index(y) / 2 + (w - 1) * (set_word_bits / 2);
             return true;

@@ -164,15 +164,36 @@ inline bool set_unite_test(set r, const_set a, const_set b) {
         if ((a[i] & ~b[i]) != 0) return false;
     return true;
 }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+/// True when the processor has the population-count instruction.
+inline const bool cpu_has_popcount = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
+/// Number of one bits of w: the processor's instruction where it has one,
+/// else the portable count. The build itself assumes no such instruction.
+[[nodiscard]] inline int bit_count(set_word w) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (cpu_has_popcount) {
+        set_word r;
+        __asm__("popcnt %1, %0" : "=r"(r) : "rm"(w) : "cc");
+        return static_cast<int>(r);
+    }
+#endif
+    return std::popcount(w);
+}
+
 [[nodiscard]] inline std::int32_t set_cardinality(const_set a) {
     std::int32_t n = 0;
-    for (std::int32_t i = set_word_count(a); i > 0; --i) n += std::popcount(a[i]);
+    for (std::int32_t i = set_word_count(a); i > 0; --i) n += bit_count(a[i]);
     return n;
 }
 /// Number of elements of a AND b.
 [[nodiscard]] inline std::int32_t set_common_count(const_set a, const_set b) {
     std::int32_t n = 0;
-    for (std::int32_t i = set_word_count(a); i > 0; --i) n += std::popcount(a[i] & b[i]);
+    for (std::int32_t i = set_word_count(a); i > 0; --i) n += bit_count(a[i] & b[i]);
     return n;
 }
 /// Position of the lowest one bit of w; -1 when w is 0.

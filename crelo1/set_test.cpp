@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "mem.h"
 #include "test_support.h"
@@ -97,6 +98,14 @@ TEST(set, algebra_matches_a_bitset_reference) {
         EXPECT_EQ(set_common_count(a, b), static_cast<int>((ra & rb).count()));
     }
     for (set s : {a, b, m, r}) set_free(s);
+}
+
+TEST(set, bit_count_matches_a_bitset_reference) {
+    std::mt19937_64 rng(47);
+    std::vector<set_word> words = {0, 1, ~set_word{0}, set_word{1} << 63, 0x5555555555555555ULL};
+    for (int i = 0; i < 2000; ++i) words.push_back(rng() & rng());
+    for (set_word w : words)
+        ASSERT_EQ(bit_count(w), static_cast<int>(std::bitset<64>(w).count())) << std::hex << w;
 }
 
 TEST(set, operations_keep_the_destination_flags) {

@@ -334,7 +334,7 @@ std::int32_t taut_search<W>::find_unit_row(std::size_t at, std::int32_t n,
             const set_word x = row[w];
             const set_word not_full = ~(x & (x >> 1)) & m;
             if (not_full == 0) continue;
-            active += std::popcount(not_full);
+            active += bit_count(not_full);
             found = (w * set_word_bits + std::countr_zero(not_full)) / 2;
         }
         for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars && active < 2; ++v) {
@@ -367,7 +367,7 @@ std::int32_t taut_search<W>::row_signature(const set_word* row, set_word* sig) c
     for (std::int32_t w = 0; w < binary_words; ++w) {
         const set_word m = w + 1 == cd_.input_word ? cd_.input_word_mask : lower_bits;
         sig[w] = ~(row[w] & (row[w] >> 1)) & m;
-        count += std::popcount(sig[w]);
+        count += bit_count(sig[w]);
     }
     for (std::int32_t w = binary_words; w < sig_words_; ++w) sig[w] = 0;
     for (std::int32_t v = cd_.num_binary_vars; v < cd_.num_vars; ++v) {
