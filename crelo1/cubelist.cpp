@@ -1,6 +1,7 @@
 // crelo1/cubelist.cpp: cube lists, cofactors and the splitting variable.
 #include "cubelist.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -128,16 +129,32 @@ void count_vars_of_parts() {
             most_balanced = balance;
         }
     };
-    for (std::int32_t v = 0; v < cd.num_binary_vars; ++v) {
-        const std::int32_t i = zero[2 * v];
-        const std::int32_t j = zero[2 * v + 1];
-        const std::int32_t active = (i > 0 ? 1 : 0) + (j > 0 ? 1 : 0);
-        var_zero[v] = i + j;
-        var_active[v] = active;
-        var_unate[v] = active == 1 ? 1 : 0;
-        active_vars += active > 0 ? 1 : 0;
-        unate_vars += active == 1 ? 1 : 0;
-        consider(v, active, i + j, i > j ? i : j);
+    // Only the binary variables that some cube lacks a part of are looked
+    // at; the others count 0 and win only when no variable is active.
+    std::fill(var_zero, var_zero + cd.num_binary_vars, 0);
+    std::fill(var_active, var_active + cd.num_binary_vars, 0);
+    std::fill(var_unate, var_unate + cd.num_binary_vars, 0);
+    for (std::int32_t base = 0; base < cd.num_binary_vars; base += set_word_bits) {
+        const std::int32_t end = std::min(base + set_word_bits, cd.num_binary_vars);
+        set_word present = 0;
+        for (std::int32_t v = base; v < end; ++v)
+            present |= static_cast<set_word>((zero[2 * v] | zero[2 * v + 1]) != 0) << (v - base);
+        for (; present != 0; present &= present - 1) {
+            const std::int32_t v = base + std::countr_zero(present);
+            const std::int32_t i = zero[2 * v];
+            const std::int32_t j = zero[2 * v + 1];
+            const std::int32_t active = (i > 0 ? 1 : 0) + (j > 0 ? 1 : 0);
+            var_zero[v] = i + j;
+            var_active[v] = active;
+            var_unate[v] = active == 1 ? 1 : 0;
+            active_vars += 1;
+            unate_vars += active == 1 ? 1 : 0;
+            consider(v, active, i + j, i > j ? i : j);
+        }
+    }
+    if (best < 0 && cd.num_binary_vars > 0) {
+        best = 0;
+        most_balanced = 0;
     }
     for (std::int32_t v = cd.num_binary_vars; v < cd.num_vars; ++v) {
         const auto vi = static_cast<std::size_t>(v);

@@ -1,6 +1,7 @@
 // crelo1/reduce.cpp: REDUCE and the smallest cube containing a complement.
 #include "reduce.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "contain.h"
@@ -9,6 +10,7 @@
 #include "options.h"
 #include "plawrite.h"
 #include "runstat.h"
+#include "taut.h"
 
 namespace {
 
@@ -17,12 +19,24 @@ int& sccc_level() {
     return level;
 }
 
-// Rows one reduction may visit in sccc_into. A reduction needs at most a
-// few thousand on the benchmark PLAs; a cube of a cover of many inputs
-// whose cubes overlap everywhere can need a search without end for the few
-// points only it covers, and such a cube is then left as it is. The bound
-// is 10 times the most any reduction of the benchmark PLAs needed.
-constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 17;
+// Rows the splits of sccc_into may visit in one reduction. Most reductions
+// need far fewer; one that runs out is finished part by part
+// (finish_by_parts), and one whose tests run out too leaves the cube as it
+// is. A cube of a cover of many inputs whose cubes overlap everywhere can
+// need a split search without end for the few points only it covers. The
+// allowance halves with every reduction that runs out and doubles with
+// every one that does not, between these bounds; both ways give the same
+// reduction.
+constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 16;
+constexpr std::int64_t reduce_cube_budget_least = std::int64_t{1} << 10;
+
+std::int64_t& sccc_allowance() {
+    static std::int64_t allowed = reduce_cube_budget;
+    return allowed;
+}
+
+// Rows each tautology test of finish_by_parts may visit.
+constexpr std::int64_t reduce_part_budget = std::int64_t{1} << 17;
 
 // The rows the current reduction may still visit; below 0 it has given up.
 std::int64_t& sccc_budget() {
@@ -211,17 +225,95 @@ set sccc(cube_list T) {
     return result;
 }
 
+namespace {
+
+// The reduction of p by the parts still missing from `known`: a part is
+// kept when some point of p that holds it is covered by no cube of Tp (the
+// cofactor of the cover by p), which a tautology test decides. `known`
+// holds parts already shown to be kept. False when a test runs out.
+bool finish_by_parts(const cube_list& Tp, const_set p, set known) {
+    const cube_desc& cd = cube_desc_state();
+    if (set_is_empty(known)) {
+        const int covered = tautology_within(Tp, reduce_part_budget);
+        if (covered != 0) return covered > 0;
+    }
+    set k = new_cube();
+    bool finished = true;
+    for (std::int32_t v = 0; v < cd.num_vars && finished; ++v) {
+        const_set parts = cd.var_part_sets[static_cast<std::size_t>(v)];
+        const std::int32_t first = cd.var_first[static_cast<std::size_t>(v)];
+        const std::int32_t last = cd.var_last[static_cast<std::size_t>(v)];
+        std::int32_t open = 0;
+        std::int32_t kept = 0;
+        for (std::int32_t e = first; e <= last; ++e) {
+            if (!set_contains(p, e)) continue;
+            if (set_contains(known, e)) {
+                ++kept;
+            } else {
+                ++open;
+            }
+        }
+        for (std::int32_t e = first; e <= last && open > 0; ++e) {
+            if (!set_contains(p, e) || set_contains(known, e)) continue;
+            // p holds an uncovered point, so the last open part of a
+            // variable with no part kept yet is kept.
+            if (open == 1 && kept == 0) {
+                set_insert(known, e);
+                break;
+            }
+            --open;
+            set_minus(k, p, parts);
+            set_insert(k, e);
+            const int covered = tautology_within(cofactor(Tp, k), reduce_part_budget);
+            if (covered < 0) {
+                finished = false;
+                break;
+            }
+            if (covered == 0) {
+                set_insert(known, e);
+                ++kept;
+            }
+        }
+    }
+    set_free(k);
+    return finished;
+}
+
+}  // namespace
+
+namespace {
+
+// reduce_cube with `rows` for the splits; ran_out tells whether they ran
+// out and the parts were finished one by one.
+set reduce_with(const cube_list& T, const_set p, std::int64_t rows, bool& ran_out) {
+    set r = new_cube();
+    sccc_budget() = rows;
+    sccc_into(cofactor(T, p), p, r);
+    ran_out = sccc_budget() < 0;
+    if (ran_out && !finish_by_parts(cofactor(T, p), p, r))
+        set_assign(r, p);  // the cube stays as it is
+    return r;
+}
+
+}  // namespace
+
 set reduce_cube(const cube_list& T, const_set p) {
     if (debug_on(debug_reduce1)) {
         // The traced recursion, level by level.
         set r = sccc(cofactor(T, p));
         return set_intersect(r, r, p);
     }
-    set r = new_cube();
-    sccc_budget() = reduce_cube_budget;
-    sccc_into(cofactor(T, p), p, r);
-    if (sccc_budget() < 0) set_assign(r, p);  // given up: the cube stays as it is
+    std::int64_t& allowed = sccc_allowance();
+    bool ran_out = false;
+    set r = reduce_with(T, p, allowed, ran_out);
+    allowed = ran_out ? std::max(allowed / 2, reduce_cube_budget_least)
+                      : std::min(2 * allowed, reduce_cube_budget);
     return r;
+}
+
+set reduce_cube_within(const cube_list& T, const_set p, std::int64_t rows) {
+    bool ran_out = false;
+    return reduce_with(T, p, rows, ran_out);
 }
 
 set_family* reduce(set_family* F, set_family* D) {

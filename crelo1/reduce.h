@@ -8,6 +8,8 @@
 // another direction. Successive calls alternate between two orders.
 #pragma once
 
+#include <cstdint>
+
 #include "set.h"
 
 class cube_list;
@@ -21,6 +23,10 @@ class cube_list;
 /// as a cube (the SCCC of the cofactor of T by p, intersected with p).
 [[nodiscard]] set reduce_cube(const cube_list& T, const_set p);
 
+/// reduce_cube with `rows` as the rows the SCCC splits may visit; past them
+/// the parts not yet shown to stay are tested one by one (the same cube,
+/// unless a test runs out too: then a copy of p).
+[[nodiscard]] set reduce_cube_within(const cube_list& T, const_set p, std::int64_t rows);
 /// A new cube: the smallest cube containing the complement of the function
 /// of T. T is consumed.
 [[nodiscard]] set sccc(cube_list T);

@@ -56,6 +56,10 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
         cube_list T = list_of_cover(F);
         for (set p : sf_sets(F)) {
             set fast = reduce_cube(T, p);
+            // The split search cut short at once, after a few rows, or
+            // not at all: the parts left are tested one by one.
+            set by_parts[] = {reduce_cube_within(T, p, -1), reduce_cube_within(T, p, 3),
+                              reduce_cube_within(T, p, 12)};
             crelo1_options().debug = debug_reduce1;
             testing::internal::CaptureStdout();
             set traced = reduce_cube(T, p);
@@ -68,6 +72,11 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
             });
             EXPECT_TRUE(set_equal(fast, expected)) << "round " << round;
             EXPECT_TRUE(set_equal(traced, expected)) << "round " << round;
+            for (set r : by_parts) {
+                EXPECT_TRUE(set_equal(r, expected))
+                    << "round " << round << ": " << cube_text1(r) << " vs " << cube_text1(expected);
+                set_free(r);
+            }
             set_free(fast);
             set_free(traced);
             set_free(expected);
