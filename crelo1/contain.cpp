@@ -2,7 +2,9 @@
 #include "contain.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
+#include <vector>
 
 #include "cube.h"
 #include "runstat.h"
@@ -211,16 +213,92 @@ std::int32_t lists_split_equal(pointer_list& A1, pointer_list& B1, pointer_list&
     return static_cast<std::int32_t>(E.size());
 }
 
+namespace {
+
+// The words of NOT s folded into one by OR: when p is a subset of q, the
+// fold of q's holds no bit that p's lacks.
+set_word missing_fold(const_set s) {
+    set_word fold = 0;
+    for (std::int32_t i = set_word_count(s); i > 0; --i) fold |= ~s[i];
+    return fold;
+}
+
+// Sets lacking more elements than this (of those some set holds) are
+// tested against every set of the other list.
+constexpr std::int32_t bucket_scan_limit = 48;
+
+}  // namespace
+
 std::int32_t list_remove_contained_in(pointer_list& A1, const pointer_list& B1) {
+    if (B1.empty() || A1.empty()) return static_cast<std::int32_t>(A1.size());
+    // A set q can hold p only when every element q lacks is one p lacks
+    // too. The sets of B1 are filed under the first element they lack
+    // (leaving out those every set lacks), so a set p that lacks few
+    // elements looks at the sets filed under them alone. Keys and folds
+    // side by side reject most candidates without reading their sets.
+    const std::int32_t words = set_word_count(B1[0]);
+    std::vector<set_word> never(static_cast<std::size_t>(words), ~set_word{0});
+    const pointer_list& A1c = A1;
+    for (const pointer_list* L : {&A1c, &B1})
+        for (set q : *L)
+            for (std::int32_t w = 0; w < words; ++w)
+                never[static_cast<std::size_t>(w)] &= ~q[w + 1];
+    const std::size_t slots = static_cast<std::size_t>(words) * set_word_bits + 1;
+    std::vector<std::int32_t> start(slots + 1, 0);
+    std::vector<std::int32_t> slot_of(B1.size());
+    std::vector<set_word> keys(B1.size());
+    std::vector<set_word> folds(B1.size());
+    for (std::size_t j = 0; j < B1.size(); ++j) {
+        const_set q = B1[j];
+        keys[j] = set_size_word(q);
+        folds[j] = missing_fold(q);
+        std::size_t slot = slots - 1;  // lacks nothing: holds every p
+        for (std::int32_t w = 0; w < words; ++w) {
+            const set_word lack = ~q[w + 1] & ~never[static_cast<std::size_t>(w)];
+            if (lack != 0) {
+                slot = static_cast<std::size_t>(w) * set_word_bits +
+                       static_cast<std::size_t>(std::countr_zero(lack));
+                break;
+            }
+        }
+        slot_of[j] = static_cast<std::int32_t>(slot);
+        ++start[slot + 1];
+    }
+    for (std::size_t i = 1; i <= slots; ++i) start[i] += start[i - 1];
+    std::vector<std::int32_t> filed(B1.size());
+    {
+        std::vector<std::int32_t> next(start.begin(), start.end() - 1);
+        for (std::size_t j = 0; j < B1.size(); ++j)
+            filed[static_cast<std::size_t>(next[static_cast<std::size_t>(slot_of[j])]++)] =
+                static_cast<std::int32_t>(j);
+    }
     std::size_t kept = 0;
     for (set p : A1) {
-        set_word key = set_size_word(p);
+        const set_word key = set_size_word(p);
+        const set_word fold = missing_fold(p);
+        auto holds_p = [&](std::size_t j) {
+            return keys[j] > key && (folds[j] & ~fold) == 0 && set_implies(p, B1[j]);
+        };
+        std::int32_t lacking = 0;
+        for (std::int32_t w = 0; w < words; ++w)
+            lacking += bit_count(~p[w + 1] & ~never[static_cast<std::size_t>(w)]);
         bool inside = false;
-        for (set q : B1) {
-            if (set_size_word(q) <= key) break;
-            if (set_implies(p, q)) {
-                inside = true;
-                break;
+        if (lacking > bucket_scan_limit) {
+            for (std::size_t j = 0; j < B1.size() && !inside; ++j) {
+                if (keys[j] <= key) break;
+                inside = holds_p(j);
+            }
+        } else {
+            auto scan = [&](std::size_t slot) {
+                for (std::int32_t i = start[slot]; i < start[slot + 1] && !inside; ++i)
+                    inside = holds_p(static_cast<std::size_t>(filed[static_cast<std::size_t>(i)]));
+            };
+            scan(slots - 1);
+            for (std::int32_t w = 0; w < words && !inside; ++w) {
+                for (set_word lack = ~p[w + 1] & ~never[static_cast<std::size_t>(w)];
+                     lack != 0 && !inside; lack &= lack - 1)
+                    scan(static_cast<std::size_t>(w) * set_word_bits +
+                         static_cast<std::size_t>(std::countr_zero(lack)));
             }
         }
         if (!inside) A1[kept++] = p;
