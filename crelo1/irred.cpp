@@ -86,7 +86,8 @@ void write_prime_report(std::FILE*& out, const cube_list& F) {
 
 // Row pairs the unions building the covering table may compare; beyond
 // them the table is left unbuilt and the cover is chosen cube by cube.
-constexpr std::int64_t table_pair_budget = 100'000'000;
+// The largest table of the developers' bench compares under 3 million.
+std::int64_t table_budget = 25'000'000;
 
 // Without a covering table: the partially redundant cubes, smallest first,
 // leave the cover while the other cubes of ED still cover them. Returns the
@@ -143,7 +144,7 @@ std::int32_t find_cover(const cube_list& F, cube_list& ED, std::int32_t& chosen,
     covering_candidates& cand = covering_candidates_state();
     cand.redundant_set_size = n;
     cand.redundant_set_current = set_create(n);
-    cand.pair_budget = crelo1_options().exact_mode ? -1 : table_pair_budget;
+    cand.pair_budget = crelo1_options().exact_mode ? -1 : table_budget;
     cand.exhausted = false;
     set_family* T = sf_create(n, n);
     for (std::int32_t i = 0; i < n && !cand.exhausted; ++i) {
@@ -238,6 +239,8 @@ void classify(const cube_list& F, const cube_list& D, report_streams* reports) {
 }
 
 }  // namespace
+
+std::int64_t& irredundant_table_budget() { return table_budget; }
 
 void test_redundant(const cube_list& F, const cube_list& D) { classify(F, D, nullptr); }
 
