@@ -22,7 +22,7 @@ int& sccc_level() {
 // inputs whose cubes overlap everywhere can need a search without end for
 // the few points only it covers; past the bound the cube is reduced part by
 // part with covering tests instead, which give the same cube.
-constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 10;
+constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 14;
 // Rows one covering test of that reduction may visit; a test that runs out
 // keeps its part.
 constexpr std::int64_t reduce_test_budget = std::int64_t{1} << 17;
