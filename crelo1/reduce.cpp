@@ -19,24 +19,22 @@ int& sccc_level() {
     return level;
 }
 
-// Rows the splits of sccc_into may visit in one reduction. Most reductions
-// need far fewer; one that runs out is finished part by part
-// (finish_by_parts), and one whose tests run out too leaves the cube as it
-// is. A cube of a cover of many inputs whose cubes overlap everywhere can
-// need a split search without end for the few points only it covers. The
-// allowance halves with every reduction that runs out and doubles with
-// every one that does not, between these bounds; both ways give the same
-// reduction.
-constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 16;
+// Rows one reduction may visit in sccc_into. A cube of a cover of many
+// inputs whose cubes overlap everywhere can need a search without end for
+// the few points only it covers; past the bound the cube is reduced part by
+// part with covering tests instead, which give the same cube. The
+// allowance halves after every reduction that runs out and doubles after
+// every one that does not, between these bounds.
+constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 14;
 constexpr std::int64_t reduce_cube_budget_least = std::int64_t{1} << 10;
 
 std::int64_t& sccc_allowance() {
     static std::int64_t allowed = reduce_cube_budget;
     return allowed;
 }
-
-// Rows each tautology test of finish_by_parts may visit.
-constexpr std::int64_t reduce_part_budget = std::int64_t{1} << 17;
+// Rows one covering test of that reduction may visit; a test that runs out
+// keeps its part.
+constexpr std::int64_t reduce_test_budget = std::int64_t{1} << 17;
 
 // The rows the current reduction may still visit; below 0 it has given up.
 std::int64_t& sccc_budget() {
@@ -227,75 +225,64 @@ set sccc(cube_list T) {
 
 namespace {
 
-// The reduction of p by the parts still missing from `known`: a part is
-// kept when some point of p that holds it is covered by no cube of Tp (the
-// cofactor of the cover by p), which a tautology test decides. `known`
-// holds parts already shown to be kept. False when a test runs out.
-bool finish_by_parts(const cube_list& Tp, const_set p, set known) {
+// reduce_cube_by_tests; the parts of `known` (none when null) are known to
+// stay and are not tested.
+set reduce_by_tests(const cube_list& T, const_set p, const_set known) {
     const cube_desc& cd = cube_desc_state();
-    if (set_is_empty(known)) {
-        const int covered = tautology_within(Tp, reduce_part_budget);
-        if (covered != 0) return covered > 0;
-    }
-    set k = new_cube();
-    bool finished = true;
-    for (std::int32_t v = 0; v < cd.num_vars && finished; ++v) {
-        const_set parts = cd.var_part_sets[static_cast<std::size_t>(v)];
-        const std::int32_t first = cd.var_first[static_cast<std::size_t>(v)];
-        const std::int32_t last = cd.var_last[static_cast<std::size_t>(v)];
-        std::int32_t open = 0;
-        std::int32_t kept = 0;
-        for (std::int32_t e = first; e <= last; ++e) {
-            if (!set_contains(p, e)) continue;
-            if (set_contains(known, e)) {
-                ++kept;
-            } else {
-                ++open;
+    const cube_list rest = cofactor(T, p);
+    set r = new_cube();
+    const bool some_known = known != nullptr && !set_is_empty(known);
+    if (!some_known && cube_covered_within(rest, cd.full_cube, reduce_test_budget) == 1) return r;
+    // A part stays when p narrowed to it is not covered; the last part of a
+    // variable stays untested when all the others went.
+    set q = new_cube();
+    auto uncovered = [&](std::int32_t v, std::int32_t part) {
+        set_minus(q, p, cd.var_part_sets[static_cast<std::size_t>(v)]);
+        set_insert(q, part);
+        return cube_covered_within(rest, q, reduce_test_budget) != 1;
+    };
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        const auto vi = static_cast<std::size_t>(v);
+        std::int32_t last = -1;
+        bool kept = false;
+        for (std::int32_t part = cd.var_first[vi]; part <= cd.var_last[vi]; ++part) {
+            if (!set_contains(p, part)) continue;
+            if (some_known && set_contains(known, part)) {
+                set_insert(r, part);
+                kept = true;
+                continue;
             }
+            if (last >= 0 && uncovered(v, last)) {
+                set_insert(r, last);
+                kept = true;
+            }
+            last = part;
         }
-        for (std::int32_t e = first; e <= last && open > 0; ++e) {
-            if (!set_contains(p, e) || set_contains(known, e)) continue;
-            // p holds an uncovered point, so the last open part of a
-            // variable with no part kept yet is kept.
-            if (open == 1 && kept == 0) {
-                set_insert(known, e);
-                break;
-            }
-            --open;
-            set_minus(k, p, parts);
-            set_insert(k, e);
-            const int covered = tautology_within(cofactor(Tp, k), reduce_part_budget);
-            if (covered < 0) {
-                finished = false;
-                break;
-            }
-            if (covered == 0) {
-                set_insert(known, e);
-                ++kept;
-            }
-        }
+        if (last >= 0 && (!kept || uncovered(v, last))) set_insert(r, last);
     }
-    set_free(k);
-    return finished;
+    set_free(q);
+    return r;
 }
 
-}  // namespace
-
-namespace {
-
-// reduce_cube with `rows` for the splits; ran_out tells whether they ran
-// out and the parts were finished one by one.
+// reduce_cube with `rows` for sccc_into; past them the covering tests
+// finish the cube, taking the parts the search found as known. ran_out
+// tells whether they did.
 set reduce_with(const cube_list& T, const_set p, std::int64_t rows, bool& ran_out) {
     set r = new_cube();
     sccc_budget() = rows;
     sccc_into(cofactor(T, p), p, r);
     ran_out = sccc_budget() < 0;
-    if (ran_out && !finish_by_parts(cofactor(T, p), p, r))
-        set_assign(r, p);  // the cube stays as it is
+    if (ran_out) {
+        set found = r;
+        r = reduce_by_tests(T, p, found);
+        set_free(found);
+    }
     return r;
 }
 
 }  // namespace
+
+set reduce_cube_by_tests(const cube_list& T, const_set p) { return reduce_by_tests(T, p, nullptr); }
 
 set reduce_cube(const cube_list& T, const_set p) {
     if (debug_on(debug_reduce1)) {

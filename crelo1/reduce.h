@@ -23,10 +23,15 @@ class cube_list;
 /// as a cube (the SCCC of the cofactor of T by p, intersected with p).
 [[nodiscard]] set reduce_cube(const cube_list& T, const_set p);
 
-/// reduce_cube with `rows` as the rows the SCCC splits may visit; past them
-/// the parts not yet shown to stay are tested one by one (the same cube,
-/// unless a test runs out too: then a copy of p).
+/// reduce_cube found part by part: a part of p stays when p narrowed to it
+/// is not covered by the other cubes of T (reduce_cube's way past its
+/// search budget).
+[[nodiscard]] set reduce_cube_by_tests(const cube_list& T, const_set p);
+
+/// reduce_cube with `rows` as the rows its search may visit; past them the
+/// parts it has not found are decided by covering tests (the same cube).
 [[nodiscard]] set reduce_cube_within(const cube_list& T, const_set p, std::int64_t rows);
+
 /// A new cube: the smallest cube containing the complement of the function
 /// of T. T is consumed.
 [[nodiscard]] set sccc(cube_list T);

@@ -47,7 +47,8 @@ TEST_F(reduce_test, sccc_is_the_supercube_of_the_missing_points) {
 }
 
 // reduce_cube takes the intersection with the cube down into the
-// recursion; the traced form computes the whole SCCC first. Both agree.
+// recursion; the traced form computes the whole SCCC first; the covering
+// tests find it part by part. All three agree.
 TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
     std::mt19937 rng(41);
     for (int round = 0; round < 300; ++round) {
@@ -56,10 +57,11 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
         cube_list T = list_of_cover(F);
         for (set p : sf_sets(F)) {
             set fast = reduce_cube(T, p);
-            // The split search cut short at once, after a few rows, or
-            // not at all: the parts left are tested one by one.
-            set by_parts[] = {reduce_cube_within(T, p, -1), reduce_cube_within(T, p, 3),
-                              reduce_cube_within(T, p, 12)};
+            set by_tests = reduce_cube_by_tests(T, p);
+            // The search cut short at once or after a few rows: the
+            // covering tests finish what it found.
+            set within[] = {reduce_cube_within(T, p, -1), reduce_cube_within(T, p, 3),
+                            reduce_cube_within(T, p, 12)};
             crelo1_options().debug = debug_reduce1;
             testing::internal::CaptureStdout();
             set traced = reduce_cube(T, p);
@@ -72,11 +74,13 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
             });
             EXPECT_TRUE(set_equal(fast, expected)) << "round " << round;
             EXPECT_TRUE(set_equal(traced, expected)) << "round " << round;
-            for (set r : by_parts) {
+            EXPECT_TRUE(set_equal(by_tests, expected)) << "round " << round;
+            for (set r : within) {
                 EXPECT_TRUE(set_equal(r, expected))
                     << "round " << round << ": " << cube_text1(r) << " vs " << cube_text1(expected);
                 set_free(r);
             }
+            set_free(by_tests);
             set_free(fast);
             set_free(traced);
             set_free(expected);
