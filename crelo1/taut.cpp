@@ -741,8 +741,6 @@ bool tautology(cube_list T) { return run_search(T, -1) == 1; }
 
 bool cube_covered_by(const cube_list& T, const_set k) { return tautology(cofactor(T, k)); }
 
-int tautology_within(const cube_list& T, std::int64_t budget) { return run_search(T, budget); }
-
 int cube_covered_within(const cube_list& T, const_set k, std::int64_t budget) {
     return run_search(cofactor(T, k), budget);
 }

@@ -46,9 +46,6 @@ struct covering_candidates {
 /// cube_covered_by within a budget of rows visited by the search: 1 when
 /// covered, 0 when not, -1 when the budget ran out before the answer.
 [[nodiscard]] int cube_covered_within(const cube_list& T, const_set k, std::int64_t budget);
-/// tautology within a budget of rows visited by the search: 1 when T is a
-/// tautology, 0 when not, -1 when the budget ran out. T is left as it is.
-[[nodiscard]] int tautology_within(const cube_list& T, std::int64_t budget);
 /// The rows of the covering-row search over T (see above). Each row carries
 /// in its size word redundant_set_size minus the number of candidates
 /// removed from it; the family is containment-minimal.
