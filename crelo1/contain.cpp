@@ -226,11 +226,29 @@ set_word missing_fold(const_set s) {
 // Sets lacking more elements than this (of those some set holds) are
 // tested against every set of the other list.
 constexpr std::int32_t bucket_scan_limit = 48;
+// Below this many pairs the sets are compared directly.
+constexpr std::size_t bucket_pairs_least = std::size_t{1} << 16;
 
 }  // namespace
 
 std::int32_t list_remove_contained_in(pointer_list& A1, const pointer_list& B1) {
-    if (B1.empty() || A1.empty()) return static_cast<std::int32_t>(A1.size());
+    if (A1.size() * B1.size() < bucket_pairs_least) {
+        std::size_t kept = 0;
+        for (set p : A1) {
+            const set_word key = set_size_word(p);
+            bool inside = false;
+            for (set q : B1) {
+                if (set_size_word(q) <= key) break;
+                if (set_implies(p, q)) {
+                    inside = true;
+                    break;
+                }
+            }
+            if (!inside) A1[kept++] = p;
+        }
+        A1.resize(kept);
+        return static_cast<std::int32_t>(kept);
+    }
     // A set q can hold p only when every element q lacks is one p lacks
     // too. The sets of B1 are filed under the first element they lack
     // (leaving out those every set lacks), so a set p that lacks few

@@ -1,7 +1,6 @@
 // crelo1/reduce.cpp: REDUCE and the smallest cube containing a complement.
 #include "reduce.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "contain.h"
@@ -22,16 +21,8 @@ int& sccc_level() {
 // Rows one reduction may visit in sccc_into. A cube of a cover of many
 // inputs whose cubes overlap everywhere can need a search without end for
 // the few points only it covers; past the bound the cube is reduced part by
-// part with covering tests instead, which give the same cube. The
-// allowance halves after every reduction that runs out and doubles after
-// every one that does not, between these bounds.
+// part with covering tests instead, which give the same cube.
 constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 14;
-constexpr std::int64_t reduce_cube_budget_least = std::int64_t{1} << 10;
-
-std::int64_t& sccc_allowance() {
-    static std::int64_t allowed = reduce_cube_budget;
-    return allowed;
-}
 // Rows one covering test of that reduction may visit; a test that runs out
 // keeps its part.
 constexpr std::int64_t reduce_test_budget = std::int64_t{1} << 17;
@@ -265,14 +256,12 @@ set reduce_by_tests(const cube_list& T, const_set p, const_set known) {
 }
 
 // reduce_cube with `rows` for sccc_into; past them the covering tests
-// finish the cube, taking the parts the search found as known. ran_out
-// tells whether they did.
-set reduce_with(const cube_list& T, const_set p, std::int64_t rows, bool& ran_out) {
+// finish the cube, taking the parts the search found as known.
+set reduce_with(const cube_list& T, const_set p, std::int64_t rows) {
     set r = new_cube();
     sccc_budget() = rows;
     sccc_into(cofactor(T, p), p, r);
-    ran_out = sccc_budget() < 0;
-    if (ran_out) {
+    if (sccc_budget() < 0) {
         set found = r;
         r = reduce_by_tests(T, p, found);
         set_free(found);
@@ -290,17 +279,11 @@ set reduce_cube(const cube_list& T, const_set p) {
         set r = sccc(cofactor(T, p));
         return set_intersect(r, r, p);
     }
-    std::int64_t& allowed = sccc_allowance();
-    bool ran_out = false;
-    set r = reduce_with(T, p, allowed, ran_out);
-    allowed = ran_out ? std::max(allowed / 2, reduce_cube_budget_least)
-                      : std::min(2 * allowed, reduce_cube_budget);
-    return r;
+    return reduce_with(T, p, reduce_cube_budget);
 }
 
 set reduce_cube_within(const cube_list& T, const_set p, std::int64_t rows) {
-    bool ran_out = false;
-    return reduce_with(T, p, rows, ran_out);
+    return reduce_with(T, p, rows);
 }
 
 set_family* reduce(set_family* F, set_family* D) {
