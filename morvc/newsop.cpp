@@ -979,9 +979,22 @@ cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_ta
 }  // namespace
 
 cube::cube(int width)
-    : width_(width), words_(static_cast<std::size_t>((width + word_bits - 1) / word_bits)) {
+    : width_(width), words_(static_cast<std::uint32_t>((width + word_bits - 1) / word_bits)) {
     SUITE_CHECK(width >= 0, "newsop");
-    if (words_ != 1) far_.assign(2 * words_, 0);
+    if (words_ != 1) far_ = std::make_unique<std::uint64_t[]>(2 * std::size_t{words_});
+}
+
+cube::cube(const cube& other)
+    : width_(other.width_), words_(other.words_), near_{other.near_[0], other.near_[1]} {
+    if (other.far_) {
+        far_ = std::make_unique_for_overwrite<std::uint64_t[]>(2 * std::size_t{words_});
+        std::copy_n(other.far_.get(), 2 * std::size_t{words_}, far_.get());
+    }
+}
+
+cube& cube::operator=(const cube& other) {
+    if (this != &other) *this = cube(other);
+    return *this;
 }
 
 cube cube::from_text(std::string_view text) {
