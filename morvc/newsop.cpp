@@ -964,7 +964,7 @@ cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_ta
     cover_builder result = leaf_cover(*bottom, vars);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         // The operands of long chains lie far apart: a few ahead are fetched.
-        if (spine.rend() - it > operands_ahead) __builtin_prefetch((*(it + operands_ahead))->right);
+        if (spine.rend() - it > operands_ahead) prefetch_tree((*(it + operands_ahead))->right);
         const value_node& node = **it;
         cover_builder right = cover_of(run, *node.right, vars);
         if (node.op == op_and) {

@@ -61,8 +61,8 @@ bool walk_normal_tree(const value_node* tree, variable_table& vars, std::size_t&
         const value_node* node = pending.back();
         pending.pop_back();
         // The operands of long chains lie far apart: a few ahead are fetched.
-        if (pending.size() > operands_ahead) {
-            __builtin_prefetch(pending[pending.size() - 1 - operands_ahead]);
+        if (node->left != nullptr && pending.size() > operands_ahead) {
+            prefetch_tree(pending[pending.size() - 1 - operands_ahead]);
         }
         // Down the left, the right operands kept for later: leaves come in
         // the order of the walk.
