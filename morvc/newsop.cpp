@@ -907,20 +907,27 @@ cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
 // without a cover for each operand: one cube, or none. `steps` counts the
 // work steps of its products (one for each product of two cubes). False,
 // with nothing done, for a tree that holds an OR. As in cover_of, the left
-// operands are walked in a loop and only the right ones recurse.
+// operands are walked in a loop and only the right ones recurse; `spine`
+// holds the operators on the way down (each call leaves it as it found it).
 bool product_cube(const value_node& tree, const variable_table& vars, std::optional<cube>& out,
-                  std::size_t& steps) {
-    std::vector<const value_node*> spine;
+                  std::size_t& steps, std::vector<const value_node*>& spine) {
+    const std::size_t base = spine.size();
     const value_node* bottom = &tree;
     while (is_and_or(*bottom)) {
-        if (bottom->op != op_and) return false;
+        if (bottom->op != op_and) {
+            spine.resize(base);
+            return false;
+        }
         spine.push_back(bottom);
         bottom = bottom->left;
     }
     std::optional<cube> left = leaf_cube(*bottom, vars);
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    for (std::size_t i = spine.size(); i-- > base;) {
         std::optional<cube> right;
-        if (!product_cube(*(*it)->right, vars, right, steps)) return false;
+        if (!product_cube(*spine[i]->right, vars, right, steps, spine)) {
+            spine.resize(base);
+            return false;
+        }
         if (!left || !right) {
             left.reset();
             continue;
@@ -938,6 +945,7 @@ bool product_cube(const value_node& tree, const variable_table& vars, std::optio
             left = std::move(right);
         }
     }
+    spine.resize(base);
     out = std::move(left);
     return true;
 }
@@ -946,12 +954,13 @@ bool product_cube(const value_node& tree, const variable_table& vars, std::optio
 // operands' covers, the left operand's built first. The equations of one
 // output join into a chain ((t1 # t2) # t3) ... as long as the output has
 // equations, so the left operands are walked in a loop and only the right
-// ones recurse.
-cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
+// ones recurse. `products` is the room of product_cube's walks.
+cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars,
+                       std::vector<const value_node*>& products) {
     const int width = static_cast<int>(vars.size());
     std::optional<cube> product;
     std::size_t steps = 0;
-    if (product_cube(tree, vars, product, steps)) {
+    if (product_cube(tree, vars, product, steps, products)) {
         progress_steps(run, steps);
         return cover_builder::of(std::move(product), width);
     }
@@ -966,7 +975,7 @@ cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_ta
         // The operands of long chains lie far apart: a few ahead are fetched.
         if (spine.rend() - it > operands_ahead) prefetch_tree((*(it + operands_ahead))->right);
         const value_node& node = **it;
-        cover_builder right = cover_of(run, *node.right, vars);
+        cover_builder right = cover_of(run, *node.right, vars, products);
         if (node.op == op_and) {
             result = product_of(run, right, result, width);
         } else {
@@ -1061,7 +1070,8 @@ cube literal_cube(const variable_table& vars, const value_node& leaf) {
 }
 
 cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table& vars) {
-    return cover_of(run, tree, vars).take();
+    std::vector<const value_node*> products;  // room for the walks of products
+    return cover_of(run, tree, vars, products).take();
 }
 
 cover cover_product(morvc_run& run, cover first, cover second, int width) {
