@@ -95,11 +95,7 @@ void opo_set_dc_leaves(int on) { opo_dc_leaves = on; }
 std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D, const set_family* R,
                                    std::int32_t enough) {
     const cube_desc& cd = cube_desc_state();
-    set_family* chosen = sf_create(enough, cd.size);
-    set p = new_cube();
-    set s = new_cube();
     std::int64_t tests = 0;
-    std::uint64_t seed = 1;
     // The largest cubes of R first: they meet the most.
     std::vector<const_set> blocking(R->count);
     for (std::int32_t i = 0; i < R->count; ++i)
@@ -107,33 +103,60 @@ std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D, con
     std::stable_sort(blocking.begin(), blocking.end(), [](const_set a, const_set b) {
         return set_cardinality(a) > set_cardinality(b);
     });
+    auto in_dc = [&](const_set p) {
+        for (set d : sf_sets(D))
+            if (set_implies(p, d)) return true;
+        return false;
+    };
+    // Candidates: a few points of every cube of F outside R and D, each
+    // with the number of single-part moves that stay outside R. The points
+    // with the fewest go first: only small cubes hold them, and such cubes
+    // seldom hold another candidate.
+    set_family* points = sf_create(4 * F->count, cd.size);
+    std::vector<std::pair<std::int32_t, std::int32_t>> order;
+    set p = new_cube();
+    set s = new_cube();
+    std::uint64_t seed = 1;
     for (int round = 0; round < 4; ++round) {
         for (set c : sf_sets(F)) {
-            if (chosen->count >= enough || tests > bound_test_budget) break;
+            if (tests > bound_test_budget / 2) break;
             pick_point(p, c, seed++);
-            if (meets_any(cd, p, blocking, tests)) continue;
-            bool in_dc = false;
-            for (set d : sf_sets(D)) {
-                if (set_implies(p, d)) {
-                    in_dc = true;
-                    break;
+            if (meets_any(cd, p, blocking, tests) || in_dc(p)) continue;
+            std::int32_t moves = 0;
+            for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+                const auto uv = static_cast<std::size_t>(v);
+                for (std::int32_t k = cd.var_first[uv]; k <= cd.var_last[uv]; ++k) {
+                    if (set_contains(p, k)) continue;
+                    set_assign(s, p);
+                    set_minus(s, s, cd.var_part_sets[uv]);
+                    set_insert(s, k);
+                    moves += !meets_any(cd, s, blocking, tests);
                 }
             }
-            if (in_dc) continue;
-            bool apart = true;
-            for (set q : sf_sets(chosen)) {
-                set_unite(s, p, q);
-                if (!meets_any(cd, s, blocking, tests)) {
-                    apart = false;
-                    break;
-                }
-            }
-            if (apart) sf_add(chosen, p);
+            order.emplace_back(moves, points->count);
+            sf_add(points, p);
         }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    set_family* chosen = sf_create(enough, cd.size);
+    for (const auto& [moves, index] : order) {
+        if (chosen->count >= enough || tests > bound_test_budget) break;
+        const_set c = sf_set(points, index);
+        bool apart = true;
+        for (set q : sf_sets(chosen)) {
+            set_unite(s, c, q);
+            if (!meets_any(cd, s, blocking, tests)) {
+                apart = false;
+                break;
+            }
+        }
+        if (apart) sf_add(chosen, c);
     }
     const std::int32_t count = chosen->count;
     set_free(p);
     set_free(s);
+    sf_release(points);
     sf_release(chosen);
     return count;
 }
