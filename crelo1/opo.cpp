@@ -57,6 +57,8 @@ void complement_sets(set_family* A, std::int32_t n) {
 
 // Cube tests the lower bound below may spend.
 constexpr std::int64_t bound_test_budget = std::int64_t{1} << 24;
+// Moves of a candidate point counted at most: more do not change its rank.
+constexpr std::int32_t counted_moves = 4;
 
 // One point of cube c (a part of every variable, chosen by `seed`), into p.
 void pick_point(set p, const_set c, std::uint64_t seed) {
@@ -94,6 +96,8 @@ void opo_set_dc_leaves(int on) { opo_dc_leaves = on; }
 
 std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D, const set_family* R,
                                    std::int32_t enough) {
+    // F itself is such a cover.
+    if (F->count < enough) return 0;
     const cube_desc& cd = cube_desc_state();
     std::int64_t tests = 0;
     // The largest cubes of R first: they meet the most.
@@ -119,13 +123,14 @@ std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D, con
     std::uint64_t seed = 1;
     for (int round = 0; round < 4; ++round) {
         for (set c : sf_sets(F)) {
-            if (tests > bound_test_budget / 2) break;
+            if (tests > bound_test_budget / 4) break;
             pick_point(p, c, seed++);
             if (meets_any(cd, p, blocking, tests) || in_dc(p)) continue;
             std::int32_t moves = 0;
-            for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+            for (std::int32_t v = 0; v < cd.num_vars && moves < counted_moves; ++v) {
                 const auto uv = static_cast<std::size_t>(v);
-                for (std::int32_t k = cd.var_first[uv]; k <= cd.var_last[uv]; ++k) {
+                for (std::int32_t k = cd.var_first[uv];
+                     k <= cd.var_last[uv] && moves < counted_moves; ++k) {
                     if (set_contains(p, k)) continue;
                     set_assign(s, p);
                     set_minus(s, s, cd.var_part_sets[uv]);
@@ -139,9 +144,14 @@ std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D, con
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The greedy choice gives up when it falls behind an even pace through
+    // the rest of the budget by more than half.
     set_family* chosen = sf_create(enough, cd.size);
+    const std::int64_t start = tests;
+    const std::int64_t rest = bound_test_budget - start;
     for (const auto& [moves, index] : order) {
-        if (chosen->count >= enough || tests > bound_test_budget) break;
+        if (chosen->count >= enough || (tests - start) * enough > 2 * rest * (chosen->count + 1))
+            break;
         const_set c = sf_set(points, index);
         bool apart = true;
         for (set q : sf_sets(chosen)) {

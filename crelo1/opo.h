@@ -63,7 +63,8 @@ void opo_minimize(minimiser_pla& pla);
 /// A lower bound on the cubes of every cover of F (D don't cares) that
 /// meets no cube of R: points of F outside D no two of which such a cube
 /// covers. Counts up to `enough` at most, within a fixed budget of cube
-/// tests.
+/// tests; 0 when F has fewer than `enough` cubes (F is then a smaller
+/// cover itself).
 [[nodiscard]] std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D,
                                                  const set_family* R, std::int32_t enough);
 

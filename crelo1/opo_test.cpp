@@ -203,7 +203,7 @@ TEST_F(opo_test, independent_outputs_each_keep_their_smaller_copy) {
 
 // The bound counts points no cube outside R covers two of: exact for
 // parity, one for points a single cube covers (across outputs too), and
-// points in the don't cares are not counted.
+// points in the don't cares are not counted; it stops at `enough`.
 TEST_F(opo_test, cover_lower_bound_counts_points_no_cube_covers_two_of) {
     struct bound_case {
         int outputs;
@@ -212,12 +212,14 @@ TEST_F(opo_test, cover_lower_bound_counts_points_no_cube_covers_two_of) {
         std::int32_t bound;
     };
     const bound_case cases[] = {
-        {1, {"100 1", "010 1", "001 1", "111 1"}, {}, {"000 1", "110 1", "101 1", "011 1"}, 10, 4},
+        {1, {"100 1", "010 1", "001 1", "111 1"}, {}, {"000 1", "110 1", "101 1", "011 1"}, 4, 4},
         {1, {"100 1", "010 1", "001 1", "111 1"}, {}, {"000 1", "110 1", "101 1", "011 1"}, 3, 3},
-        {1, {"100 1", "110 1", "101 1", "111 1"}, {}, {"0-- 1"}, 10, 1},
-        {1, {"100 1", "010 1", "001 1", "111 1"}, {"1-- 1"}, {"000 1", "011 1"}, 10, 2},
-        {2, {"110 10", "110 01"}, {}, {"0-- 11", "10- 11"}, 10, 1},
-        {2, {"110 10", "100 01"}, {}, {"0-- 11", "10- 10", "11- 01"}, 10, 2},
+        {1, {"100 1", "110 1", "101 1", "111 1"}, {}, {"0-- 1"}, 4, 1},
+        {1, {"100 1", "010 1", "001 1", "111 1"}, {"1-- 1"}, {"000 1", "011 1"}, 4, 2},
+        {2, {"110 10", "110 01"}, {}, {"0-- 11", "10- 11"}, 2, 1},
+        {2, {"110 10", "100 01"}, {}, {"0-- 11", "10- 10", "11- 01"}, 2, 2},
+        // Fewer cubes than asked for: F itself is a smaller cover.
+        {1, {"100 1", "010 1"}, {}, {"000 1", "110 1"}, 3, 0},
     };
     for (const bound_case& c : cases) {
         setup_cube(3, {c.outputs});
