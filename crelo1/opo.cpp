@@ -60,8 +60,9 @@ constexpr std::int64_t bound_test_budget = std::int64_t{1} << 24;
 // Moves of a candidate point counted at most: more do not change its rank.
 constexpr std::int32_t counted_moves = 4;
 
-// One point of cube c (a part of every variable, chosen by `seed`), into p.
-void pick_point(set p, const_set c, std::uint64_t seed) {
+// One point of cube c (a part of every variable, chosen by `seed`), into
+// p; false when c is empty.
+bool pick_point(set p, const_set c, std::uint64_t seed) {
     const cube_desc& cd = cube_desc_state();
     set_zero(p, cd.size);
     for (std::int32_t v = 0; v < cd.num_vars; ++v) {
@@ -69,16 +70,17 @@ void pick_point(set p, const_set c, std::uint64_t seed) {
         std::int32_t parts = 0;
         for (std::int32_t i = cd.var_first[uv]; i <= cd.var_last[uv]; ++i)
             parts += set_contains(c, i);
+        if (parts == 0) return false;
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         std::int32_t pick =
-            parts > 0 ? static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(parts))
-                      : 0;
+            static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(parts));
         for (std::int32_t i = cd.var_first[uv]; i <= cd.var_last[uv]; ++i) {
             if (!set_contains(c, i) || pick-- != 0) continue;
             set_insert(p, i);
             break;
         }
     }
+    return true;
 }
 
 bool meets_any(const cube_desc& cd, const_set p, const std::vector<const_set>& R,
@@ -124,8 +126,8 @@ std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D, con
     for (int round = 0; round < 4; ++round) {
         for (set c : sf_sets(F)) {
             if (tests > bound_test_budget / 4) break;
-            pick_point(p, c, seed++);
-            if (meets_any(cd, p, blocking, tests) || in_dc(p)) continue;
+            if (!pick_point(p, c, seed++) || meets_any(cd, p, blocking, tests) || in_dc(p))
+                continue;
             std::int32_t moves = 0;
             for (std::int32_t v = 0; v < cd.num_vars && moves < counted_moves; ++v) {
                 const auto uv = static_cast<std::size_t>(v);
