@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "mem.h"
 #include "msg.h"
@@ -38,6 +40,7 @@ int value_of(const sim_sum* s) { return s != nullptr ? s->value : 0; }
 bool active(const sim_sum* s) { return s != nullptr && s->value != 0; }
 
 void fail_vector(sim_model& m) {
+    ++m.core.events;
     m.run.vector_passed = 0;
     m.run_failed = 1;
 }
@@ -61,16 +64,33 @@ void set_level(sim_model& m, int number, int v, int bit) {
     sim_set_input(m, number - 1, v);
 }
 
-// set_level for a signal number the core has checked, on the main vector.
+// Writes the packed columns of signal index `index` (direct core).
+inline void write_columns(eval_core& k, int index, int v) {
+    const std::uint64_t t = v != 0;
+    std::int8_t& written = k.written[at(index)];
+    if (written == static_cast<std::int8_t>(t)) return;
+    if (k.own_columns) written = static_cast<std::int8_t>(t);
+    const std::array<int, 2>& w = k.writes[at(index)];
+    if (w[0] >= 0) {
+        std::uint64_t& word = k.columns[at(w[0]) / 64];
+        const int b = w[0] % 64;
+        word = (word & ~(std::uint64_t{1} << b)) | t << b;
+    }
+    if (w[1] >= 0) {
+        std::uint64_t& word = k.columns[at(w[1]) / 64];
+        const int b = w[1] % 64;
+        word = (word & ~(std::uint64_t{1} << b)) | (t ^ 1) << b;
+    }
+}
+
+// set_level for a signal number the direct core has checked.
 inline void put_level(sim_model& m, int number, int v, int bit) {
     sim_run_state& r = m.run;
     char& level = r.levels[at(number - 1)];
     const char c = v ? '1' : '0';
     if (level != c) r.changed |= bit;
     level = c;
-    const std::array<int, 2>& w = m.core.writes[at(number - 1)];
-    if (w[0] >= 0) r.columns[at(w[0])] = static_cast<std::uint8_t>(v != 0);
-    if (w[1] >= 0) r.columns[at(w[1])] = static_cast<std::uint8_t>(v == 0);
+    write_columns(m.core, number - 1, v);
 }
 
 // ---- Product terms ------------------------------------------------------
@@ -87,6 +107,41 @@ const std::vector<std::uint8_t>& array_columns(const sim_model& m, std::size_t i
     }
     return r.columns;
 }
+
+// The tables a pass walks.
+void build_steps(sim_model& m) {
+    eval_core& k = m.core;
+    k.term_sums.assign(m.terms.size(), {});
+    k.other_sums.clear();
+    const std::vector<sim_sum*>& sums = m.run.sums;
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        const sim_sum& s = *sums[i];
+        if (s.arr != array_kind::fpla && s.arr != array_kind::list) {
+            k.other_sums.push_back(static_cast<int>(i));
+            continue;
+        }
+        for (int t = 0; t < s.num1 + s.num2; ++t) {
+            std::vector<int>& readers = k.term_sums[at(s.terms[at(t)])];
+            if (readers.empty() || readers.back() != static_cast<int>(i))
+                readers.push_back(static_cast<int>(i));
+        }
+    }
+    k.dirty.assign(sums.size(), 0);
+    k.dirty_sums.clear();
+    k.dirty_sums.reserve(sums.size());
+    k.registers.clear();
+    k.steps.clear();
+    k.drivers.clear();
+    for (int n = 1; n <= m.signal_count; ++n) {
+        sim_pin& p = m.pin(n);
+        if (p.reg != nullptr) k.registers.push_back(n);
+        if (p.kind != 0) k.drivers.push_back(static_cast<int>(k.steps.size()));
+        k.steps.push_back({n, &p, p.list(term_slot::oe), p.list(term_slot::or_sum),
+                           n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0});
+    }
+}
+
+std::size_t state_size(const sim_model& m);
 
 // The evaluation core of the model (once per model).
 void build_core(sim_model& m) {
@@ -123,7 +178,6 @@ void build_core(sim_model& m) {
             if (m.terms[at(t)].used) k.used[i].push_back(t);
         }
     }
-    k.terms_changed = true;
     k.plain = !m.switches.quad_by_input && !m.switches.quad_by_array && m.blocks.empty();
     k.checked_levels = true;
     for (const sim_pin& p : m.pins) {
@@ -138,6 +192,21 @@ void build_core(sim_model& m) {
         if (valid(in.norm) && in.norm_used && in.inv != -2) k.writes[i][0] = in.norm;
         if (valid(in.inv) && in.inv_used) k.writes[i][1] = in.inv;
     }
+    k.direct = k.plain && k.checked_levels && !m.switches.function_gen;
+    // A signal whose columns no other signal writes need not write them
+    // again with the level they hold.
+    std::vector<std::uint8_t> writer(at(m.column_count) + 1, 0);
+    k.own_columns = true;
+    for (const std::array<int, 2>& w : k.writes) {
+        for (int column : w) {
+            if (column < 0) continue;
+            if (writer[at(column)]++ != 0) k.own_columns = false;
+        }
+    }
+    k.written.assign(m.inputs.size(), -1);
+    build_steps(m);
+    k.recall = k.direct && !m.switches.counter_a && !m.switches.counter_b && !m.switches.counter_c;
+    k.state_bytes = state_size(m);
     k.built = true;
 }
 
@@ -150,9 +219,17 @@ void pack_columns(const std::vector<std::uint8_t>& bytes, std::vector<std::uint6
     }
 }
 
+// The term lists that read term `t` are to be evaluated again.
+void mark_sums(eval_core& k, int t) {
+    for (int s : k.term_sums[at(t)]) {
+        if (k.dirty[at(s)]) continue;
+        k.dirty[at(s)] = 1;
+        k.dirty_sums.push_back(s);
+    }
+}
+
 void evaluate_terms(sim_model& m) {
     eval_core& k = m.core;
-    k.terms_changed = false;
     for (std::size_t i = 0; i < m.arrays.size(); ++i) {
         const sim_array& a = m.arrays[i];
         if (a.type == 2) {
@@ -165,7 +242,7 @@ void evaluate_terms(sim_model& m) {
             m.run.prom_address = address;
             continue;
         }
-        pack_columns(array_columns(m, i), k.columns);
+        if (!k.direct) pack_columns(array_columns(m, i), k.columns);
         // The same columns give the same values.
         if (k.last[i] == k.columns) continue;
         k.last[i] = k.columns;
@@ -179,7 +256,7 @@ void evaluate_terms(sim_model& m) {
                     break;
                 }
             }
-            if (value != term.value) k.terms_changed = true;
+            if (value != term.value) mark_sums(k, t);
             term.value = value;
         }
     }
@@ -253,6 +330,7 @@ bool load_step(sim_model& m, int number, sim_reg& reg, bool oe_active, int warni
         if (letter == 'X' || (warning == 6041 && letter == '.')) {
             if (!m.run.load_warned) {
                 m.run.load_warned = 1;
+                ++m.core.events;
                 if (m.report != nullptr) std::fputs("\n", m.report);
                 msg_report_to(m.report, msg_warning, warning,
                               "Pin %d must be high for proper flip flop operation.\n", al->num1);
@@ -528,12 +606,13 @@ void counter_outputs(sim_model& m) {
 // ---- Drivers, outputs and feedback ---------------------------------------
 
 void evaluate_drivers(sim_model& m) {
-    for (int n = 1; n <= m.signal_count; ++n) {
-        const sim_pin& p = m.pin(n);
-        if (p.kind == 0) continue;
+    for (int i : m.core.drivers) {
+        const eval_core::signal_step& step = m.core.steps[at(i)];
+        const int n = step.number;
+        const sim_pin& p = *step.pin;
         const bool high = (p.output == 1) != (p.polarity == out_kind::invert);
         char letter = high ? 'H' : 'L';
-        const sim_sum* oe = p.list(term_slot::oe);
+        const sim_sum* oe = step.oe;
         if (oe != nullptr && oe->value == 0) letter = p.wired == 1 ? 'L' : 'Z';
         const char vec = m.run.vec_letters[at(n - 1)];
         if (p.wired == 1 && letter == 'L' && vec == '1') letter = 'H';
@@ -548,12 +627,13 @@ void evaluate_drivers(sim_model& m) {
 template <class Level>
 void update_levels(sim_model& m, Level level) {
     sim_run_state& r = m.run;
-    for (int n = 1; n <= m.signal_count; ++n) {
-        const sim_pin& p = m.pin(n);
+    for (const eval_core::signal_step& step : m.core.steps) {
+        const int n = step.number;
+        const sim_pin& p = *step.pin;
         const int state = p.reg != nullptr ? p.reg->state : 0;
         if (p.fbqn >= 1) level(p.fbqn, !state, change_register_feedback);
         if (p.fbq >= 1) level(p.fbq, state, change_register_feedback);
-        if (p.fbd >= 1) level(p.fbd, value_of(p.list(term_slot::or_sum)), change_sum_feedback);
+        if (p.fbd >= 1) level(p.fbd, value_of(step.or_sum), change_sum_feedback);
         int t;
         switch (r.out_letters[at(n - 1)]) {
         case 'H': t = 1; break;
@@ -561,12 +641,11 @@ void update_levels(sim_model& m, Level level) {
         case 'Z': t = r.applied[at(n - 1)] == '1'; break;
         default: t = r.levels[at(n - 1)] == '1'; break;
         }
-        if (m.switches.pin_fb_oe && p.fbp >= 1 && active(p.list(term_slot::oe))) {
+        if (m.switches.pin_fb_oe && p.fbp >= 1 && active(step.oe)) {
             level(p.fbp, 1, change_forced_level);
         } else {
             if (p.fbp >= 1) level(p.fbp, t, change_pin_level);
-            if (n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0)
-                level(n, t, change_pin_level);
+            if (step.own_level) level(n, t, change_pin_level);
         }
     }
 }
@@ -574,7 +653,7 @@ void update_levels(sim_model& m, Level level) {
 void update_outputs(sim_model& m) {
     counter_outputs(m);
     sim_run_state& r = m.run;
-    if (m.core.built && m.core.plain && m.core.checked_levels) {
+    if (m.core.direct) {
         update_levels(m, [&](int n, int v, int bit) { put_level(m, n, v, bit); });
     } else {
         update_levels(m, [&](int n, int v, int bit) { set_level(m, n, v, bit); });
@@ -625,29 +704,176 @@ void preload_registers(sim_model& m) {
 }
 
 void evaluate_pass(sim_model& m) {
+    eval_core& k = m.core;
     evaluate_terms(m);
-    // A sum of terms alone keeps its value while no term changed.
-    const bool keep = m.core.sums_current && !m.core.terms_changed;
-    for (sim_sum* s : m.run.sums) {
-        SUITE_CHECK(s != nullptr, module_name);
-        if (keep && (s->arr == array_kind::fpla || s->arr == array_kind::list)) continue;
-        evaluate_sum(m, *s);
+    // A sum of terms alone keeps its value while none of its terms changed.
+    if (!k.sums_current) {
+        for (sim_sum* s : m.run.sums) evaluate_sum(m, *s);
+        k.sums_current = true;
+    } else {
+        for (int i : k.other_sums) evaluate_sum(m, *m.run.sums[at(i)]);
+        for (int i : k.dirty_sums) evaluate_sum(m, *m.run.sums[at(i)]);
     }
-    m.core.sums_current = true;
-    for (int n = 1; n <= m.signal_count; ++n) {
-        if (m.pin(n).reg != nullptr) evaluate_register(m, n);
-    }
+    for (int i : k.dirty_sums) k.dirty[at(i)] = 0;
+    k.dirty_sums.clear();
+    for (int n : k.registers) evaluate_register(m, n);
     if (m.switches.counter_a || m.switches.counter_b || m.switches.counter_c) clock_counters(m);
     evaluate_drivers(m);
     update_outputs(m);
 }
 
+// ---- Settled states -----------------------------------------------------
+
+constexpr std::size_t settled_limit = 4096;
+
+// Writes (Load false) or reads back the state an evaluation reads and
+// changes from `p`, one byte per small value; the end of what it wrote or
+// read. `fits` turns false on a value outside a byte.
+template <bool Load>
+char* state_fields(sim_model& m, char* p, bool& fits) {
+    sim_run_state& r = m.run;
+    eval_core& k = m.core;
+    const auto text = [&p](std::string& s) {
+        if constexpr (Load) {
+            std::memcpy(s.data(), p, s.size());
+        } else {
+            std::memcpy(p, s.data(), s.size());
+        }
+        p += s.size();
+    };
+    bool ok = true;
+    const auto small = [&p, &ok](auto& v) {
+        if constexpr (Load) {
+            v = static_cast<std::remove_reference_t<decltype(v)>>(static_cast<signed char>(*p));
+        } else {
+            ok &= v >= -128 && v <= 127;
+            *p = static_cast<char>(v);
+        }
+        ++p;
+    };
+    const auto word = [&p](std::uint64_t& w) {
+        if constexpr (Load) {
+            std::memcpy(&w, p, sizeof w);
+        } else {
+            std::memcpy(p, &w, sizeof w);
+        }
+        p += sizeof w;
+    };
+    const auto words = [&](std::vector<std::uint64_t>& v) {
+        auto n = static_cast<std::uint64_t>(v.size());
+        word(n);
+        if constexpr (Load) v.resize(n);
+        for (std::uint64_t& w : v) word(w);
+    };
+    text(r.levels);
+    text(r.out_letters);
+    text(r.applied);
+    text(r.vec_letters);
+    int first = r.vector_number == 1;
+    small(first);
+    small(r.preload);
+    small(r.load_warned);
+    int current = k.sums_current;
+    small(current);
+    k.sums_current = current != 0;
+    auto address = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.prom_address));
+    word(address);
+    r.prom_address = static_cast<int>(static_cast<std::int64_t>(address));
+    words(k.columns);
+    for (std::vector<std::uint64_t>& last : k.last) words(last);
+    for (std::int8_t& w : k.written) small(w);
+    for (const std::vector<int>& used : k.used) {
+        for (int t : used) small(m.terms[at(t)].value);
+    }
+    for (sim_sum* s : r.sums) small(s->value);
+    for (sim_pin& pin : m.pins) small(pin.output);
+    for (int n : k.registers) {
+        small(m.pin(n).reg->state);
+        small(m.pin(n).reg->prev_clock);
+    }
+    fits = ok;
+    return p;
+}
+
+// The bytes state_fields writes at most.
+std::size_t state_size(const sim_model& m) {
+    const eval_core& k = m.core;
+    const std::size_t words = 8 * (k.columns.size() + 1);
+    std::size_t n = 4 * at(m.signal_count) + 4 + 8 + words * (1 + k.last.size());
+    n += k.written.size() + m.run.sums.size() + m.pins.size() + 2 * k.registers.size();
+    for (const std::vector<int>& used : k.used) n += used.size();
+    return n + 1;  // and the passes
+}
+
+// Writes the current state into `buffer`; false when a value did not fit.
+bool save_state(sim_model& m, std::string& buffer) {
+    buffer.resize(m.core.state_bytes);
+    bool fits = true;
+    const char* end = state_fields<false>(m, buffer.data(), fits);
+    buffer.resize(static_cast<std::size_t>(end - buffer.data()));
+    return fits;
+}
+
+void load_state(sim_model& m, std::string& stored) {
+    bool fits = true;
+    const char* end = state_fields<true>(m, stored.data(), fits);
+    m.run.changed = 0;
+    m.run.passes = static_cast<unsigned char>(*end);
+}
+
+// Passes until the model settles or the pass limit is reached.
+void evaluate_passes(sim_model& m) {
+    sim_run_state& r = m.run;
+    r.changed = 0;
+    r.passes = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) {
+        if (r.levels[i] != r.applied[i]) r.changed |= change_applied;
+        r.levels[i] = r.applied[i];
+    }
+    if (r.vector_number == 1) r.changed |= change_first_vector;
+    if (r.preload) preload_registers(m);
+    update_outputs(m);
+    while (r.changed != 0) {
+        if (++r.passes >= r.pass_limit) break;
+        r.changed = 0;
+        evaluate_pass(m);
+        if (m.options.level == trace_level::detail) rep_pass(m, r.passes, r.changed);
+    }
+    if (m.options.level == trace_level::clock) rep_pass(m, r.passes, 1);
+    if (r.passes >= r.pass_limit) {
+        if (m.report != nullptr) {
+            std::fprintf(m.report, "\nDevice simulation failed to converge on vector %d\n",
+                         r.vector_number);
+        }
+        fail_vector(m);
+    }
+}
+
 }  // namespace
+
+std::size_t eval_core::view_hash::operator()(std::string_view s) const {
+    // Eight bytes a step, mixed by multiplication.
+    constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * mix;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, sizeof w);
+        h = (h ^ w) * mix;
+        h ^= h >> 32;
+    }
+    for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * mix;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 void sim_set_input(sim_model& m, int index, int v) {
     sim_run_state& r = m.run;
     SUITE_CHECK(!r.columns.empty(), module_name);
     SUITE_CHECK(index >= 0 && index < m.signal_count, module_name);
+    if (m.core.built && m.core.direct) {
+        write_columns(m.core, index, v);
+        return;
+    }
     if (m.core.built && m.core.plain) {
         const std::array<int, 2>& w = m.core.writes[at(index)];
         if (w[0] >= 0) r.columns[at(w[0])] = static_cast<std::uint8_t>(v != 0);
@@ -674,28 +900,21 @@ void sim_set_input(sim_model& m, int index, int v) {
 
 void sim_evaluate(sim_model& m) {
     if (!m.core.built) build_core(m);
-    sim_run_state& r = m.run;
-    r.changed = 0;
-    r.passes = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) {
-        if (r.levels[i] != r.applied[i]) r.changed |= change_applied;
-        r.levels[i] = r.applied[i];
-    }
-    if (r.vector_number == 1) r.changed |= change_first_vector;
-    if (r.preload) preload_registers(m);
-    update_outputs(m);
-    while (r.changed != 0) {
-        if (++r.passes >= r.pass_limit) break;
-        r.changed = 0;
-        evaluate_pass(m);
-        if (m.options.level == trace_level::detail) rep_pass(m, r.passes, r.changed);
-    }
-    if (m.options.level == trace_level::clock) rep_pass(m, r.passes, 1);
-    if (r.passes >= r.pass_limit) {
-        if (m.report != nullptr) {
-            std::fprintf(m.report, "\nDevice simulation failed to converge on vector %d\n",
-                         r.vector_number);
+    eval_core& k = m.core;
+    // A starting state seen before settles as it did then.
+    bool recall = k.recall && m.options.level == trace_level::brief;
+    if (recall) {
+        recall = save_state(m, k.start);
+        const auto it = recall ? k.settled.find(std::string_view(k.start)) : k.settled.end();
+        if (it != k.settled.end()) {
+            load_state(m, it->second);
+            return;
         }
-        fail_vector(m);
+    }
+    const int events = k.events;
+    evaluate_passes(m);
+    if (recall && k.events == events && k.settled.size() < settled_limit && save_state(m, k.end)) {
+        k.end.push_back(static_cast<char>(m.run.passes));
+        k.settled.emplace(k.start, k.end);
     }
 }

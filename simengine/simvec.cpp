@@ -112,7 +112,7 @@ public:
 
 private:
     void read() {
-        const int c = in_.get();
+        const int c = in_.rdbuf()->sbumpc();
         r_.c = c == std::char_traits<char>::eof() ? -1 : c;
         if (r_.c == '\n') ++r_.line;
     }
