@@ -12,6 +12,7 @@
 #include "msg.h"
 #include "simdsply.h"
 #include "simmodel.h"
+#include "simvec.h"
 
 namespace {
 
@@ -726,10 +727,12 @@ void evaluate_pass(sim_model& m) {
 
 constexpr std::size_t settled_limit = 4096;
 
-// Writes (Load false) or reads back the state an evaluation reads and
-// changes from `p`, one byte per small value; the end of what it wrote or
-// read. `fits` turns false on a value outside a byte.
-template <bool Load>
+// Writes (Load false) or reads back the state the evaluations of a vector
+// read and change from `p`, one byte per small value; the end of what it
+// wrote or read. `fits` turns false on a value outside a byte. A key
+// leaves out what the rest determines: the terms of an array evaluated on
+// the columns it holds, and the sums of terms alone once all are current.
+template <bool Load, bool Key = false>
 char* state_fields(sim_model& m, char* p, bool& fits) {
     sim_run_state& r = m.run;
     eval_core& k = m.core;
@@ -773,6 +776,8 @@ char* state_fields(sim_model& m, char* p, bool& fits) {
     small(first);
     small(r.preload);
     small(r.load_warned);
+    small(r.clock_pulse);
+    small(r.clock_edge);
     int current = k.sums_current;
     small(current);
     k.sums_current = current != 0;
@@ -782,10 +787,15 @@ char* state_fields(sim_model& m, char* p, bool& fits) {
     words(k.columns);
     for (std::vector<std::uint64_t>& last : k.last) words(last);
     for (std::int8_t& w : k.written) small(w);
-    for (const std::vector<int>& used : k.used) {
-        for (int t : used) small(m.terms[at(t)].value);
+    for (std::size_t i = 0; i < k.used.size(); ++i) {
+        if (Key && !k.last[i].empty()) continue;
+        for (int t : k.used[i]) small(m.terms[at(t)].value);
     }
-    for (sim_sum* s : r.sums) small(s->value);
+    if (Key && k.sums_current) {
+        for (int i : k.other_sums) small(r.sums[at(i)]->value);
+    } else {
+        for (sim_sum* s : r.sums) small(s->value);
+    }
     for (sim_pin& pin : m.pins) small(pin.output);
     for (int n : k.registers) {
         small(m.pin(n).reg->state);
@@ -799,17 +809,19 @@ char* state_fields(sim_model& m, char* p, bool& fits) {
 std::size_t state_size(const sim_model& m) {
     const eval_core& k = m.core;
     const std::size_t words = 8 * (k.columns.size() + 1);
-    std::size_t n = 4 * at(m.signal_count) + 4 + 8 + words * (1 + k.last.size());
+    std::size_t n = 4 * at(m.signal_count) + 6 + 8 + words * (1 + k.last.size());
     n += k.written.size() + m.run.sums.size() + m.pins.size() + 2 * k.registers.size();
     for (const std::vector<int>& used : k.used) n += used.size();
     return n + 1;  // and the passes
 }
 
-// Writes the current state into `buffer`; false when a value did not fit.
+// Writes the current state (or its key) into `buffer`; false when a value
+// did not fit.
+template <bool Key = false>
 bool save_state(sim_model& m, std::string& buffer) {
     buffer.resize(m.core.state_bytes);
     bool fits = true;
-    const char* end = state_fields<false>(m, buffer.data(), fits);
+    const char* end = state_fields<false, Key>(m, buffer.data(), fits);
     buffer.resize(static_cast<std::size_t>(end - buffer.data()));
     return fits;
 }
@@ -900,11 +912,16 @@ void sim_set_input(sim_model& m, int index, int v) {
 
 void sim_evaluate(sim_model& m) {
     if (!m.core.built) build_core(m);
+    evaluate_passes(m);
+}
+
+void sim_evaluate_vector(sim_model& m) {
+    if (!m.core.built) build_core(m);
     eval_core& k = m.core;
     // A starting state seen before settles as it did then.
     bool recall = k.recall && m.options.level == trace_level::brief;
     if (recall) {
-        recall = save_state(m, k.start);
+        recall = save_state<true>(m, k.start);
         const auto it = recall ? k.settled.find(std::string_view(k.start)) : k.settled.end();
         if (it != k.settled.end()) {
             load_state(m, it->second);
@@ -912,7 +929,16 @@ void sim_evaluate(sim_model& m) {
         }
     }
     const int events = k.events;
+    sim_run_state& r = m.run;
     evaluate_passes(m);
+    if (r.clock_pulse || r.clock_edge) {
+        vec_clock_edge(m);
+        evaluate_passes(m);
+        if (r.clock_pulse) {
+            vec_clock_return(m);
+            evaluate_passes(m);
+        }
+    }
     if (recall && k.events == events && k.settled.size() < settled_limit && save_state(m, k.end)) {
         k.end.push_back(static_cast<char>(m.run.passes));
         k.settled.emplace(k.start, k.end);

@@ -119,11 +119,23 @@ void column_header(sim_model& m) {
 // its number.
 void line_start(const sim_model& m, int& last_vector, std::string& line) {
     line.clear();
-    if (last_vector != m.run.vector_number) {
-        char number[24];
-        std::snprintf(number, sizeof number, "\nV%04d ", m.run.vector_number);
-        line += number;
-        last_vector = m.run.vector_number;
+    const int vector = m.run.vector_number;
+    if (last_vector != vector) {
+        line += "\nV";
+        if (vector >= 0) {
+            // At least four digits, zeros in front.
+            char digits[12];
+            int n = 0;
+            for (unsigned v = static_cast<unsigned>(vector); n < 4 || v != 0; v /= 10)
+                digits[n++] = static_cast<char>('0' + v % 10);
+            while (n > 0) line += digits[--n];
+        } else {
+            char number[16];
+            std::snprintf(number, sizeof number, "%04d", vector);
+            line += number;
+        }
+        line += ' ';
+        last_vector = vector;
     } else {
         line += "\n      ";
     }
