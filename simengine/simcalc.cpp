@@ -727,63 +727,127 @@ void evaluate_pass(sim_model& m) {
 
 constexpr std::size_t settled_limit = 4096;
 
-// Writes (Load false) or reads back the state the evaluations of a vector
-// read and change from `p`, one byte per small value; the end of what it
-// wrote or read. `fits` turns false on a value outside a byte. A key
+// What state_fields does with each field.
+enum class state_op { save, load, diff };
+
+// Saves, loads or compares the state the evaluations of a vector read and
+// change, one byte per small value, at `p`; the end of what it wrote or
+// read. `fits` turns false on a value outside a byte. A key (saved only)
 // leaves out what the rest determines: the terms of an array evaluated on
 // the columns it holds, and the sums of terms alone once all are current.
-template <bool Load, bool Key = false>
-char* state_fields(sim_model& m, char* p, bool& fits) {
+// A comparison (`q` the state after, `p` before) adds the fields that
+// changed to `changes`, or sets `changes.full` when the state's shape
+// changed (a table sized, the sums made current).
+template <state_op Op, bool Key = false>
+char* state_fields(sim_model& m, char* p, bool& fits, const char* q = nullptr,
+                   eval_core::state_change* changes = nullptr) {
     sim_run_state& r = m.run;
     eval_core& k = m.core;
-    const auto text = [&p](std::string& s) {
-        if constexpr (Load) {
+    const auto step = [&](std::size_t n) {
+        p += n;
+        if constexpr (Op == state_op::diff) q += n;
+    };
+    const auto note = [&](void* field, eval_core::field_kind kind, std::uint64_t value) {
+        changes->changes.push_back({field, kind, value});
+    };
+    const auto text = [&](std::string& s) {
+        if constexpr (Op == state_op::load) {
             std::memcpy(s.data(), p, s.size());
-        } else {
+        } else if constexpr (Op == state_op::save) {
             std::memcpy(p, s.data(), s.size());
+        } else {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                if (p[i] != q[i])
+                    note(&s[i], eval_core::field_kind::letter, static_cast<unsigned char>(q[i]));
+            }
         }
-        p += s.size();
+        step(s.size());
     };
     bool ok = true;
-    const auto small = [&p, &ok](auto& v) {
-        if constexpr (Load) {
-            v = static_cast<std::remove_reference_t<decltype(v)>>(static_cast<signed char>(*p));
-        } else {
+    // A small field of the model.
+    const auto small = [&](auto& v) {
+        using T = std::remove_reference_t<decltype(v)>;
+        if constexpr (Op == state_op::load) {
+            v = static_cast<T>(static_cast<signed char>(*p));
+        } else if constexpr (Op == state_op::save) {
             ok &= v >= -128 && v <= 127;
             *p = static_cast<char>(v);
+        } else if (*p != *q) {
+            const auto value = static_cast<std::uint64_t>(static_cast<signed char>(*q));
+            if constexpr (sizeof(T) == 1) {
+                note(&v, eval_core::field_kind::small, value);
+            } else {
+                note(&v, eval_core::field_kind::number, value);
+            }
         }
-        ++p;
+        step(1);
     };
-    const auto word = [&p](std::uint64_t& w) {
-        if constexpr (Load) {
-            std::memcpy(&w, p, sizeof w);
-        } else {
-            std::memcpy(p, &w, sizeof w);
+    // A value read only (or loaded elsewhere): a change changes the shape.
+    const auto fixed = [&](int v) {
+        if constexpr (Op == state_op::save) {
+            ok &= v >= -128 && v <= 127;
+            *p = static_cast<char>(v);
+        } else if constexpr (Op == state_op::diff) {
+            if (*p != *q) changes->full = true;
         }
-        p += sizeof w;
+        step(1);
+    };
+    const auto word = [&](std::uint64_t& w) {
+        if constexpr (Op == state_op::load) {
+            std::memcpy(&w, p, sizeof w);
+        } else if constexpr (Op == state_op::save) {
+            std::memcpy(p, &w, sizeof w);
+        } else if (std::memcmp(p, q, sizeof w) != 0) {
+            std::uint64_t value;
+            std::memcpy(&value, q, sizeof value);
+            note(&w, eval_core::field_kind::word, value);
+        }
+        step(sizeof w);
     };
     const auto words = [&](std::vector<std::uint64_t>& v) {
-        auto n = static_cast<std::uint64_t>(v.size());
-        word(n);
-        if constexpr (Load) v.resize(n);
-        for (std::uint64_t& w : v) word(w);
+        std::uint64_t n = v.size();
+        if constexpr (Op == state_op::load) {
+            std::memcpy(&n, p, sizeof n);
+            v.resize(n);
+        } else if constexpr (Op == state_op::save) {
+            std::memcpy(p, &n, sizeof n);
+        } else {
+            // `v` is as after; a table sized on the way changes the shape.
+            std::uint64_t before;
+            std::memcpy(&before, p, sizeof before);
+            if (before != n) {
+                changes->full = true;
+                p += sizeof n + 8 * before;
+                q += sizeof n + 8 * n;
+                return;
+            }
+        }
+        step(sizeof n);
+        for (std::size_t i = 0; i < n; ++i) word(v[i]);
     };
     text(r.levels);
     text(r.out_letters);
     text(r.applied);
     text(r.vec_letters);
-    int first = r.vector_number == 1;
-    small(first);
+    fixed(r.vector_number == 1);
     small(r.preload);
     small(r.load_warned);
     small(r.clock_pulse);
     small(r.clock_edge);
-    int current = k.sums_current;
-    small(current);
-    k.sums_current = current != 0;
+    if constexpr (Op == state_op::load) {
+        k.sums_current = *p != 0;
+        step(1);
+    } else {
+        fixed(k.sums_current);
+    }
     auto address = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.prom_address));
-    word(address);
-    r.prom_address = static_cast<int>(static_cast<std::int64_t>(address));
+    if constexpr (Op == state_op::diff) {
+        if (std::memcmp(p, q, sizeof address) != 0) changes->full = true;
+        step(sizeof address);
+    } else {
+        word(address);
+        r.prom_address = static_cast<int>(static_cast<std::int64_t>(address));
+    }
     words(k.columns);
     for (std::vector<std::uint64_t>& last : k.last) words(last);
     for (std::int8_t& w : k.written) small(w);
@@ -821,16 +885,36 @@ template <bool Key = false>
 bool save_state(sim_model& m, std::string& buffer) {
     buffer.resize(m.core.state_bytes);
     bool fits = true;
-    const char* end = state_fields<false, Key>(m, buffer.data(), fits);
+    const char* end = state_fields<state_op::save, Key>(m, buffer.data(), fits);
     buffer.resize(static_cast<std::size_t>(end - buffer.data()));
     return fits;
 }
 
-void load_state(sim_model& m, std::string& stored) {
-    bool fits = true;
-    const char* end = state_fields<true>(m, stored.data(), fits);
+// The settled state of a vector: its changes, or the whole state.
+void recall_state(sim_model& m, eval_core::state_change& stored) {
+    if (stored.full) {
+        bool fits = true;
+        state_fields<state_op::load>(m, stored.state.data(), fits);
+    } else {
+        for (const eval_core::field_change& c : stored.changes) {
+            switch (c.kind) {
+            case eval_core::field_kind::letter:
+                *static_cast<char*>(c.field) = static_cast<char>(c.value);
+                break;
+            case eval_core::field_kind::small:
+                *static_cast<std::int8_t*>(c.field) = static_cast<std::int8_t>(c.value);
+                break;
+            case eval_core::field_kind::number:
+                *static_cast<int*>(c.field) = static_cast<int>(static_cast<std::int64_t>(c.value));
+                break;
+            case eval_core::field_kind::word:
+                *static_cast<std::uint64_t*>(c.field) = c.value;
+                break;
+            }
+        }
+    }
     m.run.changed = 0;
-    m.run.passes = static_cast<unsigned char>(*end);
+    m.run.passes = stored.passes;
 }
 
 // Passes until the model settles or the pass limit is reached.
@@ -924,9 +1008,10 @@ void sim_evaluate_vector(sim_model& m) {
         recall = save_state<true>(m, k.start);
         const auto it = recall ? k.settled.find(std::string_view(k.start)) : k.settled.end();
         if (it != k.settled.end()) {
-            load_state(m, it->second);
+            recall_state(m, it->second);
             return;
         }
+        recall = save_state(m, k.before);
     }
     const int events = k.events;
     sim_run_state& r = m.run;
@@ -940,7 +1025,14 @@ void sim_evaluate_vector(sim_model& m) {
         }
     }
     if (recall && k.events == events && k.settled.size() < settled_limit && save_state(m, k.end)) {
-        k.end.push_back(static_cast<char>(m.run.passes));
-        k.settled.emplace(k.start, k.end);
+        eval_core::state_change stored;
+        stored.passes = r.passes;
+        bool fits = true;
+        state_fields<state_op::diff>(m, k.before.data(), fits, k.end.data(), &stored);
+        if (stored.full) {
+            stored.changes.clear();
+            stored.state = k.end;
+        }
+        k.settled.emplace(k.start, std::move(stored));
     }
 }

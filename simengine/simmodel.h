@@ -349,10 +349,24 @@ struct eval_core {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const;
     };
+    enum class field_kind : std::uint8_t { letter, small, number, word };
+    struct field_change {
+        void* field;
+        field_kind kind;
+        std::uint64_t value;
+    };
+    /// A settled state: the fields that changed, or (`full`) all of it.
+    struct state_change {
+        std::vector<field_change> changes;
+        bool full = false;
+        std::string state;
+        int passes = 0;
+    };
     bool recall = false;
-    std::unordered_map<std::string, std::string, view_hash, std::equal_to<>> settled;
-    std::string start;  ///< the current evaluation's starting state
-    std::string end;    ///< a settled state being stored
+    std::unordered_map<std::string, state_change, view_hash, std::equal_to<>> settled;
+    std::string start;   ///< the key of the current vector's starting state
+    std::string before;  ///< its whole starting state
+    std::string end;     ///< a settled state being stored
     std::size_t state_bytes = 0;
     int events = 0;  ///< report lines and failed vectors of the evaluation
 };
