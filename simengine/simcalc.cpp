@@ -860,10 +860,12 @@ char* state_fields(sim_model& m, char* p, bool& fits, const char* q = nullptr,
     } else {
         for (sim_sum* s : r.sums) small(s->value);
     }
-    for (sim_pin& pin : m.pins) small(pin.output);
+    // Only a register's evaluation sets the output of a signal.
     for (int n : k.registers) {
-        small(m.pin(n).reg->state);
-        small(m.pin(n).reg->prev_clock);
+        sim_pin& pin = m.pin(n);
+        small(pin.output);
+        small(pin.reg->state);
+        small(pin.reg->prev_clock);
     }
     fits = ok;
     return p;
@@ -874,7 +876,7 @@ std::size_t state_size(const sim_model& m) {
     const eval_core& k = m.core;
     const std::size_t words = 8 * (k.columns.size() + 1);
     std::size_t n = 4 * at(m.signal_count) + 6 + 8 + words * (1 + k.last.size());
-    n += k.written.size() + m.run.sums.size() + m.pins.size() + 2 * k.registers.size();
+    n += k.written.size() + m.run.sums.size() + 3 * k.registers.size();
     for (const std::vector<int>& used : k.used) n += used.size();
     return n + 1;  // and the passes
 }
