@@ -9,12 +9,13 @@ don't care) the script lists every prime implicant of the multiple-output
 function by brute force over all input cubes (a cube with the outputs
 whose ON- and DC-set hold all its points is prime when no cube one literal
 larger keeps those outputs), builds the table of ON-set points (point,
-output) and the primes covering each, and finds the smallest number of
+output; don't cares left out) and the primes covering each, and finds the smallest number of
 primes covering every point by its own branch and bound: essential primes,
 dominated points and primes, a bound from points that share no prime, and
 a branch on the primes of the point with the fewest. With a cube count it
-checks that count; with --bin it runs "crelo1 -DPLA -S1" on each PLA first
-and checks the count of its result. Exit code 1 when a count is not the
+checks that count; with --bin it runs "crelo1 -DPLA -S1" on each PLA first,
+checks that its result covers the ON-set within the ON- and DC-set, and
+checks the count of its result. Exit code 1 when a count is not the
 minimum, 2 when the search runs past the limit.
 """
 import argparse
@@ -102,13 +103,14 @@ def primes(ni, no, on, dc):
     return result
 
 
-def covering_table(ni, no, on, plist):
-    """Rows: one frozenset of prime numbers per ON-set (point, output)."""
+def covering_table(ni, no, on, dc, plist):
+    """Rows: one frozenset of prime numbers per (point, output) of the
+    ON-set that is not a don't care."""
     rows = set()
     covers = [(cube_points(t), outs) for t, outs in plist]
     for o in range(no):
         for p in range(1 << ni):
-            if not on[o] >> p & 1:
+            if not (on[o] & ~dc[o]) >> p & 1:
                 continue
             rows.add(frozenset(k for k, (pts, outs) in enumerate(covers)
                                if outs >> o & 1 and pts >> p & 1))
@@ -190,9 +192,20 @@ class Search:
 def minimum_cubes(path, seconds):
     ni, no, on, dc = read_pla(path)
     plist = primes(ni, no, on, dc)
-    rows = covering_table(ni, no, on, plist)
+    rows = covering_table(ni, no, on, dc, plist)
     search = Search(time.monotonic() + seconds)
     return search.minimum(rows, len(plist) + 1), len(plist), len(rows)
+
+
+def within(path, result):
+    """True when the result holds every ON-set point of the PLA that is not
+    a don't care and no point outside its ON- and DC-set, output by output."""
+    ni, no, on, dc = read_pla(path)
+    rni, rno, ron, rdc = read_pla(result)
+    if (rni, rno) != (ni, no):
+        return False
+    return all(on[o] & ~dc[o] & ~ron[o] == 0 and ron[o] & ~(on[o] | dc[o]) == 0
+               for o in range(no))
 
 
 def crelo1_cubes(bin_dir, path):
@@ -204,6 +217,8 @@ def crelo1_cubes(bin_dir, path):
         out = os.path.join(work, "r.pla")
         subprocess.run([os.path.join(bin_dir, "scramtool"), "-d", os.path.join(work, "m.tt2"),
                         out], check=True, stdout=subprocess.DEVNULL)
+        if not within(path, out):
+            raise SystemExit("%s: the result of crelo1 is not a cover of the PLA" % path)
         with open(out) as f:
             return sum(1 for line in f if line.strip() and line.strip()[0] in "01-")
 
