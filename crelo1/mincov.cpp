@@ -577,6 +577,22 @@ struct exact_table {
     std::vector<double> weight;
 };
 
+// Keeps the rows i of T for which keep(i) holds, in their order.
+template <class Keep>
+void keep_exact_rows(exact_table& T, Keep keep) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < T.rows.size(); ++i) {
+        if (!keep(i)) continue;
+        if (n != i) {
+            T.rows[n] = std::move(T.rows[i]);
+            T.weight[n] = T.weight[i];
+        }
+        ++n;
+    }
+    T.rows.resize(n);
+    T.weight.resize(n);
+}
+
 // The table with its columns numbered 0 .. columns - 1, its rows and the
 // rows of each column in one array each.
 struct local_table {
@@ -725,17 +741,7 @@ bool exact_cover_search::remove_containing(exact_table& T, const local_table& V)
             }
     }
     if (!removed) return false;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-        if (gone[i]) continue;
-        if (n != i) {
-            T.rows[n] = std::move(T.rows[i]);
-            T.weight[n] = T.weight[i];
-        }
-        ++n;
-    }
-    T.rows.resize(n);
-    T.weight.resize(n);
+    keep_exact_rows(T, [&](std::size_t i) { return !gone[i]; });
     return true;
 }
 
@@ -793,20 +799,11 @@ bool exact_cover_search::reduce(exact_table& T, column_list& forced) {
             std::sort(essential.begin(), essential.end());
             essential.erase(std::unique(essential.begin(), essential.end()), essential.end());
             forced.insert(forced.end(), essential.begin(), essential.end());
-            std::size_t n = 0;
-            for (std::size_t i = 0; i < T.rows.size(); ++i) {
-                bool met = false;
+            keep_exact_rows(T, [&](std::size_t i) {
                 for (std::int32_t c : T.rows[i])
-                    if (std::binary_search(essential.begin(), essential.end(), c)) met = true;
-                if (met) continue;
-                if (n != i) {
-                    T.rows[n] = std::move(T.rows[i]);
-                    T.weight[n] = T.weight[i];
-                }
-                ++n;
-            }
-            T.rows.resize(n);
-            T.weight.resize(n);
+                    if (std::binary_search(essential.begin(), essential.end(), c)) return false;
+                return true;
+            });
             continue;
         }
         if (remove_containing(T, localise(T))) continue;
