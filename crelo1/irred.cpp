@@ -1,6 +1,7 @@
 // crelo1/irred.cpp: the irredundant cover.
 #include "irred.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,6 +84,45 @@ void write_prime_report(std::FILE*& out, const cube_list& F) {
     close_report(out);
 }
 
+// Row pairs the unions building the covering table may compare; beyond
+// them the table is left unbuilt and the cover is chosen cube by cube.
+// The largest table of the developers' bench compares under 3 million.
+std::int64_t table_budget = 25'000'000;
+
+// Without a covering table: the partially redundant cubes, smallest first,
+// leave the cover while the other cubes of ED still cover them. Returns the
+// number kept.
+std::int32_t drop_covered_cubes(const cube_list& ED, const std::vector<cube_ref>& partial) {
+    const auto n = static_cast<std::int32_t>(partial.size());
+    const std::int32_t fixed = ED.count() - n;
+    std::vector<std::int32_t> order(static_cast<std::size_t>(n));
+    std::vector<std::int32_t> size(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        order[static_cast<std::size_t>(i)] = i;
+        size[static_cast<std::size_t>(i)] =
+            set_cardinality(cube_at(partial[static_cast<std::size_t>(i)]));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        return size[static_cast<std::size_t>(a)] < size[static_cast<std::size_t>(b)];
+    });
+    std::vector<bool> kept(static_cast<std::size_t>(n), true);
+    std::int32_t count = n;
+    for (std::int32_t i : order) {
+        cube_list rest(ED.count());
+        set_assign(rest.cof(), ED.cof());
+        for (std::int32_t k = 0; k < fixed; ++k) rest.append(ED.ref(k));
+        for (std::int32_t k = 0; k < n; ++k)
+            if (k != i && kept[static_cast<std::size_t>(k)])
+                rest.append(partial[static_cast<std::size_t>(k)]);
+        if (cube_covered_by(rest, cube_at(partial[static_cast<std::size_t>(i)]))) {
+            kept[static_cast<std::size_t>(i)] = false;
+            set_flag_off(cube_at(partial[static_cast<std::size_t>(i)]), ACTIVE);
+            --count;
+        }
+    }
+    return count;
+}
+
 // Chooses a minimum set of the partially redundant cubes of F (those still
 // ACTIVE) that covers, with the cubes of ED, what they cover; leaves the
 // cubes to keep ACTIVE. Returns the lower bound of the minimum cover and
@@ -104,8 +144,10 @@ std::int32_t find_cover(const cube_list& F, cube_list& ED, std::int32_t& chosen,
     covering_candidates& cand = covering_candidates_state();
     cand.redundant_set_size = n;
     cand.redundant_set_current = set_create(n);
+    cand.pair_budget = crelo1_options().exact_mode ? -1 : table_budget;
+    cand.exhausted = false;
     set_family* T = sf_create(n, n);
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n && !cand.exhausted; ++i) {
         set p = cube_at(partial[static_cast<std::size_t>(i)]);
         set_ones(cand.redundant_set_current, n);
         set_remove(cand.redundant_set_current, i);
@@ -114,6 +156,20 @@ std::int32_t find_cover(const cube_list& F, cube_list& ED, std::int32_t& chosen,
         if (debug_on(debug_irred1))
             std::printf("find_cover: %d of %d, table=%d time=%s\n", i, n, T->count,
                         seconds_text(clock_ms() - start).c_str());
+    }
+    const bool unbuilt = cand.exhausted;
+    cand.pair_budget = -1;
+    cand.exhausted = false;
+    set_free(cand.redundant_set_current);
+    cand.redundant_set_current = nullptr;
+    if (unbuilt) {
+        sf_release(T);
+        close_report(table_stream);
+        for (const cube_ref& r : partial) set_flag_off(cube_at(r), REDUNDANT);
+        for (const cube_ref& r : F.refs())
+            if (set_has_flag(cube_at(r), REL_ESSENTIAL)) set_flag_on(cube_at(r), ACTIVE);
+        chosen = drop_covered_cubes(ED, partial);
+        return 0;
     }
     set all = set_create(n);
     set_ones(all, n);
@@ -133,8 +189,6 @@ std::int32_t find_cover(const cube_list& F, cube_list& ED, std::int32_t& chosen,
     chosen = set_cardinality(solution);
     sf_release(T);
     set_free(solution);
-    set_free(cand.redundant_set_current);
-    cand.redundant_set_current = nullptr;
     return bound;
 }
 
@@ -185,6 +239,8 @@ void classify(const cube_list& F, const cube_list& D, report_streams* reports) {
 }
 
 }  // namespace
+
+std::int64_t& irredundant_table_budget() { return table_budget; }
 
 void test_redundant(const cube_list& F, const cube_list& D) { classify(F, D, nullptr); }
 

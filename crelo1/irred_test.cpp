@@ -130,6 +130,48 @@ TEST_F(irredundant_test, random_covers_stay_equivalent_and_become_irredundant) {
     }
 }
 
+// A covering table over budget is left unbuilt: the cover is then chosen
+// cube by cube and is still irredundant; the exact mode builds it anyway.
+TEST_F(irredundant_test, table_over_budget_chooses_cube_by_cube) {
+    const std::int64_t saved = irredundant_table_budget();
+    irredundant_table_budget() = 0;
+    setup_cube(3, {1});
+    auto ring = [] { return cover({"01- 1", "-11 1", "1-1 1", "10- 1", "-00 1", "0-0 1"}); };
+    set_family* D = sf_create(0, cube_desc_state().size);
+    set_family* F = ring();
+    logic::function f = logic::function_of(3, 1, F, D);
+    crelo1_options().debug = debug_irred;
+    testing::internal::CaptureStdout();
+    F = irredundant(F, D);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "# IRRED: F=6, E=0, R=6, Rt=0, Rp=6, Rc=" + std::to_string(F->count) +
+                  ", Final=" + std::to_string(F->count) + ", Bound=0\n");
+    EXPECT_TRUE(logic::realises(F, f));
+    EXPECT_TRUE(logic::irredundant(F, f));
+    sf_release(F);
+    crelo1_options().debug = 0;
+    crelo1_options().exact_mode = 1;
+    F = irredundant(ring(), D);
+    EXPECT_EQ(F->count, 3);
+    sf_release(F);
+    crelo1_options().exact_mode = 0;
+    std::mt19937 rng(9);
+    for (int round = 0; round < 60; ++round) {
+        const int inputs = 4 + round % 3;
+        setup_cube(inputs, {1 + round % 2});
+        set_family* G = logic::random_cover(rng, 8 + round % 10, 1);
+        set_family* DC = logic::random_cover(rng, round % 3, 0);
+        logic::function g = logic::function_of(inputs, 1 + round % 2, G, DC);
+        G = irredundant(G, DC);
+        EXPECT_TRUE(logic::realises(G, g)) << "round " << round;
+        EXPECT_TRUE(logic::irredundant(G, g)) << "round " << round;
+        sf_release(G);
+        sf_release(DC);
+    }
+    sf_release(D);
+    irredundant_table_budget() = saved;
+}
+
 std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p);
     std::stringstream s;

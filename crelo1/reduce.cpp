@@ -9,6 +9,7 @@
 #include "options.h"
 #include "plawrite.h"
 #include "runstat.h"
+#include "taut.h"
 
 namespace {
 
@@ -17,12 +18,14 @@ int& sccc_level() {
     return level;
 }
 
-// Rows one reduction may visit in sccc_into. A reduction needs at most a
-// few thousand on the benchmark PLAs; a cube of a cover of many inputs
-// whose cubes overlap everywhere can need a search without end for the few
-// points only it covers, and such a cube is then left as it is. The bound
-// is 10 times the most any reduction of the benchmark PLAs needed.
-constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 17;
+// Rows one reduction may visit in sccc_into. A cube of a cover of many
+// inputs whose cubes overlap everywhere can need a search without end for
+// the few points only it covers; past the bound the cube is reduced part by
+// part with covering tests instead, which give the same cube.
+constexpr std::int64_t reduce_cube_budget = std::int64_t{1} << 14;
+// Rows one covering test of that reduction may visit; a test that runs out
+// keeps its part.
+constexpr std::int64_t reduce_test_budget = std::int64_t{1} << 17;
 
 // The rows the current reduction may still visit; below 0 it has given up.
 std::int64_t& sccc_budget() {
@@ -211,6 +214,37 @@ set sccc(cube_list T) {
     return result;
 }
 
+set reduce_cube_by_tests(const cube_list& T, const_set p) {
+    const cube_desc& cd = cube_desc_state();
+    const cube_list rest = cofactor(T, p);
+    set r = new_cube();
+    if (cube_covered_within(rest, cd.full_cube, reduce_test_budget) == 1) return r;
+    // A part stays when p narrowed to it is not covered; the last part of a
+    // variable stays untested when all the others went.
+    set q = new_cube();
+    auto uncovered = [&](std::int32_t v, std::int32_t part) {
+        set_minus(q, p, cd.var_part_sets[static_cast<std::size_t>(v)]);
+        set_insert(q, part);
+        return cube_covered_within(rest, q, reduce_test_budget) != 1;
+    };
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        const auto vi = static_cast<std::size_t>(v);
+        std::int32_t last = -1;
+        bool kept = false;
+        for (std::int32_t part = cd.var_first[vi]; part <= cd.var_last[vi]; ++part) {
+            if (!set_contains(p, part)) continue;
+            if (last >= 0 && uncovered(v, last)) {
+                set_insert(r, last);
+                kept = true;
+            }
+            last = part;
+        }
+        if (last >= 0 && (!kept || uncovered(v, last))) set_insert(r, last);
+    }
+    set_free(q);
+    return r;
+}
+
 set reduce_cube(const cube_list& T, const_set p) {
     if (debug_on(debug_reduce1)) {
         // The traced recursion, level by level.
@@ -220,7 +254,10 @@ set reduce_cube(const cube_list& T, const_set p) {
     set r = new_cube();
     sccc_budget() = reduce_cube_budget;
     sccc_into(cofactor(T, p), p, r);
-    if (sccc_budget() < 0) set_assign(r, p);  // given up: the cube stays as it is
+    if (sccc_budget() < 0) {
+        set_free(r);
+        r = reduce_cube_by_tests(T, p);
+    }
     return r;
 }
 

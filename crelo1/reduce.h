@@ -21,6 +21,11 @@ class cube_list;
 /// as a cube (the SCCC of the cofactor of T by p, intersected with p).
 [[nodiscard]] set reduce_cube(const cube_list& T, const_set p);
 
+/// reduce_cube found part by part: a part of p stays when p narrowed to it
+/// is not covered by the other cubes of T (reduce_cube's way past its
+/// search budget).
+[[nodiscard]] set reduce_cube_by_tests(const cube_list& T, const_set p);
+
 /// A new cube: the smallest cube containing the complement of the function
 /// of T. T is consumed.
 [[nodiscard]] set sccc(cube_list T);

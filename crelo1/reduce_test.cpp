@@ -47,7 +47,8 @@ TEST_F(reduce_test, sccc_is_the_supercube_of_the_missing_points) {
 }
 
 // reduce_cube takes the intersection with the cube down into the
-// recursion; the traced form computes the whole SCCC first. Both agree.
+// recursion; the traced form computes the whole SCCC first; the covering
+// tests find it part by part. All three agree.
 TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
     std::mt19937 rng(41);
     for (int round = 0; round < 300; ++round) {
@@ -56,6 +57,7 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
         cube_list T = list_of_cover(F);
         for (set p : sf_sets(F)) {
             set fast = reduce_cube(T, p);
+            set by_tests = reduce_cube_by_tests(T, p);
             crelo1_options().debug = debug_reduce1;
             testing::internal::CaptureStdout();
             set traced = reduce_cube(T, p);
@@ -68,6 +70,8 @@ TEST_F(reduce_test, reduce_cube_is_the_sccc_of_the_cofactor_within_the_cube) {
             });
             EXPECT_TRUE(set_equal(fast, expected)) << "round " << round;
             EXPECT_TRUE(set_equal(traced, expected)) << "round " << round;
+            EXPECT_TRUE(set_equal(by_tests, expected)) << "round " << round;
+            set_free(by_tests);
             set_free(fast);
             set_free(traced);
             set_free(expected);

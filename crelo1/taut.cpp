@@ -749,14 +749,26 @@ set_family* find_tautology(cube_list T) {
     taut_module& m = module();
     const bool tracing = debug_on(debug_ftaut);
     if (tracing) trace_cofactor_list(T, "FIND_TAUTOLOGY", m.find_depth++);
+    covering_candidates& cand = m.candidates;
     set_family* result = nullptr;
-    if (!find_tautology_easy_cases(T, result)) {
+    if (cand.exhausted) {
+        result = sf_create(0, cand.redundant_set_size);
+    } else if (!find_tautology_easy_cases(T, result)) {
         scoped_cube cl;
         scoped_cube cr;
         const std::int32_t best = binate_split_select(T, cl, cr, debug_ftaut);
         set_family* Rr = find_tautology(cofactor_var(T, cr, best));
         set_family* Rl = find_tautology(cofactor_var(T, cl, best));
-        result = sf_union_contain(Rl, Rr);
+        const std::int64_t pairs = std::int64_t{Rl->count} * Rr->count;
+        if (cand.pair_budget >= 0 && (cand.exhausted || pairs > cand.pair_budget)) {
+            cand.exhausted = true;
+            sf_release(Rl);
+            sf_release(Rr);
+            result = sf_create(0, cand.redundant_set_size);
+        } else {
+            if (cand.pair_budget >= 0) cand.pair_budget -= pairs;
+            result = sf_union_contain(Rl, Rr);
+        }
     }
     if (tracing) trace_family(result, "exit FIND_TAUTOLOGY", --m.find_depth);
     return result;

@@ -29,6 +29,10 @@ struct covering_candidates {
     /// The starting row; every leaf row is a copy of it without the
     /// candidates that cover the leaf. Owned by the caller.
     set redundant_set_current = nullptr;
+    /// Row pairs the unions of the search may still compare; negative: no
+    /// limit. A union beyond it sets `exhausted` and the rows found are lost.
+    std::int64_t pair_budget = -1;
+    bool exhausted = false;
 };
 
 /// The candidates of this run.
