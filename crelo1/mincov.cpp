@@ -12,9 +12,13 @@
 #include "mincov.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 
 #include "contain.h"
@@ -547,6 +551,635 @@ void greedy_cover(const set_family* table, set solution, std::int32_t& bound) {
     }
 }
 
+// ---- The exact search ---------------------------------------------------
+//
+// A node reduces its table (essential columns, rows containing other rows,
+// columns inside other columns), bounds the solution below by a Lagrangian
+// relaxation (row multipliers improved by subgradient steps and handed on
+// to the children), removes or takes the columns whose reduced cost alone
+// decides them, solves independent parts one by one, tries a greedy cover
+// guided by the reduced costs, and otherwise branches on the column of
+// least reduced cost: with it, then without it. A node looks only for
+// covers smaller than its limit, so every bound prunes against the best
+// cover known. Bounds are rounded up with a margin that is larger than the
+// rounding error of the sums, so a rounding error can only weaken them.
+
+// Below the limit minus this margin, a bound counts as below the limit.
+constexpr double bound_margin = 1e-7;
+
+std::int32_t bound_of(double lagrangian) {
+    return static_cast<std::int32_t>(std::ceil(lagrangian - bound_margin));
+}
+
+// Rows over the columns of the initial table, each with its multiplier.
+struct exact_table {
+    std::vector<column_list> rows;
+    std::vector<double> weight;
+};
+
+// Keeps the rows i of T for which keep(i) holds, in their order.
+template <class Keep>
+void keep_exact_rows(exact_table& T, Keep keep) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < T.rows.size(); ++i) {
+        if (!keep(i)) continue;
+        if (n != i) {
+            T.rows[n] = std::move(T.rows[i]);
+            T.weight[n] = T.weight[i];
+        }
+        ++n;
+    }
+    T.rows.resize(n);
+    T.weight.resize(n);
+}
+
+// The table with its columns numbered 0 .. columns - 1, its rows and the
+// rows of each column in one array each.
+struct local_table {
+    std::vector<std::int32_t> initial;  // local column -> initial column
+    std::vector<std::int32_t> row_start;
+    std::vector<std::int32_t> row_columns;
+    std::vector<std::int32_t> column_start;
+    std::vector<std::int32_t> column_rows;
+
+    [[nodiscard]] std::size_t row_count() const { return row_start.size() - 1; }
+    [[nodiscard]] std::span<const std::int32_t> row(std::size_t i) const {
+        return {row_columns.data() + row_start[i], row_columns.data() + row_start[i + 1]};
+    }
+    [[nodiscard]] std::span<const std::int32_t> column(std::size_t c) const {
+        return {column_rows.data() + column_start[c], column_rows.data() + column_start[c + 1]};
+    }
+};
+
+// Steps, the steps without progress before the step halves, the first
+// step's scale.
+struct subgradient_plan {
+    int iterations;
+    int patience;
+    double scale;
+};
+
+constexpr subgradient_plan root_plan{2000, 50, 1.0};
+constexpr subgradient_plan node_plan{60, 10, 0.5};
+
+class exact_cover_search {
+public:
+    explicit exact_cover_search(std::int32_t columns)
+        : local_of_(static_cast<std::size_t>(columns), -1) {}
+
+    // A smallest cover of T with fewer than `limit` columns, into `out`
+    // (initial column numbers); false when there is none.
+    bool solve(exact_table T, std::int32_t limit, std::int32_t level, std::int32_t selected,
+               column_list& out, bool root = false);
+    // A cover found by the greedy rule (initial column numbers).
+    column_list first_cover(const exact_table& T);
+    // A lower bound on the size of a cover of T, from multipliers improved
+    // towards `target` and left in T.
+    std::int32_t lower_bound(exact_table& T, std::int32_t target);
+
+private:
+    local_table localise(const exact_table& T);
+    bool reduce(exact_table& T, column_list& forced);
+    static bool remove_containing(exact_table& T, const local_table& V);
+    static bool remove_contained_columns(exact_table& T, const local_table& V);
+    static double lagrangian(const local_table& V, std::vector<double>& u, std::vector<double>& rc,
+                             std::int32_t& target, const subgradient_plan& plan,
+                             const std::function<void(const std::vector<double>&)>* costs);
+    static column_list greedy(const local_table& V, const std::vector<double>& rc,
+                              const std::vector<double>* weight);
+    bool split(const exact_table& T, const local_table& V, const std::vector<double>& rc,
+               std::int32_t limit, std::int32_t level, std::int32_t selected, column_list& out,
+               bool& found);
+
+    std::vector<std::int32_t> local_of_;
+};
+
+local_table exact_cover_search::localise(const exact_table& T) {
+    local_table V;
+    const std::size_t m = T.rows.size();
+    V.row_start.resize(m + 1);
+    std::vector<std::int32_t> counts;
+    for (std::size_t i = 0; i < m; ++i) {
+        V.row_start[i] = static_cast<std::int32_t>(V.row_columns.size());
+        for (std::int32_t c : T.rows[i]) {
+            std::int32_t& l = local_of_[static_cast<std::size_t>(c)];
+            if (l < 0) {
+                l = static_cast<std::int32_t>(V.initial.size());
+                V.initial.push_back(c);
+                counts.push_back(0);
+            }
+            V.row_columns.push_back(l);
+            ++counts[static_cast<std::size_t>(l)];
+        }
+    }
+    V.row_start[m] = static_cast<std::int32_t>(V.row_columns.size());
+    for (std::int32_t c : V.initial) local_of_[static_cast<std::size_t>(c)] = -1;
+    const std::size_t n = V.initial.size();
+    V.column_start.resize(n + 1);
+    V.column_start[0] = 0;
+    for (std::size_t c = 0; c < n; ++c) V.column_start[c + 1] = V.column_start[c] + counts[c];
+    V.column_rows.resize(V.row_columns.size());
+    std::copy(V.column_start.begin(), V.column_start.end() - 1, counts.begin());
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::int32_t l : V.row(i))
+            V.column_rows[static_cast<std::size_t>(counts[static_cast<std::size_t>(l)]++)] =
+                static_cast<std::int32_t>(i);
+    return V;
+}
+
+column_list exact_cover_search::first_cover(const exact_table& T) {
+    const local_table V = localise(T);
+    std::vector<double> rc(V.initial.size(), 1.0);
+    for (std::size_t i = 0; i < V.row_count(); ++i)
+        for (std::int32_t c : V.row(i)) rc[static_cast<std::size_t>(c)] -= T.weight[i];
+    column_list cover;
+    for (std::int32_t c : greedy(V, rc, nullptr))
+        cover.push_back(V.initial[static_cast<std::size_t>(c)]);
+    return cover;
+}
+
+std::int32_t exact_cover_search::lower_bound(exact_table& T, std::int32_t target) {
+    ++search().nodes;
+    const local_table V = localise(T);
+    std::vector<double> rc;
+    return bound_of(lagrangian(V, T.weight, rc, target, root_plan, nullptr));
+}
+
+// Rows containing another row go (one of equal rows stays).
+bool exact_cover_search::remove_containing(exact_table& T, const local_table& V) {
+    const std::size_t m = T.rows.size();
+    const std::size_t words = (m + 63) / 64;
+    std::vector<std::uint64_t> meeting(V.initial.size() * words, 0);
+    for (std::size_t c = 0; c < V.initial.size(); ++c)
+        for (std::int32_t i : V.column(c))
+            meeting[c * words + static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+    std::vector<std::size_t> order(m);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return T.rows[a].size() < T.rows[b].size();
+    });
+    std::vector<char> gone(m, 0);
+    std::vector<std::uint64_t> within(words);
+    bool removed = false;
+    for (std::size_t i : order) {
+        if (gone[i]) continue;
+        const std::span<const std::int32_t> r = V.row(i);
+        const std::uint64_t* first = meeting.data() + static_cast<std::size_t>(r.front()) * words;
+        std::copy(first, first + words, within.begin());
+        within[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+        for (std::size_t k = 1; k < r.size(); ++k) {
+            const std::uint64_t* bits = meeting.data() + static_cast<std::size_t>(r[k]) * words;
+            for (std::size_t w = 0; w < words; ++w) within[w] &= bits[w];
+        }
+        for (std::size_t w = 0; w < words; ++w)
+            for (std::uint64_t b = within[w]; b != 0; b &= b - 1) {
+                const std::size_t k = w * 64 + static_cast<std::size_t>(std::countr_zero(b));
+                if (!gone[k]) {
+                    gone[k] = 1;
+                    removed = true;
+                }
+            }
+    }
+    if (!removed) return false;
+    keep_exact_rows(T, [&](std::size_t i) { return !gone[i]; });
+    return true;
+}
+
+// Columns whose rows all hold another column go (one of equal columns
+// stays): a cover keeps its size with the other column in their place.
+bool exact_cover_search::remove_contained_columns(exact_table& T, const local_table& V) {
+    const std::size_t n = V.initial.size();
+    const std::size_t words = (n + 63) / 64;
+    std::vector<std::uint64_t> row_bits(T.rows.size() * words, 0);
+    for (std::size_t i = 0; i < V.row_count(); ++i)
+        for (std::int32_t c : V.row(i))
+            row_bits[i * words + static_cast<std::size_t>(c) / 64] |= std::uint64_t{1} << (c % 64);
+    std::vector<std::uint64_t> alive(words, 0);
+    for (std::size_t c = 0; c < n; ++c) alive[c / 64] |= std::uint64_t{1} << (c % 64);
+    std::vector<std::uint64_t> beside(words);
+    bool removed = false;
+    for (std::size_t c = 0; c < n; ++c) {
+        std::copy(alive.begin(), alive.end(), beside.begin());
+        beside[c / 64] &= ~(std::uint64_t{1} << (c % 64));
+        bool any = true;
+        for (std::int32_t i : V.column(c)) {
+            const std::uint64_t* r = row_bits.data() + static_cast<std::size_t>(i) * words;
+            any = false;
+            for (std::size_t w = 0; w < words; ++w) {
+                beside[w] &= r[w];
+                any = any || beside[w] != 0;
+            }
+            if (!any) break;
+        }
+        if (!any) continue;
+        alive[c / 64] &= ~(std::uint64_t{1} << (c % 64));
+        removed = true;
+    }
+    if (!removed) return false;
+    for (std::size_t i = 0; i < T.rows.size(); ++i) {
+        column_list kept;
+        for (std::int32_t c : V.row(i))
+            if ((alive[static_cast<std::size_t>(c) / 64] >> (c % 64)) & 1)
+                kept.push_back(V.initial[static_cast<std::size_t>(c)]);
+        T.rows[i] = std::move(kept);
+    }
+    return true;
+}
+
+// Reduces T; the essential columns found are added to `forced`. Returns
+// false when a row has no column left.
+bool exact_cover_search::reduce(exact_table& T, column_list& forced) {
+    for (;;) {
+        column_list essential;
+        for (const column_list& r : T.rows) {
+            if (r.empty()) return false;
+            if (r.size() == 1) essential.push_back(r.front());
+        }
+        if (!essential.empty()) {
+            std::sort(essential.begin(), essential.end());
+            essential.erase(std::unique(essential.begin(), essential.end()), essential.end());
+            forced.insert(forced.end(), essential.begin(), essential.end());
+            keep_exact_rows(T, [&](std::size_t i) {
+                for (std::int32_t c : T.rows[i])
+                    if (std::binary_search(essential.begin(), essential.end(), c)) return false;
+                return true;
+            });
+            continue;
+        }
+        if (remove_containing(T, localise(T))) continue;
+        if (!remove_contained_columns(T, localise(T))) return true;
+    }
+}
+
+// Improves the multipliers u by subgradient steps towards `target` (the
+// size to beat); returns the best Lagrangian value, leaves its multipliers
+// in u and its reduced costs in rc. The step halves after `patience` steps
+// without a better value; the search stops once the bound reaches the
+// target. Every tenth step `costs` (when given) sees the reduced costs and
+// may lower the target.
+double exact_cover_search::lagrangian(
+    const local_table& V, std::vector<double>& u, std::vector<double>& rc, std::int32_t& target,
+    const subgradient_plan& plan, const std::function<void(const std::vector<double>&)>* costs) {
+    const std::size_t m = V.row_count();
+    const std::size_t n = V.initial.size();
+    auto evaluate = [&](const std::vector<double>& w) {
+        rc.assign(n, 1.0);
+        double value = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            value += w[i];
+            for (std::int32_t c : V.row(i)) rc[static_cast<std::size_t>(c)] -= w[i];
+        }
+        for (double r : rc) value += std::min(0.0, r);
+        return value;
+    };
+    std::vector<double> best_u = u;
+    double best = evaluate(u);
+    double step_scale = plan.scale;
+    int stalled = 0;
+    std::vector<double> g(m);
+    double value = best;
+    for (int it = 0; it < plan.iterations && bound_of(best) < target; ++it) {
+        if (costs != nullptr && it % 10 == 0) (*costs)(rc);
+        double norm = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            double gi = 1;
+            for (std::int32_t c : V.row(i))
+                if (rc[static_cast<std::size_t>(c)] < 0) gi -= 1;
+            if (u[i] <= 0 && gi < 0) gi = 0;
+            g[i] = gi;
+            norm += gi * gi;
+        }
+        if (norm == 0) break;
+        const double step = step_scale * (static_cast<double>(target) - value) / norm;
+        for (std::size_t i = 0; i < m; ++i) u[i] = std::max(0.0, u[i] + step * g[i]);
+        value = evaluate(u);
+        if (value > best + 1e-9) {
+            best = value;
+            best_u = u;
+            stalled = 0;
+        } else if (++stalled >= plan.patience) {
+            step_scale /= 2;
+            stalled = 0;
+            if (step_scale < 1e-3) break;
+        }
+    }
+    u = best_u;
+    return evaluate(u);
+}
+
+// A cover by the greedy rule: the column meeting most uncovered rows (the
+// smaller reduced cost on ties) or, given row weights, the largest weight
+// of uncovered rows; then without its redundant columns (the largest
+// reduced cost leaving first). Local column numbers.
+constexpr double weight_floor = 1e-3;
+
+column_list exact_cover_search::greedy(const local_table& V, const std::vector<double>& rc,
+                                       const std::vector<double>* weight) {
+    const std::size_t m = V.row_count();
+    const std::size_t n = V.initial.size();
+    std::vector<std::int32_t> covers(m, 0);
+    // Per column: the uncovered rows it meets, and their weights.
+    std::vector<std::int32_t> uncovered_in(n, 0);
+    std::vector<double> weight_in(n, 0);
+    for (std::size_t c = 0; c < n; ++c) {
+        uncovered_in[c] = static_cast<std::int32_t>(V.column(c).size());
+        if (weight != nullptr)
+            for (std::int32_t i : V.column(c))
+                weight_in[c] += (*weight)[static_cast<std::size_t>(i)] + weight_floor;
+    }
+    std::vector<char> in(n, 0);
+    column_list chosen;
+    std::size_t left = m;
+    auto take = [&](std::size_t c) {
+        in[c] = 1;
+        chosen.push_back(static_cast<std::int32_t>(c));
+        for (std::int32_t i : V.column(c)) {
+            if (covers[static_cast<std::size_t>(i)]++ != 0) continue;
+            --left;
+            const double w =
+                weight != nullptr ? (*weight)[static_cast<std::size_t>(i)] + weight_floor : 0;
+            for (std::int32_t d : V.row(static_cast<std::size_t>(i))) {
+                --uncovered_in[static_cast<std::size_t>(d)];
+                weight_in[static_cast<std::size_t>(d)] -= w;
+            }
+        }
+    };
+    while (left > 0) {
+        std::size_t pick = n;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (in[c] || uncovered_in[c] == 0) continue;
+            if (pick == n) {
+                pick = c;
+            } else if (weight != nullptr) {
+                if (weight_in[c] > weight_in[pick] + 1e-12) pick = c;
+            } else if (uncovered_in[c] > uncovered_in[pick] ||
+                       (uncovered_in[c] == uncovered_in[pick] && rc[c] < rc[pick])) {
+                pick = c;
+            }
+        }
+        take(pick);
+    }
+    std::vector<std::int32_t> order = chosen;
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        return rc[static_cast<std::size_t>(a)] > rc[static_cast<std::size_t>(b)];
+    });
+    column_list kept;
+    for (std::int32_t c : order) {
+        bool needed = false;
+        for (std::int32_t i : V.column(static_cast<std::size_t>(c)))
+            if (covers[static_cast<std::size_t>(i)] == 1) needed = true;
+        if (needed) {
+            kept.push_back(c);
+            continue;
+        }
+        for (std::int32_t i : V.column(static_cast<std::size_t>(c)))
+            --covers[static_cast<std::size_t>(i)];
+    }
+    return kept;
+}
+
+// When T falls into parts that share no column, solves each part on its
+// own and returns true (`found` tells whether a cover below the limit
+// came out); false when T is connected.
+bool exact_cover_search::split(const exact_table& T, const local_table& V,
+                               const std::vector<double>& rc, std::int32_t limit,
+                               std::int32_t level, std::int32_t selected, column_list& out,
+                               bool& found) {
+    const std::size_t n = V.initial.size();
+    std::vector<std::int32_t> part(n, -1);
+    std::int32_t parts = 0;
+    for (std::size_t start = 0; start < n; ++start) {
+        if (part[start] >= 0) continue;
+        std::vector<std::int32_t> stack{static_cast<std::int32_t>(start)};
+        part[start] = parts;
+        while (!stack.empty()) {
+            const std::int32_t c = stack.back();
+            stack.pop_back();
+            for (std::int32_t i : V.column(static_cast<std::size_t>(c)))
+                for (std::int32_t d : V.row(static_cast<std::size_t>(i)))
+                    if (part[static_cast<std::size_t>(d)] < 0) {
+                        part[static_cast<std::size_t>(d)] = parts;
+                        stack.push_back(d);
+                    }
+        }
+        ++parts;
+    }
+    if (parts < 2) return false;
+    std::vector<exact_table> tables(static_cast<std::size_t>(parts));
+    std::vector<double> value(static_cast<std::size_t>(parts), 0);
+    for (std::size_t i = 0; i < T.rows.size(); ++i) {
+        const auto p = static_cast<std::size_t>(part[static_cast<std::size_t>(V.row(i).front())]);
+        tables[p].rows.push_back(T.rows[i]);
+        tables[p].weight.push_back(T.weight[i]);
+        value[p] += T.weight[i];
+    }
+    for (std::size_t c = 0; c < n; ++c)
+        value[static_cast<std::size_t>(part[c])] += std::min(0.0, rc[c]);
+    std::vector<std::int32_t> lower(static_cast<std::size_t>(parts));
+    std::int32_t total = 0;
+    for (std::size_t p = 0; p < lower.size(); ++p) {
+        lower[p] = std::max<std::int32_t>(1, bound_of(value[p]));
+        total += lower[p];
+    }
+    found = false;
+    if (total >= limit) return true;
+    std::vector<std::size_t> order(lower.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return tables[a].rows.size() < tables[b].rows.size();
+    });
+    column_list all;
+    for (std::size_t p : order) {
+        total -= lower[p];
+        column_list cover;
+        if (!solve(std::move(tables[p]), limit - total - static_cast<std::int32_t>(all.size()),
+                   level, selected + static_cast<std::int32_t>(all.size()), cover, true))
+            return true;
+        all.insert(all.end(), cover.begin(), cover.end());
+    }
+    out = std::move(all);
+    found = true;
+    return true;
+}
+
+bool exact_cover_search::solve(exact_table T, std::int32_t limit, std::int32_t level,
+                               std::int32_t selected, column_list& out, bool root) {
+    exact_search& s = search();
+    const minimiser_options& o = crelo1_options();
+    if (level < 99 && level > s.deepest) s.deepest = level;
+    ++s.nodes;
+    const bool trace = debug_on(debug_mincov) && level < o.mincov_trace_depth;
+    if (trace) {
+        const local_table V = localise(T);
+        std::printf("# ABSMIN[%2d]: %3dx%3d %3d", level, static_cast<int>(V.row_count()),
+                    static_cast<int>(V.initial.size()), selected);
+    }
+    column_list forced;
+    local_table V;
+    std::vector<double> rc;
+    std::int32_t bound = 0;
+    // A cover below the limit found by the first node's greedy covers,
+    // with the columns forced before it.
+    column_list heuristic;
+    column_list heuristic_forced;
+    auto fallback = [&]() {
+        if (heuristic.empty()) return false;
+        out = std::move(heuristic_forced);
+        out.insert(out.end(), heuristic.begin(), heuristic.end());
+        return true;
+    };
+    for (;;) {
+        if (!reduce(T, forced) || static_cast<std::int32_t>(forced.size()) >= limit) {
+            if (trace) std::printf(" bounded\n");
+            return fallback();
+        }
+        if (T.rows.empty()) {
+            if (trace) std::printf(" NEW BEST\n");
+            out = std::move(forced);
+            return true;
+        }
+        std::int32_t room = limit - static_cast<std::int32_t>(forced.size());
+        V = localise(T);
+        // The first node tries a greedy cover on the reduced costs as the
+        // multipliers improve.
+        const std::function<void(const std::vector<double>&)> costs =
+            [&](const std::vector<double>& r) {
+                for (const std::vector<double>* w :
+                     std::array<const std::vector<double>*, 2>{&T.weight, nullptr}) {
+                    const column_list g = greedy(V, r, w);
+                    if (static_cast<std::int32_t>(g.size()) >= room) continue;
+                    room = static_cast<std::int32_t>(g.size());
+                    heuristic.clear();
+                    for (std::int32_t c : g)
+                        heuristic.push_back(V.initial[static_cast<std::size_t>(c)]);
+                    heuristic_forced = forced;
+                }
+            };
+        const double value = lagrangian(V, T.weight, rc, room, root ? root_plan : node_plan,
+                                        root ? &costs : nullptr);
+        if (!heuristic.empty()) limit = room + static_cast<std::int32_t>(forced.size());
+        bound = bound_of(value);
+        if (bound >= room) break;
+        // A column whose reduced cost alone lifts the bound to the room is
+        // in no smaller cover; one whose absence does so is in every one.
+        // 1: in no smaller cover, 2: in every one.
+        std::vector<char> fix(V.initial.size(), 0);
+        bool fixed = false;
+        for (std::size_t c = 0; c < V.initial.size(); ++c) {
+            if (bound_of(value + std::abs(rc[c])) < room) continue;
+            fixed = true;
+            if (rc[c] >= 0) {
+                fix[c] = 1;
+            } else {
+                fix[c] = 2;
+                forced.push_back(V.initial[c]);
+            }
+        }
+        if (!fixed) break;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < T.rows.size(); ++i) {
+            bool met = false;
+            column_list kept;
+            for (std::int32_t c : V.row(i)) {
+                const char f = fix[static_cast<std::size_t>(c)];
+                if (f == 2) met = true;
+                if (f == 0) kept.push_back(V.initial[static_cast<std::size_t>(c)]);
+            }
+            if (met) continue;
+            T.rows[n] = std::move(kept);
+            T.weight[n] = T.weight[i];
+            ++n;
+        }
+        T.rows.resize(n);
+        T.weight.resize(n);
+        std::sort(forced.begin(), forced.end());
+    }
+    std::int32_t room = limit - static_cast<std::int32_t>(forced.size());
+    if (trace)
+        std::printf(" %3dx%3d %3d best=%3d bnd=%3d %12s ", static_cast<int>(T.rows.size()),
+                    static_cast<int>(V.initial.size()), selected + static_cast<int>(forced.size()),
+                    selected + limit - 1, selected + static_cast<int>(forced.size()) + bound,
+                    seconds_text(clock_ms() - s.start).c_str());
+    if (bound >= room) {
+        if (trace) std::printf(" bounded\n");
+        return fallback();
+    }
+    const std::int32_t chosen = selected + static_cast<std::int32_t>(forced.size());
+    column_list best;
+    bool found = false;
+    if (o.mincov_split) {
+        column_list parts;
+        bool parts_found = false;
+        if (split(T, V, rc, room, std::max(level, 100), chosen, parts, parts_found)) {
+            if (trace) std::printf("comp\n");
+            if (!parts_found) return fallback();
+            forced.insert(forced.end(), parts.begin(), parts.end());
+            out = std::move(forced);
+            return true;
+        }
+    }
+    for (const std::vector<double>* w :
+         std::array<const std::vector<double>*, 2>{&T.weight, nullptr}) {
+        column_list g = greedy(V, rc, w);
+        if (static_cast<std::int32_t>(g.size()) < room) {
+            room = static_cast<std::int32_t>(g.size());
+            best.clear();
+            for (std::int32_t c : g) best.push_back(V.initial[static_cast<std::size_t>(c)]);
+            found = true;
+        }
+    }
+    if (found && bound >= room) {
+        if (trace) std::printf(" NEW BEST\n");
+        forced.insert(forced.end(), best.begin(), best.end());
+        out = std::move(forced);
+        return true;
+    }
+    // The column of least reduced cost; among equal ones the one in most rows.
+    std::size_t pick = 0;
+    for (std::size_t c = 1; c < V.initial.size(); ++c)
+        if (rc[c] < rc[pick] || (rc[c] == rc[pick] && V.column(c).size() > V.column(pick).size()))
+            pick = c;
+    const std::int32_t column = V.initial[pick];
+    if (trace) std::printf("pick=%d\n", column);
+    {
+        exact_table with;
+        for (std::size_t i = 0; i < T.rows.size(); ++i) {
+            if (std::binary_search(T.rows[i].begin(), T.rows[i].end(), column)) continue;
+            with.rows.push_back(T.rows[i]);
+            with.weight.push_back(T.weight[i]);
+        }
+        column_list cover;
+        if (solve(std::move(with), room - 1, level + 1, chosen + 1, cover)) {
+            cover.push_back(column);
+            best = std::move(cover);
+            room = static_cast<std::int32_t>(best.size());
+            found = true;
+        }
+    }
+    for (column_list& r : T.rows) {
+        const auto it = std::lower_bound(r.begin(), r.end(), column);
+        if (it != r.end() && *it == column) r.erase(it);
+    }
+    column_list cover;
+    if (solve(std::move(T), room, level + 1, chosen, cover)) {
+        best = std::move(cover);
+        found = true;
+    }
+    if (!found) return fallback();
+    forced.insert(forced.end(), best.begin(), best.end());
+    out = std::move(forced);
+    return true;
+}
+
+// Multipliers to start from: one on each row of a set of rows that share
+// no column, which bounds the cover by the size of that set.
+std::vector<double> starting_weights(const sparse_table& A) {
+    std::vector<double> w(A.rows.size(), 0.0);
+    for (std::int32_t i : independent_rows(A, debug_on(debug_mincov1)))
+        w[static_cast<std::size_t>(i)] = 1.0;
+    return w;
+}
+
 void trace_new_best(const_set best, int level) {
     std::printf("# new best solution of %d at level %d\n# %s\n# ", set_cardinality(best), level,
                 set_text(best).c_str());
@@ -712,58 +1345,28 @@ set_family* mc_partition(set_family* A) {
 }
 
 void absmin(set_family* A, set select, set best, column_map map, int level) {
-    exact_search& s = search();
-    const minimiser_options& o = crelo1_options();
-    if (level < 99 && level > s.deepest) s.deepest = level;
-    ++s.nodes;
-    const bool trace = debug_on(debug_mincov) && level < o.mincov_trace_depth;
-    if (trace)
-        std::printf("# ABSMIN[%2d]: %3dx%3d %3d", level, A->count, A->sf_size,
-                    set_cardinality(select));
-    A = mc_remove_dominance(A, select, map);
-    set independent = mc_independent_set(A, debug_on(debug_mincov1));
-    const std::int32_t bound = set_cardinality(select) + set_cardinality(independent);
-    if (trace)
-        std::printf(" %3dx%3d %3d best=%3d bnd=%3d %12s ", A->count, A->sf_size,
-                    set_cardinality(select), set_cardinality(best), bound,
-                    seconds_text(clock_ms() - s.start).c_str());
-    if (set_cardinality(best) <= bound) {
-        if (trace) std::printf(" bounded\n");
-    } else if (A->count == 0) {
+    const sparse_table T = sparse_of(A);
+    sf_release(A);
+    exact_table E{T.rows, starting_weights(T)};
+    std::int32_t room = set_cardinality(best) - set_cardinality(select);
+    exact_cover_search searcher(T.columns);
+    auto improve = [&](const column_list& cover) {
         set_assign(best, select);
-        if (trace) std::printf(" NEW BEST\n");
+        for (std::int32_t c : cover) set_insert(best, map[static_cast<std::size_t>(c)]);
+        room = static_cast<std::int32_t>(cover.size());
         if (debug_on(debug_mincov) && level < 100) trace_new_best(best, level);
-    } else {
-        set_family* B = o.mincov_split ? mc_partition(A) : nullptr;
-        if (B != nullptr) {
-            if (trace) std::printf("comp %d %d\n", A->count, B->count);
-            set best1 = set_ones(set_create(s.columns), s.columns);
-            set best2 = set_ones(set_create(s.columns), s.columns);
-            absmin(B, set_create(s.columns), best1, map, 100);
-            absmin(A, set_create(s.columns), best2, map, 100);
-            A = nullptr;
-            set_unite(select, select, best1);
-            set_unite(select, select, best2);
-            set_free(best1);
-            set_free(best2);
-            if (set_cardinality(select) < set_cardinality(best)) {
-                set_assign(best, select);
-                if (debug_on(debug_mincov) && level < 100) trace_new_best(best, level);
-            }
-        } else {
-            const std::int32_t k = select_branch_column(A, independent);
-            const std::int32_t column = map[static_cast<std::size_t>(k)];
-            if (trace) std::printf("pick=%d\n", column);
-            set with = set_clone(select, s.columns);
-            set_insert(with, column);
-            absmin(rows_without_column(A, k), with, best, map, level + 1);
-            absmin(delete_column(A, k), set_clone(select, s.columns), best, std::move(map),
-                   level + 1);
-            A = nullptr;
+    };
+    column_list cover = searcher.first_cover(E);
+    if (static_cast<std::int32_t>(cover.size()) < room) improve(cover);
+    // Covers of the lower bound's size are sought first, then of one more
+    // column, and so on: a tight limit lets the reduced costs remove most
+    // columns.
+    for (std::int32_t limit = searcher.lower_bound(E, room) + 1; limit <= room; ++limit) {
+        if (searcher.solve(E, limit, level, set_cardinality(select), cover, true)) {
+            improve(cover);
+            break;
         }
     }
-    sf_release(A);
-    set_free(independent);
     set_free(select);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <random>
 
 #include "options.h"
@@ -117,6 +119,55 @@ TEST(minimum_cover, exact_search_finds_the_minimum_and_greedy_a_cover) {
         sf_release(t);
     }
     EXPECT_GT(mincov_last_search().nodes, 0);
+}
+
+// The smallest solution over at most 20 columns, rows as column masks.
+int brute_force_minimum_masks(const std::vector<std::uint32_t>& rows, int n) {
+    int best = n + 1;
+    for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+        const int size = std::popcount(mask);
+        if (size >= best) continue;
+        if (std::all_of(rows.begin(), rows.end(), [&](std::uint32_t r) { return (r & mask) != 0; }))
+            best = size;
+    }
+    return best;
+}
+
+// Wider tables than above: the bound from the row multipliers, the columns
+// fixed by their reduced costs and the parts solved one by one must keep
+// the minimum.
+TEST(minimum_cover, exact_search_keeps_the_minimum_of_wider_tables) {
+    std::mt19937 rng(29);
+    exact_mode_on exact;
+    for (int round = 0; round < 40; ++round) {
+        const int n = 14 + round % 7;
+        const int count = 20 + static_cast<int>(rng() % 41);
+        std::vector<std::uint32_t> masks;
+        set_family* t = sf_create(count, n);
+        set r = set_create(n);
+        for (int i = 0; i < count; ++i) {
+            set_zero(r, n);
+            std::uint32_t mask = 0;
+            // Rows near each other share columns; some tables fall apart.
+            const int base = static_cast<int>(rng() % static_cast<unsigned>(n));
+            const int width = 2 + static_cast<int>(rng() % 3);
+            for (int k = 0; k < width; ++k) {
+                const int c = (base + static_cast<int>(rng() % (round % 2 == 0 ? 5u : 14u))) % n;
+                set_insert(r, c);
+                mask |= 1u << c;
+            }
+            sf_add(t, r);
+            masks.push_back(mask);
+        }
+        set_free(r);
+        std::int32_t bound = 0;
+        set best = minimum_cover(t, bound);
+        ASSERT_TRUE(meets_every_row(t, best));
+        ASSERT_EQ(set_cardinality(best), brute_force_minimum_masks(masks, n)) << "round " << round;
+        ASSERT_EQ(bound, set_cardinality(best));
+        set_free(best);
+        sf_release(t);
+    }
 }
 
 TEST(minimum_cover, independent_set_and_partition) {

@@ -55,9 +55,123 @@ void complement_sets(set_family* A, std::int32_t n) {
     set_free(all);
 }
 
+// Cube tests the lower bound below may spend.
+constexpr std::int64_t bound_test_budget = std::int64_t{1} << 24;
+// Moves of a candidate point counted at most: more do not change its rank.
+constexpr std::int32_t counted_moves = 4;
+
+// One point of cube c (a part of every variable, chosen by `seed`), into
+// p; false when c is empty.
+bool pick_point(set p, const_set c, std::uint64_t seed) {
+    const cube_desc& cd = cube_desc_state();
+    set_zero(p, cd.size);
+    for (std::int32_t v = 0; v < cd.num_vars; ++v) {
+        const auto uv = static_cast<std::size_t>(v);
+        std::int32_t parts = 0;
+        for (std::int32_t i = cd.var_first[uv]; i <= cd.var_last[uv]; ++i)
+            parts += set_contains(c, i);
+        if (parts == 0) return false;
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::int32_t pick =
+            static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(parts));
+        for (std::int32_t i = cd.var_first[uv]; i <= cd.var_last[uv]; ++i) {
+            if (!set_contains(c, i) || pick-- != 0) continue;
+            set_insert(p, i);
+            break;
+        }
+    }
+    return true;
+}
+
+bool meets_any(const cube_desc& cd, const_set p, const std::vector<const_set>& R,
+               std::int64_t& tests) {
+    for (const_set r : R) {
+        ++tests;
+        if (cubes_intersect_in(cd, p, r)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void opo_set_dc_leaves(int on) { opo_dc_leaves = on; }
+
+std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D, const set_family* R,
+                                   std::int32_t enough) {
+    // F itself is such a cover.
+    if (F->count < enough) return 0;
+    const cube_desc& cd = cube_desc_state();
+    std::int64_t tests = 0;
+    // The largest cubes of R first: they meet the most.
+    std::vector<const_set> blocking(R->count);
+    for (std::int32_t i = 0; i < R->count; ++i)
+        blocking[static_cast<std::size_t>(i)] = sf_set(R, i);
+    std::stable_sort(blocking.begin(), blocking.end(), [](const_set a, const_set b) {
+        return set_cardinality(a) > set_cardinality(b);
+    });
+    auto in_dc = [&](const_set p) {
+        for (set d : sf_sets(D))
+            if (set_implies(p, d)) return true;
+        return false;
+    };
+    // Candidates: a few points of every cube of F outside R and D, each
+    // with the number of single-part moves that stay outside R. The points
+    // with the fewest go first: only small cubes hold them, and such cubes
+    // seldom hold another candidate.
+    set_family* points = sf_create(4 * F->count, cd.size);
+    std::vector<std::pair<std::int32_t, std::int32_t>> order;
+    set p = new_cube();
+    set s = new_cube();
+    std::uint64_t seed = 1;
+    for (int round = 0; round < 4; ++round) {
+        for (set c : sf_sets(F)) {
+            if (tests > bound_test_budget / 4) break;
+            if (!pick_point(p, c, seed++) || meets_any(cd, p, blocking, tests) || in_dc(p))
+                continue;
+            std::int32_t moves = 0;
+            for (std::int32_t v = 0; v < cd.num_vars && moves < counted_moves; ++v) {
+                const auto uv = static_cast<std::size_t>(v);
+                for (std::int32_t k = cd.var_first[uv];
+                     k <= cd.var_last[uv] && moves < counted_moves; ++k) {
+                    if (set_contains(p, k)) continue;
+                    set_assign(s, p);
+                    set_minus(s, s, cd.var_part_sets[uv]);
+                    set_insert(s, k);
+                    moves += !meets_any(cd, s, blocking, tests);
+                }
+            }
+            order.emplace_back(moves, points->count);
+            sf_add(points, p);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The greedy choice gives up when it falls behind an even pace through
+    // the rest of the budget by more than half.
+    set_family* chosen = sf_create(enough, cd.size);
+    const std::int64_t start = tests;
+    const std::int64_t rest = bound_test_budget - start;
+    for (const auto& [moves, index] : order) {
+        if (chosen->count >= enough || (tests - start) * enough > 2 * rest * (chosen->count + 1))
+            break;
+        const_set c = sf_set(points, index);
+        bool apart = true;
+        for (set q : sf_sets(chosen)) {
+            set_unite(s, c, q);
+            if (!meets_any(cd, s, blocking, tests)) {
+                apart = false;
+                break;
+            }
+        }
+        if (apart) sf_add(chosen, c);
+    }
+    const std::int32_t count = chosen->count;
+    set_free(p);
+    set_free(s);
+    sf_release(points);
+    sf_release(chosen);
+    return count;
+}
 
 void opo_set_cover_search_budget(std::int64_t words) {
     cover_search_budget = words < 0 ? default_cover_search_budget : words;
@@ -101,6 +215,11 @@ void phase_assignment(minimiser_pla& pla, int strategy) {
         other->R = sf_clone(R0);
         other->D = pla.D;
         apply_phase(other->F, other->R, single);
+        // No cover of this phase can keep fewer cubes: nothing to minimise.
+        if (opo_cover_lower_bound(other->F, pla.D, other->R, pla.F->count) >= pla.F->count) {
+            other->D = nullptr;
+            continue;
+        }
         const int chosen_unwrap = o.unwrap_outputs;
         const int chosen_toggle = o.reduce_toggle;
         o.unwrap_outputs = unwrap;

@@ -60,6 +60,14 @@ void output_phase_setup(minimiser_pla& pla1);
 /// F := heuristic minimisation of F against D and R.
 void opo_minimize(minimiser_pla& pla);
 
+/// A lower bound on the cubes of every cover of F (D don't cares) that
+/// meets no cube of R: points of F outside D no two of which such a cube
+/// covers. Counts up to `enough` at most, within a fixed budget of cube
+/// tests; 0 when F has fewer than `enough` cubes (F is then a smaller
+/// cover itself).
+[[nodiscard]] std::int32_t opo_cover_lower_bound(const set_family* F, const set_family* D,
+                                                 const set_family* R, std::int32_t enough);
+
 /// Selects the leaf rule of opo_product (1: with don't cares).
 void opo_set_dc_leaves(int on);
 /// Words of rows the covering search of one output copy may touch before

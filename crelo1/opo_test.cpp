@@ -201,6 +201,38 @@ TEST_F(opo_test, independent_outputs_each_keep_their_smaller_copy) {
     sf_release(D);
 }
 
+// The bound counts points no cube outside R covers two of: exact for
+// parity, one for points a single cube covers (across outputs too), and
+// points in the don't cares are not counted; it stops at `enough`.
+TEST_F(opo_test, cover_lower_bound_counts_points_no_cube_covers_two_of) {
+    struct bound_case {
+        int outputs;
+        std::initializer_list<const char*> F, D, R;
+        std::int32_t enough;
+        std::int32_t bound;
+    };
+    const bound_case cases[] = {
+        {1, {"100 1", "010 1", "001 1", "111 1"}, {}, {"000 1", "110 1", "101 1", "011 1"}, 4, 4},
+        {1, {"100 1", "010 1", "001 1", "111 1"}, {}, {"000 1", "110 1", "101 1", "011 1"}, 3, 3},
+        {1, {"100 1", "110 1", "101 1", "111 1"}, {}, {"0-- 1"}, 4, 1},
+        {1, {"100 1", "010 1", "001 1", "111 1"}, {"1-- 1"}, {"000 1", "011 1"}, 4, 2},
+        {2, {"110 10", "110 01"}, {}, {"0-- 11", "10- 11"}, 2, 1},
+        {2, {"110 10", "100 01"}, {}, {"0-- 11", "10- 10", "11- 01"}, 2, 2},
+        // Fewer cubes than asked for: F itself is a smaller cover.
+        {1, {"100 1", "010 1"}, {}, {"000 1", "110 1"}, 3, 0},
+    };
+    for (const bound_case& c : cases) {
+        setup_cube(3, {c.outputs});
+        set_family* F = cover(c.F);
+        set_family* D = cover(c.D);
+        set_family* R = cover(c.R);
+        EXPECT_EQ(opo_cover_lower_bound(F, D, R, c.enough), c.bound) << texts(F)[0];
+        sf_release(F);
+        sf_release(D);
+        sf_release(R);
+    }
+}
+
 TEST_F(opo_test, a_pla_without_outputs_is_a_fatal_stop) {
     setup_cube(2, {});
     minimiser_pla_ptr pla = new_minimiser_pla();

@@ -1,5 +1,6 @@
 // morvc/newsop.cpp: cubes and covers of the sum-of-products conversion.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -140,6 +141,9 @@ public:
         return bits_ < std::min(width, key_width) && size > (std::size_t{1} << bits_) / 2;
     }
 
+    /// True when the key holds every position of cubes of this width.
+    [[nodiscard]] bool whole(int width) const { return bits_ == width; }
+
     /// True for a cube kept on the list of its own; a cube that takes a
     /// '-' stays there.
     [[nodiscard]] bool is_wide(const cube& c) const {
@@ -188,17 +192,35 @@ public:
     }
 
     /// Hands `found` every cube that may be related to q on the key, some
-    /// of them more than once.
+    /// of them more than once, and whether it was tested on the key (false
+    /// for the wide cubes).
     template <class F>
     void lookup(const cube& q, F found) const {
         const key k = key_of(q);
+        // The lists are read in batches: the heads of a batch and then their
+        // second entries are fetched ahead, so their loads overlap.
+        std::array<const entry*, 32> batch;
+        std::size_t queued = 0;
+        auto flush = [&] {
+            for (std::size_t i = 0; i < queued; ++i) {
+                if (batch[i]->next != none) {
+                    __builtin_prefetch(&pool_[static_cast<std::size_t>(batch[i]->next)]);
+                }
+            }
+            for (std::size_t i = 0; i < queued; ++i) {
+                for (const entry* e = batch[i];;) {
+                    if (word_may_be_related(k.ones, k.zeros, e->ones, e->zeros)) found(e->id, true);
+                    if (e->next == none) break;
+                    e = &pool_[static_cast<std::size_t>(e->next)];
+                }
+            }
+            queued = 0;
+        };
         auto read = [&](const table& t, std::uint64_t point) {
             if ((t.used[point / 64] & (std::uint64_t{1} << (point % 64))) == 0) return;
-            for (const entry* e = &t.first[point];;) {
-                if (word_may_be_related(k.ones, k.zeros, e->ones, e->zeros)) found(e->id);
-                if (e->next == none) break;
-                e = &pool_[static_cast<std::size_t>(e->next)];
-            }
+            batch[queued] = &t.first[point];
+            __builtin_prefetch(batch[queued]);
+            if (++queued == batch.size()) flush();
         };
         auto around = [&](std::uint64_t first) {  // the first point of q or of a q'
             read(holding_, first);
@@ -213,7 +235,8 @@ public:
         for (std::uint64_t literals = k.ones | k.zeros; literals != 0; literals &= literals - 1) {
             around(k.ones ^ (literals & (~literals + 1)));
         }
-        for (cube_id id : wide_) found(id);
+        flush();
+        for (cube_id id : wide_) found(id, false);
     }
 
 private:
@@ -613,12 +636,15 @@ private:
             }
             return;
         }
-        index_->lookup(q, [&](cube_id id) {
-            if (id >= from && id < to) out.push_back(id);
+        // A key of every position has tested the filed cubes whole.
+        const bool whole = index_->whole(width_);
+        index_->lookup(q, [&](cube_id id, bool filed) {
+            if (id >= from && id < to && ((filed && whole) || may_be_related(q, at(id).c))) {
+                out.push_back(id);
+            }
         });
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
-        std::erase_if(out, [&](cube_id id) { return !may_be_related(q, at(id).c); });
     }
 
     // Compares x with every live cube in [from, to) it may be related to,
@@ -850,6 +876,9 @@ cover_builder union_of(morvc_run& run, cover_builder first, cover_builder second
     return result;
 }
 
+/// How many operands of a chain ahead of the one converted are fetched.
+constexpr std::ptrdiff_t operands_ahead = 8;
+
 bool is_and_or(const value_node& node) {
     return node.left != nullptr && node.right != nullptr && (node.op == op_and || node.op == op_or);
 }
@@ -878,20 +907,27 @@ cover_builder leaf_cover(const value_node& tree, const variable_table& vars) {
 // without a cover for each operand: one cube, or none. `steps` counts the
 // work steps of its products (one for each product of two cubes). False,
 // with nothing done, for a tree that holds an OR. As in cover_of, the left
-// operands are walked in a loop and only the right ones recurse.
+// operands are walked in a loop and only the right ones recurse; `spine`
+// holds the operators on the way down (each call leaves it as it found it).
 bool product_cube(const value_node& tree, const variable_table& vars, std::optional<cube>& out,
-                  std::size_t& steps) {
-    std::vector<const value_node*> spine;
+                  std::size_t& steps, std::vector<const value_node*>& spine) {
+    const std::size_t base = spine.size();
     const value_node* bottom = &tree;
     while (is_and_or(*bottom)) {
-        if (bottom->op != op_and) return false;
+        if (bottom->op != op_and) {
+            spine.resize(base);
+            return false;
+        }
         spine.push_back(bottom);
         bottom = bottom->left;
     }
     std::optional<cube> left = leaf_cube(*bottom, vars);
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    for (std::size_t i = spine.size(); i-- > base;) {
         std::optional<cube> right;
-        if (!product_cube(*(*it)->right, vars, right, steps)) return false;
+        if (!product_cube(*spine[i]->right, vars, right, steps, spine)) {
+            spine.resize(base);
+            return false;
+        }
         if (!left || !right) {
             left.reset();
             continue;
@@ -909,6 +945,7 @@ bool product_cube(const value_node& tree, const variable_table& vars, std::optio
             left = std::move(right);
         }
     }
+    spine.resize(base);
     out = std::move(left);
     return true;
 }
@@ -917,12 +954,13 @@ bool product_cube(const value_node& tree, const variable_table& vars, std::optio
 // operands' covers, the left operand's built first. The equations of one
 // output join into a chain ((t1 # t2) # t3) ... as long as the output has
 // equations, so the left operands are walked in a loop and only the right
-// ones recurse.
-cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars) {
+// ones recurse. `products` is the room of product_cube's walks.
+cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_table& vars,
+                       std::vector<const value_node*>& products) {
     const int width = static_cast<int>(vars.size());
     std::optional<cube> product;
     std::size_t steps = 0;
-    if (product_cube(tree, vars, product, steps)) {
+    if (product_cube(tree, vars, product, steps, products)) {
         progress_steps(run, steps);
         return cover_builder::of(std::move(product), width);
     }
@@ -934,8 +972,10 @@ cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_ta
     }
     cover_builder result = leaf_cover(*bottom, vars);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        // The operands of long chains lie far apart: a few ahead are fetched.
+        if (spine.rend() - it > operands_ahead) prefetch_tree((*(it + operands_ahead))->right);
         const value_node& node = **it;
-        cover_builder right = cover_of(run, *node.right, vars);
+        cover_builder right = cover_of(run, *node.right, vars, products);
         if (node.op == op_and) {
             result = product_of(run, right, result, width);
         } else {
@@ -948,9 +988,22 @@ cover_builder cover_of(morvc_run& run, const value_node& tree, const variable_ta
 }  // namespace
 
 cube::cube(int width)
-    : width_(width), words_(static_cast<std::size_t>((width + word_bits - 1) / word_bits)) {
+    : width_(width), words_(static_cast<std::uint32_t>((width + word_bits - 1) / word_bits)) {
     SUITE_CHECK(width >= 0, "newsop");
-    if (words_ != 1) far_.assign(2 * words_, 0);
+    if (words_ != 1) far_ = std::make_unique<std::uint64_t[]>(2 * std::size_t{words_});
+}
+
+cube::cube(const cube& other)
+    : width_(other.width_), words_(other.words_), near_{other.near_[0], other.near_[1]} {
+    if (other.far_) {
+        far_ = std::make_unique_for_overwrite<std::uint64_t[]>(2 * std::size_t{words_});
+        std::copy_n(other.far_.get(), 2 * std::size_t{words_}, far_.get());
+    }
+}
+
+cube& cube::operator=(const cube& other) {
+    if (this != &other) *this = cube(other);
+    return *this;
 }
 
 cube cube::from_text(std::string_view text) {
@@ -1017,7 +1070,8 @@ cube literal_cube(const variable_table& vars, const value_node& leaf) {
 }
 
 cover tree_to_cover(morvc_run& run, const value_node& tree, const variable_table& vars) {
-    return cover_of(run, tree, vars).take();
+    std::vector<const value_node*> products;  // room for the walks of products
+    return cover_of(run, tree, vars, products).take();
 }
 
 cover cover_product(morvc_run& run, cover first, cover second, int width) {

@@ -14,6 +14,7 @@
 // evaluating context.
 #include "p2.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,7 +161,57 @@ bool parse_row_part(morvc_run& run, token_code mark, const value_node* outputs, 
     return true;
 }
 
-void parse_truth_table_row(morvc_run& run, const table_header& h) {
+// The rows of a table negate the same inputs over and over: the guards
+// share one node for each negated input (a large table would otherwise
+// hold one per 0 of every row).
+class negated_inputs {
+public:
+    negated_inputs() = default;
+    negated_inputs(const negated_inputs&) = delete;
+    negated_inputs& operator=(const negated_inputs&) = delete;
+    ~negated_inputs() {
+        for (auto& [leaf, node] : nodes_) value_node_release(node);
+    }
+
+    /// The operands of a chain of & and # in the guard, and the guard
+    /// itself, that are a '!' over a signal take the shared node.
+    void share(value_node*& guard) {
+        value_node** place = &guard;
+        while ((*place)->right != nullptr && (*place)->left != nullptr &&
+               ((*place)->op == op_and || (*place)->op == op_or)) {
+            share_one((*place)->right);
+            place = &(*place)->left;
+        }
+        share_one(*place);
+    }
+
+private:
+    void share_one(value_node*& place) {
+        value_node* node = place;
+        if (node->op != op_not || node->right != nullptr || node->left == nullptr ||
+            node->left->kind != node_kind::signal || !node_is_leaf(*node->left) ||
+            !node->elements.empty() || node->refs != 0) {
+            return;
+        }
+        auto [at, fresh] = nodes_.try_emplace(node->left, node);
+        if (fresh) {
+            node_hold(node);
+            return;
+        }
+        const value_node& kept = *at->second;
+        if (kept.expanded != node->expanded || kept.kind != node->kind ||
+            kept.depth != node->depth || kept.sym != node->sym || kept.special != node->special ||
+            kept.number.value != node->number.value) {
+            return;
+        }
+        place = node_hold(at->second);
+        value_node_release(node);
+    }
+
+    std::unordered_map<const value_node*, value_node*> nodes_;  ///< by the signal's node
+};
+
+void parse_truth_table_row(morvc_run& run, const table_header& h, negated_inputs& negated) {
     run.expr_context = ctx_evaluate;
     value_node* inputs = parse_expression(run);
     warn_if_too_wide(run, inputs, h.inputs);
@@ -188,6 +239,9 @@ void parse_truth_table_row(morvc_run& run, const table_header& h) {
             }
         }
     }
+    // The cells' equations expanded the guard in place (its test against 0
+    // left aside): its negated inputs are now plain '!' nodes.
+    if (guard->op == op_not_equal && guard->left != nullptr) negated.share(guard->left);
     value_node_release(registered);
     value_node_release(combinational);
     value_node_release(guard);
@@ -211,7 +265,8 @@ void parse_truth_table(morvc_run& run) {
     table_header header;
     parse_truth_table_header(run, header);
     skip_semicolons(run);
-    while (token_begins_value(run)) parse_truth_table_row(run, header);
+    negated_inputs negated;
+    while (token_begins_value(run)) parse_truth_table_row(run, header, negated);
 }
 
 void emit_truth_table_cells(morvc_run& run, value_node* guard, value_node* outputs,

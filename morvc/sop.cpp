@@ -12,6 +12,9 @@
 
 namespace {
 
+/// How many operands ahead of the one walked are fetched.
+constexpr std::size_t operands_ahead = 8;
+
 void add_variable(variable_table& vars, const sop_variable& v) {
     if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
 }
@@ -57,6 +60,10 @@ bool walk_normal_tree(const value_node* tree, variable_table& vars, std::size_t&
     while (!pending.empty()) {
         const value_node* node = pending.back();
         pending.pop_back();
+        // The operands of long chains lie far apart: a few ahead are fetched.
+        if (node->left != nullptr && pending.size() > operands_ahead) {
+            prefetch_tree(pending[pending.size() - 1 - operands_ahead]);
+        }
         // Down the left, the right operands kept for later: leaves come in
         // the order of the walk.
         while (node->left != nullptr) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     cube() = default;
     /// `width` positions of '-'.
     explicit cube(int width);
+    cube(const cube& other);
+    cube& operator=(const cube& other);
+    cube(cube&&) noexcept = default;
+    cube& operator=(cube&&) noexcept = default;
+    ~cube() = default;
     /// A cube written as text ("1-0").
     static cube from_text(std::string_view text);
 
@@ -76,10 +82,11 @@ private:
     }
     std::uint64_t& word(std::size_t i) { return words_ == 1 ? near_[i] : far_[i]; }
 
-    int width_ = 0;
-    std::size_t words_ = 0;
-    std::uint64_t near_[2] = {0, 0};  ///< the '1' and '0' rows of a one-word cube
-    std::vector<std::uint64_t> far_;  ///< per word: the '1' row, then the '0' row
+    // Covers hold cubes by the hundred thousand: a cube is kept small.
+    std::int32_t width_ = 0;
+    std::uint32_t words_ = 0;
+    std::uint64_t near_[2] = {0, 0};        ///< the '1' and '0' rows of a one-word cube
+    std::unique_ptr<std::uint64_t[]> far_;  ///< per word: the '1' row, then the '0' row
 };
 
 /// The cubes of a cover in order; empty is the constant 0.

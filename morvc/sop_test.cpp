@@ -146,6 +146,14 @@ TEST_F(sop_test, cubes_wider_than_a_word) {
     EXPECT_EQ(text(into), texts{wide});  // one opposite position, in the third word
     EXPECT_FALSE(into[0].all_dashes());
     EXPECT_TRUE(cube(70).all_dashes());
+    // A copy holds rows of its own.
+    cube copy = c;
+    copy.set(64, '1');
+    EXPECT_EQ(c.at(64), '0');
+    c = copy;
+    copy.set(0, '-');
+    EXPECT_EQ(c.at(64), '1');
+    EXPECT_EQ(c.at(0), '1');
 }
 
 TEST_F(sop_test, products_drop_contradictions) {

@@ -113,6 +113,16 @@ struct value_node {
     static void operator delete(void* node, std::size_t size) noexcept;
 };
 
+/// Asks for the memory of a tree about to be walked: the node and the
+/// nodes made just before it (an operator is made after its operands). A
+/// prefetch never faults, so the lines need not belong to any object.
+inline void prefetch_tree(const value_node* node) {
+    const auto at = reinterpret_cast<std::uintptr_t>(node);
+    for (std::uintptr_t line = 0; line <= 24; ++line) {
+        __builtin_prefetch(reinterpret_cast<const void*>(at - line * 64));
+    }
+}
+
 /// The values of the expression context word (morvc_run::expr_context),
 /// set by the callers of the expression parser.
 enum expr_context_value : int {

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "mem.h"
 #include "msg.h"
 #include "simdsply.h"
 #include "simmodel.h"
+#include "simvec.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ int value_of(const sim_sum* s) { return s != nullptr ? s->value : 0; }
 bool active(const sim_sum* s) { return s != nullptr && s->value != 0; }
 
 void fail_vector(sim_model& m) {
+    ++m.core.events;
     m.run.vector_passed = 0;
     m.run_failed = 1;
 }
@@ -61,16 +65,33 @@ void set_level(sim_model& m, int number, int v, int bit) {
     sim_set_input(m, number - 1, v);
 }
 
-// set_level for a signal number the core has checked, on the main vector.
+// Writes the packed columns of signal index `index` (direct core).
+inline void write_columns(eval_core& k, int index, int v) {
+    const std::uint64_t t = v != 0;
+    std::int8_t& written = k.written[at(index)];
+    if (written == static_cast<std::int8_t>(t)) return;
+    if (k.own_columns) written = static_cast<std::int8_t>(t);
+    const std::array<int, 2>& w = k.writes[at(index)];
+    if (w[0] >= 0) {
+        std::uint64_t& word = k.columns[at(w[0]) / 64];
+        const int b = w[0] % 64;
+        word = (word & ~(std::uint64_t{1} << b)) | t << b;
+    }
+    if (w[1] >= 0) {
+        std::uint64_t& word = k.columns[at(w[1]) / 64];
+        const int b = w[1] % 64;
+        word = (word & ~(std::uint64_t{1} << b)) | (t ^ 1) << b;
+    }
+}
+
+// set_level for a signal number the direct core has checked.
 inline void put_level(sim_model& m, int number, int v, int bit) {
     sim_run_state& r = m.run;
     char& level = r.levels[at(number - 1)];
     const char c = v ? '1' : '0';
     if (level != c) r.changed |= bit;
     level = c;
-    const std::array<int, 2>& w = m.core.writes[at(number - 1)];
-    if (w[0] >= 0) r.columns[at(w[0])] = static_cast<std::uint8_t>(v != 0);
-    if (w[1] >= 0) r.columns[at(w[1])] = static_cast<std::uint8_t>(v == 0);
+    write_columns(m.core, number - 1, v);
 }
 
 // ---- Product terms ------------------------------------------------------
@@ -87,6 +108,41 @@ const std::vector<std::uint8_t>& array_columns(const sim_model& m, std::size_t i
     }
     return r.columns;
 }
+
+// The tables a pass walks.
+void build_steps(sim_model& m) {
+    eval_core& k = m.core;
+    k.term_sums.assign(m.terms.size(), {});
+    k.other_sums.clear();
+    const std::vector<sim_sum*>& sums = m.run.sums;
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        const sim_sum& s = *sums[i];
+        if (s.arr != array_kind::fpla && s.arr != array_kind::list) {
+            k.other_sums.push_back(static_cast<int>(i));
+            continue;
+        }
+        for (int t = 0; t < s.num1 + s.num2; ++t) {
+            std::vector<int>& readers = k.term_sums[at(s.terms[at(t)])];
+            if (readers.empty() || readers.back() != static_cast<int>(i))
+                readers.push_back(static_cast<int>(i));
+        }
+    }
+    k.dirty.assign(sums.size(), 0);
+    k.dirty_sums.clear();
+    k.dirty_sums.reserve(sums.size());
+    k.registers.clear();
+    k.steps.clear();
+    k.drivers.clear();
+    for (int n = 1; n <= m.signal_count; ++n) {
+        sim_pin& p = m.pin(n);
+        if (p.reg != nullptr) k.registers.push_back(n);
+        if (p.kind != 0) k.drivers.push_back(static_cast<int>(k.steps.size()));
+        k.steps.push_back({n, &p, p.list(term_slot::oe), p.list(term_slot::or_sum),
+                           n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0});
+    }
+}
+
+std::size_t state_size(const sim_model& m);
 
 // The evaluation core of the model (once per model).
 void build_core(sim_model& m) {
@@ -123,7 +179,6 @@ void build_core(sim_model& m) {
             if (m.terms[at(t)].used) k.used[i].push_back(t);
         }
     }
-    k.terms_changed = true;
     k.plain = !m.switches.quad_by_input && !m.switches.quad_by_array && m.blocks.empty();
     k.checked_levels = true;
     for (const sim_pin& p : m.pins) {
@@ -138,6 +193,21 @@ void build_core(sim_model& m) {
         if (valid(in.norm) && in.norm_used && in.inv != -2) k.writes[i][0] = in.norm;
         if (valid(in.inv) && in.inv_used) k.writes[i][1] = in.inv;
     }
+    k.direct = k.plain && k.checked_levels && !m.switches.function_gen;
+    // A signal whose columns no other signal writes need not write them
+    // again with the level they hold.
+    std::vector<std::uint8_t> writer(at(m.column_count) + 1, 0);
+    k.own_columns = true;
+    for (const std::array<int, 2>& w : k.writes) {
+        for (int column : w) {
+            if (column < 0) continue;
+            if (writer[at(column)]++ != 0) k.own_columns = false;
+        }
+    }
+    k.written.assign(m.inputs.size(), -1);
+    build_steps(m);
+    k.recall = k.direct && !m.switches.counter_a && !m.switches.counter_b && !m.switches.counter_c;
+    k.state_bytes = state_size(m);
     k.built = true;
 }
 
@@ -150,9 +220,17 @@ void pack_columns(const std::vector<std::uint8_t>& bytes, std::vector<std::uint6
     }
 }
 
+// The term lists that read term `t` are to be evaluated again.
+void mark_sums(eval_core& k, int t) {
+    for (int s : k.term_sums[at(t)]) {
+        if (k.dirty[at(s)]) continue;
+        k.dirty[at(s)] = 1;
+        k.dirty_sums.push_back(s);
+    }
+}
+
 void evaluate_terms(sim_model& m) {
     eval_core& k = m.core;
-    k.terms_changed = false;
     for (std::size_t i = 0; i < m.arrays.size(); ++i) {
         const sim_array& a = m.arrays[i];
         if (a.type == 2) {
@@ -165,7 +243,7 @@ void evaluate_terms(sim_model& m) {
             m.run.prom_address = address;
             continue;
         }
-        pack_columns(array_columns(m, i), k.columns);
+        if (!k.direct) pack_columns(array_columns(m, i), k.columns);
         // The same columns give the same values.
         if (k.last[i] == k.columns) continue;
         k.last[i] = k.columns;
@@ -179,7 +257,7 @@ void evaluate_terms(sim_model& m) {
                     break;
                 }
             }
-            if (value != term.value) k.terms_changed = true;
+            if (value != term.value) mark_sums(k, t);
             term.value = value;
         }
     }
@@ -253,6 +331,7 @@ bool load_step(sim_model& m, int number, sim_reg& reg, bool oe_active, int warni
         if (letter == 'X' || (warning == 6041 && letter == '.')) {
             if (!m.run.load_warned) {
                 m.run.load_warned = 1;
+                ++m.core.events;
                 if (m.report != nullptr) std::fputs("\n", m.report);
                 msg_report_to(m.report, msg_warning, warning,
                               "Pin %d must be high for proper flip flop operation.\n", al->num1);
@@ -528,12 +607,13 @@ void counter_outputs(sim_model& m) {
 // ---- Drivers, outputs and feedback ---------------------------------------
 
 void evaluate_drivers(sim_model& m) {
-    for (int n = 1; n <= m.signal_count; ++n) {
-        const sim_pin& p = m.pin(n);
-        if (p.kind == 0) continue;
+    for (int i : m.core.drivers) {
+        const eval_core::signal_step& step = m.core.steps[at(i)];
+        const int n = step.number;
+        const sim_pin& p = *step.pin;
         const bool high = (p.output == 1) != (p.polarity == out_kind::invert);
         char letter = high ? 'H' : 'L';
-        const sim_sum* oe = p.list(term_slot::oe);
+        const sim_sum* oe = step.oe;
         if (oe != nullptr && oe->value == 0) letter = p.wired == 1 ? 'L' : 'Z';
         const char vec = m.run.vec_letters[at(n - 1)];
         if (p.wired == 1 && letter == 'L' && vec == '1') letter = 'H';
@@ -548,12 +628,13 @@ void evaluate_drivers(sim_model& m) {
 template <class Level>
 void update_levels(sim_model& m, Level level) {
     sim_run_state& r = m.run;
-    for (int n = 1; n <= m.signal_count; ++n) {
-        const sim_pin& p = m.pin(n);
+    for (const eval_core::signal_step& step : m.core.steps) {
+        const int n = step.number;
+        const sim_pin& p = *step.pin;
         const int state = p.reg != nullptr ? p.reg->state : 0;
         if (p.fbqn >= 1) level(p.fbqn, !state, change_register_feedback);
         if (p.fbq >= 1) level(p.fbq, state, change_register_feedback);
-        if (p.fbd >= 1) level(p.fbd, value_of(p.list(term_slot::or_sum)), change_sum_feedback);
+        if (p.fbd >= 1) level(p.fbd, value_of(step.or_sum), change_sum_feedback);
         int t;
         switch (r.out_letters[at(n - 1)]) {
         case 'H': t = 1; break;
@@ -561,12 +642,11 @@ void update_levels(sim_model& m, Level level) {
         case 'Z': t = r.applied[at(n - 1)] == '1'; break;
         default: t = r.levels[at(n - 1)] == '1'; break;
         }
-        if (m.switches.pin_fb_oe && p.fbp >= 1 && active(p.list(term_slot::oe))) {
+        if (m.switches.pin_fb_oe && p.fbp >= 1 && active(step.oe)) {
             level(p.fbp, 1, change_forced_level);
         } else {
             if (p.fbp >= 1) level(p.fbp, t, change_pin_level);
-            if (n != p.fbq && n != p.fbqn && n != p.fbd && p.fbp >= 0)
-                level(n, t, change_pin_level);
+            if (step.own_level) level(n, t, change_pin_level);
         }
     }
 }
@@ -574,7 +654,7 @@ void update_levels(sim_model& m, Level level) {
 void update_outputs(sim_model& m) {
     counter_outputs(m);
     sim_run_state& r = m.run;
-    if (m.core.built && m.core.plain && m.core.checked_levels) {
+    if (m.core.direct) {
         update_levels(m, [&](int n, int v, int bit) { put_level(m, n, v, bit); });
     } else {
         update_levels(m, [&](int n, int v, int bit) { set_level(m, n, v, bit); });
@@ -625,29 +705,273 @@ void preload_registers(sim_model& m) {
 }
 
 void evaluate_pass(sim_model& m) {
+    eval_core& k = m.core;
     evaluate_terms(m);
-    // A sum of terms alone keeps its value while no term changed.
-    const bool keep = m.core.sums_current && !m.core.terms_changed;
-    for (sim_sum* s : m.run.sums) {
-        SUITE_CHECK(s != nullptr, module_name);
-        if (keep && (s->arr == array_kind::fpla || s->arr == array_kind::list)) continue;
-        evaluate_sum(m, *s);
+    // A sum of terms alone keeps its value while none of its terms changed.
+    if (!k.sums_current) {
+        for (sim_sum* s : m.run.sums) evaluate_sum(m, *s);
+        k.sums_current = true;
+    } else {
+        for (int i : k.other_sums) evaluate_sum(m, *m.run.sums[at(i)]);
+        for (int i : k.dirty_sums) evaluate_sum(m, *m.run.sums[at(i)]);
     }
-    m.core.sums_current = true;
-    for (int n = 1; n <= m.signal_count; ++n) {
-        if (m.pin(n).reg != nullptr) evaluate_register(m, n);
-    }
+    for (int i : k.dirty_sums) k.dirty[at(i)] = 0;
+    k.dirty_sums.clear();
+    for (int n : k.registers) evaluate_register(m, n);
     if (m.switches.counter_a || m.switches.counter_b || m.switches.counter_c) clock_counters(m);
     evaluate_drivers(m);
     update_outputs(m);
 }
 
+// ---- Settled states -----------------------------------------------------
+
+constexpr std::size_t settled_limit = 4096;
+
+// What state_fields does with each field.
+enum class state_op { save, load, diff };
+
+// Saves, loads or compares the state the evaluations of a vector read and
+// change, one byte per small value, at `p`; the end of what it wrote or
+// read. `fits` turns false on a value outside a byte. A key (saved only)
+// leaves out what the rest determines: the terms of an array evaluated on
+// the columns it holds, and the sums of terms alone once all are current.
+// A comparison (`q` the state after, `p` before) adds the fields that
+// changed to `changes`, or sets `changes.full` when the state's shape
+// changed (a table sized, the sums made current).
+template <state_op Op, bool Key = false>
+char* state_fields(sim_model& m, char* p, bool& fits, const char* q = nullptr,
+                   eval_core::state_change* changes = nullptr) {
+    sim_run_state& r = m.run;
+    eval_core& k = m.core;
+    const auto step = [&](std::size_t n) {
+        p += n;
+        if constexpr (Op == state_op::diff) q += n;
+    };
+    const auto note = [&](void* field, eval_core::field_kind kind, std::uint64_t value) {
+        changes->changes.push_back({field, kind, value});
+    };
+    const auto text = [&](std::string& s) {
+        if constexpr (Op == state_op::load) {
+            std::memcpy(s.data(), p, s.size());
+        } else if constexpr (Op == state_op::save) {
+            std::memcpy(p, s.data(), s.size());
+        } else {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                if (p[i] != q[i])
+                    note(&s[i], eval_core::field_kind::letter, static_cast<unsigned char>(q[i]));
+            }
+        }
+        step(s.size());
+    };
+    bool ok = true;
+    // A small field of the model.
+    const auto small = [&](auto& v) {
+        using T = std::remove_reference_t<decltype(v)>;
+        if constexpr (Op == state_op::load) {
+            v = static_cast<T>(static_cast<signed char>(*p));
+        } else if constexpr (Op == state_op::save) {
+            ok &= v >= -128 && v <= 127;
+            *p = static_cast<char>(v);
+        } else if (*p != *q) {
+            const auto value = static_cast<std::uint64_t>(static_cast<signed char>(*q));
+            if constexpr (sizeof(T) == 1) {
+                note(&v, eval_core::field_kind::small, value);
+            } else {
+                note(&v, eval_core::field_kind::number, value);
+            }
+        }
+        step(1);
+    };
+    // A value read only (or loaded elsewhere): a change changes the shape.
+    const auto fixed = [&](int v) {
+        if constexpr (Op == state_op::save) {
+            ok &= v >= -128 && v <= 127;
+            *p = static_cast<char>(v);
+        } else if constexpr (Op == state_op::diff) {
+            if (*p != *q) changes->full = true;
+        }
+        step(1);
+    };
+    const auto word = [&](std::uint64_t& w) {
+        if constexpr (Op == state_op::load) {
+            std::memcpy(&w, p, sizeof w);
+        } else if constexpr (Op == state_op::save) {
+            std::memcpy(p, &w, sizeof w);
+        } else if (std::memcmp(p, q, sizeof w) != 0) {
+            std::uint64_t value;
+            std::memcpy(&value, q, sizeof value);
+            note(&w, eval_core::field_kind::word, value);
+        }
+        step(sizeof w);
+    };
+    const auto words = [&](std::vector<std::uint64_t>& v) {
+        std::uint64_t n = v.size();
+        if constexpr (Op == state_op::load) {
+            std::memcpy(&n, p, sizeof n);
+            v.resize(n);
+        } else if constexpr (Op == state_op::save) {
+            std::memcpy(p, &n, sizeof n);
+        } else {
+            // `v` is as after; a table sized on the way changes the shape.
+            std::uint64_t before;
+            std::memcpy(&before, p, sizeof before);
+            if (before != n) {
+                changes->full = true;
+                p += sizeof n + 8 * before;
+                q += sizeof n + 8 * n;
+                return;
+            }
+        }
+        step(sizeof n);
+        for (std::size_t i = 0; i < n; ++i) word(v[i]);
+    };
+    text(r.levels);
+    text(r.out_letters);
+    text(r.applied);
+    text(r.vec_letters);
+    fixed(r.vector_number == 1);
+    small(r.preload);
+    small(r.load_warned);
+    small(r.clock_pulse);
+    small(r.clock_edge);
+    if constexpr (Op == state_op::load) {
+        k.sums_current = *p != 0;
+        step(1);
+    } else {
+        fixed(k.sums_current);
+    }
+    auto address = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.prom_address));
+    if constexpr (Op == state_op::diff) {
+        if (std::memcmp(p, q, sizeof address) != 0) changes->full = true;
+        step(sizeof address);
+    } else {
+        word(address);
+        r.prom_address = static_cast<int>(static_cast<std::int64_t>(address));
+    }
+    words(k.columns);
+    for (std::vector<std::uint64_t>& last : k.last) words(last);
+    for (std::int8_t& w : k.written) small(w);
+    for (std::size_t i = 0; i < k.used.size(); ++i) {
+        if (Key && !k.last[i].empty()) continue;
+        for (int t : k.used[i]) small(m.terms[at(t)].value);
+    }
+    if (Key && k.sums_current) {
+        for (int i : k.other_sums) small(r.sums[at(i)]->value);
+    } else {
+        for (sim_sum* s : r.sums) small(s->value);
+    }
+    // Only a register's evaluation sets the output of a signal.
+    for (int n : k.registers) {
+        sim_pin& pin = m.pin(n);
+        small(pin.output);
+        small(pin.reg->state);
+        small(pin.reg->prev_clock);
+    }
+    fits = ok;
+    return p;
+}
+
+// The bytes state_fields writes at most.
+std::size_t state_size(const sim_model& m) {
+    const eval_core& k = m.core;
+    const std::size_t words = 8 * (k.columns.size() + 1);
+    std::size_t n = 4 * at(m.signal_count) + 6 + 8 + words * (1 + k.last.size());
+    n += k.written.size() + m.run.sums.size() + 3 * k.registers.size();
+    for (const std::vector<int>& used : k.used) n += used.size();
+    return n + 1;  // and the passes
+}
+
+// Writes the current state (or its key) into `buffer`; false when a value
+// did not fit.
+template <bool Key = false>
+bool save_state(sim_model& m, std::string& buffer) {
+    buffer.resize(m.core.state_bytes);
+    bool fits = true;
+    const char* end = state_fields<state_op::save, Key>(m, buffer.data(), fits);
+    buffer.resize(static_cast<std::size_t>(end - buffer.data()));
+    return fits;
+}
+
+// The settled state of a vector: its changes, or the whole state.
+void recall_state(sim_model& m, eval_core::state_change& stored) {
+    if (stored.full) {
+        bool fits = true;
+        state_fields<state_op::load>(m, stored.state.data(), fits);
+    } else {
+        for (const eval_core::field_change& c : stored.changes) {
+            switch (c.kind) {
+            case eval_core::field_kind::letter:
+                *static_cast<char*>(c.field) = static_cast<char>(c.value);
+                break;
+            case eval_core::field_kind::small:
+                *static_cast<std::int8_t*>(c.field) = static_cast<std::int8_t>(c.value);
+                break;
+            case eval_core::field_kind::number:
+                *static_cast<int*>(c.field) = static_cast<int>(static_cast<std::int64_t>(c.value));
+                break;
+            case eval_core::field_kind::word:
+                *static_cast<std::uint64_t*>(c.field) = c.value;
+                break;
+            }
+        }
+    }
+    m.run.changed = 0;
+    m.run.passes = stored.passes;
+}
+
+// Passes until the model settles or the pass limit is reached.
+void evaluate_passes(sim_model& m) {
+    sim_run_state& r = m.run;
+    r.changed = 0;
+    r.passes = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) {
+        if (r.levels[i] != r.applied[i]) r.changed |= change_applied;
+        r.levels[i] = r.applied[i];
+    }
+    if (r.vector_number == 1) r.changed |= change_first_vector;
+    if (r.preload) preload_registers(m);
+    update_outputs(m);
+    while (r.changed != 0) {
+        if (++r.passes >= r.pass_limit) break;
+        r.changed = 0;
+        evaluate_pass(m);
+        if (m.options.level == trace_level::detail) rep_pass(m, r.passes, r.changed);
+    }
+    if (m.options.level == trace_level::clock) rep_pass(m, r.passes, 1);
+    if (r.passes >= r.pass_limit) {
+        if (m.report != nullptr) {
+            std::fprintf(m.report, "\nDevice simulation failed to converge on vector %d\n",
+                         r.vector_number);
+        }
+        fail_vector(m);
+    }
+}
+
 }  // namespace
+
+std::size_t eval_core::view_hash::operator()(std::string_view s) const {
+    // Eight bytes a step, mixed by multiplication.
+    constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * mix;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, sizeof w);
+        h = (h ^ w) * mix;
+        h ^= h >> 32;
+    }
+    for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * mix;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 void sim_set_input(sim_model& m, int index, int v) {
     sim_run_state& r = m.run;
     SUITE_CHECK(!r.columns.empty(), module_name);
     SUITE_CHECK(index >= 0 && index < m.signal_count, module_name);
+    if (m.core.built && m.core.direct) {
+        write_columns(m.core, index, v);
+        return;
+    }
     if (m.core.built && m.core.plain) {
         const std::array<int, 2>& w = m.core.writes[at(index)];
         if (w[0] >= 0) r.columns[at(w[0])] = static_cast<std::uint8_t>(v != 0);
@@ -674,28 +998,43 @@ void sim_set_input(sim_model& m, int index, int v) {
 
 void sim_evaluate(sim_model& m) {
     if (!m.core.built) build_core(m);
-    sim_run_state& r = m.run;
-    r.changed = 0;
-    r.passes = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) {
-        if (r.levels[i] != r.applied[i]) r.changed |= change_applied;
-        r.levels[i] = r.applied[i];
-    }
-    if (r.vector_number == 1) r.changed |= change_first_vector;
-    if (r.preload) preload_registers(m);
-    update_outputs(m);
-    while (r.changed != 0) {
-        if (++r.passes >= r.pass_limit) break;
-        r.changed = 0;
-        evaluate_pass(m);
-        if (m.options.level == trace_level::detail) rep_pass(m, r.passes, r.changed);
-    }
-    if (m.options.level == trace_level::clock) rep_pass(m, r.passes, 1);
-    if (r.passes >= r.pass_limit) {
-        if (m.report != nullptr) {
-            std::fprintf(m.report, "\nDevice simulation failed to converge on vector %d\n",
-                         r.vector_number);
+    evaluate_passes(m);
+}
+
+void sim_evaluate_vector(sim_model& m) {
+    if (!m.core.built) build_core(m);
+    eval_core& k = m.core;
+    // A starting state seen before settles as it did then.
+    bool recall = k.recall && m.options.level == trace_level::brief;
+    if (recall) {
+        recall = save_state<true>(m, k.start);
+        const auto it = recall ? k.settled.find(std::string_view(k.start)) : k.settled.end();
+        if (it != k.settled.end()) {
+            recall_state(m, it->second);
+            return;
         }
-        fail_vector(m);
+        recall = save_state(m, k.before);
+    }
+    const int events = k.events;
+    sim_run_state& r = m.run;
+    evaluate_passes(m);
+    if (r.clock_pulse || r.clock_edge) {
+        vec_clock_edge(m);
+        evaluate_passes(m);
+        if (r.clock_pulse) {
+            vec_clock_return(m);
+            evaluate_passes(m);
+        }
+    }
+    if (recall && k.events == events && k.settled.size() < settled_limit && save_state(m, k.end)) {
+        eval_core::state_change stored;
+        stored.passes = r.passes;
+        bool fits = true;
+        state_fields<state_op::diff>(m, k.before.data(), fits, k.end.data(), &stored);
+        if (stored.full) {
+            stored.changes.clear();
+            stored.state = k.end;
+        }
+        k.settled.emplace(k.start, std::move(stored));
     }
 }

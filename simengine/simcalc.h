@@ -28,6 +28,13 @@ enum sim_change : int {
 /// program with the internal-error report (exit 2).
 void sim_evaluate(sim_model& m);
 
+/// The evaluations of the current vector: with its levels, and when it
+/// clocks, after the clock's edge and (for a pulse) after its return. A
+/// vector whose starting state was seen before, at level brief, takes the
+/// state those evaluations settled in then, when they wrote nothing to the
+/// report.
+void sim_evaluate_vector(sim_model& m);
+
 /// Writes level `v` of signal index `index` (number - 1) into its AND-array
 /// columns. An index outside the signals is an internal error.
 void sim_set_input(sim_model& m, int index, int v);

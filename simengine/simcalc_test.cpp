@@ -300,6 +300,37 @@ TEST_F(simcalc_test, register_conflicts_fail_the_vector) {
     }
 }
 
+// A vector that starts from a state seen before settles as it did then,
+// but one whose evaluation wrote to the report writes again.
+TEST_F(simcalc_test, repeated_vectors_repeat_their_lines) {
+    register_model r(reg_kind::dff);
+    r.mb.pin_list(q, term_slot::ap, b);
+    r.mb.pin_list(q, term_slot::ar, c);
+    const run_result out = run_vectors(
+        r.mb.finish(), tmv_section(register_names, {"0011->.", "C100->H", "0011->.", "C100->H",
+                                                    "0011->.", "C000->L", "C100->H"}));
+    const std::string line = "\nAsynchronous Preset and Reset both active.  q 5\n";
+    int count = 0;
+    for (auto at = out.report.find(line); at != std::string::npos;
+         at = out.report.find(line, at + 1))
+        ++count;
+    EXPECT_EQ(count, 6) << out.report;  // two passes of each of three vectors
+    EXPECT_NE(out.report.find("\n4 out of 7 vectors passed.\n"), std::string::npos) << out.report;
+
+    model_builder mb;
+    const int ia = mb.input("a");
+    const int y = mb.output("y");
+    mb.sum(y, {mb.term({{ia, 1}, {y, 0}})});  // y = a & !y: settles for a = 0 only
+    const run_result osc =
+        run_vectors(mb.finish(), tmv_section("a -> y", {"1->.", "0->L", "1->.", "0->L", "1->."}));
+    for (int v : {1, 3, 5}) {
+        EXPECT_NE(osc.report.find("failed to converge on vector " + std::to_string(v) + "\n"),
+                  std::string::npos)
+            << osc.report;
+    }
+    EXPECT_NE(osc.report.find("\n2 out of 5 vectors passed.\n"), std::string::npos) << osc.report;
+}
+
 // A RAFF loading while enabled, whose AL pin is not driven (X), only warns,
 // once per run; the asynchronous load also warns for a pin without a letter.
 TEST_F(simcalc_test, load_warnings_once_per_run) {

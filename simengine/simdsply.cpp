@@ -115,38 +115,56 @@ void column_header(sim_model& m) {
     }
 }
 
-// Only the first line of a vector carries its number.
-void line_start(const sim_model& m, int& last_vector) {
-    if (last_vector != m.run.vector_number) {
-        std::fprintf(m.report, "\nV%04d ", m.run.vector_number);
-        last_vector = m.run.vector_number;
+// Starts a trace line in `line`: only the first line of a vector carries
+// its number.
+void line_start(const sim_model& m, int& last_vector, std::string& line) {
+    line.clear();
+    const int vector = m.run.vector_number;
+    if (last_vector != vector) {
+        line += "\nV";
+        if (vector >= 0) {
+            // At least four digits, zeros in front.
+            char digits[12];
+            int n = 0;
+            for (unsigned v = static_cast<unsigned>(vector); n < 4 || v != 0; v /= 10)
+                digits[n++] = static_cast<char>('0' + v % 10);
+            while (n > 0) line += digits[--n];
+        } else {
+            char number[16];
+            std::snprintf(number, sizeof number, "%04d", vector);
+            line += number;
+        }
+        line += ' ';
+        last_vector = vector;
     } else {
-        std::fputs("\n      ", m.report);
+        line += "\n      ";
     }
 }
 
+void put_line(const sim_model& m, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), m.report);
+}
+
 void table_line(sim_model& m) {
-    std::FILE* f = m.report;
     sim_run_state& r = m.run;
-    line_start(m, r.table_last_vector);
+    std::string& line = r.line;
+    line_start(m, r.table_last_vector, line);
     for (int n : r.trace) {
-        if (is_gap(m, n)) {
-            std::fputs("  ", f);
-        } else {
-            std::fprintf(f, " %c", shown_char(m, at(n - 1), true));
-        }
+        line += ' ';
+        line += is_gap(m, n) ? ' ' : shown_char(m, at(n - 1), true);
     }
+    put_line(m, line);
 }
 
 bool was_high(char c) { return c == 'H' || c == '1' || c == 'K'; }
 
 void wave_line(sim_model& m) {
-    std::FILE* f = m.report;
     sim_run_state& r = m.run;
-    line_start(m, r.wave_last_vector);
+    std::string& line = r.line;
+    line_start(m, r.wave_last_vector, line);
     for (int n : r.trace) {
         if (is_gap(m, n)) {
-            std::fputs("     ", f);
+            line += "     ";
             continue;
         }
         const char c = shown_char(m, at(n - 1), true);
@@ -162,8 +180,11 @@ void wave_line(sim_model& m) {
         case 'Z': glyph = 6; break;
         default: glyph = 7; break;
         }
-        std::fprintf(f, " %s ", r.glyphs[at(glyph)].c_str());
+        line += ' ';
+        line += r.glyphs[at(glyph)];
+        line += ' ';
     }
+    put_line(m, line);
 }
 
 // ---- Macro view -----------------------------------------------------------

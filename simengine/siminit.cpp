@@ -207,15 +207,7 @@ void sim_run(sim_model& m) {
         if (o.break_last != 0 && r.vector_number > o.break_last) mode = o.mode_outside;
         r.mode = mode;
         rep_before(m, r.vector_number);
-        sim_evaluate(m);
-        if (r.clock_pulse || r.clock_edge) {
-            vec_clock_edge(m);
-            sim_evaluate(m);
-            if (r.clock_pulse) {
-                vec_clock_return(m);
-                sim_evaluate(m);
-            }
-        }
+        sim_evaluate_vector(m);
         rep_after(m);
         rep_compare(m);
         if (r.vector_passed) {

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 /// Register types. The numbers are the model's codes, which the builders
@@ -290,6 +291,7 @@ struct sim_run_state {
     int preload = 0;
     int load_warned = 0;
     std::array<std::string, 8> glyphs;
+    std::string line;  ///< a trace line being formatted
 };
 
 /// What the evaluation prepares once per model (the fuse store, the
@@ -307,7 +309,6 @@ struct eval_core {
     std::vector<std::uint64_t> columns;            ///< a column vector packed
     std::vector<std::vector<std::uint64_t>> last;  ///< per array, as last evaluated
     std::vector<std::vector<int>> used;            ///< per array, its used terms
-    bool terms_changed = true;                     ///< a term took another value in the last pass
     bool sums_current = false;  ///< every term list evaluated since the core was made
     /// Per signal the columns of the main vector its level writes (true,
     /// complement; -1 none), without quadrants and switch-matrix blocks.
@@ -316,6 +317,58 @@ struct eval_core {
     /// The feedback and level fields of every signal name signals (checked
     /// once), so the level updates of a pass need no check.
     bool checked_levels = false;
+    /// Plain and checked: levels write `columns` (packed) directly, and a
+    /// pass walks the tables below in place of every signal.
+    bool direct = false;
+    /// Per term the term lists of terms alone (indexes into the run's sums)
+    /// that read it; such a list is evaluated again only when one of its
+    /// terms changed, the others in every pass.
+    std::vector<std::vector<int>> term_sums;
+    std::vector<int> other_sums;
+    std::vector<int> dirty_sums;
+    std::vector<std::uint8_t> dirty;  ///< per sum: in `dirty_sums`
+    std::vector<int> registers;       ///< signals with a register, in order
+    /// Per signal (in order) what the drivers and the level updates read.
+    struct signal_step {
+        int number;
+        sim_pin* pin;
+        const sim_sum* oe;
+        const sim_sum* or_sum;
+        bool own_level;  ///< the signal's own level follows its pin
+    };
+    std::vector<signal_step> steps;
+    std::vector<int> drivers;  ///< indexes into `steps` of signals with a driver
+    /// Per signal the level its columns hold (-1: not written yet); kept
+    /// only when no two signals write one column (`own_columns`).
+    std::vector<std::int8_t> written;
+    bool own_columns = false;
+    /// Settled states: per state an evaluation starts from (everything it
+    /// reads) the state it settled in, kept for evaluations that wrote
+    /// nothing to the report, at most `settled_limit` of them.
+    struct view_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const;
+    };
+    enum class field_kind : std::uint8_t { letter, small, number, word };
+    struct field_change {
+        void* field;
+        field_kind kind;
+        std::uint64_t value;
+    };
+    /// A settled state: the fields that changed, or (`full`) all of it.
+    struct state_change {
+        std::vector<field_change> changes;
+        bool full = false;
+        std::string state;
+        int passes = 0;
+    };
+    bool recall = false;
+    std::unordered_map<std::string, state_change, view_hash, std::equal_to<>> settled;
+    std::string start;   ///< the key of the current vector's starting state
+    std::string before;  ///< its whole starting state
+    std::string end;     ///< a settled state being stored
+    std::size_t state_bytes = 0;
+    int events = 0;  ///< report lines and failed vectors of the evaluation
 };
 
 /// Marker in the trace list for the place of a "->".

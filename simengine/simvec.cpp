@@ -2,6 +2,7 @@
 // the letters of the current vector.
 #include "simvec.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -112,7 +113,7 @@ public:
 
 private:
     void read() {
-        const int c = in_.get();
+        const int c = in_.rdbuf()->sbumpc();
         r_.c = c == std::char_traits<char>::eof() ? -1 : c;
         if (r_.c == '\n') ++r_.line;
     }
@@ -454,8 +455,13 @@ void vec_clock_return(sim_model& m) {
 }
 
 bool vec_is_letter(int c) {
-    static constexpr std::string_view letters = "01LHCKUDVFZPXN.B23456789";
-    return c > 0 && c < 0x80 && letters.find(static_cast<char>(c)) != std::string_view::npos;
+    static constexpr auto table = [] {
+        std::array<bool, 0x80> t{};
+        for (const char letter : std::string_view("01LHCKUDVFZPXN.B23456789"))
+            t[static_cast<std::size_t>(letter)] = true;
+        return t;
+    }();
+    return c > 0 && c < 0x80 && table[static_cast<std::size_t>(c)];
 }
 
 int tmv_read(sim_model& m, std::istream& in, int start) {
