@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,43 +32,52 @@ int pin_use_of(char c) {
     }
 }
 
-// The applied level of a vector letter, with the clock and preload
-// switches it sets. 'V' is stored as 'D' first.
-void apply_letter(sim_model& m, std::size_t i) {
+// What a vector letter applies: its level (0, 1, the -Z value or the -X
+// value) and the clock and preload switches it sets. 'V' is stored as 'D'
+// first.
+enum : std::uint8_t { lv_zero, lv_one, lv_float, lv_unknown };
+enum : std::uint8_t { sets_pulse = 1, sets_edge = 2, sets_preload = 4 };
+struct letter_effect {
+    std::uint8_t level = lv_unknown;
+    std::uint8_t sets = 0;
+};
+
+constexpr std::array<letter_effect, 256> letter_effects = [] {
+    std::array<letter_effect, 256> t{};
+    t.fill({lv_unknown, 0});
+    const auto set = [&](char c, std::uint8_t level, std::uint8_t sets) {
+        t[static_cast<unsigned char>(c)] = {level, sets};
+    };
+    set('0', lv_zero, 0);
+    set('L', lv_zero, 0);
+    set('1', lv_one, 0);
+    set('H', lv_one, 0);
+    set('C', lv_zero, sets_pulse | sets_edge);
+    set('K', lv_one, sets_pulse | sets_edge);
+    set('U', lv_zero, sets_edge);
+    set('D', lv_one, sets_edge);
+    set('V', lv_one, sets_edge);
+    set('F', lv_float, 0);
+    set('Z', lv_float, 0);
+    set('P', lv_zero, sets_preload);
+    return t;
+}();
+
+// Applies every vector letter; returns the switches they set.
+std::uint8_t apply_letters(sim_model& m) {
     sim_run_state& r = m.run;
-    char& letter = r.vec_letters[i];
-    if (letter == 'V') letter = 'D';
-    char level;
-    switch (letter) {
-    case '0':
-    case 'L': level = '0'; break;
-    case '1':
-    case 'H': level = '1'; break;
-    case 'C':
-        level = '0';
-        r.clock_pulse = r.clock_edge = 1;
-        break;
-    case 'K':
-        level = '1';
-        r.clock_pulse = r.clock_edge = 1;
-        break;
-    case 'U':
-        level = '0';
-        r.clock_edge = 1;
-        break;
-    case 'D':
-        level = '1';
-        r.clock_edge = 1;
-        break;
-    case 'F':
-    case 'Z': level = m.options.float_value ? '1' : '0'; break;
-    case 'P':
-        level = '0';
-        r.preload = 1;
-        break;
-    default: level = m.options.unknown_value ? '1' : '0'; break;
+    const char levels[4] = {'0', '1', m.options.float_value ? '1' : '0',
+                            m.options.unknown_value ? '1' : '0'};
+    std::uint8_t sets = 0;
+    const auto n = static_cast<std::size_t>(m.signal_count);
+    for (std::size_t i = 0; i < n; ++i) {
+        char& letter = r.vec_letters[i];
+        if (letter == 'V') letter = 'D';
+        const letter_effect e = letter_effects[static_cast<unsigned char>(letter)];
+        sets |= e.sets;
+        r.applied[i] = levels[e.level];
     }
-    r.applied[i] = level;
+    return sets;
 }
 
 // A vector file's output part sets the level of a pin that its input part
@@ -341,8 +351,8 @@ int tmv_scan::next_vector() {
         if (r_.c == '@') {
             read_state_name(true);
         } else {
-            const char letter = checked_letter();
-            check_column(k);
+            const char letter = vec_is_letter(r_.c) ? static_cast<char>(r_.c) : checked_letter();
+            if (number < 1) check_column(k);
             if (m_.is_signal(number))
                 run.vec_letters[static_cast<std::size_t>(number - 1)] = letter;
         }
@@ -358,8 +368,8 @@ int tmv_scan::next_vector() {
         if (r_.c == '@') {
             read_state_name(false);
         } else {
-            const char letter = checked_letter();
-            check_column(k);
+            const char letter = vec_is_letter(r_.c) ? static_cast<char>(r_.c) : checked_letter();
+            if (number < 1) check_column(k);
             const char c = letter == '1' ? 'H' : letter == '0' ? 'L' : letter;
             if (m_.is_signal(number)) run.exp_letters[static_cast<std::size_t>(number - 1)] = c;
         }
@@ -431,7 +441,10 @@ int vec_next(sim_model& m) {
             if (m.pin(n).kind != 0) r.exp_letters[static_cast<std::size_t>(n - 1)] = c;
         }
     }
-    for (std::size_t i = 0; i < static_cast<std::size_t>(m.signal_count); ++i) apply_letter(m, i);
+    const std::uint8_t sets = apply_letters(m);
+    if (sets & sets_pulse) r.clock_pulse = 1;
+    if (sets & sets_edge) r.clock_edge = 1;
+    if (sets & sets_preload) r.preload = 1;
     if (m.source == vec_source::file) apply_expected_letters(m);
     return 1;
 }

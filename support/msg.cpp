@@ -385,6 +385,9 @@ void msg_putc_repeat(int c, std::size_t count) {
         platform_commit(s.char_stream);
         return;
     }
+    // The clock is read only every 64th call: a call takes far less than
+    // the 100 ms between flushes.
+    if (s.progress_calls++ % 64 != 0) return;
     const std::int64_t now = platform_clock_ms();
     if (now - s.progress_flushed_ms < 100) return;
     s.progress_flushed_ms = now;

@@ -52,6 +52,7 @@ struct msg_state {
     std::FILE* char_stream = stdout;
     int mode = 0;
     std::int64_t progress_flushed_ms = 0;  ///< when msg_putc_repeat last flushed
+    unsigned progress_calls = 0;           ///< msg_putc_repeat calls since the clock was read
 };
 
 /// The one message state of the program.
