@@ -4,15 +4,67 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "options.h"
 #include "plawrite.h"
 
-cube_list::cube_list(std::int32_t reserve) : cof_(new_cube()) {
+namespace {
+
+// What lists gone leave for the next lists (the recursions make and drop a
+// list at every level): reference arrays and cofactor cubes. Never freed,
+// so lists destroyed at exit still find them.
+struct spare_lists {
+    std::vector<std::vector<cube_ref>> refs;
+    std::vector<set> cofs;
+};
+
+spare_lists& spares() {
+    static auto* spare = new spare_lists();
+    return *spare;
+}
+
+constexpr std::size_t spares_kept = 256;
+constexpr std::size_t spare_refs_largest = std::size_t{1} << 16;
+
+}  // namespace
+
+cube_list::cube_list(std::int32_t reserve) {
+    spare_lists& spare = spares();
+    const std::int32_t size = cube_desc_state().size;
+    while (!spare.cofs.empty() && cof_ == nullptr) {
+        set c = spare.cofs.back();
+        spare.cofs.pop_back();
+        if (set_element_count(c) == size) {
+            std::memset(c, 0, static_cast<std::size_t>(SET_WORDS(size)) * sizeof(set_word));
+            cof_ = set_zero(c, size);
+        } else {
+            set_free(c);
+        }
+    }
+    if (cof_ == nullptr) cof_ = new_cube();
+    if (!spare.refs.empty()) {
+        refs_ = std::move(spare.refs.back());
+        spare.refs.pop_back();
+    }
     refs_.reserve(static_cast<std::size_t>(reserve));
 }
 
-cube_list::~cube_list() { set_free(cof_); }
+cube_list::~cube_list() {
+    spare_lists& spare = spares();
+    if (cof_ != nullptr) {
+        if (spare.cofs.size() < spares_kept) {
+            spare.cofs.push_back(cof_);
+        } else {
+            set_free(cof_);
+        }
+    }
+    if (refs_.capacity() > 0 && refs_.capacity() <= spare_refs_largest &&
+        spare.refs.size() < spares_kept) {
+        refs_.clear();
+        spare.refs.push_back(std::move(refs_));
+    }
+}
 
 void cube_list::append_all(set_family* family) {
     for (std::int32_t i = 0; i < family->count; ++i) refs_.push_back({family, i});
@@ -101,6 +153,31 @@ void count_parts(const cube_list& T) {
         }
     }
     count_vars_of_parts();
+}
+
+bool count_parts_unless_full(const cube_list& T, set ceil) {
+    const cube_desc& cd = cube_desc_state();
+    cube_counts& cc = cube_counts_state();
+    std::int32_t* zero = cc.part_zero_count.data();
+    std::fill(cc.part_zero_count.begin(), cc.part_zero_count.end(), 0);
+    const_set full = cd.full_cube;
+    const_set cof = T.cof();
+    set_assign(ceil, cof);
+    const std::int32_t words = set_word_count(full);
+    for (const cube_ref& r : T.refs()) {
+        const_set p = cube_at(r);
+        set_word missing = 0;
+        for (std::int32_t w = words; w > 0; --w) {
+            ceil[w] |= p[w];
+            const set_word lack = full[w] & ~(p[w] | cof[w]);
+            missing |= lack;
+            for (set_word bits = lack; bits != 0; bits &= bits - 1)
+                ++zero[(w - 1) * set_word_bits + std::countr_zero(bits)];
+        }
+        if (missing == 0) return false;
+    }
+    count_vars_of_parts();
+    return true;
 }
 
 void count_vars_of_parts() {
