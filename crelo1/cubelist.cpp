@@ -4,65 +4,41 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstring>
 
 #include "options.h"
 #include "plawrite.h"
 
 namespace {
 
-// What lists gone leave for the next lists (the recursions make and drop a
-// list at every level): reference arrays and cofactor cubes. Never freed,
-// so lists destroyed at exit still find them.
-struct spare_lists {
-    std::vector<std::vector<cube_ref>> refs;
-    std::vector<set> cofs;
-};
-
-spare_lists& spares() {
-    static auto* spare = new spare_lists();
+// Reference arrays of lists gone, kept for the next lists: the recursions
+// make and drop a list at every level. Never freed, so lists destroyed at
+// exit still find it.
+std::vector<std::vector<cube_ref>>& spare_refs() {
+    static auto* spare = new std::vector<std::vector<cube_ref>>();
     return *spare;
 }
 
-constexpr std::size_t spares_kept = 256;
+constexpr std::size_t spare_refs_kept = 256;
 constexpr std::size_t spare_refs_largest = std::size_t{1} << 16;
 
 }  // namespace
 
-cube_list::cube_list(std::int32_t reserve) {
-    spare_lists& spare = spares();
-    const std::int32_t size = cube_desc_state().size;
-    while (!spare.cofs.empty() && cof_ == nullptr) {
-        set c = spare.cofs.back();
-        spare.cofs.pop_back();
-        if (set_element_count(c) == size) {
-            std::memset(c, 0, static_cast<std::size_t>(SET_WORDS(size)) * sizeof(set_word));
-            cof_ = set_zero(c, size);
-        } else {
-            set_free(c);
-        }
-    }
-    if (cof_ == nullptr) cof_ = new_cube();
-    if (!spare.refs.empty()) {
-        refs_ = std::move(spare.refs.back());
-        spare.refs.pop_back();
+cube_list::cube_list(std::int32_t reserve) : cof_(new_cube()) {
+    auto& spare = spare_refs();
+    if (!spare.empty()) {
+        refs_ = std::move(spare.back());
+        spare.pop_back();
     }
     refs_.reserve(static_cast<std::size_t>(reserve));
 }
 
 cube_list::~cube_list() {
-    spare_lists& spare = spares();
-    if (cof_ != nullptr) {
-        if (spare.cofs.size() < spares_kept) {
-            spare.cofs.push_back(cof_);
-        } else {
-            set_free(cof_);
-        }
-    }
+    set_free(cof_);
+    auto& spare = spare_refs();
     if (refs_.capacity() > 0 && refs_.capacity() <= spare_refs_largest &&
-        spare.refs.size() < spares_kept) {
+        spare.size() < spare_refs_kept) {
         refs_.clear();
-        spare.refs.push_back(std::move(refs_));
+        spare.push_back(std::move(refs_));
     }
 }
 
