@@ -113,48 +113,41 @@ set_family* cover_of_list(const cube_list& T) {
     return A;
 }
 
-void count_parts(const cube_list& T) {
-    const cube_desc& cd = cube_desc_state();
-    cube_counts& cc = cube_counts_state();
-    std::int32_t* zero = cc.part_zero_count.data();
-    std::fill(cc.part_zero_count.begin(), cc.part_zero_count.end(), 0);
-    const_set full = cd.full_cube;
-    const_set cof = T.cof();
-    const std::int32_t words = set_word_count(full);
-    for (const cube_ref& r : T.refs()) {
-        const_set p = cube_at(r);
-        for (std::int32_t w = words; w > 0; --w) {
-            for (set_word bits = full[w] & ~(p[w] | cof[w]); bits != 0; bits &= bits - 1)
-                ++zero[(w - 1) * set_word_bits + std::countr_zero(bits)];
-        }
-    }
-    count_vars_of_parts();
-}
+namespace {
 
-bool count_parts_unless_full(const cube_list& T, set ceil) {
+// The part counts of T; with_ceil also unites the rows into ceil and stops,
+// false, at the first full row.
+template <bool with_ceil>
+bool count_rows(const cube_list& T, set ceil) {
     const cube_desc& cd = cube_desc_state();
     cube_counts& cc = cube_counts_state();
     std::int32_t* zero = cc.part_zero_count.data();
     std::fill(cc.part_zero_count.begin(), cc.part_zero_count.end(), 0);
     const_set full = cd.full_cube;
     const_set cof = T.cof();
-    set_assign(ceil, cof);
+    if constexpr (with_ceil) set_assign(ceil, cof);
     const std::int32_t words = set_word_count(full);
     for (const cube_ref& r : T.refs()) {
         const_set p = cube_at(r);
         set_word missing = 0;
         for (std::int32_t w = words; w > 0; --w) {
-            ceil[w] |= p[w];
+            if constexpr (with_ceil) ceil[w] |= p[w];
             const set_word lack = full[w] & ~(p[w] | cof[w]);
             missing |= lack;
             for (set_word bits = lack; bits != 0; bits &= bits - 1)
                 ++zero[(w - 1) * set_word_bits + std::countr_zero(bits)];
         }
-        if (missing == 0) return false;
+        if (with_ceil && missing == 0) return false;
     }
     count_vars_of_parts();
     return true;
 }
+
+}  // namespace
+
+void count_parts(const cube_list& T) { count_rows<false>(T, nullptr); }
+
+bool count_parts_unless_full(const cube_list& T, set ceil) { return count_rows<true>(T, ceil); }
 
 void count_vars_of_parts() {
     const cube_desc& cd = cube_desc_state();
