@@ -8,11 +8,39 @@
 #include "options.h"
 #include "plawrite.h"
 
+namespace {
+
+// Reference arrays of lists gone, kept for the next lists: the recursions
+// make and drop a list at every level. Never freed, so lists destroyed at
+// exit still find it.
+std::vector<std::vector<cube_ref>>& spare_refs() {
+    static auto* spare = new std::vector<std::vector<cube_ref>>();
+    return *spare;
+}
+
+constexpr std::size_t spare_refs_kept = 256;
+constexpr std::size_t spare_refs_largest = std::size_t{1} << 16;
+
+}  // namespace
+
 cube_list::cube_list(std::int32_t reserve) : cof_(new_cube()) {
+    auto& spare = spare_refs();
+    if (!spare.empty()) {
+        refs_ = std::move(spare.back());
+        spare.pop_back();
+    }
     refs_.reserve(static_cast<std::size_t>(reserve));
 }
 
-cube_list::~cube_list() { set_free(cof_); }
+cube_list::~cube_list() {
+    set_free(cof_);
+    auto& spare = spare_refs();
+    if (refs_.capacity() > 0 && refs_.capacity() <= spare_refs_largest &&
+        spare.size() < spare_refs_kept) {
+        refs_.clear();
+        spare.push_back(std::move(refs_));
+    }
+}
 
 void cube_list::append_all(set_family* family) {
     for (std::int32_t i = 0; i < family->count; ++i) refs_.push_back({family, i});
@@ -85,23 +113,41 @@ set_family* cover_of_list(const cube_list& T) {
     return A;
 }
 
-void count_parts(const cube_list& T) {
+namespace {
+
+// The part counts of T; with_ceil also unites the rows into ceil and stops,
+// false, at the first full row.
+template <bool with_ceil>
+bool count_rows(const cube_list& T, set ceil) {
     const cube_desc& cd = cube_desc_state();
     cube_counts& cc = cube_counts_state();
     std::int32_t* zero = cc.part_zero_count.data();
     std::fill(cc.part_zero_count.begin(), cc.part_zero_count.end(), 0);
     const_set full = cd.full_cube;
     const_set cof = T.cof();
+    if constexpr (with_ceil) set_assign(ceil, cof);
     const std::int32_t words = set_word_count(full);
     for (const cube_ref& r : T.refs()) {
         const_set p = cube_at(r);
+        set_word missing = 0;
         for (std::int32_t w = words; w > 0; --w) {
-            for (set_word bits = full[w] & ~(p[w] | cof[w]); bits != 0; bits &= bits - 1)
+            if constexpr (with_ceil) ceil[w] |= p[w];
+            const set_word lack = full[w] & ~(p[w] | cof[w]);
+            missing |= lack;
+            for (set_word bits = lack; bits != 0; bits &= bits - 1)
                 ++zero[(w - 1) * set_word_bits + std::countr_zero(bits)];
         }
+        if (with_ceil && missing == 0) return false;
     }
     count_vars_of_parts();
+    return true;
 }
+
+}  // namespace
+
+void count_parts(const cube_list& T) { count_rows<false>(T, nullptr); }
+
+bool count_parts_unless_full(const cube_list& T, set ceil) { return count_rows<true>(T, ceil); }
 
 void count_vars_of_parts() {
     const cube_desc& cd = cube_desc_state();

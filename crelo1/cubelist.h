@@ -92,6 +92,10 @@ private:
 /// variable with the most active parts, then the most missing parts, then
 /// the best balance; the earlier variable on a full tie.
 void count_parts(const cube_list& T);
+/// count_parts in the same pass as the test for a full row and the union
+/// of the rows (each ORed with the cofactor cube) into ceil. Returns false,
+/// with the counts and ceil unfinished, when some row is full.
+[[nodiscard]] bool count_parts_unless_full(const cube_list& T, set ceil);
 /// The second half of count_parts: fills the per-variable counters and
 /// split_var from part_zero_count, for callers that count the parts of
 /// their own cube store.

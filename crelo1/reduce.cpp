@@ -134,11 +134,14 @@ void sccc_into(cube_list T, const_set mask, set known) {
         add(cd.full_cube);
         return;
     }
-    for (std::int32_t i = 0; i < T.count(); ++i)
-        if (row_is_full(T[i], T.cof())) return;
-    count_parts(T);
+    set ceil = new_cube();
+    if (!count_parts_unless_full(T, ceil)) {
+        set_free(ceil);
+        return;
+    }
     const cube_counts& cc = cube_counts_state();
     if (cc.unate_var_count == cc.active_var_count || T.count() == 1) {
+        set_free(ceil);
         set r = full_copy();
         set temp = new_cube();
         for (std::int32_t i = 0; i < T.count(); ++i) {
@@ -150,8 +153,6 @@ void sccc_into(cube_list T, const_set mask, set known) {
         set_free(r);
         return;
     }
-    set ceil = set_assign(new_cube(), T.cof());
-    for (std::int32_t i = 0; i < T.count(); ++i) set_unite(ceil, ceil, T[i]);
     if (!set_equal(ceil, cd.full_cube)) {
         set r1 = sccc_single_var(full_copy(), ceil);
         add(r1);
