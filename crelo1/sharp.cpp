@@ -1,6 +1,7 @@
 // crelo1/sharp.cpp: the sharp product of a cube and a cover.
 #include "sharp.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "contain.h"
@@ -74,7 +75,7 @@ set_family* cover_intersect(const set_family* A, const set_family* B) {
             if (!cubes_intersect_in(cd, a, b)) continue;
             set_intersect(temp, a, b);
             sf_add(block, temp);
-            if (block->count == block_size) flush();
+            if (block->count >= std::max(block_size, result->count)) flush();
         }
     }
     block = sf_remove_contained(block);
