@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "contain.h"
 #include "cube.h"
@@ -70,12 +71,29 @@ set_family* cover_intersect(const set_family* A, const set_family* B) {
         result = sf_union_contain(result, block);
         block = sf_create(block_size, size);
     };
+    // A cube of B inside a (or a inside one of B) is itself the largest
+    // intersection of its column (row): the rest of it is skipped.
+    std::vector<char> column_done(static_cast<std::size_t>(B->count), 0);
+    auto add = [&](const_set c) {
+        sf_add(block, c);
+        if (block->count >= std::max(block_size, result->count)) flush();
+    };
     for (set a : sf_sets(A)) {
-        for (set b : sf_sets(B)) {
+        for (std::int32_t j = 0; j < B->count; ++j) {
+            if (column_done[static_cast<std::size_t>(j)]) continue;
+            set b = sf_set(B, j);
             if (!cubes_intersect_in(cd, a, b)) continue;
+            if (set_implies(a, b)) {
+                add(a);
+                break;
+            }
+            if (set_implies(b, a)) {
+                column_done[static_cast<std::size_t>(j)] = 1;
+                add(b);
+                continue;
+            }
             set_intersect(temp, a, b);
-            sf_add(block, temp);
-            if (block->count >= std::max(block_size, result->count)) flush();
+            add(temp);
         }
     }
     block = sf_remove_contained(block);
