@@ -83,17 +83,10 @@ set_family* cover_intersect(const set_family* A, const set_family* B) {
             if (column_done[static_cast<std::size_t>(j)]) continue;
             set b = sf_set(B, j);
             if (!cubes_intersect_in(cd, a, b)) continue;
-            if (set_implies(a, b)) {
-                add(a);
-                break;
-            }
-            if (set_implies(b, a)) {
-                column_done[static_cast<std::size_t>(j)] = 1;
-                add(b);
-                continue;
-            }
             set_intersect(temp, a, b);
             add(temp);
+            if (set_implies(a, b)) break;
+            if (set_implies(b, a)) column_done[static_cast<std::size_t>(j)] = 1;
         }
     }
     block = sf_remove_contained(block);
