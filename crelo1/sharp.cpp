@@ -60,37 +60,91 @@ set_family* sharp_pair(const_set a, const_set b) {
     return R;
 }
 
+namespace {
+
+// The intersections of cubes of one data word, reduced to those inside no
+// other: sorted by size then value, duplicates and contained ones dropped.
+void reduce_words(std::vector<set_word>& words) {
+    auto before = [](set_word x, set_word y) {
+        const int cx = bit_count(x);
+        const int cy = bit_count(y);
+        return cx != cy ? cx > cy : x > y;
+    };
+    std::sort(words.begin(), words.end(), before);
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::size_t kept = 0;
+    std::size_t larger = 0;  // kept words of more elements than the current one
+    int group = -1;
+    for (set_word x : words) {
+        const int c = bit_count(x);
+        if (c != group) {
+            group = c;
+            larger = kept;
+        }
+        bool inside = false;
+        for (std::size_t j = 0; j < larger && !inside; ++j) inside = (x & ~words[j]) == 0;
+        if (!inside) words[kept++] = x;
+    }
+    words.resize(kept);
+}
+
+}  // namespace
+
 set_family* cover_intersect(const set_family* A, const set_family* B) {
     const std::int32_t size = A->sf_size;
     set_family* result = sf_create(0, size);
-    set_family* block = sf_create(block_size, size);
     set temp = set_create(size);
     const cube_desc& cd = cube_desc_state();
-    auto flush = [&]() {
-        block = sf_remove_contained(block);
-        result = sf_union_contain(result, block);
-        block = sf_create(block_size, size);
-    };
     // A cube of B inside a (or a inside one of B) is itself the largest
     // intersection of its column (row): the rest of it is skipped.
     std::vector<char> column_done(static_cast<std::size_t>(B->count), 0);
-    auto add = [&](const_set c) {
-        sf_add(block, c);
-        if (block->count >= std::max(block_size, result->count)) flush();
-    };
-    for (set a : sf_sets(A)) {
-        for (std::int32_t j = 0; j < B->count; ++j) {
-            if (column_done[static_cast<std::size_t>(j)]) continue;
-            set b = sf_set(B, j);
-            if (!cubes_intersect_in(cd, a, b)) continue;
-            set_intersect(temp, a, b);
-            add(temp);
-            if (set_implies(a, b)) break;
-            if (set_implies(b, a)) column_done[static_cast<std::size_t>(j)] = 1;
+    auto each_intersection = [&](auto add) {
+        for (set a : sf_sets(A)) {
+            for (std::int32_t j = 0; j < B->count; ++j) {
+                if (column_done[static_cast<std::size_t>(j)]) continue;
+                set b = sf_set(B, j);
+                if (!cubes_intersect_in(cd, a, b)) continue;
+                set_intersect(temp, a, b);
+                add();
+                if (set_implies(a, b)) break;
+                if (set_implies(b, a)) column_done[static_cast<std::size_t>(j)] = 1;
+            }
         }
+    };
+    if (set_word_count(temp) == 1) {
+        std::vector<set_word> words;
+        auto flush = [&]() {
+            reduce_words(words);
+            set_family* block = sf_create(static_cast<std::int32_t>(words.size()), size);
+            for (set_word x : words) {
+                temp[1] = x;
+                set_size_word(temp) = static_cast<set_word>(bit_count(x));
+                sf_add(block, temp);
+            }
+            result = sf_union_contain(result, block);
+            words.clear();
+        };
+        each_intersection([&]() {
+            words.push_back(temp[1]);
+            if (words.size() >= static_cast<std::size_t>(std::max(block_size, result->count)))
+                flush();
+        });
+        flush();
+    } else {
+        set_family* block = sf_create(block_size, size);
+        auto flush = [&]() {
+            block = sf_remove_contained(block);
+            result = sf_union_contain(result, block);
+        };
+        each_intersection([&]() {
+            sf_add(block, temp);
+            if (block->count >= std::max(block_size, result->count)) {
+                flush();
+                block = sf_create(block_size, size);
+            }
+        });
+        flush();
     }
-    block = sf_remove_contained(block);
-    result = sf_union_contain(result, block);
     set_free(temp);
     return result;
 }

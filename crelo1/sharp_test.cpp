@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
+#include "contain.h"
 #include "cube.h"
 #include "test_support.h"
 
@@ -57,6 +59,63 @@ TEST(cover_intersect, intersects_every_pair) {
     sf_release(C);
     sf_release(A);
     sf_release(B);
+}
+
+// Every pair of two containment-free covers, some of whose cubes lie inside
+// cubes of the other, and enough pairs for several blocks: the result is the
+// largest of all intersections, in the order of size then value.
+TEST(cover_intersect, keeps_the_largest_intersections_in_order) {
+    test::setup_cube(9, {3});
+    const cube_desc& cd = cube_desc_state();
+    std::mt19937 rng(47);
+    for (int round = 0; round < 6; ++round) {
+        set_family* A = sf_remove_contained(test::random_cover(rng, 40 + 20 * round, 3));
+        set_family* B = sf_remove_contained(test::random_cover(rng, 60, 2 + round % 3));
+        set_family* C = cover_intersect(A, B);
+        std::vector<std::vector<set_word>> all;
+        set t = new_cube();
+        for (set a : sf_sets(A))
+            for (set b : sf_sets(B))
+                if (cubes_intersect(a, b)) {
+                    set_intersect(t, a, b);
+                    all.emplace_back(t + 1, t + 1 + set_word_count(t));
+                }
+        set_free(t);
+        auto inside = [](const std::vector<set_word>& x, const std::vector<set_word>& y) {
+            for (std::size_t i = 0; i < x.size(); ++i)
+                if ((x[i] & ~y[i]) != 0) return false;
+            return true;
+        };
+        auto card = [](const std::vector<set_word>& x) {
+            int n = 0;
+            for (set_word w : x) n += bit_count(w);
+            return n;
+        };
+        std::vector<std::vector<set_word>> want;
+        for (const auto& x : all) {
+            bool held = false;
+            for (const auto& y : all) held |= x != y && inside(x, y);
+            if (!held) want.push_back(x);
+        }
+        std::sort(want.begin(), want.end(), [&](const auto& x, const auto& y) {
+            if (card(x) != card(y)) return card(x) > card(y);
+            return std::lexicographical_compare(x.rbegin(), x.rend(), y.rbegin(), y.rend(),
+                                                std::greater<>());
+        });
+        want.erase(std::unique(want.begin(), want.end()), want.end());
+        ASSERT_EQ(C->count, static_cast<std::int32_t>(want.size())) << "round " << round;
+        for (std::int32_t k = 0; k < C->count; ++k) {
+            const_set c = sf_set(C, k);
+            EXPECT_EQ(std::vector<set_word>(c + 1, c + 1 + set_word_count(c)),
+                      want[static_cast<std::size_t>(k)])
+                << "round " << round << " cube " << k;
+        }
+        EXPECT_GT(all.size(), 500U);
+        sf_release(C);
+        sf_release(A);
+        sf_release(B);
+    }
+    (void)cd;
 }
 
 }  // namespace
