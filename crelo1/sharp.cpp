@@ -126,7 +126,7 @@ set_family* cover_intersect(const set_family* A, const set_family* B) {
         };
         each_intersection([&]() {
             words.push_back(temp[1]);
-            if (words.size() >= static_cast<std::size_t>(std::max(block_size, result->count)))
+            if (words.size() >= static_cast<std::size_t>(std::max(block_size, 4 * result->count)))
                 flush();
         });
         flush();
