@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "contain.h"
@@ -65,18 +67,15 @@ namespace {
 // The intersections of cubes of one data word, reduced to those inside no
 // other: sorted by size then value, duplicates and contained ones dropped.
 void reduce_words(std::vector<set_word>& words) {
-    auto before = [](set_word x, set_word y) {
-        const int cx = bit_count(x);
-        const int cy = bit_count(y);
-        return cx != cy ? cx > cy : x > y;
-    };
-    std::sort(words.begin(), words.end(), before);
-    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::vector<std::pair<set_word, set_word>> sized(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        sized[i] = {static_cast<set_word>(bit_count(words[i])), words[i]};
+    std::sort(sized.begin(), sized.end(), std::greater<>());
+    sized.erase(std::unique(sized.begin(), sized.end()), sized.end());
     std::size_t kept = 0;
     std::size_t larger = 0;  // kept words of more elements than the current one
-    int group = -1;
-    for (set_word x : words) {
-        const int c = bit_count(x);
+    set_word group = ~set_word{0};
+    for (const auto& [c, x] : sized) {
         if (c != group) {
             group = c;
             larger = kept;
