@@ -63,14 +63,17 @@ TEST(cover_intersect, intersects_every_pair) {
 
 // Every pair of two containment-free covers, some of whose cubes lie inside
 // cubes of the other, and enough pairs for several blocks: the result is the
-// largest of all intersections, in the order of size then value.
-TEST(cover_intersect, keeps_the_largest_intersections_in_order) {
-    test::setup_cube(9, {3});
-    const cube_desc& cd = cube_desc_state();
+// largest of all intersections, in the order of size then value. Cubes of
+// one data word and of two.
+class cover_intersect_order : public ::testing::TestWithParam<int> {};
+
+TEST_P(cover_intersect_order, keeps_the_largest_intersections) {
+    test::setup_cube(GetParam(), {});
+    const int density = GetParam() < 20 ? 2 : 4;
     std::mt19937 rng(47);
-    for (int round = 0; round < 6; ++round) {
-        set_family* A = sf_remove_contained(test::random_cover(rng, 40 + 20 * round, 3));
-        set_family* B = sf_remove_contained(test::random_cover(rng, 60, 2 + round % 3));
+    for (int round = 0; round < 4; ++round) {
+        set_family* A = sf_remove_contained(test::random_cover(rng, 100 + 20 * round, density));
+        set_family* B = sf_remove_contained(test::random_cover(rng, 100, density));
         set_family* C = cover_intersect(A, B);
         std::vector<std::vector<set_word>> all;
         set t = new_cube();
@@ -91,10 +94,14 @@ TEST(cover_intersect, keeps_the_largest_intersections_in_order) {
             for (set_word w : x) n += bit_count(w);
             return n;
         };
+        EXPECT_GT(all.size(), 500U) << A->count << " x " << B->count;
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
         std::vector<std::vector<set_word>> want;
         for (const auto& x : all) {
             bool held = false;
-            for (const auto& y : all) held |= x != y && inside(x, y);
+            for (std::size_t j = 0; j < all.size() && !held; ++j)
+                held = x != all[j] && inside(x, all[j]);
             if (!held) want.push_back(x);
         }
         std::sort(want.begin(), want.end(), [&](const auto& x, const auto& y) {
@@ -102,7 +109,6 @@ TEST(cover_intersect, keeps_the_largest_intersections_in_order) {
             return std::lexicographical_compare(x.rbegin(), x.rend(), y.rbegin(), y.rend(),
                                                 std::greater<>());
         });
-        want.erase(std::unique(want.begin(), want.end()), want.end());
         ASSERT_EQ(C->count, static_cast<std::int32_t>(want.size())) << "round " << round;
         for (std::int32_t k = 0; k < C->count; ++k) {
             const_set c = sf_set(C, k);
@@ -110,12 +116,13 @@ TEST(cover_intersect, keeps_the_largest_intersections_in_order) {
                       want[static_cast<std::size_t>(k)])
                 << "round " << round << " cube " << k;
         }
-        EXPECT_GT(all.size(), 500U);
         sf_release(C);
         sf_release(A);
         sf_release(B);
     }
-    (void)cd;
 }
+
+INSTANTIATE_TEST_SUITE_P(cover_intersect, cover_intersect_order, ::testing::Values(14, 33),
+                         [](const auto& info) { return std::to_string(info.param) + "_inputs"; });
 
 }  // namespace
