@@ -1,7 +1,11 @@
 // crelo1/sharp.cpp: the sharp product of a cube and a cover.
 #include "sharp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "contain.h"
 #include "cube.h"
@@ -58,27 +62,88 @@ set_family* sharp_pair(const_set a, const_set b) {
     return R;
 }
 
+namespace {
+
+// The intersections of cubes of one data word, reduced to those inside no
+// other: sorted by size then value, duplicates and contained ones dropped.
+void reduce_words(std::vector<set_word>& words) {
+    std::vector<std::pair<set_word, set_word>> sized(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        sized[i] = {static_cast<set_word>(bit_count(words[i])), words[i]};
+    std::sort(sized.begin(), sized.end(), std::greater<>());
+    sized.erase(std::unique(sized.begin(), sized.end()), sized.end());
+    std::size_t kept = 0;
+    std::size_t larger = 0;  // kept words of more elements than the current one
+    set_word group = ~set_word{0};
+    for (const auto& [c, x] : sized) {
+        if (c != group) {
+            group = c;
+            larger = kept;
+        }
+        bool inside = false;
+        for (std::size_t j = 0; j < larger && !inside; ++j) inside = (x & ~words[j]) == 0;
+        if (!inside) words[kept++] = x;
+    }
+    words.resize(kept);
+}
+
+}  // namespace
+
 set_family* cover_intersect(const set_family* A, const set_family* B) {
     const std::int32_t size = A->sf_size;
     set_family* result = sf_create(0, size);
-    set_family* block = sf_create(block_size, size);
     set temp = set_create(size);
     const cube_desc& cd = cube_desc_state();
-    auto flush = [&]() {
-        block = sf_remove_contained(block);
-        result = sf_union_contain(result, block);
-        block = sf_create(block_size, size);
-    };
-    for (set a : sf_sets(A)) {
-        for (set b : sf_sets(B)) {
-            if (!cubes_intersect_in(cd, a, b)) continue;
-            set_intersect(temp, a, b);
-            sf_add(block, temp);
-            if (block->count == block_size) flush();
+    // A cube of B inside a (or a inside one of B) is itself the largest
+    // intersection of its column (row): the rest of it is skipped.
+    std::vector<char> column_done(static_cast<std::size_t>(B->count), 0);
+    auto each_intersection = [&](auto add) {
+        for (set a : sf_sets(A)) {
+            for (std::int32_t j = 0; j < B->count; ++j) {
+                if (column_done[static_cast<std::size_t>(j)]) continue;
+                set b = sf_set(B, j);
+                if (!cubes_intersect_in(cd, a, b)) continue;
+                set_intersect(temp, a, b);
+                add();
+                if (set_implies(a, b)) break;
+                if (set_implies(b, a)) column_done[static_cast<std::size_t>(j)] = 1;
+            }
         }
+    };
+    if (set_word_count(temp) == 1) {
+        std::vector<set_word> words;
+        auto flush = [&]() {
+            reduce_words(words);
+            set_family* block = sf_create(static_cast<std::int32_t>(words.size()), size);
+            for (set_word x : words) {
+                temp[1] = x;
+                set_size_word(temp) = static_cast<set_word>(bit_count(x));
+                sf_add(block, temp);
+            }
+            result = sf_union_contain(result, block);
+            words.clear();
+        };
+        each_intersection([&]() {
+            words.push_back(temp[1]);
+            if (words.size() >= static_cast<std::size_t>(std::max(block_size, 4 * result->count)))
+                flush();
+        });
+        flush();
+    } else {
+        set_family* block = sf_create(block_size, size);
+        auto flush = [&]() {
+            block = sf_remove_contained(block);
+            result = sf_union_contain(result, block);
+        };
+        each_intersection([&]() {
+            sf_add(block, temp);
+            if (block->count >= std::max(block_size, result->count)) {
+                flush();
+                block = sf_create(block_size, size);
+            }
+        });
+        flush();
     }
-    block = sf_remove_contained(block);
-    result = sf_union_contain(result, block);
     set_free(temp);
     return result;
 }
