@@ -75,20 +75,27 @@ struct sparse_table {
     std::vector<char> changed;
 };
 
-// Keeps the rows for which keep(row) holds, in their order.
-template <class Keep>
-void keep_rows(sparse_table& T, Keep keep) {
+// Keeps the rows i for which keep(i) holds, in their order, with the entry
+// of each beside them in a parallel vector.
+template <class Side, class Keep>
+void keep_rows_with(std::vector<column_list>& rows, std::vector<Side>& side, Keep keep) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < T.rows.size(); ++i) {
-        if (!keep(T.rows[i])) continue;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!keep(i)) continue;
         if (n != i) {
-            T.rows[n] = std::move(T.rows[i]);
-            T.changed[n] = T.changed[i];
+            rows[n] = std::move(rows[i]);
+            side[n] = side[i];
         }
         ++n;
     }
-    T.rows.resize(n);
-    T.changed.resize(n);
+    rows.resize(n);
+    side.resize(n);
+}
+
+// Keeps the rows for which keep(row) holds, in their order.
+template <class Keep>
+void keep_rows(sparse_table& T, Keep keep) {
+    keep_rows_with(T.rows, T.changed, [&](std::size_t i) { return keep(T.rows[i]); });
 }
 
 sparse_table sparse_of(const set_family* A) {
@@ -580,17 +587,7 @@ struct exact_table {
 // Keeps the rows i of T for which keep(i) holds, in their order.
 template <class Keep>
 void keep_exact_rows(exact_table& T, Keep keep) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < T.rows.size(); ++i) {
-        if (!keep(i)) continue;
-        if (n != i) {
-            T.rows[n] = std::move(T.rows[i]);
-            T.weight[n] = T.weight[i];
-        }
-        ++n;
-    }
-    T.rows.resize(n);
-    T.weight.resize(n);
+    keep_rows_with(T.rows, T.weight, keep);
 }
 
 // The table with its columns numbered 0 .. columns - 1, its rows and the
